@@ -32,7 +32,7 @@ TEST(Cp437, ControlsStayControlsAsTextButShowAsGlyphsOnScreen) {
 TEST(Cp437, UnknownAndMalformedInputBecomesTheFallback) {
   EXPECT_EQ(pc::Utf8ToCp437("€x"), "?x");
   EXPECT_EQ(pc::Utf8ToCp437("\xC3"), "?");              // cut short
-  EXPECT_EQ(pc::Utf8ToCp437("\xC0\xAFa"), "?a");       // overlong form
+  EXPECT_EQ(pc::Utf8ToCp437("\xC0\xAF" "a"), "?a");       // overlong form
   EXPECT_EQ(pc::Utf8ToCp437("\xED\xA0\x80", '_'), "_");  // surrogate
 }
 
