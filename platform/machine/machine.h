@@ -1,0 +1,250 @@
+// The machine: our stand-in for the PC's BIOS, DOS, mouse driver, speaker and printer port.
+//
+// Everything the programs touched on the PC is modelled here with the PC's semantics: text
+// memory written directly, the BIOS video mode byte, keyboard buffer and shift flags, the mouse
+// driver, the speaker, the clock, LPT1 and the program's end. A front end (see frontend.h)
+// shows the memory, feeds input and keeps time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+class FrontEnd;
+
+// ---------------------------------------------------------------- display adapter and video
+
+enum class Adapter : uint8_t { Vga, Ega, Mcga, Cga, Herc, Mda };
+
+// The video BIOS display combination code of an adapter (VGA colour 8, EGA colour 4, MCGA 10,
+// CGA 2, Hercules 64, MDA 1).
+uint8_t DisplayCombinationCode(Adapter a);
+std::optional<Adapter> AdapterFromName(std::string_view name);  // "vga", "ega", ...
+std::string_view AdapterName(Adapter a);
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kTextPages = 8;
+constexpr int kTextPageBytes = 4096;  // page n starts at 4096 * n
+
+// BIOS video modes the machine knows.
+namespace mode {
+constexpr uint8_t kText80Colour = 0x03;
+constexpr uint8_t kCga640x200 = 0x06;   // 2 colours
+constexpr uint8_t kText80Mono = 0x07;
+constexpr uint8_t kEga640x350 = 0x10;   // 16 colours
+constexpr uint8_t kVga640x480x2 = 0x11;
+constexpr uint8_t kVga640x480 = 0x12;   // 16 colours
+constexpr uint8_t kHercules720x348 = 0x88;  // no BIOS number on the PC; the graphics library's own
+}  // namespace mode
+
+struct CursorPosition {
+  uint8_t column = 0;  // 0-based, as the BIOS keeps it
+  uint8_t row = 0;
+};
+
+// Standard 16-colour RGB values (index = colour number).
+extern const std::array<uint32_t, 16> kStandardRgb;
+
+struct Video {
+  Adapter adapter = Adapter::Vga;
+  uint8_t mode = mode::kText80Colour;       // the mode the adapter is really in
+  uint8_t bios_mode_byte = mode::kText80Colour;  // BIOS data area 0040:0049; programs may write it
+  std::array<uint8_t, kTextPages * kTextPageBytes> text{};  // character, attribute, ...
+  uint8_t active_page = 0;
+  std::array<CursorPosition, kTextPages> cursor{};
+  uint8_t cursor_start = 6;  // scan lines; start 32 (bit 5) hides the cursor
+  uint8_t cursor_end = 7;
+
+  // Graphics memory: one palette index per pixel, row-major, width * height.
+  int width = 0;
+  int height = 0;
+  int colours = 0;  // 16 or 2
+  std::vector<uint8_t> pixels;
+  std::array<uint8_t, 16> palette{};  // entry -> standard colour number
+
+  uint64_t mode_changes = 0;  // counts mode sets; front ends may watch it
+};
+
+Video& GetVideo();
+bool IsTextMode(uint8_t m);
+bool IsGraphicsMode(uint8_t m);
+
+// BIOS video services (interrupt 10h).
+void BiosSetVideoMode(uint8_t m);          // sets the mode and its byte, clears the screen
+uint8_t BiosGetVideoMode();                // reads the BIOS data area byte
+void BiosSetActivePage(uint8_t page);
+void BiosSetCursorShape(uint8_t start, uint8_t end);
+void BiosSetCursorPosition(uint8_t page, uint8_t column, uint8_t row);  // 0-based
+CursorPosition BiosGetCursorPosition(uint8_t page);
+// Teletype output at the cursor of the active page (bell, backspace, CR, LF, scrolling).
+void BiosTeletype(uint8_t ch, uint8_t attribute = 0x07);
+// Pointer to the start of a text page (colour memory; the monochrome memory is the same store).
+uint8_t* TextPage(uint8_t page);
+
+// ---------------------------------------------------------------- keyboard
+
+namespace shift {
+constexpr uint8_t kRightShift = 0x01;
+constexpr uint8_t kLeftShift = 0x02;
+constexpr uint8_t kCtrl = 0x04;
+constexpr uint8_t kAlt = 0x08;
+}  // namespace shift
+
+constexpr size_t kKeyBufferSize = 15;
+
+struct BiosKey {
+  uint8_t character = 0;  // 0 for an extended key
+  uint8_t scan = 0;
+};
+
+struct Keyboard {
+  std::array<BiosKey, kKeyBufferSize> buffer{};
+  size_t head = 0;
+  size_t count = 0;
+  uint8_t shift_flags = 0;  // 0040:0017
+  uint8_t scan_port = 0;    // port 60h: make code, or make code + 0x80 on release
+  std::optional<uint8_t> pending_scan;  // second half of an extended key read by ReadKey
+};
+
+Keyboard& GetKeyboard();
+
+// Program side (interrupt 16h and port 60h). These poll the front end for input.
+bool BiosKeyWaiting();   // never blocks; an empty answer counts as the program idling
+BiosKey BiosReadKey();   // blocks until a key arrives
+uint8_t BiosShiftFlags();
+uint8_t ReadScanPort();
+// The console's key reads: a key with a character gives it; an extended key gives 0, and the
+// next read its scan code.
+bool KeyPressed();
+uint8_t ReadKey();
+
+// Front-end side.
+bool PushKey(BiosKey key);  // false (and the key is lost) when 15 keys are waiting
+void SetShiftFlags(uint8_t flags);
+void SetScanPort(uint8_t code);
+
+// ---------------------------------------------------------------- mouse driver
+
+struct Mouse {
+  bool installed = true;   // a driver is loaded (--no-mouse clears it)
+  int visible_level = -1;  // the driver's counter: shown while 0
+  uint8_t buttons = 0;     // bit 0 left, bit 1 right
+  int x = 0;               // driver units: text mode 0..639 x 0..199 (8 per cell), graphics pixels
+  int y = 0;
+};
+
+Mouse& GetMouse();
+
+// Program side (interrupt 33h).
+int MouseReset();       // number of buttons (2), or 0 without a driver; hides the cursor
+void MouseShow();
+void MouseHide();
+void MouseRead(uint8_t& buttons, int& x, int& y);
+bool MouseCursorShown();
+// The range of driver units for the current video mode (640 x 200 in text mode).
+void MouseRange(int& width, int& height);
+
+// Front-end side.
+void MouseMoveTo(int x, int y);  // clamped to the range
+void MouseSetButtons(uint8_t buttons);
+
+// ---------------------------------------------------------------- clock and speaker
+
+struct DateTime {
+  int year = 0, month = 0, day = 0;
+  int weekday = 0;  // 0 = Sunday
+  int hour = 0, minute = 0, second = 0;
+  int hundredths = 0;
+  int microsecond = 0;  // 0..999999 within the second
+};
+
+DateTime Now();           // the local date and time of day
+uint32_t BiosTicks();     // 18.2 per second since midnight
+int64_t NowMicroseconds();  // local time, microseconds since 1970-01-01 00:00 local
+void Delay(uint32_t delay_ms);
+// Sets the clock of a machine without a front end (tests).
+void SetVirtualClock(int64_t local_us);
+
+void Sound(uint32_t freq_hz);  // 18 Hz or less stays silent
+void NoSound();
+uint32_t SpeakerFrequency();   // 0 = silent
+
+// ---------------------------------------------------------------- printer (LPT1)
+
+enum class PrinterError : uint8_t { None, NotReady, OutOfPaper, WriteError };
+
+// Opens LPT1: "" = the default file kDefaultPrinterFile in the current directory, "|command" = a
+// pipe to a command (e.g. "|lp"), anything else = a file name. A printer that cannot be opened
+// is not fatal: it stays in the NotReady state.
+constexpr std::string_view kDefaultPrinterFile = "LPT1.txt";
+void PrinterOpen(const std::string& spec);
+void PrinterClose();
+void PrinterWrite(std::string_view bytes);  // raw; sets the error state on failure
+PrinterError PrinterStatus();
+void PrinterSetError(PrinterError e);  // for tests and the front end's fault injection
+void PrinterClearError();
+
+// ---------------------------------------------------------------- program end
+
+// A fatal run-time error on its way to main: number, routine and source file name.
+struct RunError {
+  uint16_t number = 0;
+  std::string routine;
+  std::string file;
+};
+
+// Ends the program with an exit code (thrown; RunProgram catches it).
+struct ProgramExit {
+  int code = 0;
+};
+[[noreturn]] void Halt(int code);
+
+// Ends the program at once, bypassing the exit routines (the window was closed, the headless
+// script is over).
+struct FrontEndQuit {
+  int code = 0;
+};
+
+struct ExitState {
+  int code = 0;
+  std::optional<RunError> error;  // set when the program ended through a run-time error
+};
+const ExitState& GetExitState();
+ExitState& MutableExitState();
+
+// Exit routines run in reverse order of registration after the program ends, however it ended
+// (except FrontEndQuit); each may read and change the exit state.
+void AddExitRoutine(std::function<void()> routine);
+
+// Runs a program body on this machine: catches ProgramExit, RunError, std::bad_alloc (203) and
+// std::out_of_range (201), runs the exit routines and returns the exit code.
+int RunProgram(const std::function<void()>& body);
+
+// ---------------------------------------------------------------- the machine as a whole
+
+struct MachineConfig {
+  Adapter adapter = Adapter::Vga;
+  bool mouse = true;
+  bool echo_tty_to_stdout = false;  // teletype output also goes to the terminal as UTF-8
+};
+
+// Puts every part of the machine in its power-on state (text mode 3, empty keyboard, mouse
+// driver as configured, silent speaker, printer closed, no exit routines). Tests call it for a
+// fresh machine. The front end is not owned and may be nullptr: then time is virtual (each
+// clock read moves it on by a microsecond, waits add to it) and a blocking key read with no key
+// waiting throws std::logic_error.
+void InitMachine(const MachineConfig& config, FrontEnd* front_end = nullptr);
+FrontEnd* GetFrontEnd();
+const MachineConfig& GetConfig();
+
+// Writes text through the BIOS teletype and, when configured, to standard output as UTF-8.
+void TtyWrite(std::string_view cp437);
+
+}  // namespace pc

@@ -1,0 +1,196 @@
+#include "platform/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/machine/frontend.h"
+
+namespace {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::InitMachine({}); }
+};
+
+TEST_F(MachineTest, ExtendedKeysReadAsZeroThenScanCode) {
+  ASSERT_TRUE(pc::PushKey({'a', 0x1E}));
+  ASSERT_TRUE(pc::PushKey({0, 72}));  // cursor up
+  EXPECT_TRUE(pc::KeyPressed());
+  EXPECT_EQ(pc::ReadKey(), 'a');
+  EXPECT_EQ(pc::ReadKey(), 0);
+  EXPECT_TRUE(pc::KeyPressed());  // the scan code is still to come
+  EXPECT_EQ(pc::ReadKey(), 72);
+  EXPECT_FALSE(pc::KeyPressed());
+  EXPECT_THROW(pc::ReadKey(), std::logic_error);  // nothing to wait for without a front end
+}
+
+TEST_F(MachineTest, KeyBufferHoldsFifteenKeys) {
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(pc::PushKey({static_cast<uint8_t>('a' + i), 0}));
+  EXPECT_FALSE(pc::PushKey({'z', 0}));
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(pc::BiosReadKey().character, 'a' + i);
+  EXPECT_FALSE(pc::BiosKeyWaiting());
+  EXPECT_TRUE(pc::PushKey({'z', 0}));  // the ring buffer wraps
+  EXPECT_EQ(pc::BiosReadKey().character, 'z');
+}
+
+TEST_F(MachineTest, MouseReportsTextCellsAsEightUnitSteps) {
+  EXPECT_EQ(pc::MouseReset(), 2);
+  EXPECT_FALSE(pc::MouseCursorShown());
+  pc::MouseShow();
+  pc::MouseShow();  // the counter never rises above "shown"
+  EXPECT_TRUE(pc::MouseCursorShown());
+  pc::MouseHide();
+  EXPECT_FALSE(pc::MouseCursorShown());
+  pc::MouseMoveTo(8 * 79 + 5, 8 * 24 + 7);
+  uint8_t buttons = 9;
+  int x = 0, y = 0;
+  pc::MouseRead(buttons, x, y);
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(x, 8 * 79);
+  EXPECT_EQ(y, 8 * 24);
+  pc::MouseMoveTo(5000, -3);  // clamped to 640 x 200
+  pc::MouseRead(buttons, x, y);
+  EXPECT_EQ(x, 632);
+  EXPECT_EQ(y, 0);
+  pc::BiosSetVideoMode(pc::mode::kVga640x480);
+  pc::MouseMoveTo(637, 479);  // graphics modes report pixels
+  pc::MouseRead(buttons, x, y);
+  EXPECT_EQ(x, 637);
+  EXPECT_EQ(y, 479);
+}
+
+TEST_F(MachineTest, NoMouseDriverIsHarmless) {
+  pc::InitMachine({.mouse = false});
+  EXPECT_EQ(pc::MouseReset(), 0);
+  pc::MouseShow();
+  EXPECT_FALSE(pc::MouseCursorShown());
+}
+
+TEST_F(MachineTest, ClockGivesDateWeekdayAndTicks) {
+  // 2026-12-22 13:45:30.25, a Tuesday
+  const int64_t us = ((20809LL * 86400) + 13 * 3600 + 45 * 60 + 30) * 1'000'000 + 250'000;
+  pc::SetVirtualClock(us);
+  const pc::DateTime t = pc::Now();
+  EXPECT_EQ(t.year, 2026);
+  EXPECT_EQ(t.month, 12);
+  EXPECT_EQ(t.day, 22);
+  EXPECT_EQ(t.weekday, 2);
+  EXPECT_EQ(t.hour, 13);
+  EXPECT_EQ(t.minute, 45);
+  EXPECT_EQ(t.second, 30);
+  EXPECT_EQ(t.hundredths, 25);
+  EXPECT_GT(pc::NowMicroseconds(), us);  // every read moves virtual time on
+  pc::SetVirtualClock(20809LL * 86400 * 1'000'000 + 3600LL * 1'000'000);
+  EXPECT_EQ(pc::BiosTicks(), 65543u);  // one hour = 65543 ticks
+  pc::Delay(1000);
+  EXPECT_EQ(pc::Now().second, 1);
+}
+
+TEST_F(MachineTest, SpeakerStaysSilentAtEighteenHertzOrLess) {
+  pc::Sound(18);
+  EXPECT_EQ(pc::SpeakerFrequency(), 0u);
+  pc::Sound(19);
+  EXPECT_EQ(pc::SpeakerFrequency(), 19u);
+  pc::NoSound();
+  EXPECT_EQ(pc::SpeakerFrequency(), 0u);
+}
+
+TEST_F(MachineTest, PrinterWritesRawBytesAndKeepsItsErrorState) {
+  const std::string name = ::testing::TempDir() + "lpt1_test.txt";
+  std::remove(name.c_str());
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);  // not opened yet
+  pc::PrinterOpen(name);
+  ASSERT_EQ(pc::PrinterStatus(), pc::PrinterError::None);
+  pc::PrinterWrite("Gr\x81\xE1" "e\r\n");
+  pc::PrinterSetError(pc::PrinterError::OutOfPaper);
+  pc::PrinterWrite("lost\r\n");
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::OutOfPaper);
+  pc::PrinterClearError();
+  pc::PrinterWrite("ok\r\n");
+  pc::PrinterClose();
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_EQ(all.str(), "Gr\x81\xE1" "e\r\nok\r\n");
+
+  pc::PrinterOpen("/nonexistent-folder/lpt1.txt");
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);
+  pc::PrinterWrite("x");  // harmless
+}
+
+TEST_F(MachineTest, PrinterPipeThatStopsReadingGivesWriteError) {
+  pc::PrinterOpen("|true");
+  ASSERT_EQ(pc::PrinterStatus(), pc::PrinterError::None);
+  const std::string block(1 << 16, 'x');
+  for (int i = 0; i < 16 && pc::PrinterStatus() == pc::PrinterError::None; ++i)
+    pc::PrinterWrite(block);
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::WriteError);
+  pc::PrinterClose();
+}
+
+TEST_F(MachineTest, RunProgramRunsExitRoutinesLastFirst) {
+  std::string order;
+  pc::AddExitRoutine([&] { order += "a"; });
+  pc::AddExitRoutine([&] {
+    order += "b" + std::to_string(pc::GetExitState().code);
+    pc::Halt(7);  // an exit routine may change the exit code
+  });
+  EXPECT_EQ(pc::RunProgram([] { pc::Halt(3); }), 7);
+  EXPECT_EQ(order, "b3a");
+
+  const struct {
+    std::function<void()> body;
+    int code;
+    bool error;
+  } cases[] = {
+      {[] {}, 0, false},
+      {[] { throw pc::RunError{1009, "WinOeffnen", "SAAWIN3.INC"}; }, 1009, true},
+      {[] { throw std::bad_alloc(); }, 203, true},
+      {[] { throw std::out_of_range("index"); }, 201, true},
+      {[] { throw pc::FrontEndQuit{99}; }, 99, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::RunProgram(c.body), c.code);
+    EXPECT_EQ(pc::GetExitState().error.has_value(), c.error) << c.code;
+  }
+}
+
+TEST_F(MachineTest, TeletypeWritesAtTheCursorAndScrolls) {
+  pc::BiosSetCursorPosition(0, 78, 24);
+  pc::TtyWrite("ab");  // fills the last two cells, then the screen scrolls
+  const uint8_t* page = pc::TextPage(0);
+  EXPECT_EQ(page[(23 * 80 + 78) * 2], 'a');
+  EXPECT_EQ(page[(23 * 80 + 79) * 2], 'b');
+  EXPECT_EQ(pc::BiosGetCursorPosition(0).row, 24);
+  EXPECT_EQ(pc::BiosGetCursorPosition(0).column, 0);
+  pc::TtyWrite("x\r\ny");
+  EXPECT_EQ(page[(23 * 80) * 2], 'x');
+  EXPECT_EQ(page[(24 * 80) * 2], 'y');
+}
+
+TEST_F(MachineTest, VideoModesSetTheirSizeAndClear) {
+  const struct { uint8_t mode; int w, h, colours; } cases[] = {
+      {pc::mode::kVga640x480, 640, 480, 16},
+      {pc::mode::kEga640x350, 640, 350, 16},
+      {pc::mode::kCga640x200, 640, 200, 2},
+      {pc::mode::kText80Mono, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    pc::BiosSetVideoMode(c.mode);
+    const pc::Video& v = pc::GetVideo();
+    EXPECT_EQ(v.width, c.w);
+    EXPECT_EQ(v.height, c.h);
+    EXPECT_EQ(v.colours, c.colours);
+    EXPECT_EQ(v.pixels.size(), static_cast<size_t>(c.w * c.h));
+    EXPECT_EQ(pc::BiosGetVideoMode(), c.mode);
+  }
+  EXPECT_EQ(pc::GetVideo().cursor_start, 11);  // monochrome cursor
+  pc::BiosSetVideoMode(0x55);                  // unknown modes are ignored
+  EXPECT_EQ(pc::BiosGetVideoMode(), pc::mode::kText80Mono);
+}
+
+}  // namespace
