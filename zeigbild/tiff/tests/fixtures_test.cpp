@@ -1,0 +1,130 @@
+// The shared TIFF files made by other encoders: each image decoded and drawn by the viewer's
+// rules must give the expected screen; the broken files must give their message.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tiff_builder.h"
+#include "zeigbild/tiff/tiff.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TestData() {
+  const char* shared = std::getenv("ZIFFEL_SHARED");
+  const fs::path root = shared ? fs::path(shared) : fs::path("../../../shared");
+  return root / "testdata" / "tiff";
+}
+
+struct Case {
+  std::string file, kind, stdoutText, screen, adapter;
+  int exitCode = 0;
+};
+
+std::vector<Case> ReadCases() {
+  std::ifstream in(TestData() / "cases.tsv");
+  std::vector<Case> cases;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::vector<std::string> col;
+    std::stringstream ss(line);
+    std::string cell;
+    while (std::getline(ss, cell, '\t')) col.push_back(cell);
+    col.resize(6);
+    Case c{col[0], col[1], col[3], col[4], col[5], std::atoi(col[2].c_str())};
+    for (std::size_t p; (p = c.stdoutText.find("\\n")) != std::string::npos;)
+      c.stdoutText.replace(p, 2, "\n");
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+struct Screen {
+  int width = 640, height = 0;
+  std::vector<std::uint8_t> bits;  // PBM order: 1 = black
+};
+
+Screen ReadPbm(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Screen s;
+  in >> magic >> s.width >> s.height;
+  in.get();
+  s.bits.resize(static_cast<std::size_t>(s.width / 8 * s.height));
+  in.read(reinterpret_cast<char*>(s.bits.data()), static_cast<std::streamsize>(s.bits.size()));
+  EXPECT_EQ(magic, "P4");
+  return s;
+}
+
+// The viewer's drawing: the screen starts black, each row is inverted and copied to its screen
+// row as whole bytes, clipped at the screen's edges.
+Screen Draw(int screenRows) {
+  Screen s;
+  s.height = screenRows;
+  std::vector<std::uint8_t> lit(static_cast<std::size_t>(80 * screenRows), 0);  // 1 = white
+  zb::TiffStartImage();
+  for (int r = 0; r < zb::TiffDescription().height; ++r) {
+    const auto row = zb::TiffReadRow();
+    if (r >= screenRows) continue;
+    for (std::size_t i = 0; i < row.size() && i < 80; ++i)
+      lit[static_cast<std::size_t>(r) * 80 + i] = static_cast<std::uint8_t>(~row[i]);
+  }
+  s.bits.resize(lit.size());
+  for (std::size_t i = 0; i < lit.size(); ++i) s.bits[i] = static_cast<std::uint8_t>(~lit[i]);
+  return s;
+}
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c == 0xE1) out += "\xC3\x9F";       // ß
+    else if (c == 0x94) out += "\xC3\xB6";  // ö
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+TEST(TiffFixtures, EveryCaseReadsAsExpected) {
+  const auto cases = ReadCases();
+  ASSERT_GE(cases.size(), 15u) << "no cases.tsv under " << TestData();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.adapter);
+    zb::TiffInit();
+    zbtest::ConsoleCapture console;
+    const bool opened = zb::TiffOpen((TestData() / c.file).string());
+    if (c.kind == "error") {
+      EXPECT_FALSE(opened);
+      zb::TiffReportError();
+      EXPECT_EQ(Utf8(console.text), c.stdoutText);
+      continue;
+    }
+    ASSERT_TRUE(opened) << zb::TiffError();
+    if (c.kind == "refuse") {
+      EXPECT_GT(zb::TiffDescription().imageClass, zb::kTiffBilevel);
+      continue;
+    }
+    EXPECT_LE(zb::TiffDescription().imageClass, zb::kTiffBilevel);
+    EXPECT_LE(zb::TiffDescription().stripCount, zb::kTiffMaxStrips);
+    const Screen expected = ReadPbm(TestData() / c.screen);
+    const Screen drawn = Draw(c.adapter == "ega" ? 350 : 480);
+    ASSERT_EQ(drawn.height, expected.height);
+    std::size_t wrong = 0, first = drawn.bits.size();
+    for (std::size_t i = 0; i < drawn.bits.size(); ++i) {
+      if (drawn.bits[i] != expected.bits[i]) {
+        ++wrong;
+        first = std::min(first, i);
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << "first differing byte: row " << first / 80 << ", byte " << first % 80;
+    EXPECT_EQ(console.text, "");
+    zb::TiffClose();
+  }
+}
+
+}  // namespace

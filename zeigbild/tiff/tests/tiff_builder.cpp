@@ -1,0 +1,151 @@
+#include "tiff_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace zbtest {
+namespace {
+
+std::size_t TypeSize(std::uint16_t type) {
+  switch (type) {
+    case kByte: case kAscii: return 1;
+    case kShort: return 2;
+    case kRational: return 8;
+    default: return 4;
+  }
+}
+
+struct Writer {
+  bool motorola;
+  Bytes out;
+  void U8(std::uint32_t v) { out.push_back(static_cast<std::uint8_t>(v)); }
+  void U16(std::uint32_t v) {
+    if (motorola) { U8(v >> 8); U8(v); } else { U8(v); U8(v >> 8); }
+  }
+  void U32(std::uint32_t v) {
+    if (motorola) { U16(v >> 16); U16(v & 0xFFFF); } else { U16(v & 0xFFFF); U16(v >> 16); }
+  }
+  void Value(std::uint16_t type, std::uint32_t v) {
+    switch (TypeSize(type)) {
+      case 1: U8(v); break;
+      case 2: U16(v); break;
+      case 8: U32(v); U32(1); break;
+      default: U32(v); break;
+    }
+  }
+  void Put32(std::size_t at, std::uint32_t v) {
+    Writer w{motorola, {}};
+    w.U32(v);
+    std::copy(w.out.begin(), w.out.end(), out.begin() + static_cast<long>(at));
+  }
+};
+
+}  // namespace
+
+Field Short(std::uint16_t tag, std::uint32_t value) { return Field{tag, kShort, 1, {value}}; }
+Field Long(std::uint16_t tag, std::uint32_t value) { return Field{tag, kLong, 1, {value}}; }
+Field Table(std::uint16_t tag, std::uint16_t type, std::vector<std::uint32_t> values) {
+  const auto count = static_cast<std::uint32_t>(values.size());
+  return Field{tag, type, count, std::move(values)};
+}
+Field Raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t field) {
+  return Field{tag, type, count, {}, true, field};
+}
+
+Bytes Build(const TiffFile& file) {
+  Writer w{file.motorola, {}};
+  w.U8(file.motorola ? 'M' : 'I');
+  w.U8(file.motorola ? 'M' : 'I');
+  w.U16(42);
+  w.U32(0);  // directory offset, set below
+
+  std::vector<std::uint32_t> offsets, counts;
+  for (const Bytes& s : file.strips) {
+    offsets.push_back(static_cast<std::uint32_t>(w.out.size()));
+    counts.push_back(static_cast<std::uint32_t>(s.size()));
+    w.out.insert(w.out.end(), s.begin(), s.end());
+  }
+
+  std::vector<Field> fields = file.fields;
+  for (Field& f : fields) {
+    if (f.rawField || !f.values.empty()) continue;
+    if (f.tag == 273) { f.type = file.stripTableType; f.values = offsets; }
+    if (f.tag == 279) { f.type = file.byteCountType; f.values = counts; }
+    f.count = static_cast<std::uint32_t>(f.values.size());
+  }
+
+  // Out-of-line values.
+  std::vector<std::uint32_t> valueOffset(fields.size(), 0);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    if (f.rawField || f.values.size() * TypeSize(f.type) <= 4) continue;
+    if (w.out.size() % 2) w.U8(0);
+    valueOffset[i] = static_cast<std::uint32_t>(w.out.size());
+    for (std::uint32_t v : f.values) w.Value(f.type, v);
+  }
+
+  if (w.out.size() % 2) w.U8(0);
+  w.Put32(4, static_cast<std::uint32_t>(w.out.size()));
+  w.U16(static_cast<std::uint32_t>(fields.size()));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    w.U16(f.tag);
+    w.U16(f.type);
+    w.U32(f.count);
+    if (f.rawField) {
+      w.U32(f.field);
+    } else if (f.values.size() * TypeSize(f.type) <= 4) {
+      const std::size_t start = w.out.size();
+      for (std::uint32_t v : f.values) w.Value(f.type, v);
+      while (w.out.size() < start + 4) w.U8(0);
+    } else {
+      w.U32(valueOffset[i]);
+    }
+  }
+  w.U32(0);  // no next directory
+  return w.out;
+}
+
+TiffFile Bilevel(std::uint16_t width, std::uint16_t height, std::uint16_t compression,
+                 std::vector<Bytes> strips, bool motorola) {
+  TiffFile f;
+  f.motorola = motorola;
+  const std::size_t n = std::max<std::size_t>(strips.size(), 1);
+  f.strips = std::move(strips);
+  f.fields = {Short(256, width),       Short(257, height),
+              Short(258, 1),           Short(259, compression),
+              Short(262, 0),           Field{273, kLong, 0, {}},
+              Short(278, static_cast<std::uint32_t>((height + n - 1) / n)),
+              Field{279, kLong, 0, {}}};
+  return f;
+}
+
+std::string WriteTemp(const std::string& name, const Bytes& bytes) {
+  const std::string path = testing::TempDir() + "zb_tiff_" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+ConsoleCapture::ConsoleCapture() {
+  zb::TiffSetConsole({[this](std::string_view t) { text.append(t); },
+                      [this] { text.push_back('\n'); }, [this] { text.push_back('\a'); }});
+}
+
+ConsoleCapture::~ConsoleCapture() { zb::TiffSetConsole({}); }
+
+Bytes BitString(const std::string& bits) {
+  Bytes out;
+  int n = 0;
+  for (char c : bits) {
+    if (c != '0' && c != '1') continue;
+    if (n % 8 == 0) out.push_back(0);
+    if (c == '1') out.back() |= static_cast<std::uint8_t>(0x80 >> (n % 8));
+    ++n;
+  }
+  return out;
+}
+
+}  // namespace zbtest

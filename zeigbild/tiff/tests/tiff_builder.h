@@ -1,0 +1,67 @@
+// Hand-made TIFF files for the reader's tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zeigbild/tiff/tiff.h"
+
+namespace zbtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::uint16_t kByte = 1;
+inline constexpr std::uint16_t kAscii = 2;
+inline constexpr std::uint16_t kShort = 3;
+inline constexpr std::uint16_t kLong = 4;
+inline constexpr std::uint16_t kRational = 5;
+
+// One directory entry. Values that fit into the 4-byte field are stored there, the others
+// after the image data with the field pointing to them. With `field` set, the field holds that
+// 32-bit number and no values are written (for counts and offsets that point nowhere).
+struct Field {
+  std::uint16_t tag = 0;
+  std::uint16_t type = kShort;
+  std::uint32_t count = 1;
+  std::vector<std::uint32_t> values;
+  bool rawField = false;
+  std::uint32_t field = 0;
+};
+
+Field Short(std::uint16_t tag, std::uint32_t value);
+Field Long(std::uint16_t tag, std::uint32_t value);
+Field Table(std::uint16_t tag, std::uint16_t type, std::vector<std::uint32_t> values);
+Field Raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t field);
+
+// A file: header, strip data, out-of-line values, then the directory (entries in the given
+// order). Tags 273 and 279 given without values are filled in from the strips.
+struct TiffFile {
+  bool motorola = false;
+  std::vector<Bytes> strips;
+  std::vector<Field> fields;
+  std::uint16_t stripTableType = kLong;
+  std::uint16_t byteCountType = kLong;
+};
+
+Bytes Build(const TiffFile& file);
+
+// A bilevel image with the usual entries (width, height, 1 bit, compression, photometric,
+// strip offsets, rows per strip, strip byte counts).
+TiffFile Bilevel(std::uint16_t width, std::uint16_t height, std::uint16_t compression,
+                 std::vector<Bytes> strips, bool motorola = false);
+
+// Writes the bytes to a fresh file in the test's temporary folder; returns its path.
+std::string WriteTemp(const std::string& name, const Bytes& bytes);
+
+// Captures the reader's console: text as written, "\n" for a line end, "\a" for the bell.
+struct ConsoleCapture {
+  std::string text;
+  ConsoleCapture();
+  ~ConsoleCapture();
+};
+
+// Bits "1110 0000 00" -> bytes, most significant first, padded with 0.
+Bytes BitString(const std::string& bits);
+
+}  // namespace zbtest

@@ -1,0 +1,103 @@
+// TIFF reader of ZEIGBILD: header and first image directory of a bilevel TIFF file, and its
+// rows as packed bits (uncompressed, CCITT Modified Huffman, PackBits).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zb {
+
+inline constexpr std::size_t kTiffMaxStrips = 200;
+inline constexpr std::size_t kTiffReadAheadBytes = 20000;
+inline constexpr std::size_t kTiffMaxEntries = 100;
+
+// Image classes.
+inline constexpr std::uint8_t kTiffUnclassified = 0;
+inline constexpr std::uint8_t kTiffBilevel = 1;
+inline constexpr std::uint8_t kTiffGreyScale = 2;
+inline constexpr std::uint8_t kTiffPalette = 3;
+inline constexpr std::uint8_t kTiffRgb = 4;
+
+// Compressions the reader tells apart; every other value is read as PackBits.
+inline constexpr std::uint16_t kTiffNoCompression = 1;
+inline constexpr std::uint16_t kTiffCcittHuffman = 2;
+inline constexpr std::uint16_t kTiffPackBits = 32773;
+
+struct TiffStrip {
+  std::uint32_t offset = 0;
+  std::uint32_t byteCount = 0;
+};
+
+struct TiffColour {  // components of 6 bits
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
+
+// The description of the first image of the open file. Fields marked "kept" are read and
+// stored but used neither by the reader nor by the viewer.
+struct TiffImage {
+  bool motorola = false;  // byte order: file starts "MM"
+  std::uint8_t imageClass = kTiffUnclassified;
+  std::uint8_t newSubfileType = 0;  // kept
+  std::uint8_t subfileType = 0;     // kept
+  std::uint16_t width = 0;          // pixels
+  std::uint16_t height = 0;         // rows
+  std::uint32_t bitsPerSampleCount = 1;
+  std::array<std::uint32_t, 3> bitsPerSample{1, 0, 0};
+  std::uint16_t compression = kTiffNoCompression;
+  std::uint8_t photometric = 0;
+  std::uint8_t fillOrder = 1;  // kept: bits are always taken most significant first
+  std::uint8_t samplesPerPixel = 1;
+  std::uint16_t rowsPerStrip = 0;                  // kept
+  std::array<std::uint32_t, 2> xResolution{0, 0};  // kept
+  std::array<std::uint32_t, 2> yResolution{0, 0};  // kept
+  std::uint8_t planarConfiguration = 1;            // kept
+  std::uint16_t grayResponseUnit = 0;              // kept
+  std::uint32_t grayResponseCount = 0;             // kept
+  std::array<std::uint16_t, 256> grayResponseCurve{};  // kept
+  std::uint8_t resolutionUnit = 2;                 // kept
+  std::uint8_t tag301 = 1;                         // kept
+  std::array<TiffColour, 256> colourMap{};         // kept
+  std::uint16_t stripCount = 1;  // as declared, even above kTiffMaxStrips
+  std::array<TiffStrip, kTiffMaxStrips> strips{};
+};
+
+// Where the reader's console output goes: its error messages, the CCITT diagnostics and the
+// bell. Text is code page 437. Unset members drop the output.
+struct TiffConsole {
+  std::function<void(std::string_view cp437)> write;
+  std::function<void()> lineEnd;
+  std::function<void()> bell;
+};
+
+// Closes any open file and returns the module to its state at start-up (the console stays).
+void TiffInit();
+void TiffSetConsole(TiffConsole console);
+
+// Opens the file and reads its first image directory. False with TiffError() set on failure.
+bool TiffOpen(const std::string& fileName);
+// Error code of the last opening: 0 none, 1 open, 2 read, 3 byte order, 4 version,
+// 5 first directory pointer, 6 directory too large, 7 entry not interpretable.
+int TiffError();
+const TiffImage& TiffDescription();
+// Writes the message for TiffError() and a line end (nothing for 0).
+void TiffReportError();
+// The message for an error code; detail is the value the message shows (codes 3 to 6).
+std::string TiffErrorMessage(int code, std::uint32_t detail);
+
+// Positions at the first strip, before the first row.
+void TiffStartImage();
+// Bytes per row: width / 8 rounded up.
+std::size_t TiffRowBytes();
+// Delivers the next row, decoded and not inverted, in the reader's row buffer.
+std::span<std::uint8_t> TiffReadRow();
+// Closes the file if it is open and gives back the read-ahead buffer.
+void TiffClose();
+
+}  // namespace zb
