@@ -198,8 +198,13 @@ int Run(const std::filesystem::path& dir, const std::filesystem::path& out_path)
         paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
-    for (const auto& p : paths)
-      if (auto f = ReadPsf(p)) fonts.push_back(std::move(*f));
+    for (const auto& p : paths) {
+      try {
+        if (auto f = ReadPsf(p)) fonts.push_back(std::move(*f));
+      } catch (const Failure& e) {
+        std::fprintf(stderr, "text_fontgen: skipping a font: %s\n", e.what());
+      }
+    }
   }
   if (fonts.empty()) {
     std::fprintf(stderr,
