@@ -277,7 +277,9 @@ TEST_F(HeadlessTest, AProgramEndingFirstGivesItsOwnCode) {
   EXPECT_EQ(code, 7);
   EXPECT_TRUE(routine_ran);
   pc::Delay(60'000);  // past the deadline: the ended program is not ended again
-  EXPECT_EQ(pc::NowMicroseconds(), kStart + fe.ProgramTimeUs());
+  const int64_t program_us = fe.ProgramTimeUs();
+  EXPECT_GT(program_us, 60'000'000);
+  EXPECT_EQ(pc::NowMicroseconds(), kStart + program_us);
 }
 
 TEST_F(HeadlessTest, FinalShotAndShotFailures) {
