@@ -1,0 +1,271 @@
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/cp437/cp437.h"
+#include "shell/printing/worksheet.h"
+#include "tasks/catalogue.h"
+#include "tasks/random.h"
+#include "tasks/task.h"
+
+namespace {
+
+constexpr long kMaxCount = 1'000'000;
+
+constexpr std::string_view kTopicForms =
+    "TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a menu "
+    "part and item letter (1A to 1L, 2A to 2J, 3A to 3J)";
+constexpr std::string_view kCountForms = "N is a whole number from 1 to 1000000";
+constexpr std::string_view kUsage = "ziffel --worksheet TOPIC [--count N] [--answers] [--json]";
+
+void WriteHelp(std::ostream& out) {
+  out << "Usage: " << kUsage << "\n"
+      << "\n"
+         "Writes a worksheet of arithmetic tasks of one topic to standard output, laid out as\n"
+         "the printed worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in\n"
+         "blocks of five. No window is opened.\n"
+         "\n"
+         "  TOPIC       a topic code such as 52, or the menu's part and item letter such as 2E\n"
+         "              (\"2. Teil\", item E); the list is below\n"
+         "  --count N   the number of tasks, 1 to 1000000 (default 25)\n"
+         "  --answers   write each task with its solution\n"
+         "  --json      write one JSON object per task and line instead of the worksheet:\n"
+         "              topic, variant, pool, lastB, question, answer, answerKind,\n"
+         "              instruction, topicLine, compareLeft, compareRight, expectedSign\n"
+         "  --help      show this help and end\n"
+         "\n"
+         "Exit codes: 0 done, 1 the output could not be written, 2 bad TOPIC, N or option.\n"
+         "\n"
+         "Topics:\n";
+  for (const tasks::Topic* topic : tasks::Catalogue()) {
+    char head[16];
+    std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
+                  tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
+    out << head << pc::Cp437ToUtf8(topic->topicLine) << "\n";
+  }
+}
+
+bool IsDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::optional<long> ParseNumber(std::string_view s) {
+  if (!IsDigits(s) || s.size() > 9) {
+    return std::nullopt;
+  }
+  long value = 0;
+  std::from_chars(s.data(), s.data() + s.size(), value);
+  return value;
+}
+
+const tasks::Topic* ParseTopic(std::string_view s) {
+  if (IsDigits(s)) {
+    const std::optional<long> code = ParseNumber(s);
+    if (!code || *code > 32767) {
+      return nullptr;
+    }
+    return tasks::FindTopic(static_cast<tasks::TopicCode>(*code));
+  }
+  if (s.size() == 2 && s[0] >= '1' && s[0] <= '3') {
+    char letter = s[1];
+    if (letter >= 'a' && letter <= 'z') {
+      letter = static_cast<char>(letter - 'a' + 'A');
+    }
+    if (letter >= 'A' && letter <= 'Z') {
+      const int code = 10 * (letter - 'A' + 1) + (s[0] - '0');
+      return tasks::FindTopic(static_cast<tasks::TopicCode>(code));
+    }
+  }
+  return nullptr;
+}
+
+void AppendJsonString(std::string& out, std::string_view cp437) {
+  out += '"';
+  for (const char c : pc::Cp437ToUtf8(cp437)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+struct Options {
+  const tasks::Topic* topic = nullptr;
+  long count = kWorksheetTaskCount;
+  bool answers = false;
+  bool json = false;
+  bool help = false;
+};
+
+// Reads the options; on bad usage writes one line to err and returns nullopt.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
+  Options options;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+      return options;
+    }
+  }
+  std::optional<std::string> topic_word;
+  std::optional<std::string> count_word;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--worksheet") {
+      continue;
+    }
+    if (a == "--answers") {
+      options.answers = true;
+    } else if (a == "--json") {
+      options.json = true;
+    } else if (a == "--count") {
+      if (i + 1 == args.size()) {
+        err << "ziffel: --count needs a number: " << kCountForms << "\n";
+        return std::nullopt;
+      }
+      count_word = args[++i];
+    } else if (a.rfind("--count=", 0) == 0) {
+      count_word = a.substr(8);
+    } else if (a.size() > 1 && a[0] == '-') {
+      err << "ziffel: unknown option \"" << a << "\"; use " << kUsage << "\n";
+      return std::nullopt;
+    } else if (topic_word) {
+      err << "ziffel: one TOPIC only, got \"" << *topic_word << "\" and \"" << a << "\"; "
+          << kTopicForms << "\n";
+      return std::nullopt;
+    } else {
+      topic_word = a;
+    }
+  }
+  if (!topic_word) {
+    err << "ziffel: --worksheet needs a TOPIC; " << kTopicForms << "\n";
+    return std::nullopt;
+  }
+  options.topic = ParseTopic(*topic_word);
+  if (options.topic == nullptr) {
+    err << "ziffel: unknown topic \"" << *topic_word << "\"; " << kTopicForms << "\n";
+    return std::nullopt;
+  }
+  if (count_word) {
+    const std::optional<long> count = ParseNumber(*count_word);
+    if (!count || *count < 1 || *count > kMaxCount) {
+      err << "ziffel: bad count \"" << *count_word << "\"; " << kCountForms << "\n";
+      return std::nullopt;
+    }
+    options.count = *count;
+  }
+  return options;
+}
+
+}  // namespace
+
+std::string TaskJson(const tasks::TasksState& state, int lastB) {
+  const tasks::Task& t = state.task;
+  const tasks::TaskPool& p = state.pool;
+  std::string j;
+  j.reserve(400);
+  auto number = [&j](std::string_view key, long value) {
+    j += '"';
+    j += key;
+    j += "\":";
+    j += std::to_string(value);
+  };
+  auto text = [&j](std::string_view key, std::string_view value) {
+    j += '"';
+    j += key;
+    j += "\":";
+    AppendJsonString(j, value);
+  };
+  j += '{';
+  number("topic", state.topicCode);
+  j += ',';
+  number("variant", state.builtVariant);
+  j += ",\"pool\":{";
+  const std::pair<const char*, int> fields[] = {{"A", p.A}, {"B", p.B}, {"C", p.C}, {"E", p.E},
+                                                {"F", p.F}, {"G", p.G}, {"H", p.H}, {"I", p.I},
+                                                {"J", p.J}, {"K", p.K}, {"L", p.L}};
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    if (i > 0) j += ',';
+    number(fields[i].first, fields[i].second);
+  }
+  j += "},";
+  number("lastB", lastB);
+  j += ',';
+  text("question", t.question.view());
+  j += ',';
+  number("answer", t.answer);
+  j += ',';
+  number("answerKind", t.answerKind);
+  j += ',';
+  text("instruction", t.instruction.view());
+  j += ',';
+  text("topicLine", t.topicLine.view());
+  j += ',';
+  text("compareLeft", t.compareLeft.view());
+  j += ',';
+  text("compareRight", t.compareRight.view());
+  j += ',';
+  text("expectedSign", t.expectedSign == '\0' ? std::string_view{}
+                                               : std::string_view(&t.expectedSign, 1));
+  j += '}';
+  return j;
+}
+
+int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
+                        std::ostream& err) {
+  return RunWorksheetCommand(args, out, err, tasks::SystemTimeOfDay_ns);
+}
+
+int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
+                        std::ostream& err, tasks::TimeOfDayClock clock) {
+  const std::optional<Options> options = ParseOptions(args, err);
+  if (!options) {
+    return 2;
+  }
+  if (options->help) {
+    WriteHelp(out);
+    return out.flush() ? 0 : 1;
+  }
+
+  // As at program start followed by a session start.
+  tasks::InitTasks();
+  tasks::InitRandom(std::move(clock));
+  tasks::g_tasks.task.answerKind = tasks::kNumberTask;
+  tasks::g_tasks.task.compareSign = tasks::kOpenCompareSign;
+  tasks::g_tasks.topicCode = options->topic->code;
+
+  const int count = static_cast<int>(options->count);
+  if (options->json) {
+    for (int i = 0; i < count && out; ++i) {
+      const int lastB = tasks::g_tasks.pool.lastB;
+      tasks::GenerateTask();
+      out << TaskJson(tasks::g_tasks, lastB) << '\n';
+    }
+  } else {
+    const bool answers = options->answers;
+    WriteWorksheet(
+        options->topic->topicLine, count,
+        [answers] {
+          tasks::GenerateTask();
+          return answers ? TaskWithSolution(tasks::g_tasks.task)
+                         : tasks::g_tasks.task.question.str();
+        },
+        [&out](std::string_view line) { out << pc::Cp437ToUtf8(line) << '\n'; },
+        [&out] { return static_cast<bool>(out); });
+  }
+  if (!out.flush()) {
+    err << "ziffel: cannot write the worksheet to standard output\n";
+    return 1;
+  }
+  return 0;
+}
