@@ -185,6 +185,14 @@ void PrintHelp(const ProgramInfo& info) {
             << "  --                   the arguments after it go to the program unchanged\n";
 }
 
+#ifdef ZIFFEL_HAVE_SDL
+void PrintNoDisplay(const ProgramInfo& info) {
+  std::cerr << info.name
+            << ": Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
+               "No display found – run without a window with --headless.\n";
+}
+#endif
+
 }  // namespace
 
 int Launch(int argc, char** argv, const ProgramInfo& info,
@@ -241,9 +249,7 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
     try {
       front_end = MakeSdlFrontEnd(SdlOptions{info.title, o.scale, o.fullscreen, o.mute});
     } catch (const NoDisplay&) {
-      std::cerr << info.name
-                << ": Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
-                   "No display found – run without a window with --headless.\n";
+      PrintNoDisplay(info);
       return kNoWindow;
     } catch (const std::exception& e) {
       std::cerr << info.name << ": cannot open the window: " << e.what() << "\n";
@@ -267,6 +273,11 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   int code = 0;
   try {
     code = RunProgram([&] { program_main(o.program_args); });
+#ifdef ZIFFEL_HAVE_SDL
+  } catch (const NoDisplay&) {  // the window opens at the first video mode set
+    PrintNoDisplay(info);
+    code = kNoWindow;
+#endif
   } catch (const std::exception& e) {
     std::cerr << info.name << ": internal error: " << e.what() << "\n";
     code = kInternalError;
