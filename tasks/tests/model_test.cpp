@@ -88,7 +88,7 @@ TEST(Catalogue, HoldsTheThirtyTwoTopicsAsQuoted) {
 }
 
 TEST(Catalogue, FindsNoTopicForOtherCodes) {
-  for (int code : {0, 1, 10, 14, 111 + 20, 112, 113, 122, 130, -11, -1, 32767, -32768}) {
+  for (int code : {0, 1, 10, 14, 131, 112, 113, 122, 130, -11, -1, 32767, -32768}) {
     EXPECT_EQ(tasks::FindTopic(static_cast<tasks::TopicCode>(code)), nullptr) << code;
   }
 }
@@ -212,15 +212,17 @@ TEST_F(GenerateTaskTest, UnknownTopicLeavesEverythingAsItWas) {
 }
 
 TEST_F(GenerateTaskTest, ReseedsBeforeThePickAndBeforeEveryPool) {
-  g_tasks.topicCode = 12;  // about two pools in three are rejected
-  for (int i = 0; i < 100; ++i) {
-    const auto reseeds = g_random.reseeds;
-    std::uint64_t pools = 0;
-    // Count the pools by the clock: one reading for the pick, one per pool.
-    tasks::GenerateTask();
-    pools = g_random.reseeds - reseeds - 1;
-    ASSERT_GE(pools, 1u);
-  }
+  // Topic 12 rejects about two pools in three: the first pool (H 10) is rejected, the second
+  // taken. Three readings of the clock: the pick, then one per pool.
+  g_tasks.topicCode = 12;
+  ScriptedDraws script;
+  script.Add(0);
+  script.AddPool({.H = 10, .I = 50});
+  script.AddPool({.H = 11, .I = 50});
+  script.Install();
+  ASSERT_NO_THROW(tasks::GenerateTask());
+  EXPECT_EQ(g_tasks.task.question, "11 + 50 = ");
+  EXPECT_EQ(g_random.reseeds, 3u);
 }
 
 TEST(NumberText, WritesDecimalWithoutPadding) {
