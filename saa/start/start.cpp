@@ -1,0 +1,20 @@
+#include "saa/start/start.h"
+
+#include "platform/machine/machine.h"
+#include "saa/event/event.h"
+#include "saa/fehler/fehler.h"
+#include "saa/scr/scr.h"
+#include "saa/win/win.h"
+
+namespace saa {
+
+void SaaStart() {
+  ToolboxInit();
+  EventInit();
+  FehlerInit();
+  ScrInit();
+  pc::AddExitRoutine(SaaExit);
+  WinInit();
+}
+
+}  // namespace saa
