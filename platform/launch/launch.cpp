@@ -155,8 +155,11 @@ LaunchOptions ParseOptions(int argc, char** argv) {
 }
 
 void PrintHelp(const ProgramInfo& info) {
-  std::cout << "Usage: " << info.name << " [OPTIONS] " << info.usage << "\n"
-            << info.title << "\n\n"
+  std::cout << "Usage: " << info.name << " [OPTIONS]" << (info.usage.empty() ? "" : " ")
+            << info.usage << "\n"
+            << info.title << "\n\n";
+  if (!info.description.empty()) std::cout << info.description << "\n";
+  std::cout
             << "Machine:\n"
             << "  --adapter NAME       display adapter: vga (default), ega, mcga, cga, herc, mda\n"
             << "  --no-mouse           run without a mouse driver\n"

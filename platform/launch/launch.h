@@ -11,7 +11,8 @@ struct ProgramInfo {
   std::string name;           // "ziffel", "zeigbild", ...
   std::string title;          // window title
   std::string version;
-  std::string usage;          // the program's own arguments, for --help
+  std::string usage;          // synopsis of the program's own arguments, one line, for --help
+  std::string description;    // what the program does and its own options, for --help
   bool uses_printer = false;  // open LPT1 at start
   bool tty_to_stdout = false; // console output also goes to the terminal (UTF-8)
 };

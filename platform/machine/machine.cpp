@@ -29,6 +29,7 @@ struct FileCloser {
 };
 
 struct Printer {
+  std::optional<std::string> spec;  // set by PrinterOpen; the device opens at the first write
   std::unique_ptr<std::FILE, FileCloser> file;
   std::unique_ptr<std::FILE, PipeCloser> pipe;
   PrinterError error = PrinterError::NotReady;
@@ -421,26 +422,44 @@ uint32_t SpeakerFrequency() { return M().clock.speaker_hz; }
 void PrinterOpen(const std::string& spec) {
   PrinterClose();
   Printer& p = M().printer;
-  if (!spec.empty() && spec[0] == '|') {
+  p.spec = spec.empty() ? std::string(kDefaultPrinterFile) : spec;
+  p.error = PrinterError::None;
+}
+
+namespace {
+
+// Opens the device behind LPT1 on first use, so that a run that prints nothing leaves no file
+// behind and starts no print command.
+bool PrinterAttach(Printer& p) {
+  if (p.Stream()) return true;
+  if (!p.spec) return false;
+  const std::string& spec = *p.spec;
+  if (spec[0] == '|') {
     std::signal(SIGPIPE, SIG_IGN);  // a command that stops reading gives a write error instead
     p.pipe.reset(popen(spec.c_str() + 1, "w"));
   } else {
-    const std::string name = spec.empty() ? std::string(kDefaultPrinterFile) : spec;
-    p.file.reset(std::fopen(name.c_str(), "ab"));
+    p.file.reset(std::fopen(spec.c_str(), "ab"));
   }
-  p.error = p.Stream() ? PrinterError::None : PrinterError::NotReady;
+  return p.Stream() != nullptr;
 }
+
+}  // namespace
 
 void PrinterClose() {
   Printer& p = M().printer;
   p.file.reset();
   p.pipe.reset();
+  p.spec.reset();
   p.error = PrinterError::NotReady;
 }
 
 void PrinterWrite(std::string_view bytes) {
   Printer& p = M().printer;
-  if (p.error != PrinterError::None || !p.Stream()) return;  // a printer in error takes nothing
+  if (p.error != PrinterError::None) return;  // a printer in error takes nothing
+  if (!PrinterAttach(p)) {
+    p.error = PrinterError::NotReady;
+    return;
+  }
   if (std::fwrite(bytes.data(), 1, bytes.size(), p.Stream()) != bytes.size() ||
       std::fflush(p.Stream()) != 0)
     p.error = PrinterError::WriteError;
@@ -451,7 +470,7 @@ void PrinterSetError(PrinterError e) { M().printer.error = e; }
 
 void PrinterClearError() {
   Printer& p = M().printer;
-  p.error = p.Stream() ? PrinterError::None : PrinterError::NotReady;
+  p.error = p.spec ? PrinterError::None : PrinterError::NotReady;
 }
 
 // ---------------------------------------------------------------- program end

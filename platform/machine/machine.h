@@ -181,8 +181,9 @@ uint32_t SpeakerFrequency();   // 0 = silent
 enum class PrinterError : uint8_t { None, NotReady, OutOfPaper, WriteError };
 
 // Opens LPT1: "" = the default file kDefaultPrinterFile in the current directory, "|command" = a
-// pipe to a command (e.g. "|lp"), anything else = a file name. A printer that cannot be opened
-// is not fatal: it stays in the NotReady state.
+// pipe to a command (e.g. "|lp"), anything else = a file name (appended to). The file or command
+// is opened at the first write; one that cannot be opened is not fatal: the printer goes into
+// the NotReady state and takes nothing.
 constexpr std::string_view kDefaultPrinterFile = "LPT1.txt";
 void PrinterOpen(const std::string& spec);
 void PrinterClose();

@@ -118,8 +118,14 @@ TEST_F(MachineTest, PrinterWritesRawBytesAndKeepsItsErrorState) {
   EXPECT_EQ(all.str(), "Gr\x81\xE1" "e\r\nok\r\n");
 
   pc::PrinterOpen("/nonexistent-folder/lpt1.txt");
-  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);
   pc::PrinterWrite("x");  // harmless
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);
+
+  const std::string unused = ::testing::TempDir() + "lpt1_unused.txt";
+  std::remove(unused.c_str());
+  pc::PrinterOpen(unused);
+  pc::PrinterClose();
+  EXPECT_FALSE(std::ifstream(unused).good());  // nothing printed, no file left behind
 }
 
 TEST_F(MachineTest, PrinterPipeThatStopsReadingGivesWriteError) {
