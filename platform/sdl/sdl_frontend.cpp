@@ -1,0 +1,750 @@
+// The window front end: the machine's screen in a window, the desktop's keyboard and mouse as
+// the PC's, the speaker through the sound card.
+//
+// Nothing here spins. Pump polls the window system at most once a millisecond; a program that
+// polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs, waiting on the
+// window system's event queue, so input wakes it at once; Sleep waits on the same queue until
+// its deadline. Frames are checked against the machine's memory at the display's rate at most
+// and presented only when the picture changed or a blinking phase turned.
+#include "platform/sdl/sdl_frontend.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "platform/machine/machine.h"
+#include "platform/render/render.h"
+#include "platform/sdl/frame.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/tone.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int64_t kIdlePeriodUs = 10'000;      // a polling loop's pace when nothing happens
+constexpr int64_t kPollIntervalUs = 1'000;     // Pump asks the window system this often at most
+constexpr int64_t kSpinWindowUs = 10'000;      // Pump calls counted over this time ...
+constexpr int kSpinCalls = 2'000;              // ... beyond this many, each waits a little
+constexpr int64_t kCursorBlinkUs = 133'333;    // hardware cursor: 8 frames on, 8 off at 60 Hz
+constexpr int64_t kCharBlinkUs = 266'667;      // blinking characters: twice as slow
+constexpr int64_t kPointerShowDelayUs = 300'000;  // desktop pointer back after the driver's is gone
+constexpr int64_t kAudioPauseAfterUs = 1'000'000;  // stop the sound card after silence
+constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to look at an input change
+
+int64_t SteadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Runs f with standard error sent to /dev/null: the sound libraries report a missing sound
+// card on it, and a program without sound should say nothing.
+template <typename F>
+void WithoutStderr(F f) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+  if (null_fd >= 0) close(null_fd);
+  f();
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+}
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+// What the last presented frame was made of, to see whether the machine's screen changed.
+struct ShownScreen {
+  bool valid = false;
+  uint8_t mode = 0;
+  uint8_t page = 0;
+  uint8_t cursor_start = 0, cursor_end = 0;
+  CursorPosition cursor;
+  int width = 0, height = 0;
+  std::array<uint8_t, 16> palette{};
+  uint64_t mode_changes = 0;
+  bool mouse_shown = false;
+  int mouse_x = 0, mouse_y = 0;
+  bool blink_visible = true, cursor_visible = true;
+  std::vector<uint8_t> memory;  // the text page or the pixels
+};
+
+const uint8_t* ScreenMemory(const Video& v, size_t& size) {
+  if (IsGraphicsMode(v.mode)) {
+    size = v.pixels.size();
+    return v.pixels.data();
+  }
+  size = kTextColumns * kTextRows * 2;
+  return v.text.data() + static_cast<size_t>(v.active_page) * kTextPageBytes;
+}
+
+bool TextHasBlink(const Video& v) {
+  if (!IsTextMode(v.mode)) return false;
+  const uint8_t* page = v.text.data() + static_cast<size_t>(v.active_page) * kTextPageBytes;
+  for (int i = 1; i < kTextColumns * kTextRows * 2; i += 2)
+    if (page[i] & 0x80) return true;
+  return false;
+}
+
+bool CursorMayShow(const Video& v) {
+  if (!IsTextMode(v.mode) || (v.cursor_start & 0x20)) return false;
+  const CursorPosition c = v.cursor[v.active_page];
+  return c.column < kTextColumns && c.row < kTextRows;
+}
+
+class SdlFrontEnd final : public FrontEnd {
+ public:
+  explicit SdlFrontEnd(const SdlOptions& options);
+  ~SdlFrontEnd() override;
+
+  int64_t NowMicroseconds() override;
+  void Pump() override;
+  void Idle() override;
+  void Sleep(uint32_t delay_ms) override;
+  void SpeakerChanged(uint32_t freq_hz) override;
+  void VideoModeChanged() override;
+  void ProgramEnded(int exit_code) override;
+
+ private:
+  void OpenWindow();
+  void OpenAudio();
+  void ToggleFullscreen();
+
+  // Takes events until the queue is empty or one changed what the program can see; after such
+  // a change the next events wait until the program has had a chance to see it (its next
+  // keyboard poll, or kHoldMaxUs), so a quick click or Alt+key is never lost in between.
+  bool DrainEvents();
+  bool Holding(int64_t now);
+  void Hold();
+  // Handles one event; true when it changed the keyboard or the mouse buttons.
+  bool HandleEvent(const SDL_Event& e);
+  void ApplyKeys(const KeyEffects& fx);
+  // Waits on the event queue until until_us, keeping the picture up to date; with
+  // return_on_input it returns as soon as input arrived.
+  void WaitUntil(int64_t until_us, bool return_on_input);
+
+  void UpdateDisplay(bool force);
+  void Compose();
+  void UpdatePointer(int64_t now);
+  void MaybePauseAudio(int64_t now);
+  int64_t NextWake() const;
+
+  SdlOptions options_;
+  WindowPtr window_;
+  RendererPtr renderer_;
+  TexturePtr picture_;  // the rendered screen, one texel per pixel
+  TexturePtr sharp_;    // the picture enlarged by whole factors, smoothed into the frame
+  int picture_w_ = 0, picture_h_ = 0;
+  int sharp_w_ = 0, sharp_h_ = 0;
+  bool fullscreen_ = false;
+
+  ShownScreen shown_;
+  int64_t frame_interval_us_ = 16'667;
+  int64_t next_check_us_ = 0;
+  bool check_pending_ = false;   // something may have changed since the last check
+  bool redraw_ = false;          // the window needs drawing again whatever the machine shows
+  int64_t next_blink_us_ = 0;    // 0 = nothing blinks
+  bool pointer_hidden_ = false;
+  int64_t driver_cursor_gone_us_ = 0;
+
+  KeyState keys_;
+  uint8_t buttons_ = 0;
+
+  int64_t last_poll_us_ = 0;
+  int64_t spin_window_us_ = 0;
+  int spin_calls_ = 0;
+  int64_t last_idle_us_ = 0;
+  bool slept_since_idle_ = false;
+  uint64_t idle_calls_ = 0;
+  bool in_idle_ = false;
+  bool hold_ = false;
+  uint64_t hold_until_idle_ = 0;  // the hold ends when this many Idle calls have begun
+  int64_t hold_since_us_ = 0;
+
+  bool audio_tried_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  bool audio_paused_ = true;
+  int64_t last_sound_us_ = 0;
+  uint32_t speaker_hz_ = 0;
+  ToneGenerator tone_;
+};
+
+void AudioCallback(void* userdata, Uint8* stream, int len) {
+  auto* tone = static_cast<ToneGenerator*>(userdata);
+  ToneFill(*tone, SteadyUs(), reinterpret_cast<int16_t*>(stream),
+           static_cast<size_t>(len) / sizeof(int16_t));
+}
+
+SdlFrontEnd::SdlFrontEnd(const SdlOptions& options) : options_(options) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal ends the program
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  bool ok = false;
+  std::string why;
+  // The display libraries complain on standard error when there is no display; the launcher
+  // says it once, in its own words.
+  WithoutStderr([&] {
+    if (chosen && *chosen) {
+      ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    } else {
+      // A desktop only: SDL would otherwise fall back to drawing nowhere or take over the console.
+      for (const char* driver : {"x11", "wayland"}) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+          ok = true;
+          break;
+        }
+      }
+    }
+    if (!ok) why = SDL_GetError();
+  });
+  if (!ok) {
+    SDL_Quit();
+    throw NoDisplay(why);
+  }
+  fullscreen_ = options_.fullscreen;
+}
+
+SdlFrontEnd::~SdlFrontEnd() {
+  if (audio_) SDL_CloseAudioDevice(audio_);
+  sharp_.reset();
+  picture_.reset();
+  renderer_.reset();
+  window_.reset();
+  SDL_Quit();
+}
+
+int64_t SdlFrontEnd::NowMicroseconds() {
+  const int64_t utc_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+  const std::time_t secs = static_cast<std::time_t>(utc_us / 1'000'000);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  return utc_us + static_cast<int64_t>(local.tm_gmtoff) * 1'000'000;
+}
+
+void SdlFrontEnd::OpenWindow() {
+  SDL_Rect usable{0, 0, 1920, 1080};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int scale = WindowScale(options_.scale, usable.w, usable.h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
+                                 kFrameHeight * scale, flags));
+  if (!window_) throw NoDisplay(SDL_GetError());
+  SDL_SetWindowMinimumSize(window_.get(), kFrameWidth / 2, kFrameHeight / 2);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_) throw NoDisplay(SDL_GetError());
+  SDL_DisplayMode dm;
+  if (SDL_GetWindowDisplayMode(window_.get(), &dm) == 0 && dm.refresh_rate > 0)
+    frame_interval_us_ = 1'000'000 / dm.refresh_rate;
+  SDL_StartTextInput();
+  SetShiftFlags(ShiftFlags(keys_, static_cast<uint16_t>(SDL_GetModState())));
+  redraw_ = true;
+  UpdateDisplay(true);
+  if (!options_.mute) OpenAudio();
+}
+
+void SdlFrontEnd::OpenAudio() {
+  if (audio_tried_) return;
+  audio_tried_ = true;
+  WithoutStderr([this] {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = AudioCallback;
+    want.userdata = &tone_;
+    SDL_AudioSpec got{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (audio_ == 0) return;
+    // Changes are played two blocks late, so a whole block always knows its changes.
+    ToneInit(tone_, got.freq, int64_t{2} * got.samples * 1'000'000 / got.freq + 5'000);
+  });
+}
+
+void SdlFrontEnd::ToggleFullscreen() {
+  if (!window_) return;
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  redraw_ = true;
+  check_pending_ = true;
+}
+
+// ---------------------------------------------------------------- input
+
+void SdlFrontEnd::ApplyKeys(const KeyEffects& fx) {
+  for (const BiosKey& k : fx.keys) PushKey(k);  // a full buffer loses the key, as on the PC
+  if (fx.scan_port) SetScanPort(*fx.scan_port);
+  if (fx.toggle_fullscreen) ToggleFullscreen();
+}
+
+bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      throw FrontEndQuit{0};
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw FrontEndQuit{0};
+        case SDL_WINDOWEVENT_FOCUS_GAINED:  // the lock keys may have changed meanwhile
+          SetShiftFlags(ShiftFlags(keys_, static_cast<uint16_t>(SDL_GetModState())));
+          return false;
+        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          redraw_ = true;
+          check_pending_ = true;
+          return false;
+        default:
+          return false;
+      }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      sharp_.reset();
+      sharp_w_ = sharp_h_ = 0;
+      if (e.type == SDL_RENDER_DEVICE_RESET) {
+        picture_.reset();
+        picture_w_ = picture_h_ = 0;
+      }
+      redraw_ = true;
+      check_pending_ = true;
+      return false;
+    case SDL_KEYMAPCHANGED:
+      KeymapChanged(keys_);
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT: {
+      const uint8_t flags_before = GetKeyboard().shift_flags;
+      KeyEffects fx;
+      uint16_t mod = static_cast<uint16_t>(SDL_GetModState());
+      if (e.type == SDL_TEXTINPUT) {
+        TextInput(keys_, e.text.text, fx);
+      } else {
+        KeyPress k;
+        k.scancode = e.key.keysym.scancode;
+        k.sym = e.key.keysym.sym;
+        k.mod = e.key.keysym.mod;
+        k.repeat = e.key.repeat != 0;
+        k.time_ms = e.key.timestamp;
+        mod = k.mod;
+        if (e.type == SDL_KEYDOWN)
+          KeyDown(keys_, k, fx);
+        else
+          KeyUp(keys_, k, fx);
+      }
+      ApplyKeys(fx);
+      SetShiftFlags(ShiftFlags(keys_, mod));
+      return !fx.keys.empty() || fx.toggle_fullscreen || GetKeyboard().shift_flags != flags_before;
+    }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (!renderer_) return false;
+      int px = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+      int py = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+      int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+      SDL_GetWindowSize(window_.get(), &win_w, &win_h);
+      SDL_GetRendererOutputSize(renderer_.get(), &out_w, &out_h);
+      if (win_w > 0 && win_h > 0) {  // window points to drawable pixels
+        px = static_cast<int>(static_cast<long>(px) * out_w / win_w);
+        py = static_cast<int>(static_cast<long>(py) * out_h / win_h);
+      }
+      int range_w = 0, range_h = 0, x = 0, y = 0;
+      MouseRange(range_w, range_h);
+      DrawableToDriver(FitFrame(out_w, out_h), px, py, range_w, range_h, x, y);
+      MouseMoveTo(x, y);
+      check_pending_ = true;
+      if (e.type == SDL_MOUSEMOTION) return false;
+      uint8_t bit = 0;
+      if (e.button.button == SDL_BUTTON_LEFT) bit = 1;
+      if (e.button.button == SDL_BUTTON_RIGHT) bit = 2;
+      if (bit == 0) return false;
+      const uint8_t before = buttons_;
+      buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+      MouseSetButtons(buttons_);
+      return buttons_ != before;
+    }
+    default:
+      return false;
+  }
+}
+
+bool SdlFrontEnd::Holding(int64_t now) {
+  if (hold_ && (idle_calls_ >= hold_until_idle_ || now - hold_since_us_ >= kHoldMaxUs))
+    hold_ = false;
+  return hold_;
+}
+
+void SdlFrontEnd::Hold() {
+  // The program has seen the change once it has polled through a whole round of its loop,
+  // which ends with its next poll of the keyboard (Idle); a change taken outside Idle comes in
+  // the middle of a round.
+  hold_ = true;
+  hold_until_idle_ = idle_calls_ + (in_idle_ ? 1 : 2);
+  hold_since_us_ = SteadyUs();
+}
+
+bool SdlFrontEnd::DrainEvents() {
+  const int64_t now = SteadyUs();
+  last_poll_us_ = now;
+  if (Holding(now)) return false;
+  SDL_Event e;
+  bool input = false;
+  while (!input && SDL_PollEvent(&e)) input = HandleEvent(e);
+  KeyEffects fx;
+  SettleAltCandidate(keys_, SDL_GetTicks(), false, fx);
+  if (!fx.keys.empty()) {
+    ApplyKeys(fx);
+    input = true;
+  }
+  if (input) Hold();
+  return input;
+}
+
+void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
+  for (;;) {
+    const bool input = DrainEvents();
+    UpdateDisplay(false);
+    MaybePauseAudio(SteadyUs());
+    if (input && return_on_input) return;
+    const int64_t now = SteadyUs();
+    if (now >= until_us) return;
+    const int64_t wake = std::min(until_us, NextWake());
+    if (wake <= now) continue;
+    const int64_t wait_ms = (wake - now) / 1000;
+    if (wait_ms == 0) {  // less than a millisecond: the event queue cannot wait that finely
+      std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
+      continue;
+    }
+    if (Holding(now)) {  // events stay queued meanwhile: waiting on them would not wait
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::min(wake, hold_since_us_ + kHoldMaxUs) - now));
+      continue;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(wait_ms, 1'000'000))) &&
+        HandleEvent(e)) {
+      Hold();
+      if (return_on_input) return;
+    }
+  }
+}
+
+void SdlFrontEnd::Pump() {
+  if (!window_) return;
+  const int64_t now = SteadyUs();
+  if (now - spin_window_us_ > kSpinWindowUs) {
+    spin_window_us_ = now;
+    spin_calls_ = 0;
+  }
+  check_pending_ = true;
+  if (++spin_calls_ > kSpinCalls) {  // read in a loop that does nothing else
+    WaitUntil(now + kPollIntervalUs, true);
+    return;
+  }
+  if (now - last_poll_us_ < kPollIntervalUs) return;
+  DrainEvents();
+  UpdateDisplay(false);
+}
+
+void SdlFrontEnd::Idle() {
+  if (!window_) OpenWindow();  // the program waits for input: it must be seen
+  ++idle_calls_;
+  struct InIdle {
+    bool& flag;
+    explicit InIdle(bool& f) : flag(f) { flag = true; }
+    ~InIdle() { flag = false; }
+  } in_idle(in_idle_);
+  check_pending_ = true;
+  const int64_t now = SteadyUs();
+  const bool tight = !slept_since_idle_ && now - last_idle_us_ < kIdlePeriodUs;
+  if (tight) {
+    WaitUntil(last_idle_us_ + kIdlePeriodUs, true);
+  } else {
+    DrainEvents();
+    UpdateDisplay(false);
+  }
+  last_idle_us_ = SteadyUs();
+  slept_since_idle_ = false;
+}
+
+void SdlFrontEnd::Sleep(uint32_t delay_ms) {
+  const int64_t until = SteadyUs() + int64_t{delay_ms} * 1000;
+  slept_since_idle_ = true;
+  if (!window_) {
+    std::this_thread::sleep_for(std::chrono::microseconds(until - SteadyUs()));
+    return;
+  }
+  check_pending_ = true;
+  UpdateDisplay(false);
+  WaitUntil(until, false);
+}
+
+void SdlFrontEnd::SpeakerChanged(uint32_t freq_hz) {
+  speaker_hz_ = freq_hz;
+  if (options_.mute) return;
+  OpenAudio();
+  if (!audio_) return;
+  const int64_t now = SteadyUs();
+  last_sound_us_ = now;
+  SDL_LockAudioDevice(audio_);
+  ToneChangeAt(tone_, now, freq_hz);
+  SDL_UnlockAudioDevice(audio_);
+  if (freq_hz != 0 && audio_paused_) {
+    SDL_PauseAudioDevice(audio_, 0);
+    audio_paused_ = false;
+  }
+}
+
+void SdlFrontEnd::MaybePauseAudio(int64_t now) {
+  if (!audio_ || audio_paused_ || speaker_hz_ != 0 || now - last_sound_us_ < kAudioPauseAfterUs)
+    return;
+  SDL_LockAudioDevice(audio_);
+  const bool idle = ToneIdle(tone_);
+  SDL_UnlockAudioDevice(audio_);
+  if (!idle) return;
+  SDL_PauseAudioDevice(audio_, 1);
+  audio_paused_ = true;
+}
+
+void SdlFrontEnd::VideoModeChanged() {
+  if (!window_) OpenWindow();
+  check_pending_ = true;
+  UpdateDisplay(true);
+}
+
+void SdlFrontEnd::ProgramEnded(int /*exit_code*/) {
+  if (!window_) return;
+  SpeakerChanged(0);
+  check_pending_ = true;
+  UpdateDisplay(true);
+  if (!IsGraphicsMode(GetVideo().mode)) return;
+  // A picture left on a graphics screen stays, as the monitor kept it, until the window is
+  // closed, a key is pressed or the window clicked.
+  SDL_ShowCursor(SDL_ENABLE);
+  for (;;) {
+    SDL_Event e;
+    if (!SDL_WaitEvent(&e)) return;
+    switch (e.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        HandleEvent(e);
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Scancode sc = e.key.keysym.scancode;
+        if ((e.key.keysym.mod & KMOD_ALT) &&
+            (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
+          if (!e.key.repeat) ToggleFullscreen();
+          break;
+        }
+        switch (sc) {
+          case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LCTRL:
+          case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
+          case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI: case SDL_SCANCODE_MODE:
+            break;
+          default:
+            return;
+        }
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        return;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        HandleEvent(e);
+        break;
+      default:
+        break;
+    }
+    if (redraw_) UpdateDisplay(true);
+  }
+}
+
+// ---------------------------------------------------------------- picture
+
+int64_t SdlFrontEnd::NextWake() const {
+  int64_t wake = INT64_MAX;
+  if (check_pending_ || redraw_) wake = std::min(wake, next_check_us_);
+  if (next_blink_us_ != 0) wake = std::min(wake, next_blink_us_);
+  if (pointer_hidden_ && driver_cursor_gone_us_ != 0)
+    wake = std::min(wake, driver_cursor_gone_us_ + kPointerShowDelayUs);
+  if (!audio_paused_) wake = std::min(wake, last_sound_us_ + kAudioPauseAfterUs);
+  return wake;
+}
+
+void SdlFrontEnd::UpdatePointer(int64_t now) {
+  const bool driver_cursor = MouseCursorShown();
+  if (driver_cursor) {
+    driver_cursor_gone_us_ = 0;
+    if (!pointer_hidden_) {
+      SDL_ShowCursor(SDL_DISABLE);
+      pointer_hidden_ = true;
+    }
+    return;
+  }
+  if (!pointer_hidden_) return;
+  // The toolbox hides the cursor around every drawing; only a lasting absence shows the
+  // desktop's pointer again.
+  if (driver_cursor_gone_us_ == 0) driver_cursor_gone_us_ = now;
+  if (now - driver_cursor_gone_us_ >= kPointerShowDelayUs) {
+    SDL_ShowCursor(SDL_ENABLE);
+    pointer_hidden_ = false;
+    driver_cursor_gone_us_ = 0;
+  }
+}
+
+void SdlFrontEnd::UpdateDisplay(bool force) {
+  if (!window_) return;
+  const int64_t now = SteadyUs();
+  const bool blink_due = next_blink_us_ != 0 && now >= next_blink_us_;
+  if (!force && now < next_check_us_) return;
+  if (!force && !check_pending_ && !redraw_ && !blink_due) return;
+  next_check_us_ = now + frame_interval_us_;
+  check_pending_ = false;
+  UpdatePointer(now);
+
+  const Video& v = GetVideo();
+  const Mouse& m = GetMouse();
+  const bool blinking = TextHasBlink(v);
+  const bool cursor = CursorMayShow(v);
+  const bool blink_visible = !blinking || (now / kCharBlinkUs) % 2 == 0;
+  const bool cursor_visible = !cursor || (now / kCursorBlinkUs) % 2 == 0;
+  next_blink_us_ = 0;
+  if (cursor) next_blink_us_ = (now / kCursorBlinkUs + 1) * kCursorBlinkUs;
+  if (blinking) {
+    const int64_t t = (now / kCharBlinkUs + 1) * kCharBlinkUs;
+    next_blink_us_ = next_blink_us_ == 0 ? t : std::min(next_blink_us_, t);
+  }
+
+  size_t size = 0;
+  const uint8_t* memory = ScreenMemory(v, size);
+  const bool mouse_shown = MouseCursorShown();
+  ShownScreen& s = shown_;
+  const bool same = s.valid && !redraw_ && s.mode == v.mode && s.page == v.active_page &&
+                    s.cursor_start == v.cursor_start && s.cursor_end == v.cursor_end &&
+                    s.cursor.column == v.cursor[v.active_page].column &&
+                    s.cursor.row == v.cursor[v.active_page].row && s.width == v.width &&
+                    s.height == v.height && s.palette == v.palette &&
+                    s.mode_changes == v.mode_changes && s.mouse_shown == mouse_shown &&
+                    (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) &&
+                    s.blink_visible == blink_visible && s.cursor_visible == cursor_visible &&
+                    s.memory.size() == size && std::memcmp(s.memory.data(), memory, size) == 0;
+  if (same) return;
+  s.valid = true;
+  s.mode = v.mode;
+  s.page = v.active_page;
+  s.cursor_start = v.cursor_start;
+  s.cursor_end = v.cursor_end;
+  s.cursor = v.cursor[v.active_page];
+  s.width = v.width;
+  s.height = v.height;
+  s.palette = v.palette;
+  s.mode_changes = v.mode_changes;
+  s.mouse_shown = mouse_shown;
+  s.mouse_x = m.x;
+  s.mouse_y = m.y;
+  s.blink_visible = blink_visible;
+  s.cursor_visible = cursor_visible;
+  s.memory.assign(memory, memory + size);
+  redraw_ = false;
+
+  RenderOptions ro;
+  ro.blink_visible = blink_visible;
+  ro.cursor_visible = cursor_visible;
+  ro.mouse_cursor = true;
+  const RgbImage image = RenderScreen(ro);
+  if (image.width <= 0 || image.height <= 0) return;
+  if (!picture_ || picture_w_ != image.width || picture_h_ != image.height) {
+    picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_STREAMING, image.width, image.height));
+    if (!picture_) return;
+    SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
+    picture_w_ = image.width;
+    picture_h_ = image.height;
+    sharp_.reset();
+    sharp_w_ = sharp_h_ = 0;
+  }
+  SDL_UpdateTexture(picture_.get(), nullptr, image.pixels.data(),
+                    image.width * static_cast<int>(sizeof(uint32_t)));
+  Compose();
+}
+
+void SdlFrontEnd::Compose() {
+  if (!renderer_ || !picture_) return;
+  SDL_Renderer* r = renderer_.get();
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(r, &out_w, &out_h);
+  const FrameRect f = FitFrame(out_w, out_h);
+  const SDL_Rect dst{f.x, f.y, f.w, f.h};
+  int kx = SharpFactor(picture_w_, f.w);
+  int ky = SharpFactor(picture_h_, f.h);
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) == 0) {
+    if (info.max_texture_width > 0) kx = std::max(1, std::min(kx, info.max_texture_width / picture_w_));
+    if (info.max_texture_height > 0) ky = std::max(1, std::min(ky, info.max_texture_height / picture_h_));
+  }
+  const bool exact = kx * picture_w_ == f.w && ky * picture_h_ == f.h;
+  SDL_Texture* source = picture_.get();
+  if (!exact) {
+    // Enlarge by whole factors (every pixel the same size), then smooth down into the frame.
+    const int w = picture_w_ * kx, h = picture_h_ * ky;
+    if (!sharp_ || sharp_w_ != w || sharp_h_ != h) {
+      sharp_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h));
+      sharp_w_ = sharp_ ? w : 0;
+      sharp_h_ = sharp_ ? h : 0;
+      if (sharp_) SDL_SetTextureScaleMode(sharp_.get(), SDL_ScaleModeLinear);
+    }
+    if (sharp_ && SDL_SetRenderTarget(r, sharp_.get()) == 0) {
+      SDL_RenderCopy(r, picture_.get(), nullptr, nullptr);
+      SDL_SetRenderTarget(r, nullptr);
+      source = sharp_.get();
+    }
+  }
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  SDL_RenderCopy(r, source, nullptr, &dst);
+  SDL_RenderPresent(r);
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeSdlFrontEnd(const SdlOptions& options) {
+  return std::make_unique<SdlFrontEnd>(options);
+}
+
+}  // namespace pc

@@ -1,0 +1,313 @@
+// The window front end on SDL's offscreen video driver and dummy sound driver: no desktop needed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/machine/machine.h"
+#include "platform/sdl/sdl_frontend.h"
+
+namespace pc {
+namespace {
+
+class SdlSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void Start(int scale = 1) {
+    SdlOptions o;
+    o.title = "Probe";
+    o.scale = scale;
+    front_ = MakeSdlFrontEnd(o);
+    InitMachine({}, front_.get());
+  }
+  void TearDown() override {
+    InitMachine({}, nullptr);
+    front_.reset();
+  }
+  std::unique_ptr<FrontEnd> front_;
+};
+
+SDL_Window* TheWindow() {
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  return nullptr;
+}
+
+uint32_t PixelAt(int x, int y) {
+  SDL_Renderer* r = SDL_GetRenderer(TheWindow());
+  uint32_t p = 0;
+  const SDL_Rect rect{x, y, 1, 1};
+  if (SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_RGB888, &p, 4) != 0) return 0xDEADBEEF;
+  return p & 0xFFFFFF;
+}
+
+void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+SDL_Event Key(Uint32 type, SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event Text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+  return e;
+}
+
+template <typename Cond>
+bool Eventually(Cond cond) {
+  for (int i = 0; i < 200; ++i) {
+    if (cond()) return true;
+    Delay(1);
+  }
+  return cond();
+}
+
+void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
+  uint8_t* cell = TextPage(0) + (row * kTextColumns + col) * 2;
+  cell[0] = ch;
+  cell[1] = attr;
+}
+
+TEST_F(SdlSmoke, WindowOpensAtTheFirstModeSetAndShowsTextAndGraphics) {
+  Start(2);
+  TtyWrite("only for the terminal");
+  front_->Pump();
+  Delay(5);
+  EXPECT_EQ(TheWindow(), nullptr);  // writing and waiting alone open no window
+
+  BiosSetVideoMode(mode::kText80Colour);
+  SDL_Window* w = TheWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Probe");
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  EXPECT_EQ(ww, 1280);  // scale 2 of the 640 x 480 frame
+  EXPECT_EQ(wh, 960);
+
+  // Text: 640 x 400 stretched into the frame; cells (0,0) and (79,24) as full white blocks.
+  BiosSetCursorShape(32, 0);
+  PutCell(0, 0, 0xDB, 0x0F);
+  PutCell(79, 24, 0xDB, 0x0F);
+  Delay(40);
+  EXPECT_EQ(PixelAt(8, 19), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(1272, 940), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(640, 480), 0x000000u);
+
+  // VGA graphics fill the frame one to one (twice at scale 2).
+  BiosSetVideoMode(mode::kVga640x480);
+  Video& v = GetVideo();
+  for (int y = 100; y < 200; ++y)
+    for (int x = 100; x < 200; ++x) v.pixels[static_cast<size_t>(y) * 640 + x] = 4;
+  Delay(40);
+  EXPECT_EQ(PixelAt(300, 300), kStandardRgb[4]);
+  EXPECT_EQ(PixelAt(100, 100), 0x000000u);
+
+  // EGA's 350 rows fill the same frame: its top half is the window's top half.
+  BiosSetVideoMode(mode::kEga640x350);
+  for (int y = 0; y < 175; ++y)
+    for (int x = 0; x < 640; ++x) GetVideo().pixels[static_cast<size_t>(y) * 640 + x] = 1;
+  Delay(40);
+  EXPECT_EQ(PixelAt(640, 400), kStandardRgb[1]);
+  EXPECT_EQ(PixelAt(640, 560), 0x000000u);
+}
+
+TEST_F(SdlSmoke, KeyboardAndMouseArriveInTheMachine) {
+  Start(1);
+  BiosSetVideoMode(mode::kText80Colour);
+  ASSERT_NE(TheWindow(), nullptr);
+
+  Push(Key(SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1));
+  ASSERT_TRUE(Eventually([] { return KeyPressed(); }));
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), 0x3B);
+
+  Push(Key(SDL_KEYDOWN, SDL_SCANCODE_APOSTROPHE, 0xE4));
+  Push(Text("\xC3\xA4"));  // ä
+  const BiosKey k = BiosReadKey();
+  EXPECT_EQ(k.character, 0x84);
+  EXPECT_EQ(k.scan, 0x28);
+  Push(Key(SDL_KEYUP, SDL_SCANCODE_APOSTROPHE, 0xE4));
+  EXPECT_TRUE(Eventually([] { return ReadScanPort() == 0xA8; }));
+
+  Push(Key(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT));
+  EXPECT_TRUE(Eventually([] { return (BiosShiftFlags() & shift::kAlt) != 0; }));
+  Push(Key(SDL_KEYDOWN, SDL_SCANCODE_X, 'x', KMOD_LALT));
+  Push(Text("x"));
+  const BiosKey alt_x = BiosReadKey();
+  EXPECT_EQ(alt_x.character, 0);
+  EXPECT_EQ(alt_x.scan, 0x2D);
+  EXPECT_NE(BiosShiftFlags() & shift::kAlt, 0);  // still held when the key is read
+  Push(Key(SDL_KEYUP, SDL_SCANCODE_X, 'x', KMOD_LALT));
+  Push(Key(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT, 0));
+  EXPECT_TRUE(Eventually([] { return (BiosShiftFlags() & shift::kAlt) == 0; }));
+
+  // The mouse in driver units: the middle of a 640 x 480 window is (320, 100) in text mode.
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.x = 320;
+  m.motion.y = 240;
+  Push(m);
+  SDL_Event b{};
+  b.type = SDL_MOUSEBUTTONDOWN;
+  b.button.button = SDL_BUTTON_LEFT;
+  b.button.state = SDL_PRESSED;
+  b.button.x = 320;
+  b.button.y = 240;
+  Push(b);
+  uint8_t buttons = 0;
+  int x = 0, y = 0;
+  EXPECT_TRUE(Eventually([&] {
+    MouseRead(buttons, x, y);
+    return buttons == 1;
+  }));
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 96);  // the cell's corner: row 12
+  b.type = SDL_MOUSEBUTTONUP;
+  b.button.state = SDL_RELEASED;
+  Push(b);
+  EXPECT_TRUE(Eventually([&] {
+    MouseRead(buttons, x, y);
+    return buttons == 0;
+  }));
+}
+
+TEST_F(SdlSmoke, AClickIsSeenEvenWhenPressAndReleaseComeTogether) {
+  Start(1);
+  BiosSetVideoMode(mode::kVga640x480);
+  SDL_Event b{};
+  b.type = SDL_MOUSEBUTTONDOWN;
+  b.button.button = SDL_BUTTON_LEFT;
+  b.button.x = 10;
+  b.button.y = 20;
+  Push(b);
+  b.type = SDL_MOUSEBUTTONUP;
+  Push(b);
+  uint8_t buttons = 0;
+  int x = 0, y = 0;
+  bool seen_down = false;
+  for (int i = 0; i < 50 && !seen_down; ++i) {
+    BiosKeyWaiting();
+    MouseRead(buttons, x, y);
+    seen_down = buttons == 1;
+  }
+  EXPECT_TRUE(seen_down);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+}
+
+TEST_F(SdlSmoke, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
+  Start(1);
+  bool exit_routine_ran = false;
+  const int code = RunProgram([&] {
+    AddExitRoutine([&] { exit_routine_ran = true; });
+    BiosSetVideoMode(mode::kText80Colour);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(TheWindow());
+    Push(e);
+    for (;;) BiosReadKey();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(exit_routine_ran);
+}
+
+TEST_F(SdlSmoke, PictureLeftInGraphicsModeStaysUntilAKey) {
+  Start(1);
+  const auto t0 = std::chrono::steady_clock::now();
+  const int code = RunProgram([] {
+    BiosSetVideoMode(mode::kVga640x480);
+    Push(Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT));  // not a key that ends it
+    Push(Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, ' '));
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(SdlSmoke, PollingForAKeyDoesNotSpin) {
+  Start(1);
+  BiosSetVideoMode(mode::kText80Colour);
+  TtyWrite("Warte auf eine Taste");
+  const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = CpuSeconds();
+  long polls = 0;
+  while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(1500)) {
+    EXPECT_FALSE(KeyPressed());
+    ++polls;
+  }
+  const double cpu = CpuSeconds() - cpu0;
+  EXPECT_LT(cpu, 0.45) << polls << " polls";  // far below the 1.5 s a spinning loop would use
+  EXPECT_GT(polls, 50);                        // yet the loop keeps running
+}
+
+TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
+  Start(1);
+  BiosSetVideoMode(mode::kVga640x480);
+  auto t0 = std::chrono::steady_clock::now();
+  Delay(50);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+  EXPECT_GE(ms.count(), 50);
+  EXPECT_LT(ms.count(), 70);
+
+  // The kaleidoscope's way: wait 15 ms, draw, see whether a key is waiting.
+  t0 = std::chrono::steady_clock::now();
+  for (int step = 0; step < 20; ++step) {
+    Delay(15);
+    GetVideo().pixels[static_cast<size_t>(step)] = 15;
+    ASSERT_FALSE(KeyPressed());
+  }
+  ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+  EXPECT_GE(ms.count(), 300);
+  EXPECT_LT(ms.count(), 420);
+}
+
+TEST_F(SdlSmoke, SpeakerPlaysWithoutComplaint) {
+  Start(1);
+  BiosSetVideoMode(mode::kText80Colour);
+  Sound(1000);
+  Delay(30);
+  Sound(1500);
+  Delay(30);
+  NoSound();
+  Delay(10);
+  SUCCEED();
+}
+
+TEST(SdlNoDisplay, WithoutADesktopMakingTheFrontEndThrows) {
+  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::string saved[3];
+  bool had[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (const char* v = std::getenv(names[i])) {
+      had[i] = true;
+      saved[i] = v;
+    }
+    unsetenv(names[i]);
+  }
+  EXPECT_THROW(MakeSdlFrontEnd(SdlOptions{}), NoDisplay);
+  for (int i = 0; i < 3; ++i)
+    if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+}
+
+}  // namespace
+}  // namespace pc
