@@ -25,6 +25,10 @@ constexpr int kErrFirstIfd = 5;
 constexpr int kErrIfdSize = 6;
 constexpr int kErrEntry = 7;
 
+// Whole runs of PackBits are stored in words and may write up to this many bytes past the end
+// of the row into spare bytes behind it; literal runs may read as far past the read-ahead data.
+constexpr std::size_t kSpareBytes = 128 + 16;
+
 constexpr std::uint16_t kVersion = 42;
 constexpr std::size_t kHeaderBytes = 12;
 constexpr std::size_t kEntryBytes = 12;
@@ -56,7 +60,9 @@ struct TiffState {
   std::unique_ptr<std::uint8_t[]> readAhead;
   std::size_t aheadPos = 0;
   std::size_t aheadEnd = 0;
-  bool dataEnd = false;  // nothing more to read at the reading position
+  std::uint64_t aheadBase = 0;  // file offset of the read-ahead's first byte
+  std::uint64_t filePos = 0;    // file offset of the next read
+  bool dataEnd = false;         // nothing more to read at the reading position
 
   bool reading = false;
   std::vector<std::uint8_t> row;
@@ -263,7 +269,7 @@ bool OpenFile(const std::string& fileName) {
   if (fstat(fileno(tiff.file.get()), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   tiff.fileSize = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
-  tiff.readAhead.reset(new (std::nothrow) std::uint8_t[kTiffReadAheadBytes]);
+  tiff.readAhead.reset(new (std::nothrow) std::uint8_t[kTiffReadAheadBytes + kSpareBytes]());
   return tiff.readAhead != nullptr;
 }
 
@@ -277,18 +283,31 @@ void StopData() {
   tiff.literalLeft = tiff.repeatLeft = 0;
 }
 
+// Goes to the strip's offset with the read-ahead emptied. A strip that starts inside the bytes
+// the read-ahead holds is taken from there, without reading them again.
 void BeginStrip(std::size_t strip) {
+  const std::uint64_t base = tiff.aheadBase;
+  const std::size_t held = tiff.aheadEnd;
   StopData();
   tiff.currentStrip = strip;
   const TiffStrip& s = tiff.image.strips[strip - 1];
   tiff.bytesLeft = s.byteCount;
+  if (s.offset >= base && s.offset < base + held) {
+    tiff.aheadPos = static_cast<std::size_t>(s.offset - base);
+    tiff.aheadEnd = held;
+    tiff.dataEnd = false;
+    return;
+  }
+  tiff.aheadBase = tiff.filePos = s.offset;
   tiff.dataEnd = std::fseek(tiff.file.get(), static_cast<long>(s.offset), SEEK_SET) != 0;
 }
 
 bool FillAhead() {
   if (tiff.dataEnd) return false;
   tiff.aheadPos = 0;
+  tiff.aheadBase = tiff.filePos;
   tiff.aheadEnd = std::fread(tiff.readAhead.get(), 1, kTiffReadAheadBytes, tiff.file.get());
+  tiff.filePos += tiff.aheadEnd;
   if (tiff.aheadEnd == 0) tiff.dataEnd = true;
   return tiff.aheadEnd != 0;
 }
@@ -325,6 +344,37 @@ bool ReadPackBitsRow(std::span<std::uint8_t> row) {
   std::int64_t taken = 0;
   bool ok = true;
   while (filled < row.size()) {
+    // Whole runs that lie in the read-ahead and fit into the row.
+    const std::uint8_t* ahead = tiff.readAhead.get();
+    std::uint8_t* out = row.data();
+    std::size_t p = tiff.aheadPos;
+    const std::size_t end = tiff.aheadEnd;
+    while (tiff.literalLeft == 0 && tiff.repeatLeft == 0 && end - p >= 2 && filled < row.size()) {
+      const std::uint8_t n = ahead[p];
+      const std::size_t room = row.size() - filled;
+      if (n < 128) {
+        const std::size_t k = std::size_t{n} + 1;
+        if (k > room || end - p < k + 1) break;
+        for (std::size_t i = 0; i < k; i += 16) std::memcpy(out + filled + i, ahead + p + 1 + i, 16);
+        p += k + 1;
+        taken += static_cast<std::int64_t>(k + 1);
+        filled += k;
+      } else if (n > 128) {
+        const std::size_t k = 257u - n;
+        if (k > room) break;
+        const std::uint64_t word = 0x0101010101010101u * ahead[p + 1];
+        for (std::size_t i = 0; i < k; i += 8) std::memcpy(out + filled + i, &word, 8);
+        p += 2;
+        taken += 2;
+        filled += k;
+      } else {
+        ++p;
+        ++taken;
+      }
+    }
+    tiff.aheadPos = p;
+    if (filled == row.size()) break;
+    // One step at a time: runs across the end of the read-ahead or of the row.
     if (tiff.literalLeft > 0) {
       const std::size_t want = std::min(tiff.literalLeft, row.size() - filled);
       const std::size_t got = TakeBytes(row.data() + filled, want);
@@ -350,19 +400,35 @@ bool ReadPackBitsRow(std::span<std::uint8_t> row) {
       }
     }
   }
-  std::memset(row.data() + filled, 0, row.size() - filled);
+  if (filled < row.size()) std::memset(row.data() + filled, 0, row.size() - filled);
   tiff.bytesLeft -= taken;
   return ok;
 }
 
-void RefillBits() {
-  while (tiff.bitCount <= 56) {
-    std::uint8_t b = 0;
-    if (!NextByte(b)) return;
-    tiff.bits |= std::uint64_t{b} << (56 - tiff.bitCount);
-    tiff.bitCount += 8;
+// The CCITT data as bits, most significant first: `count` bits at the top of `bits`, 0 below.
+struct BitReader {
+  std::uint64_t bits;
+  int count;
+
+  void Refill() {
+    if (tiff.aheadEnd - tiff.aheadPos >= 8) {
+      const std::uint8_t* p = tiff.readAhead.get() + tiff.aheadPos;
+      std::uint64_t word = 0;
+      for (int i = 0; i < 8; ++i) word = (word << 8) | p[i];
+      const int bytes = (64 - count) / 8;
+      bits |= (word >> count) & (~std::uint64_t{0} << (64 - count - 8 * bytes));
+      count += 8 * bytes;
+      tiff.aheadPos += static_cast<std::size_t>(bytes);
+      return;
+    }
+    while (count <= 56) {
+      std::uint8_t b = 0;
+      if (!NextByte(b)) return;
+      bits |= std::uint64_t{b} << (56 - count);
+      count += 8;
+    }
   }
-}
+};
 
 // Sets the bits of pixels [from, to) to 1.
 void SetWhite(std::uint8_t* row, std::size_t from, std::size_t to) {
@@ -387,23 +453,24 @@ void WriteDiagnostic(ccitt::Colour colour, const ccitt::Step& step, std::uint64_
 }
 
 bool ReadCcittRow(std::span<std::uint8_t> row) {
+  static const auto& whiteSteps = ccitt::StepTable(ccitt::Colour::White);
+  static const auto& blackSteps = ccitt::StepTable(ccitt::Colour::Black);
   std::memset(row.data(), 0, row.size());
   const std::uint64_t width = tiff.image.width;
+  BitReader in{tiff.bits, tiff.bitCount};
   std::uint64_t pos = 0;
   std::uint64_t rowBits = 0;
   bool ok = true;
-  static const auto& whiteSteps = ccitt::StepTable(ccitt::Colour::White);
-  static const auto& blackSteps = ccitt::StepTable(ccitt::Colour::Black);
   ccitt::Colour colour = ccitt::Colour::White;
-  while (pos < width && ok) {
+  while (pos < width) {
     const auto& table = colour == ccitt::Colour::White ? whiteSteps : blackSteps;
     std::uint64_t run = 0;
     for (;;) {
-      if (tiff.bitCount < ccitt::kMaxCodeBits) RefillBits();
-      const ccitt::Step& step = table[tiff.bits >> (64 - ccitt::kMaxCodeBits)];
-      if (step.bits > tiff.bitCount) { ok = false; break; }
-      tiff.bits <<= step.bits;
-      tiff.bitCount -= step.bits;
+      if (in.count < ccitt::kMaxCodeBits) in.Refill();
+      const ccitt::Step step = table[in.bits >> (64 - ccitt::kMaxCodeBits)];
+      if (step.bits > in.count) { ok = false; break; }
+      in.bits <<= step.bits;
+      in.count -= step.bits;
       rowBits += step.bits;
       if (step.outcome == ccitt::Outcome::MakeUp) { run += step.value; continue; }
       if (step.outcome == ccitt::Outcome::Terminating) run += step.value;
@@ -421,9 +488,9 @@ bool ReadCcittRow(std::span<std::uint8_t> row) {
     colour = colour == ccitt::Colour::White ? ccitt::Colour::Black : ccitt::Colour::White;
   }
   // The next row starts at a byte boundary.
-  const int partial = tiff.bitCount & 7;
-  tiff.bits <<= partial;
-  tiff.bitCount -= partial;
+  const int partial = in.count & 7;
+  tiff.bits = in.bits << partial;
+  tiff.bitCount = in.count - partial;
   tiff.bytesLeft -= static_cast<std::int64_t>((rowBits + 7) / 8);
   return ok;
 }
@@ -529,8 +596,9 @@ void TiffReportError() {
 
 void TiffStartImage() {
   if (!tiff.file || !tiff.readAhead) throw std::logic_error("TiffStartImage: no open TIFF file");
-  tiff.row.assign(TiffRowBytes(), 0);
+  tiff.row.assign(TiffRowBytes() + kSpareBytes, 0);
   tiff.reading = true;
+  tiff.aheadPos = tiff.aheadEnd = 0;
   if (tiff.image.stripCount == 0) {
     tiff.currentStrip = 0;
     tiff.bytesLeft = 0;
@@ -544,7 +612,7 @@ std::size_t TiffRowBytes() { return (std::size_t{tiff.image.width} + 7) / 8; }
 
 std::span<std::uint8_t> TiffReadRow() {
   if (!tiff.reading || !tiff.file) throw std::logic_error("TiffReadRow: TiffStartImage first");
-  const std::span<std::uint8_t> row(tiff.row);
+  const std::span<std::uint8_t> row(tiff.row.data(), TiffRowBytes());
   bool complete = true;
   // A row of width 0 takes nothing from the data.
   if (!row.empty()) {
@@ -570,6 +638,8 @@ std::span<std::uint8_t> TiffReadRow() {
 void TiffClose() {
   tiff.file.reset();
   tiff.readAhead.reset();
+  tiff.aheadPos = tiff.aheadEnd = 0;
+  tiff.aheadBase = tiff.filePos = 0;
   tiff.reading = false;
   tiff.row.clear();
   tiff.row.shrink_to_fit();

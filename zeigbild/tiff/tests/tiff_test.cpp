@@ -503,6 +503,21 @@ TEST_F(Tiff, EachStripIsReadFromItsOffset) {
   }
 }
 
+TEST_F(Tiff, StripsMayShareTheirData) {
+  // Both strips point at the same two rows; the second one goes back inside the read-ahead.
+  for (std::uint16_t compression : {1, 32773}) {
+    const Bytes data = compression == 1 ? Bytes{0x11, 0x22} : Bytes{0x00, 0x11, 0x00, 0x22};
+    TiffFile f = Bilevel(8, 4, compression, {data});
+    f.fields[5] = Table(273, kLong, {8, 8});
+    f.fields[7] = Table(279, kLong, {static_cast<std::uint32_t>(data.size()),
+                                     static_cast<std::uint32_t>(data.size())});
+    ASSERT_TRUE(zb::TiffOpen(WriteTemp("shared", Build(f))));
+    EXPECT_EQ(ReadRows(4), (std::vector<Bytes>{{0x11}, {0x22}, {0x11}, {0x22}}));
+    // Starting again reads the same.
+    EXPECT_EQ(ReadRows(4), (std::vector<Bytes>{{0x11}, {0x22}, {0x11}, {0x22}}));
+  }
+}
+
 TEST_F(Tiff, CallsOutOfOrderAreProgramErrors) {
   EXPECT_THROW(zb::TiffStartImage(), std::logic_error);
   EXPECT_THROW(zb::TiffReadRow(), std::logic_error);

@@ -1,0 +1,244 @@
+// Decoding speed of the TIFF reader beside libtiff (row by row as the reader works, and whole
+// strips, libtiff's fastest way), on two large generated pages (CCITT Modified
+// Huffman and PackBits). libtiff writes the files and is the yardstick; before timing, every row
+// the reader delivers is compared with libtiff's decode of the same file.
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zeigbild/tiff/tiff.h"
+
+namespace {
+
+constexpr int kWidth = 2480;   // A4 at 300 dpi
+constexpr int kHeight = 7016;  // two pages
+constexpr int kRowsPerStrip = 64;
+
+struct Page {
+  int width = kWidth, height = kHeight;
+  std::vector<std::uint8_t> bits;  // 1 = black, rows of (width + 7) / 8 bytes
+  int RowBytes() const { return (width + 7) / 8; }
+  void Set(int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    bits[static_cast<std::size_t>(y) * RowBytes() + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  }
+  void Box(int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) Set(x, y);
+  }
+};
+
+// A page of text-like lines, frames, circles and a block of noise.
+Page MakePage() {
+  Page p;
+  p.bits.assign(static_cast<std::size_t>(p.RowBytes()) * p.height, 0);
+  std::mt19937 random(1989);
+  for (int page = 0; page < 2; ++page) {
+    const int top = page * 3508;
+    p.Box(150, top + 150, 2180, 6);
+    p.Box(150, top + 3350, 2180, 6);
+    for (int y = top + 250; y < top + 3250; y += 56) {
+      if (random() % 9 == 0) continue;  // paragraph gap
+      for (int x = 200; x < 2280;) {
+        const int word = 3 + static_cast<int>(random() % 9);
+        for (int c = 0; c < word && x < 2280; ++c, x += 26) {
+          for (int s = 0; s < 3; ++s) {  // strokes of a glyph
+            if (random() % 2) p.Box(x + static_cast<int>(random() % 16), y, 4, 32);
+            else p.Box(x, y + static_cast<int>(random() % 30), 20, 4);
+          }
+        }
+        x += 30;
+      }
+    }
+    for (int k = 0; k < 6; ++k) {
+      const int cx = 300 + static_cast<int>(random() % 1900), cy = top + 400 + static_cast<int>(random() % 2700);
+      const int r = 80 + static_cast<int>(random() % 300);
+      for (int a = 0; a < 8 * r; ++a)
+        for (int t = 0; t < 5; ++t) {
+          const double phi = a * 3.14159265358979 / (4.0 * r);
+          p.Set(cx + static_cast<int>((r + t) * std::cos(phi)), cy + static_cast<int>((r + t) * std::sin(phi)));
+        }
+    }
+    for (int y = top + 2900; y < top + 3200; ++y)
+      for (int x = 1700; x < 2200; ++x)
+        if (random() % 2) p.Set(x, y);
+  }
+  return p;
+}
+
+// Rows of runs of every length from 0 to 2700 in both colours, for the code tables.
+Page MakeRunsPage() {
+  Page p;
+  p.width = 6000;
+  p.height = 400;
+  p.bits.assign(static_cast<std::size_t>(p.RowBytes()) * p.height, 0);
+  int length = 0;
+  for (int y = 0; y < p.height; ++y) {
+    bool black = false;
+    for (int x = 0; x < p.width;) {
+      const int run = length;
+      length = (length + 7) % 2701;
+      if (black) p.Box(x, y, std::min(run, p.width - x), 1);
+      x += run;
+      black = !black;
+    }
+  }
+  return p;
+}
+
+void Write(const Page& p, const std::string& path, int compression) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) throw std::runtime_error("cannot write " + path);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(p.RowBytes()));
+  for (int y = 0; y < p.height; ++y) {
+    std::memcpy(row.data(), p.bits.data() + static_cast<std::size_t>(y) * p.RowBytes(), row.size());
+    if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) < 0)
+      throw std::runtime_error("libtiff failed to write " + path);
+  }
+  TIFFClose(t);
+}
+
+std::uint64_t DecodeWithReader(const std::string& path) {
+  if (!zb::TiffOpen(path)) throw std::runtime_error("reader cannot open " + path);
+  zb::TiffStartImage();
+  std::uint64_t sum = 0;
+  const int height = zb::TiffDescription().height;
+  for (int y = 0; y < height; ++y) {
+    const auto row = zb::TiffReadRow();
+    sum += row[0] + row[row.size() / 2];
+  }
+  zb::TiffClose();
+  return sum;
+}
+
+std::uint64_t DecodeWithLibtiff(const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) throw std::runtime_error("libtiff cannot open " + path);
+  std::uint32_t height = 0;
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+  std::uint64_t sum = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    TIFFReadScanline(t, row.data(), y, 0);
+    sum += row[0] + row[row.size() / 2];
+  }
+  TIFFClose(t);
+  return sum;
+}
+
+std::uint64_t DecodeWithLibtiffStrips(const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) throw std::runtime_error("libtiff cannot open " + path);
+  std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(t)));
+  std::uint64_t sum = 0;
+  for (std::uint32_t s = 0; s < TIFFNumberOfStrips(t); ++s) {
+    const tmsize_t n = TIFFReadEncodedStrip(t, s, strip.data(), static_cast<tmsize_t>(strip.size()));
+    if (n > 0) sum += strip[0] + strip[static_cast<std::size_t>(n) / 2];
+  }
+  TIFFClose(t);
+  return sum;
+}
+
+// Every row as the reader delivers it against libtiff's (white is a 0 bit in libtiff's CCITT
+// rows, a 1 bit in the reader's).
+void CrossCheck(const std::string& path, const Page& p, bool ccitt) {
+  if (!zb::TiffOpen(path)) throw std::runtime_error("reader cannot open " + path);
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  std::vector<std::uint8_t> theirs(static_cast<std::size_t>(TIFFScanlineSize(t)));
+  zb::TiffStartImage();
+  const int tail = p.width % 8;
+  for (int y = 0; y < p.height; ++y) {
+    const auto ours = zb::TiffReadRow();
+    TIFFReadScanline(t, theirs.data(), static_cast<std::uint32_t>(y), 0);
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      auto mask = static_cast<std::uint8_t>(i + 1 == ours.size() && tail ? 0xFF << (8 - tail) : 0xFF);
+      const auto expected = static_cast<std::uint8_t>(ccitt ? ~theirs[i] : theirs[i]);
+      if (((ours[i] ^ expected) & mask) != 0) {
+        std::fprintf(stderr, "%s: row %d byte %zu differs from libtiff\n", path.c_str(), y, i);
+        std::exit(1);
+      }
+    }
+  }
+  TIFFClose(t);
+  zb::TiffClose();
+}
+
+struct Files {
+  std::string ccitt, packbits, runs;
+  std::uintmax_t ccittBytes = 0, packbitsBytes = 0;
+};
+
+const Files& BenchFiles() {
+  static const Files files = [] {
+    TIFFSetWarningHandler(nullptr);
+    const auto dir = std::filesystem::temp_directory_path() / "zeigbild_tiff_bench";
+    std::filesystem::create_directories(dir);
+    Files f{(dir / "page_ccitt.tif").string(), (dir / "page_packbits.tif").string(),
+            (dir / "runs_ccitt.tif").string()};
+    const Page page = MakePage();
+    const Page runs = MakeRunsPage();
+    Write(page, f.ccitt, COMPRESSION_CCITTRLE);
+    Write(page, f.packbits, COMPRESSION_PACKBITS);
+    Write(runs, f.runs, COMPRESSION_CCITTRLE);
+    CrossCheck(f.ccitt, page, true);
+    CrossCheck(f.packbits, page, false);
+    CrossCheck(f.runs, runs, true);
+    f.ccittBytes = std::filesystem::file_size(f.ccitt);
+    f.packbitsBytes = std::filesystem::file_size(f.packbits);
+    std::fprintf(stderr, "files in %s: %dx%d, CCITT %ju bytes, PackBits %ju bytes; rows match libtiff\n",
+                 dir.c_str(), kWidth, kHeight, f.ccittBytes, f.packbitsBytes);
+    return f;
+  }();
+  return files;
+}
+
+template <std::uint64_t (*Decode)(const std::string&)>
+void Run(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) benchmark::DoNotOptimize(Decode(path));
+  state.SetItemsProcessed(state.iterations() * kHeight);  // rows
+  state.SetBytesProcessed(state.iterations() * kHeight * ((kWidth + 7) / 8));  // decoded bytes
+}
+
+void BM_Reader_Ccitt(benchmark::State& s) { Run<DecodeWithReader>(s, BenchFiles().ccitt); }
+void BM_Libtiff_Ccitt(benchmark::State& s) { Run<DecodeWithLibtiff>(s, BenchFiles().ccitt); }
+void BM_LibtiffStrips_Ccitt(benchmark::State& s) { Run<DecodeWithLibtiffStrips>(s, BenchFiles().ccitt); }
+void BM_Reader_PackBits(benchmark::State& s) { Run<DecodeWithReader>(s, BenchFiles().packbits); }
+void BM_Libtiff_PackBits(benchmark::State& s) { Run<DecodeWithLibtiff>(s, BenchFiles().packbits); }
+void BM_LibtiffStrips_PackBits(benchmark::State& s) {
+  Run<DecodeWithLibtiffStrips>(s, BenchFiles().packbits);
+}
+
+BENCHMARK(BM_Reader_Ccitt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libtiff_Ccitt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibtiffStrips_Ccitt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader_PackBits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libtiff_PackBits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibtiffStrips_PackBits)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  BenchFiles();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
