@@ -93,10 +93,14 @@ uint32_t Ticks() { return pc::BiosTicks(); }
 uint8_t Grossbuchstabe(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
   switch (c) {
-    case kKleinUe: return kGrossUe;
-    case kKleinAe: return kGrossAe;
-    case kKleinOe: return kGrossOe;
-    default: return c;
+    case kKleinUe:
+      return kGrossUe;
+    case kKleinAe:
+      return kGrossAe;
+    case kKleinOe:
+      return kGrossOe;
+    default:
+      return c;
   }
 }
 

@@ -57,7 +57,7 @@ extern const std::array<std::array<EventKind, 4>, 4> kTastenUebergang;
 struct EventState {
   // Input state of EventHolen.
   bool altGedrueckt = false;
-  uint16_t letzteTasten = 0;  // buttons at the last button event
+  uint16_t letzteTasten = 0;            // buttons at the last button event
   uint16_t letztesX = 0, letztesY = 0;  // last reported mouse cell
 
   // Mouse wrapper.
@@ -65,7 +65,7 @@ struct EventState {
   bool treiberDa = false;
   int mausCursor = -1;  // 0 shown, -1 hidden
   bool zellenSkalierung = true;
-  int mausTasten = 0;   // buttons the driver reported
+  int mausTasten = 0;           // buttons the driver reported
   bool MouseAvailable = false;  // tested by everyone before a mouse call
 
   // Text cursor saved by CursorVerstecken.
@@ -92,13 +92,13 @@ uint32_t Ticks();
 
 uint8_t Grossbuchstabe(uint8_t c);  // a-z and ü ä ö upper-cased
 std::string GrossText(std::string_view s);
-bool IstUmlaut(uint8_t c);          // ü ä Ä ö Ö Ü
-uint16_t AltCode(uint8_t c);        // Alt-key code of a letter or digit, else 0
+bool IstUmlaut(uint8_t c);    // ü ä Ä ö Ö Ü
+uint16_t AltCode(uint8_t c);  // Alt-key code of a letter or digit, else 0
 bool BitsGesetzt(uint16_t wert, uint16_t maske);
 
-int MausInit();        // resets the driver on the first call; number of buttons or 0
+int MausInit();  // resets the driver on the first call; number of buttons or 0
 void MausAn();
-bool MausAus();        // true if the cursor was hidden already (or there is no driver)
+bool MausAus();  // true if the cursor was hidden already (or there is no driver)
 void MausPosition(uint16_t& buttons, uint16_t& x, uint16_t& y);
 
 // Hides the mouse cursor for the lifetime of the object and shows it again afterwards only if

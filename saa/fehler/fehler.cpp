@@ -34,9 +34,15 @@ constexpr Meldung kMeldungen[] = {
     {100, "Fehler beim Lesen von der Diskette."},
     {101, "Fehler beim Schreiben auf die Diskette."},
     {102, "Datei-Variable ist keiner Datei zugeordnet."},
-    {103, "Datei ist nicht ge\x94" "ffnet."},
-    {104, "Datei nicht f\x81r Leseoperationen ge\x94" "ffnet."},
-    {105, "Datei nicht f\x81r Schreiboperationen ge\x94" "ffnet."},
+    {103,
+     "Datei ist nicht ge\x94"
+     "ffnet."},
+    {104,
+     "Datei nicht f\x81r Leseoperationen ge\x94"
+     "ffnet."},
+    {105,
+     "Datei nicht f\x81r Schreiboperationen ge\x94"
+     "ffnet."},
     {106, "Ung\x81ltiges numerisches Format."},
     {150, "Diskette ist schreibgesch\x81tzt."},
     {151, "Ger\x84t nicht bekannt/angeschlossen."},
@@ -52,14 +58,25 @@ constexpr Meldung kMeldungen[] = {
     {161, "Ger\x84te-Lesefehler."},
     {162, "Hardware-Fehler."},
     {200, "Division durch Null."},
-    {201, "Bereichs\x81" "berpr\x81" "fung hat Fehler entdeckt."},
-    {202, "Stack-\x9A" "berlauf."},
-    {203, "Heap-\x9A" "berlauf."},
+    {201,
+     "Bereichs\x81"
+     "berpr\x81"
+     "fung hat Fehler entdeckt."},
+    {202,
+     "Stack-\x9A"
+     "berlauf."},
+    {203,
+     "Heap-\x9A"
+     "berlauf."},
     {204, "Ung\x81ltige Zeigeroperation."},
-    {205, "Flie\xE1komma-\x9A" "berlauf."},
+    {205,
+     "Flie\xE1komma-\x9A"
+     "berlauf."},
     {206, "Flie\xE1komma-Unterlauf."},
     {207, "Flie\xE1komma-Fehler."},
-    {1000, "Heap-\x9A" "berlauf."},
+    {1000,
+     "Heap-\x9A"
+     "berlauf."},
     {1001, "Zeiger zeigt nicht mehr auf Struktur."},
     {1008, "Verkettete Liste der MKBs zerst\x94rt."},
     {1009, "Doppelte Fenster-ID."},
@@ -82,7 +99,7 @@ constexpr std::string_view kEingabe = "<\xC4\xD9=Eingabe";
 // line at row 8, a rule at row 10 and the key legend at row 11.
 constexpr int kBoxHoehe = 13;
 constexpr int kMindestBreite = 29;
-constexpr int kRandLinks = 3;   // text column inside the box
+constexpr int kRandLinks = 3;    // text column inside the box
 constexpr int kWertSpalte = 13;  // column of address, number and message
 constexpr uint8_t kBoxFarbe = 0x1F;
 constexpr uint8_t kBoxMono = 0x70;
@@ -130,7 +147,8 @@ FehlerState& GetFehlerState() { return g_fehler; }
 void FehlerInit() {
   g_fehler = FehlerState{};
   const ToolboxState& t = Toolbox();
-  g_fehler.saaPufferZellen = static_cast<size_t>(t.ScreenColumns) * static_cast<size_t>(t.ScreenRows);
+  g_fehler.saaPufferZellen =
+      static_cast<size_t>(t.ScreenColumns) * static_cast<size_t>(t.ScreenRows);
   g_fehler.SaaPuffer = std::make_unique<Zelle[]>(g_fehler.saaPufferZellen);
 }
 

@@ -77,9 +77,11 @@ void SchreibeText(int x, int y, std::string_view text, int attr) {
   }
 }
 
-void Folge() { g_scr.ziel = g_scr.seitenModus == kModusVirtuell
-                                ? reinterpret_cast<uint8_t*>(g_scr.virtuell.data())
-                                : g_scr.physisch; }
+void Folge() {
+  g_scr.ziel = g_scr.seitenModus == kModusVirtuell
+                   ? reinterpret_cast<uint8_t*>(g_scr.virtuell.data())
+                   : g_scr.physisch;
+}
 
 }  // namespace
 

@@ -35,8 +35,8 @@ struct ToolboxState {
   uint16_t SaaFehler = 0;  // last error of a failing toolbox operation; never cleared by them
   int ScreenColumns = 80;
   int ScreenRows = 25;
-  int BarColumns = 80;  // width of the menu line
-  int StatusRow = 25;   // row of the status line
+  int BarColumns = 80;     // width of the menu line
+  int StatusRow = 25;      // row of the status line
   uint8_t farbschema = 0;  // current colour scheme of the menus: 0 colour, 4 monochrome
 };
 ToolboxState& Toolbox();
@@ -47,13 +47,13 @@ void ToolboxInit();
 
 // Output state of the screen layer.
 struct ScrState {
-  uint8_t* physisch = nullptr;       // the text page output goes to in page mode 11
-  std::span<Zelle> virtuell;         // the caller's virtual screen, empty = none
-  int seitenModus = kModusBild;      // 11 physical page, 10 virtual screen
-  uint8_t* ziel = nullptr;           // current target
-  uint8_t seite = 0;                 // page for cursor calls
-  uint8_t videoModus = 3;            // BIOS video mode read at start; 7 = monochrome
-  bool seiteGesetzt = false;         // ScrSeite has run once
+  uint8_t* physisch = nullptr;   // the text page output goes to in page mode 11
+  std::span<Zelle> virtuell;     // the caller's virtual screen, empty = none
+  int seitenModus = kModusBild;  // 11 physical page, 10 virtual screen
+  uint8_t* ziel = nullptr;       // current target
+  uint8_t seite = 0;             // page for cursor calls
+  uint8_t videoModus = 3;        // BIOS video mode read at start; 7 = monochrome
+  bool seiteGesetzt = false;     // ScrSeite has run once
 };
 ScrState& GetScrState();
 

@@ -108,7 +108,8 @@ void AusStapel(int L) {
   const uint16_t unten = static_cast<uint16_t>(Bit(L) - 1);
   for (int i = L; i < s.anzahl; ++i) {
     Fenster* f = Ebene(i + 1);
-    f->overlapMask = static_cast<uint16_t>((f->overlapMask & unten) | ((f->overlapMask >> (L + 1)) << L));
+    f->overlapMask =
+        static_cast<uint16_t>((f->overlapMask & unten) | ((f->overlapMask >> (L + 1)) << L));
     Ebene(i) = f;
   }
   Ebene(s.anzahl) = nullptr;
@@ -155,15 +156,21 @@ void ZeichneRahmen(const Fenster& f) {
   ScrRahmen(f.x, f.y, f.w, f.h, f.frameStyle, static_cast<uint8_t>(f.frameAttr));
   if (!f.title) return;
   // WinTitel keeps titles within w - 4; cut anyway so a title never leaves its frame.
-  const std::string_view titel = std::string_view(*f.title).substr(
-      0, static_cast<size_t>(std::max(0, f.w)));
+  const std::string_view titel =
+      std::string_view(*f.title).substr(0, static_cast<size_t>(std::max(0, f.w)));
   const int len = static_cast<int>(titel.size());
   const int zeile = f.titlePos <= kTitelObenRechts ? f.y : f.y + f.h - 1;
   int spalte = 0;
   switch (f.titlePos % 3) {
-    case 0: spalte = f.x + 2; break;
-    case 1: spalte = f.x + (f.w - len) / 2; break;
-    default: spalte = f.x + f.w - 2 - len; break;
+    case 0:
+      spalte = f.x + 2;
+      break;
+    case 1:
+      spalte = f.x + (f.w - len) / 2;
+      break;
+    default:
+      spalte = f.x + f.w - 2 - len;
+      break;
   }
   spalte = std::clamp(spalte, f.x, f.x + f.w - len);
   ScrTextAttr(spalte, zeile, titel, static_cast<uint8_t>(f.titleAttr));
@@ -591,9 +598,14 @@ void WinSchreibe(std::string_view text) {
   };
   for (const char c8 : text) {
     switch (const auto ch = static_cast<uint8_t>(c8)) {
-      case 7: Ton(kKlingelHz, kKlingelMs); break;
-      case 13: neueZeile(); break;
-      case 10: break;
+      case 7:
+        Ton(kKlingelHz, kKlingelMs);
+        break;
+      case 13:
+        neueZeile();
+        break;
+      case 10:
+        break;
       case 8:
         if (x > 1) --x;
         break;

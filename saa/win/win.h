@@ -34,8 +34,8 @@ inline constexpr uint8_t kTitelUntenRechts = 5;
 
 struct Fenster {
   uint16_t magic = kFensterMagic;
-  int x = 0, y = 0;  // top-left frame corner
-  int w = 0, h = 0;  // including the frame
+  int x = 0, y = 0;              // top-left frame corner
+  int w = 0, h = 0;              // including the frame
   int cursorX = 1, cursorY = 1;  // saved cursor, relative to the working area
   uint8_t cursorStart = 6, cursorEnd = 7;
   uint16_t titleAttr = 0, frameAttr = 0, interiorAttr = 0;
@@ -46,8 +46,8 @@ struct Fenster {
   bool shadow = false;
   bool cursorOn = false;
   bool onStack = false;
-  bool frameDirty = false;     // frame or title changed while not on top
-  bool interiorDirty = false;  // interior attribute changed while not on top
+  bool frameDirty = false;              // frame or title changed while not on top
+  bool interiorDirty = false;           // interior attribute changed while not on top
   std::unique_ptr<Zelle[]> saveBuffer;  // w x h cells, (w + 2) x (h + 1) with shadow
 };
 

@@ -68,10 +68,18 @@ TEST_F(EventTest, AltSequences) {
         {nullptr, K::EVENT_NULL}}},
       {"Alt already up when the key is seen",
        {{kAltAn, K::EVENT_ALT_PRESS},
-        {[] { kTasteF(); kAltAus(); }, K::EVENT_TASTE, 289},
+        {[] {
+           kTasteF();
+           kAltAus();
+         },
+         K::EVENT_TASTE, 289},
         {nullptr, K::EVENT_NULL}}},
       {"Alt goes down with a key waiting",
-       {{[] { kTasteF(); kAltAn(); }, K::EVENT_ALT_PRESS},
+       {{[] {
+           kTasteF();
+           kAltAn();
+         },
+         K::EVENT_ALT_PRESS},
         {nullptr, K::EVENT_TASTE, 289},
         {kAltAus, K::EVENT_ALT_RELEASE}}},
   };
@@ -107,7 +115,9 @@ TEST_F(EventTest, ButtonSequences) {
         {tasten(1), K::EVENT_L_PRESS},
         {tasten(2), K::EVENT_R_PRESS}}},
       {"both down together",
-       {{tasten(3), K::EVENT_B_PRESS}, {tasten(2), K::EVENT_B_RELEASE}, {tasten(0), K::EVENT_R_RELEASE}}},
+       {{tasten(3), K::EVENT_B_PRESS},
+        {tasten(2), K::EVENT_B_RELEASE},
+        {tasten(0), K::EVENT_R_RELEASE}}},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -173,9 +183,7 @@ TEST_F(EventTest, MouseCursorBookkeeping) {
   {
     const MausVersteckt block;
     EXPECT_FALSE(pc::MouseCursorShown());
-    {
-      const MausVersteckt innen;
-    }
+    { const MausVersteckt innen; }
     EXPECT_FALSE(pc::MouseCursorShown());  // a cursor hidden by the caller stays hidden
   }
   EXPECT_TRUE(pc::MouseCursorShown());
@@ -202,10 +210,10 @@ TEST_F(EventTest, KeyCodes) {
     pc::BiosKey taste;
     uint16_t code;
   };
-  for (const Fall f : {Fall{{'a', 0x1E}, 97}, Fall{{13, 0x1C}, taste::kEnter},
-                       Fall{{27, 0x01}, taste::kEsc}, Fall{{0x81, 0x1A}, 0x81},
-                       Fall{{0, 0x3B}, taste::kF1}, Fall{{0, 0x44}, taste::kF10},
-                       Fall{{0, 0x48}, taste::kUp}, Fall{{0, 0x51}, taste::kPgDn}}) {
+  for (const Fall f :
+       {Fall{{'a', 0x1E}, 97}, Fall{{13, 0x1C}, taste::kEnter}, Fall{{27, 0x01}, taste::kEsc},
+        Fall{{0x81, 0x1A}, 0x81}, Fall{{0, 0x3B}, taste::kF1}, Fall{{0, 0x44}, taste::kF10},
+        Fall{{0, 0x48}, taste::kUp}, Fall{{0, 0x51}, taste::kPgDn}}) {
     pc::PushKey(f.taste);
     EXPECT_EQ(TasteHolen(), f.code);
   }
@@ -243,9 +251,9 @@ TEST_F(EventTest, AltCodes) {
     uint8_t c;
     uint16_t code;
   };
-  for (const Fall f : {Fall{'q', 272}, Fall{'0', 385}, Fall{'1', 376}, Fall{'2', 377},
-                       Fall{'9', 384}, Fall{129, 0}, Fall{154, 0}, Fall{' ', 0}, Fall{'#', 0},
-                       Fall{'@', 0}, Fall{'[', 0}})
+  for (const Fall f :
+       {Fall{'q', 272}, Fall{'0', 385}, Fall{'1', 376}, Fall{'2', 377}, Fall{'9', 384},
+        Fall{129, 0}, Fall{154, 0}, Fall{' ', 0}, Fall{'#', 0}, Fall{'@', 0}, Fall{'[', 0}})
     EXPECT_EQ(AltCode(f.c), f.code) << int{f.c};
 }
 

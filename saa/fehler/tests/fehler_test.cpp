@@ -67,7 +67,8 @@ struct Box {
 void PruefeBox(const std::vector<uint8_t>& bild, int x, int y, int w, const Box& box,
                uint8_t farbe = 0x1F) {
   ASSERT_EQ(bild.size(), 4000u);
-  std::vector<std::string> zeilen(13, "\xB3" + std::string(static_cast<size_t>(w - 2), ' ') + "\xB3");
+  std::vector<std::string> zeilen(13,
+                                  "\xB3" + std::string(static_cast<size_t>(w - 2), ' ') + "\xB3");
   const std::string linie(static_cast<size_t>(w - 2), '\xC4');
   zeilen[0] = "\xDA" + linie + "\xBF";
   zeilen[10] = "\xB3" + linie + "\xB3";
@@ -178,7 +179,8 @@ TEST_F(FehlerTest, ErrorsTheLanguageReports) {
   };
   const Fall faelle[] = {
       {[] { throw std::bad_alloc(); }, 203, Cp("Heap-Überlauf.")},
-      {[] { (void)std::vector<int>(3).at(7); }, 201, Cp("Bereichsüberprüfung hat Fehler entdeckt.")},
+      {[] { (void)std::vector<int>(3).at(7); }, 201,
+       Cp("Bereichsüberprüfung hat Fehler entdeckt.")},
   };
   for (const Fall& f : faelle) {
     Bediener fe({kEnter});
@@ -249,11 +251,13 @@ TEST_F(FehlerTest, MonochromeBoxAndLongKindLine) {
     Muster();
     SaaFehlerAusloesen("SaaMnu0.inc", routine, 1001);
   });
-  const std::string art = ("SAA-Toolbox-Fehler in " + routine + " (Datei: SaaMnu0.inc).").substr(0, 74);
+  const std::string art =
+      ("SAA-Toolbox-Fehler in " + routine + " (Datei: SaaMnu0.inc).").substr(0, 74);
   EXPECT_EQ(GetFehlerState().SaaFehlerArt, art);
   // The box is as wide as the screen allows; the kind line is cut two blanks before its side.
   PruefeBox(fe.bild, 2, 6, 78,
-            {art.substr(0, 72), "unbekannt", "1001", "Zeiger zeigt nicht mehr auf Struktur."}, 0x70);
+            {art.substr(0, 72), "unbekannt", "1001", "Zeiger zeigt nicht mehr auf Struktur."},
+            0x70);
   EXPECT_EQ(pc::GetVideo().cursor_start, 12);
   EXPECT_EQ(pc::GetVideo().cursor_end, 13);
 }
@@ -263,13 +267,11 @@ TEST(FehlerTexte, KindLines) {
     uint16_t nummer;
     const char* art;
   };
-  for (const Fall f : {Fall{0, "Dos-Fehler aufgetreten !"}, Fall{99, "Dos-Fehler aufgetreten !"},
-                       Fall{100, "Fehler bei Dateibearbeitung !"},
-                       Fall{149, "Fehler bei Dateibearbeitung !"},
-                       Fall{150, "Kritischer Fehler aufgetreten !"},
-                       Fall{199, "Kritischer Fehler aufgetreten !"},
-                       Fall{200, "Laufzeitfehler aufgetreten !"},
-                       Fall{249, "Laufzeitfehler aufgetreten !"}}) {
+  for (const Fall f :
+       {Fall{0, "Dos-Fehler aufgetreten !"}, Fall{99, "Dos-Fehler aufgetreten !"},
+        Fall{100, "Fehler bei Dateibearbeitung !"}, Fall{149, "Fehler bei Dateibearbeitung !"},
+        Fall{150, "Kritischer Fehler aufgetreten !"}, Fall{199, "Kritischer Fehler aufgetreten !"},
+        Fall{200, "Laufzeitfehler aufgetreten !"}, Fall{249, "Laufzeitfehler aufgetreten !"}}) {
     GetFehlerState().SaaFehlerNummer = f.nummer;
     SaaFehlerTexte();
     EXPECT_EQ(GetFehlerState().SaaFehlerArt, f.art) << f.nummer;

@@ -18,8 +18,12 @@ class ScrTest : public ::testing::Test {
     ScrInit();
   }
   static const uint8_t* Seite(int n = 0) { return pc::TextPage(static_cast<uint8_t>(n)); }
-  static uint8_t Zeichen(int x, int y, int seite = 0) { return Seite(seite)[((y - 1) * 80 + x - 1) * 2]; }
-  static uint8_t Attr(int x, int y, int seite = 0) { return Seite(seite)[((y - 1) * 80 + x - 1) * 2 + 1]; }
+  static uint8_t Zeichen(int x, int y, int seite = 0) {
+    return Seite(seite)[((y - 1) * 80 + x - 1) * 2];
+  }
+  static uint8_t Attr(int x, int y, int seite = 0) {
+    return Seite(seite)[((y - 1) * 80 + x - 1) * 2 + 1];
+  }
 };
 
 TEST_F(ScrTest, StartUpSettings) {

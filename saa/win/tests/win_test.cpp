@@ -16,8 +16,12 @@ namespace {
 using Bild = std::vector<uint8_t>;
 
 Bild Bildschirm() { return {pc::TextPage(0), pc::TextPage(0) + 4000}; }
-uint8_t Zeichen(const Bild& b, int x, int y) { return b[static_cast<size_t>(((y - 1) * 80 + x - 1) * 2)]; }
-uint8_t Attr(const Bild& b, int x, int y) { return b[static_cast<size_t>(((y - 1) * 80 + x - 1) * 2 + 1)]; }
+uint8_t Zeichen(const Bild& b, int x, int y) {
+  return b[static_cast<size_t>(((y - 1) * 80 + x - 1) * 2)];
+}
+uint8_t Attr(const Bild& b, int x, int y) {
+  return b[static_cast<size_t>(((y - 1) * 80 + x - 1) * 2 + 1)];
+}
 uint8_t Zeichen(int x, int y) { return Zeichen(Bildschirm(), x, y); }
 uint8_t Attr(int x, int y) { return Attr(Bildschirm(), x, y); }
 
@@ -42,7 +46,8 @@ void Neustart(bool mono = false) {
   SaaStart();
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x)
-      ScrSetzeZelle(x, y, static_cast<uint8_t>('A' + (x * 7 + y) % 26), static_cast<uint8_t>((x + y) % 16));
+      ScrSetzeZelle(x, y, static_cast<uint8_t>('A' + (x * 7 + y) % 26),
+                    static_cast<uint8_t>((x + y) % 16));
   ScrCursorPos(5, 24);
   ScrCursorForm(6, 7);
 }
@@ -326,8 +331,22 @@ TEST_F(WinTest, ShadowPrimitiveAtTheEdges) {
     std::vector<std::pair<int, int>> hell;
   };
   const Fall faelle[] = {
-      {"inside", 10, 5, 10, 4, 16, {{20, 6}, {21, 9}, {12, 9}, {19, 9}}, {{20, 5}, {11, 9}, {22, 6}}},
-      {"right edge column 79", 70, 5, 10, 4, 12, {{80, 6}, {80, 9}, {72, 9}, {79, 9}}, {{80, 5}, {71, 9}, {1, 7}}},
+      {"inside",
+       10,
+       5,
+       10,
+       4,
+       16,
+       {{20, 6}, {21, 9}, {12, 9}, {19, 9}},
+       {{20, 5}, {11, 9}, {22, 6}}},
+      {"right edge column 79",
+       70,
+       5,
+       10,
+       4,
+       12,
+       {{80, 6}, {80, 9}, {72, 9}, {79, 9}},
+       {{80, 5}, {71, 9}, {1, 7}}},
       {"touching column 80", 71, 5, 10, 4, 8, {{73, 9}, {80, 9}}, {{80, 6}, {1, 7}, {72, 9}}},
       {"bottom row 25", 10, 20, 10, 6, 10, {{20, 21}, {21, 25}}, {{20, 20}, {12, 1}}},
       {"both edges", 71, 20, 10, 6, 0, {}, {{80, 25}, {1, 1}}},
@@ -368,7 +387,8 @@ TEST_F(WinTest, MonochromeWindowsAndShadow) {
 
 TEST_F(WinTest, TheSixteenthWindowIsRefused) {
   std::vector<Fenster*> offen;
-  for (int i = 0; i < kMaxFenster; ++i) offen.push_back(Oeffne({1 + i * 2, 1 + i, 20, 5, false, "", ""}));
+  for (int i = 0; i < kMaxFenster; ++i)
+    offen.push_back(Oeffne({1 + i * 2, 1 + i, 20, 5, false, "", ""}));
   EXPECT_EQ(GetWinState().stapel.anzahl, 15);
   Fenster* zuviel = WinErzeugen(40, 10, 10, 5);
   ASSERT_NE(zuviel, nullptr);
@@ -405,7 +425,7 @@ TEST_F(WinTest, WinTextStopsWinSchreibeScrolls) {
   EXPECT_EQ(Zeile(11, 6, 5), "234ab");  // scrolled one row up...
   EXPECT_EQ(Attr(11, 6), 0x1E);         // ...attributes with it
   EXPECT_EQ(Zeile(11, 7, 5), "cdef ");
-  EXPECT_EQ(Attr(11, 7), 0x70);         // the new row in the interior colour
+  EXPECT_EQ(Attr(11, 7), 0x70);  // the new row in the interior colour
   EXPECT_EQ(ScrLiesCursor().x, 15);
   EXPECT_EQ(ScrLiesCursor().y, 7);
   EXPECT_EQ(Zeichen(11, 8), 0xC4);
@@ -532,9 +552,9 @@ TEST_F(WinTest, CreationLimits) {
     int x, y, w, h;
     uint16_t fehler;  // 0 = accepted
   };
-  for (const Fall f : {Fall{1, 1, 80, 25, 0}, Fall{2, 1, 80, 5, 2}, Fall{1, 2, 10, 25, 2},
-                       Fall{0, 1, 10, 5, 2}, Fall{1, 0, 10, 5, 2}, Fall{5, 5, 1, 5, 4},
-                       Fall{5, 5, 10, 1, 4}, Fall{5, 5, 2, 2, 0}}) {
+  for (const Fall f :
+       {Fall{1, 1, 80, 25, 0}, Fall{2, 1, 80, 5, 2}, Fall{1, 2, 10, 25, 2}, Fall{0, 1, 10, 5, 2},
+        Fall{1, 0, 10, 5, 2}, Fall{5, 5, 1, 5, 4}, Fall{5, 5, 10, 1, 4}, Fall{5, 5, 2, 2, 0}}) {
     Toolbox().SaaFehler = 0;
     Fenster* w = WinErzeugen(f.x, f.y, f.w, f.h);
     EXPECT_EQ(w != nullptr, f.fehler == 0) << f.x << "," << f.y << " " << f.w << "x" << f.h;
@@ -613,7 +633,7 @@ TEST(Rahmen, TableJoinsTheLines) {
   using R = std::array<uint8_t, 8>;
   EXPECT_EQ(RahmenTabelle[0], (R{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xC4, 0xB3, 0xB3}));  // ┌┐└┘──││
   EXPECT_EQ(RahmenTabelle[15], (R{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xCD, 0xBA, 0xBA}));  // ╔╗╚╝══║║
-  EXPECT_EQ(RahmenTabelle[5], (R{0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xC4, 0xBA, 0xBA}));   // ╓╖╙╜──║║
+  EXPECT_EQ(RahmenTabelle[5], (R{0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xC4, 0xBA, 0xBA}));  // ╓╖╙╜──║║
   EXPECT_EQ(RahmenTabelle[10], (R{0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xCD, 0xB3, 0xB3}));  // ╒╕╘╛══││
   // Every corner by (horizontal line double, vertical line double).
   const uint8_t obenLinks[2][2] = {{0xDA, 0xD6}, {0xD5, 0xC9}};

@@ -33,9 +33,10 @@ class FehlerE2eTest : public ::testing::Test {
 
   int Starte(const std::string& script, const std::string& args) {
     std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" SAA_FEHLER_PROGRAMM
-                            "' --headless --script script.txt --final-shot ende " + args +
-                            " >out.txt 2>err.txt";
+    const std::string cmd = "cd '" + dir_.string() +
+                            "' && '" SAA_FEHLER_PROGRAMM
+                            "' --headless --script script.txt --final-shot ende " +
+                            args + " >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -62,7 +63,8 @@ TEST_F(FehlerE2eTest, ToolboxErrorShowsTheBoxAndGivesTheScreenBack) {
   };
   EXPECT_EQ(teil(box, 6, 10).rfind("┌──", 0), 0u) << box[5];
   EXPECT_EQ(teil(box, 6, 71).rfind("┐.", 0), 0u) << box[5];
-  EXPECT_EQ(teil(box, 8, 13).rfind("SAA-Toolbox-Fehler in i_MnuInsList (Datei: SaaMnu1.inc).  │", 0), 0u)
+  EXPECT_EQ(
+      teil(box, 8, 13).rfind("SAA-Toolbox-Fehler in i_MnuInsList (Datei: SaaMnu1.inc).  │", 0), 0u)
       << box[7];
   EXPECT_EQ(teil(box, 10, 13).rfind("Adresse : unbekannt", 0), 0u) << box[9];
   EXPECT_EQ(teil(box, 11, 13).rfind("Nummer  : 1009", 0), 0u) << box[10];
@@ -76,7 +78,8 @@ TEST_F(FehlerE2eTest, ToolboxErrorShowsTheBoxAndGivesTheScreenBack) {
   EXPECT_EQ(ende[0].rfind("Vor dem Fehler....", 0), 0u);
   EXPECT_EQ(ende[5], std::string(80, '.'));
   EXPECT_EQ(ende[14], std::string(29, '.') + "┌─────Fenster──────┐" + std::string(31, '.'));
-  EXPECT_EQ(ende[15], std::string(29, '.') + "│" + std::string(18, ' ') + "│" + std::string(31, '.'));
+  EXPECT_EQ(ende[15],
+            std::string(29, '.') + "│" + std::string(18, ' ') + "│" + std::string(31, '.'));
 }
 
 TEST_F(FehlerE2eTest, NormalEndShowsNothing) {
