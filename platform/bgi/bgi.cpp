@@ -23,9 +23,7 @@ void SetResult(int code) { L().result = code; }
 int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
 
 uint8_t ScreenColour(int colour) {
-  const uint8_t c = static_cast<uint8_t>(colour & 15);
-  if (pc::GetVideo().colours == 2) return c != 0 ? 1 : 0;
-  return c;
+  return static_cast<uint8_t>(colour & (pc::GetVideo().colours == 2 ? 1 : 15));
 }
 
 ClipRect CurrentClip() {

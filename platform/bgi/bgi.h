@@ -3,8 +3,8 @@
 //
 // Coordinates are 16-bit integers as on the PC (larger values are clamped) and relative to the
 // active viewport; with clipping on, drawing stops at the viewport's edges, and nothing is ever
-// drawn outside the screen. Colour numbers above the highest colour show by their low four
-// bits (on a two-colour screen every colour but 0 shows as 1).
+// drawn outside the screen. Colour numbers above the highest colour show by their low bits:
+// four on a 16-colour screen (22 shows as 6), one on a two-colour screen.
 #pragma once
 
 #include <cstddef>

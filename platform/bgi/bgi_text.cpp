@@ -89,8 +89,12 @@ Scale CurrentScale() {
     fx = static_cast<double>(L().user_mult_x) / L().user_div_x;
     fy = static_cast<double>(L().user_mult_y) / L().user_div_y;
   }
+  // Heights follow the pixels' aspect ratio, so that a text looks the same on every screen
+  // and a layout made of fractions of the screen serves every resolution.
+  int xasp = 10000, yasp = 10000;
+  GetAspectRatio(xasp, yasp);
   s.sx = fx * s.font->sx_num / s.font->sx_den;
-  s.sy = fy * s.font->sy_num / s.font->sy_den;
+  s.sy = fy * s.font->sy_num / s.font->sy_den * xasp / yasp;
   return s;
 }
 

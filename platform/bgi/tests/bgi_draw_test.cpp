@@ -257,11 +257,17 @@ TEST_F(DrawTest, ColourNumbersAboveTheHighestShowByTheirLowBits) {
 
   bgi_test::StartScreen(pc::Adapter::Cga);  // two colours
   EXPECT_EQ(bgi::GetMaxColor(), 1);
-  bgi::SetColor(22);
-  bgi::PutPixel(0, 0, 22);
-  bgi::PutPixel(1, 0, 16);  // low four bits 0
-  EXPECT_EQ(Px(0, 0), 1);
-  EXPECT_EQ(Px(1, 0), 0);
+  struct Case {
+    int colour;
+    uint8_t shown;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{15, 1}, Case{14, 0}, Case{7, 1}, Case{22, 0},
+                       Case{23, 1}}) {
+    bgi::PutPixel(0, 0, c.colour);
+    EXPECT_EQ(Px(0, 0), c.shown) << c.colour;
+    bgi::SetColor(c.colour);
+    EXPECT_EQ(bgi::GetColor(), c.shown) << c.colour;
+  }
 }
 
 TEST_F(DrawTest, BackgroundColourIsPaletteEntryZero) {
