@@ -1,0 +1,39 @@
+// zeigbild and zeigbild-sofort: one source, built twice; ZEIGBILD_SOFORT makes the second,
+// which ends at once and leaves the picture on the screen.
+#include <string>
+#include <vector>
+
+#include "platform/launch/launch.h"
+#include "zeigbild/viewer.h"
+
+#ifdef ZEIGBILD_SOFORT
+constexpr const char* kName = "zeigbild-sofort";
+constexpr zb::Ending kEnding = zb::Ending::AtOnce;
+constexpr const char* kEndingText = "Ends at once and leaves the picture on the screen.\n";
+#else
+constexpr const char* kName = "zeigbild";
+constexpr zb::Ending kEnding = zb::Ending::WaitForKey;
+constexpr const char* kEndingText =
+    "Shows the picture until a key other than Enter is pressed, then returns to text\nmode.\n";
+#endif
+
+int main(int argc, char** argv) {
+  const pc::ProgramInfo info{
+      .name = kName,
+      .title = "ZEIGBILD",
+      .version = "0.1.0",
+      .usage = "FILE",
+      .description = std::string("Shows a black-and-white TIFF image (uncompressed, CCITT Modified "
+                                 "Huffman or\nPackBits), one image pixel per screen pixel, on an "
+                                 "EGA (640 x 350), VGA or MCGA\n(640 x 480) screen. A FILE without "
+                                 "a dot gets \".TIF\" appended.\n") +
+                     kEndingText +
+                     "Exit codes: 0 shown (or usage, or adapter refused), 1 the file cannot be "
+                     "read,\n2 the image cannot be shown (grey or colour, more than 200 "
+                     "strips).\n",
+      .uses_printer = false,
+      .tty_to_stdout = true,
+  };
+  return pc::Launch(argc, argv, info,
+                    [](const std::vector<std::string>& args) { zb::ZeigbildMain(args, kEnding); });
+}

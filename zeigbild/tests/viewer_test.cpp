@@ -1,0 +1,324 @@
+// zeigbild and zeigbild-sofort end to end, through the headless front end.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../tiff/tests/tiff_builder.h"
+#include "platform/png/png_writer.h"
+#include "zeigbild/viewer.h"
+
+using namespace zbtest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUsage = "\nZEIGBILD Input-File.TIF zeigt Input-File auf dem Bildschirm\n";
+const std::string kNeedsAdapter = "  Dies Programm benötigt eine EGA- VGA- oder MCGA- Karte\n";
+const std::string kNotBilevel = "Es können keine Graustufen- und Farbbilder verarbeitet werden\n";
+
+fs::path TestData() {
+  const char* shared = std::getenv("ZIFFEL_SHARED");
+  return fs::absolute((shared ? fs::path(shared) : fs::path("../../shared")) / "testdata" / "tiff");
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A screen as PBM bits: 1 = black.
+struct Screen {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bits;
+  bool Black(int x, int y) const {
+    return bits[static_cast<std::size_t>(y * (width / 8) + x / 8)] & (0x80 >> (x % 8));
+  }
+};
+
+Screen ReadPbm(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Screen s;
+  in >> magic >> s.width >> s.height;
+  in.get();
+  s.bits.resize(static_cast<std::size_t>(s.width / 8 * s.height));
+  in.read(reinterpret_cast<char*>(s.bits.data()), static_cast<std::streamsize>(s.bits.size()));
+  return s;
+}
+
+// The shot as PBM bits; every pixel must be black or white.
+Screen FromShot(const fs::path& png) {
+  pc::RgbImage image;
+  Screen s;
+  EXPECT_TRUE(pc::ReadPng(png.string(), image)) << png;
+  s.width = image.width;
+  s.height = image.height;
+  s.bits.assign(static_cast<std::size_t>(s.width / 8 * s.height), 0);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const std::uint32_t rgb = image.pixels[static_cast<std::size_t>(y * s.width + x)] & 0xFFFFFF;
+      EXPECT_TRUE(rgb == 0 || rgb == 0xFFFFFF) << x << "," << y;
+      if (rgb == 0) s.bits[static_cast<std::size_t>(y * (s.width / 8) + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  return s;
+}
+
+class Viewer : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zeigbild_test_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Result {
+    int code = -1;
+    std::string out, err;
+    bool graphics = false;  // the final screen is a graphics screen (no text dump)
+  };
+
+  // Runs a program headless in dir_ with the final shot "final".
+  Result Run(const char* program, const std::string& args, const std::string& script = "") {
+    fs::remove(dir_ / "final.png");
+    fs::remove(dir_ / "final.txt");
+    std::string cmd = "cd '" + dir_.string() + "' && '" + program + "' --headless --final-shot final";
+    if (!script.empty()) {
+      std::ofstream(dir_ / "script.txt") << script;
+      cmd += " --script script.txt";
+    }
+    cmd += " " + args + " >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadAll(dir_ / "out.txt");
+    r.err = ReadAll(dir_ / "err.txt");
+    r.graphics = fs::exists(dir_ / "final.png") && !fs::exists(dir_ / "final.txt");
+    return r;
+  }
+
+  Screen Shot() const { return FromShot(dir_ / "final.png"); }
+
+  std::string Put(const std::string& name, const Bytes& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return name;
+  }
+
+  fs::path dir_;
+};
+
+struct Case {
+  std::string file, kind, stdoutText, screen, adapter;
+  int exitCode = 0;
+};
+
+std::vector<Case> ReadCases() {
+  std::ifstream in(TestData() / "cases.tsv");
+  std::vector<Case> cases;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::vector<std::string> col;
+    std::stringstream ss(line);
+    std::string cell;
+    while (std::getline(ss, cell, '\t')) col.push_back(cell);
+    col.resize(6);
+    Case c{col[0], col[1], col[3], col[4], col[5], std::atoi(col[2].c_str())};
+    for (std::size_t p; (p = c.stdoutText.find("\\n")) != std::string::npos;) c.stdoutText.replace(p, 2, "\n");
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {
+  const auto cases = ReadCases();
+  ASSERT_GE(cases.size(), 15u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.adapter);
+    const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, "--adapter " + c.adapter + " '" + (TestData() / c.file).string() + "'");
+    EXPECT_EQ(r.code, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.stdoutText);
+    EXPECT_EQ(r.graphics, c.kind == "show") << "a refusal comes before any graphics mode";
+    if (c.kind != "show") continue;
+    const Screen expected = ReadPbm(TestData() / c.screen);
+    const Screen shot = Shot();
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    EXPECT_TRUE(shot.bits == expected.bits);
+  }
+}
+
+TEST_F(Viewer, AdapterFirstThenUsage) {
+  struct AdapterCase {
+    const char* adapter;
+    const char* args;
+    std::string out;
+  };
+  const AdapterCase cases[] = {
+      {"vga", "", kUsage},           {"ega", "", kUsage},
+      {"mcga", "", kUsage},          {"cga", "", kNeedsAdapter},
+      {"herc", "", kNeedsAdapter},   {"mda", "", kNeedsAdapter},
+      {"cga", "BILD", kNeedsAdapter},
+  };
+  for (const AdapterCase& c : cases) {
+    SCOPED_TRACE(c.adapter);
+    for (const char* program : {ZEIGBILD_PROGRAM, ZEIGBILD_SOFORT_PROGRAM}) {
+      const Result r = Run(program, std::string("--adapter ") + c.adapter + " " + c.args);
+      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_FALSE(r.graphics);
+    }
+  }
+}
+
+TEST_F(Viewer, NameWithoutADotGetsTif) {
+  const Bytes image = Build(Bilevel(8, 1, 1, {{0x00}}));
+  Put("BILD.TIF", image);
+  Put("BILD.DAT", image);
+  fs::create_directories(dir_ / "sub.d");
+  Put("sub.d/BILD", image);
+  struct NameCase {
+    const char* arg;
+    int code;
+    const char* out;
+  };
+  const NameCase cases[] = {
+      {"BILD", 0, ""},          {"BILD.DAT", 0, ""}, {"sub.d/BILD", 0, ""},
+      {"bild", 1, "File nicht gefunden\n"},  // bild.TIF
+      {"sub.d/BILD.TIF", 1, "File nicht gefunden\n"},
+      {"BILD.TIF extra args", 0, ""},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, c.arg);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.graphics, c.code == 0);
+  }
+  EXPECT_EQ(zb::ImageFileName("BILD"), "BILD.TIF");
+  EXPECT_EQ(zb::ImageFileName("C:\\A.B\\BILD"), "C:\\A.B\\BILD");
+}
+
+TEST_F(Viewer, TooManyStripsAreRefusedBeforeTheScreenChanges) {
+  Put("s201.tif", Build(Bilevel(8, 201, 1, std::vector<Bytes>(201, Bytes{0xFF}))));
+  Put("s200.tif", Build(Bilevel(8, 200, 1, std::vector<Bytes>(200, Bytes{0xFF}))));
+  Result r = Run(ZEIGBILD_PROGRAM, "s201.tif");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "Zu viele Strips\n");
+  EXPECT_FALSE(r.graphics);
+  r = Run(ZEIGBILD_SOFORT_PROGRAM, "s200.tif");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  const Screen s = Shot();
+  EXPECT_TRUE(s.Black(0, 199));   // stored 1: black
+  EXPECT_TRUE(s.Black(8, 0));     // beside the image
+  EXPECT_TRUE(s.Black(0, 200));   // below it
+}
+
+TEST_F(Viewer, GreyImageIsRefusedWithCodeTwo) {
+  TiffFile f = Bilevel(8, 1, 1, {{0}});
+  f.fields[2] = Short(258, 8);
+  Put("grey.tif", Build(f));
+  const Result r = Run(ZEIGBILD_PROGRAM, "grey.tif");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, kNotBilevel);
+  EXPECT_FALSE(r.graphics);
+}
+
+TEST_F(Viewer, FirstProgramWaitsForAKeyOtherThanEnter) {
+  Put("bild.tif", Build(Bilevel(8, 1, 1, {{0x0F}})));
+  // Enter alone: the picture stays until the script is over.
+  Result r = Run(ZEIGBILD_PROGRAM, "bild.tif", "key Enter\nkey Enter\n");
+  EXPECT_EQ(r.code, 99);
+  EXPECT_TRUE(r.graphics);
+  EXPECT_FALSE(Shot().Black(0, 0));
+  EXPECT_TRUE(Shot().Black(4, 0));
+  for (const char* key : {"Esc", "Space", "F1"}) {
+    SCOPED_TRACE(key);
+    r = Run(ZEIGBILD_PROGRAM, "bild.tif", std::string("key Enter\nkey ") + key + "\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(r.graphics) << "back in text mode";
+  }
+  r = Run(ZEIGBILD_PROGRAM, "bild.tif", "type x\n");
+  EXPECT_EQ(r.code, 0);
+  // The second program does not wait.
+  r = Run(ZEIGBILD_SOFORT_PROGRAM, "bild.tif");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.graphics);
+}
+
+TEST_F(Viewer, EgaShows350RowsVga480) {
+  Put("tall.tif", Build(Bilevel(8, 500, 1, {Bytes(500, 0x00)})));  // 500 white rows
+  for (const char* adapter : {"ega", "vga"}) {
+    SCOPED_TRACE(adapter);
+    const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, std::string("--adapter ") + adapter + " tall.tif");
+    EXPECT_EQ(r.code, 0);
+    const Screen s = Shot();
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, std::string(adapter) == "ega" ? 350 : 480);
+    EXPECT_FALSE(s.Black(7, s.height - 1));
+  }
+}
+
+TEST_F(Viewer, TheThirteenthByteOfAHundredPixelRow) {
+  // 100 pixels: 13 bytes a row; the last four bits of byte 13 are drawn as stored, inverted.
+  Bytes rows(26, 0x00);
+  rows[12] = 0x0F;  // pixels 96-99 stored 0, 100-103 stored 1
+  rows[25] = 0xF0;  // pixels 96-99 stored 1, 100-103 stored 0
+  Put("w100.tif", Build(Bilevel(100, 2, 1, {rows})));
+  ASSERT_EQ(Run(ZEIGBILD_SOFORT_PROGRAM, "w100.tif").code, 0);
+  const Screen s = Shot();
+  for (int x = 96; x < 100; ++x) {
+    EXPECT_FALSE(s.Black(x, 0)) << x;
+    EXPECT_TRUE(s.Black(x, 1)) << x;
+  }
+  for (int x = 100; x < 104; ++x) {
+    EXPECT_TRUE(s.Black(x, 0)) << x;
+    EXPECT_FALSE(s.Black(x, 1)) << x;
+  }
+  EXPECT_TRUE(s.Black(104, 1));  // beyond the row: the screen as it was
+}
+
+TEST_F(Viewer, LargerImagesAreClippedAtTheScreenEdges) {
+  // 704 x 600: stored 0 (white) in the first 640 columns of the first 480 rows, 1 elsewhere;
+  // nothing of the black part may appear.
+  const int width = 704, height = 600, rowBytes = width / 8;
+  Bytes data(static_cast<std::size_t>(rowBytes * height), 0xFF);
+  for (int y = 0; y < 480; ++y)
+    for (int i = 0; i < 80; ++i) data[static_cast<std::size_t>(y * rowBytes + i)] = 0x00;
+  Put("big.tif", Build(Bilevel(width, height, 1, {data})));
+  ASSERT_EQ(Run(ZEIGBILD_SOFORT_PROGRAM, "big.tif").code, 0);
+  const Screen s = Shot();
+  EXPECT_TRUE(std::all_of(s.bits.begin(), s.bits.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(Viewer, CcittDiagnosticsGoToTheTerminal) {
+  // A row of 16 pixels: no code in the first 13 bits; the whole row becomes a white run.
+  Put("bad.tif", Build(Bilevel(16, 1, 2, {BitString("0000000000000 000")})));
+  const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, "bad.tif");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "!!W 13:0 00 !!");
+  const Screen s = Shot();
+  EXPECT_TRUE(s.Black(0, 0));  // white run: shown black
+  EXPECT_TRUE(s.Black(15, 0));
+}
+
+TEST_F(Viewer, HelpNamesTheFileArgument) {
+  const Result r = Run(ZEIGBILD_PROGRAM, "--help");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Usage: zeigbild [OPTIONS] FILE"), std::string::npos) << r.out;
+}
+
+}  // namespace
