@@ -23,8 +23,8 @@ void FreshMachine(pc::Adapter adapter = pc::Adapter::Vga) {
 }
 
 uint8_t Px(int x, int y) {
-  return pc::GetVideo().pixels.at(static_cast<size_t>(y) * static_cast<size_t>(pc::GetVideo().width) +
-                                  static_cast<size_t>(x));
+  return pc::GetVideo().pixels.at(
+      static_cast<size_t>(y) * static_cast<size_t>(pc::GetVideo().width) + static_cast<size_t>(x));
 }
 
 std::string TextRow(int row) {

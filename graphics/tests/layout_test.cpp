@@ -29,7 +29,8 @@ Box Drawn(int x, int y, const std::string& utf8) {
   Box b;
   for (int py = 0; py < v.height; ++py)
     for (int px = 0; px < v.width; ++px)
-      if (v.pixels[static_cast<size_t>(py) * static_cast<size_t>(v.width) + static_cast<size_t>(px)]) {
+      if (v.pixels[static_cast<size_t>(py) * static_cast<size_t>(v.width) +
+                   static_cast<size_t>(px)]) {
         b.left = std::min(b.left, px);
         b.right = std::max(b.right, px);
         b.top = std::min(b.top, py);
@@ -132,8 +133,8 @@ TEST_F(LayoutTest, MessagesAndCountersFitTheirBands) {
   bgi::SetTextJustify(bgi::CenterText, bgi::TopText);
   graphics::SelectViewport(2);
   graphics::SelectSansFont(4, 0);
-  for (const std::string message :
-       {"Das ist leider falsch.   Wiederhole bitte.", "Das ist auch falsch.   Richtig ist : 1000"}) {
+  for (const std::string message : {"Das ist leider falsch.   Wiederhole bitte.",
+                                    "Das ist auch falsch.   Richtig ist : 1000"}) {
     const Box b = Drawn(mx / 2, 0, message);
     EXPECT_GT(b.left, 0) << message;
     EXPECT_LT(b.right, mx) << message;
@@ -151,11 +152,10 @@ TEST_F(LayoutTest, MessagesAndCountersFitTheirBands) {
 TEST_F(LayoutTest, TopicLinesAndClockWordsFitTheWidth) {
   graphics::SelectViewport(2);
   graphics::SelectSmallFont(7, 0);
-  for (const std::string topic :
-       {" Zum Beispiel:  30 + 6 = 36, 4 + 56 = 60, ohne Übertrag",
-        " Zum Beispiel:  38 + 5 = 43, 43 - 7 = 36, mit Übertrag",
-        " Zum Beispiel:  2 x 10 + 5 x 10 = 20 + 50 = 70",
-        " Zum Beispiel:  5 x 6 - 3 x 4 = 30 - 12 = 18"}) {
+  for (const std::string topic : {" Zum Beispiel:  30 + 6 = 36, 4 + 56 = 60, ohne Übertrag",
+                                  " Zum Beispiel:  38 + 5 = 43, 43 - 7 = 36, mit Übertrag",
+                                  " Zum Beispiel:  2 x 10 + 5 x 10 = 20 + 50 = 70",
+                                  " Zum Beispiel:  5 x 6 - 3 x 4 = 30 - 12 = 18"}) {
     const Box b = Drawn(R(0.02 * mx), R(0.05 * my), topic);
     EXPECT_LT(b.right, mx) << topic;
     EXPECT_LE(b.bottom, R(0.7 * my)) << topic;

@@ -28,7 +28,8 @@ uint8_t ScreenColour(int colour) {
 
 ClipRect CurrentClip() {
   const pc::Video& v = pc::GetVideo();
-  if (!L().g.active || v.pixels.size() != static_cast<size_t>(v.width) * static_cast<size_t>(v.height))
+  if (!L().g.active ||
+      v.pixels.size() != static_cast<size_t>(v.width) * static_cast<size_t>(v.height))
     return {};  // no graphics memory: nothing is drawn
   ClipRect r{0, 0, v.width - 1, v.height - 1};
   const ViewPortType& vp = L().g.viewport;
@@ -83,18 +84,18 @@ void LineAbs(int x1, int y1, int x2, int y2, uint8_t colour, const ClipRect& cli
 namespace {
 
 constexpr uint8_t kFillPatterns[12][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},                                  // empty
-    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},          // solid
-    {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0},                      // lines
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},          // light slashes
-    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81},          // slashes
-    {0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03, 0x81},          // backslashes
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},          // light backslashes
-    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},          // hatch
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},          // cross hatch
-    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},          // interleaved
-    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},          // wide dots
-    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},          // close dots
+    {0, 0, 0, 0, 0, 0, 0, 0},                          // empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid
+    {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0},              // lines
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slashes
+    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81},  // slashes
+    {0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03, 0x81},  // backslashes
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // light backslashes
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // cross hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleaved
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // wide dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
 };
 
 }  // namespace
@@ -251,9 +252,9 @@ void InitGraph(int& driver, int& mode, std::string_view /*path: drivers are neve
   detail::GraphState& g = L().g;
   if (!g.active) {
     const uint8_t byte = pc::BiosGetVideoMode();
-    g.saved_text_mode = pc::IsTextMode(byte)                    ? byte
+    g.saved_text_mode = pc::IsTextMode(byte)                  ? byte
                         : pc::IsTextMode(pc::GetVideo().mode) ? pc::GetVideo().mode
-                                                                : pc::mode::kText80Colour;
+                                                              : pc::mode::kText80Colour;
   }
   const uint8_t bios_byte = pc::BiosGetVideoMode();
   pc::BiosSetVideoMode(entry->bios_mode);
@@ -281,9 +282,7 @@ void CloseGraph() {
 
 bool GraphicsActive() { return L().g.active; }
 
-void ResetLibrary() {
-  L() = detail::Library{};
-}
+void ResetLibrary() { L() = detail::Library{}; }
 
 void GraphDefaults() {
   detail::GraphState& g = L().g;
@@ -439,7 +438,8 @@ void Normalise(int& a, int& b) {
 size_t ImageSize(int left, int top, int right, int bottom) {
   Normalise(left, right);
   Normalise(top, bottom);
-  return kImageHeader + static_cast<size_t>(right - left + 1) * static_cast<size_t>(bottom - top + 1);
+  return kImageHeader +
+         static_cast<size_t>(right - left + 1) * static_cast<size_t>(bottom - top + 1);
 }
 
 void GetImage(int left, int top, int right, int bottom, std::span<uint8_t> bitmap) {
@@ -475,9 +475,10 @@ void PutImage(int x, int y, std::span<const uint8_t> bitmap, int op) {
       const int px = ax + col;
       if (px < clip.left || px > clip.right) continue;
       const uint8_t src = bitmap[kImageHeader + static_cast<size_t>(row) * static_cast<size_t>(w) +
-                                 static_cast<size_t>(col)] & mask;
-      const uint8_t dst =
-          v.pixels[static_cast<size_t>(py) * static_cast<size_t>(v.width) + static_cast<size_t>(px)];
+                                 static_cast<size_t>(col)] &
+                          mask;
+      const uint8_t dst = v.pixels[static_cast<size_t>(py) * static_cast<size_t>(v.width) +
+                                   static_cast<size_t>(px)];
       uint8_t out = src;
       switch (op) {
         case XORPut: out = dst ^ src; break;

@@ -21,18 +21,22 @@ namespace {
 constexpr size_t kHeader = 15;
 constexpr uint8_t kVersion = 1;
 
+// clang-format off
 constexpr uint8_t kAtt[] = {'Z', 'B', 'D', '1', 'A', 'T', 'T', 0, 0, 0, 0, 0, kVersion, ATT400, 1,
                             ATT400, ATT400Med, pc::mode::kCga640x200};
 constexpr uint8_t kCga[] = {'Z', 'B', 'D', '1', 'C', 'G', 'A', 0, 0, 0, 0, 0, kVersion, CGA, 3,
                             CGA,  CGAHi,   pc::mode::kCga640x200,
                             MCGA, MCGAMed, pc::mode::kCga640x200,
                             MCGA, MCGAHi,  pc::mode::kVga640x480x2};
-constexpr uint8_t kEgaVga[] = {'Z', 'B', 'D', '1', 'E', 'G', 'A', 'V', 'G', 'A', 0, 0, kVersion, VGA, 3,
+constexpr uint8_t kEgaVga[] = {'Z', 'B', 'D', '1', 'E', 'G', 'A', 'V', 'G', 'A', 0, 0,
+                               kVersion, VGA, 3,
                                EGA, EGAHi,  pc::mode::kEga640x350,
                                VGA, VGAMed, pc::mode::kEga640x350,
                                VGA, VGAHi,  pc::mode::kVga640x480};
-constexpr uint8_t kHerc[] = {'Z', 'B', 'D', '1', 'H', 'E', 'R', 'C', 0, 0, 0, 0, kVersion, HercMono, 1,
+constexpr uint8_t kHerc[] = {'Z', 'B', 'D', '1', 'H', 'E', 'R', 'C', 0, 0, 0, 0,
+                             kVersion, HercMono, 1,
                              HercMono, HercMonoHi, pc::mode::kHercules720x348};
+// clang-format on
 
 }  // namespace
 

@@ -65,7 +65,7 @@ struct GraphState {
 };
 
 struct Library {
-  std::vector<DriverInfo> drivers;  // registered
+  std::vector<DriverInfo> drivers;                // registered
   std::array<std::optional<FontData>, 11> fonts;  // registered, by font number
   int user_mult_x = 1, user_div_x = 1, user_mult_y = 1, user_div_y = 1;
   int result = grOk;

@@ -140,21 +140,14 @@ void DrawText(int x0, int y0, std::string_view text) {
     for (const detail::FontOp& op : g.ops) {
       const std::array<int, 2> p = point(op);
       switch (op.op) {
-        case ff::kMoveTo:
-          flush_polygon();
-          break;
-        case ff::kLineTo:
-          detail::LineAbs(at[0], at[1], p[0], p[1], colour, clip);
-          break;
+        case ff::kMoveTo: flush_polygon(); break;
+        case ff::kLineTo: detail::LineAbs(at[0], at[1], p[0], p[1], colour, clip); break;
         case ff::kPolygon:
           flush_polygon();
           polygon.push_back(p);
           break;
-        case ff::kPolygonPoint:
-          polygon.push_back(p);
-          break;
-        default:
-          break;
+        case ff::kPolygonPoint: polygon.push_back(p); break;
+        default: break;
       }
       at = p;
     }
@@ -199,8 +192,12 @@ const FontData* BuiltinSmallFont() {
 std::span<const uint8_t> TriplexFontImage() {
   return {generated::kTriplexFont, generated::kTriplexFontSize};
 }
-std::span<const uint8_t> SmallFontImage() { return {generated::kSmallFont, generated::kSmallFontSize}; }
-std::span<const uint8_t> SansFontImage() { return {generated::kSansFont, generated::kSansFontSize}; }
+std::span<const uint8_t> SmallFontImage() {
+  return {generated::kSmallFont, generated::kSmallFontSize};
+}
+std::span<const uint8_t> SansFontImage() {
+  return {generated::kSansFont, generated::kSansFontSize};
+}
 
 int RegisterBGIfont(std::span<const uint8_t> image) {
   FontData font;
@@ -217,7 +214,8 @@ int RegisterBGIfont(std::span<const uint8_t> image) {
 void SetTextStyle(int font, int direction, int char_size) {
   if (font < DefaultFont || font > 10) return SetResult(grInvalidFontNum);
   if (direction != HorizDir && direction != VertDir) return SetResult(grError);
-  if (font != DefaultFont && !L().fonts[static_cast<size_t>(font)]) return SetResult(grFontNotFound);
+  if (font != DefaultFont && !L().fonts[static_cast<size_t>(font)])
+    return SetResult(grFontNotFound);
   TextSettingsType& t = L().g.text;
   t.font = font;
   t.direction = direction;

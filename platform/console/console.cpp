@@ -61,18 +61,12 @@ void Echo(std::string_view cp437) {
 void Put(uint8_t ch, int& x, int& y) {
   const TextWindow& w = S().window;
   switch (ch) {
-    case 7:
-      Bell();
-      return;
+    case 7: Bell(); return;
     case 8:
       if (x > w.left - 1) --x;
       return;
-    case 13:
-      x = w.left - 1;
-      return;
-    case 10:
-      ++y;
-      break;
+    case 13: x = w.left - 1; return;
+    case 10: ++y; break;
     default: {
       uint8_t* cell = Cell(x, y);
       cell[0] = ch;
@@ -180,7 +174,9 @@ void Bell() {
   pc::Delay(kBellGapMs);
 }
 
-void CursorShape(uint8_t start_line, uint8_t end_line) { pc::BiosSetCursorShape(start_line, end_line); }
+void CursorShape(uint8_t start_line, uint8_t end_line) {
+  pc::BiosSetCursorShape(start_line, end_line);
+}
 
 // ------------------------------------------------------------------ keyboard
 

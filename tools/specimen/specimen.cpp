@@ -125,8 +125,10 @@ void DrawFonts() {
       {"triplex 0", 1, 0, false, "Dr. Tavo  Äpfel Öl Übung ä ö ü ß 0123456789 (7 + 8) < > = ?"},
       {"triplex 4", 1, 4, false, "Wer nicht rechnen kann,wird nicht reich"},
       {"triplex 6", 1, 6, false, "Dr. Tavo  -  SoftWare  ÄÖÜ äöü ß"},
-      {"small 5", 2, 5, false, "Drücke eine Taste für die nächste Aufgabe.  ÄÖÜ äöü ß 0123456789 (x) <?>"},
-      {"small 6", 2, 6, false, " Die Uhr zeigt jetzt: dreiundzwanzig Uhr und siebenundfünfzig Minuten."},
+      {"small 5", 2, 5, false,
+       "Drücke eine Taste für die nächste Aufgabe.  ÄÖÜ äöü ß 0123456789 (x) <?>"},
+      {"small 6", 2, 6, false,
+       " Die Uhr zeigt jetzt: dreiundzwanzig Uhr und siebenundfünfzig Minuten."},
       {"small 7", 2, 7, false, " Zum Beispiel:  38 + 5 = 43, 43 - 7 = 36, mit Übertrag"},
       {"sans 0", 3, 0, false, "Ziffel   12 Aufgaben   3 Fehler   ÄÖÜ äöü ß"},
       {"sans 4", 3, 4, false, "Das ist leider falsch.   Wiederhole bitte."},
@@ -234,8 +236,7 @@ void DrawSessionLayout() {
   Text(R(0.02 * mx), R(0.032 * my),
        "Verbessere mit <Backspace> oder <F10>.     Drücke 'R' für Druck des Rechenblatts.");
   bgi::SetColor(1);
-  Text(R(0.02 * mx), R(0.09 * my),
-       "Drücke eine Taste für die nächste Aufgabe.");
+  Text(R(0.02 * mx), R(0.09 * my), "Drücke eine Taste für die nächste Aufgabe.");
   Text(R(0.02 * mx), R(0.09 * my) + R(0.032 * my), "Drücke die Esc-Taste für ein neues Thema.");
 
   ClearViewport(4, 7);
@@ -254,7 +255,8 @@ void DrawPrimitives() {
   auto d = [](int v) { return static_cast<int16_t>(v); };
   graphics::DefineViewport(0, 0, 0, d(mx), d(my));
   graphics::ClearViewport(0, 15);
-  Label(R(0.01 * mx), R(0.01 * my), "Circle r = 0, 1, 2, 5, 10, 20, 40 (round through the aspect ratio)");
+  Label(R(0.01 * mx), R(0.01 * my),
+        "Circle r = 0, 1, 2, 5, 10, 20, 40 (round through the aspect ratio)");
   bgi::SetColor(0);
   int x = R(0.03 * mx);
   for (int r : {0, 1, 2, 5, 10, 20, 40}) {

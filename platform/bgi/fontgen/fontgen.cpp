@@ -141,8 +141,8 @@ void InkBox(const Glyph& g, int& minx, int& maxx, int& miny, int& maxy) {
 std::vector<Stroke> DotOf(const Glyph& i_glyph, Point& centre) {
   std::vector<Stroke> dot;
   for (const Stroke& s : i_glyph.strokes) {
-    const bool above = std::all_of(s.points.begin(), s.points.end(),
-                                   [](const Point& p) { return p.y <= -8; });
+    const bool above =
+        std::all_of(s.points.begin(), s.points.end(), [](const Point& p) { return p.y <= -8; });
     if (above) dot.push_back(s);
   }
   if (dot.empty()) Fail("the font's \"i\" has no dot to compose umlauts from");
@@ -154,8 +154,8 @@ std::vector<Stroke> DotOf(const Glyph& i_glyph, Point& centre) {
   return dot;
 }
 
-Glyph WithUmlaut(const Glyph& base, const std::vector<Stroke>& dot, Point dot_centre,
-                 bool capital, Weight weight) {
+Glyph WithUmlaut(const Glyph& base, const std::vector<Stroke>& dot, Point dot_centre, bool capital,
+                 Weight weight) {
   Glyph g = base;
   int minx, maxx, miny, maxy;
   InkBox(base, minx, maxx, miny, maxy);
@@ -181,8 +181,8 @@ Glyph WithUmlaut(const Glyph& base, const std::vector<Stroke>& dot, Point dot_ce
 Glyph SharpS(Weight weight) {
   const std::vector<Point> upper = {{-5, 9},  {-5, -6}, {-4, -9}, {-3, -11}, {-1, -12}, {1, -12},
                                     {3, -11}, {4, -9},  {4, -7},  {3, -5},   {1, -4},   {-1, -4}};
-  const std::vector<Point> lower = {{1, -4}, {4, -3}, {6, -1}, {7, 1},  {7, 4},
-                                    {6, 7},  {4, 8},  {2, 9},  {0, 9},  {-2, 8}};
+  const std::vector<Point> lower = {{1, -4}, {4, -3}, {6, -1}, {7, 1}, {7, 4},
+                                    {6, 7},  {4, 8},  {2, 9},  {0, 9}, {-2, 8}};
   Glyph g;
   std::vector<int> offsets = {0};
   if (weight != Weight::Single) offsets.push_back(1);
@@ -288,8 +288,7 @@ int main(int argc, char** argv) {
     src << "\nextern const uint8_t " << spec.symbol << "[] = {";
     for (size_t i = 0; i < image.size(); ++i)
       src << (i % 20 == 0 ? "\n   " : "") << " " << static_cast<int>(image[i]) << ",";
-    src << "\n};\nextern const size_t " << spec.symbol << "Size = sizeof(" << spec.symbol
-        << ");\n";
+    src << "\n};\nextern const size_t " << spec.symbol << "Size = sizeof(" << spec.symbol << ");\n";
   }
   src << "\n}  // namespace bgi::generated\n";
   const std::string out_path = argv[2];

@@ -28,10 +28,10 @@ TEST_F(DrawTest, CoordinatesAreRelativeToTheViewportAndClippedWhenAsked) {
     int ax, ay;  // where it lands
   };
   const Case cases[] = {
-      {true, 0, 0, true, 100, 50},      {true, 99, 99, true, 199, 149},
-      {true, 100, 0, false, 200, 50},   {true, -1, -1, false, 99, 49},
-      {false, 100, 0, true, 200, 50},   {false, -1, -1, true, 99, 49},
-      {false, -100, -50, true, 0, 0},   {false, -101, 0, false, -1, 50},
+      {true, 0, 0, true, 100, 50},        {true, 99, 99, true, 199, 149},
+      {true, 100, 0, false, 200, 50},     {true, -1, -1, false, 99, 49},
+      {false, 100, 0, true, 200, 50},     {false, -1, -1, true, 99, 49},
+      {false, -100, -50, true, 0, 0},     {false, -101, 0, false, -1, 50},
       {false, 540, 430, false, 640, 480},
   };
   for (const Case& c : cases) {
@@ -53,7 +53,7 @@ TEST_F(DrawTest, ClippedLinesAreTheUnclippedLinesCutAtTheEdges) {
     int x1, y1, x2, y2;
   };
   const Case cases[] = {
-      {-50, 30, 300, 30}, {40, -200, 40, 900}, {-300, -100, 400, 260},
+      {-50, 30, 300, 30},   {40, -200, 40, 900},        {-300, -100, 400, 260},
       {250, -37, -13, 181}, {-5000, 2000, 6000, -3000}, {10, 10, 10, 10},
   };
   for (const Case& c : cases) {
@@ -69,8 +69,8 @@ TEST_F(DrawTest, ClippedLinesAreTheUnclippedLinesCutAtTheEdges) {
       for (int x = 0; x < 640; ++x) {
         const bool inside = x >= 100 && x <= 199 && y >= 50 && y <= 149;
         const uint8_t want = inside ? whole[static_cast<size_t>(y) * 640 + x] : 0;
-        ASSERT_EQ(Px(x, y), want) << "line " << c.x1 << "," << c.y1 << " " << c.x2 << ","
-                                  << c.y2 << " at " << x << "," << y;
+        ASSERT_EQ(Px(x, y), want) << "line " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2
+                                  << " at " << x << "," << y;
       }
   }
 }
@@ -80,8 +80,8 @@ TEST_F(DrawTest, LinesIncludeBothEndsAndLookTheSameBothWays) {
     int x1, y1, x2, y2, pixels;
   };
   const Case cases[] = {
-      {10, 10, 20, 10, 11}, {10, 10, 10, 30, 21}, {0, 0, 30, 30, 31}, {5, 7, 45, 19, 41},
-      {3, 50, 9, 2, 49},
+      {10, 10, 20, 10, 11}, {10, 10, 10, 30, 21}, {0, 0, 30, 30, 31},
+      {5, 7, 45, 19, 41},   {3, 50, 9, 2, 49},
   };
   for (const Case& c : cases) {
     Clear();
@@ -222,9 +222,8 @@ TEST_F(DrawTest, CirclesAreRoundOnTheScreenOfEveryAdapter) {
     int y_radius;  // of a circle with radius 50
   };
   const Case cases[] = {
-      {pc::Adapter::Vga, 10000, 50}, {pc::Adapter::Mcga, 10000, 50},
-      {pc::Adapter::Ega, 7292, 36},  {pc::Adapter::Cga, 4167, 21},
-      {pc::Adapter::Herc, 6444, 32},
+      {pc::Adapter::Vga, 10000, 50}, {pc::Adapter::Mcga, 10000, 50}, {pc::Adapter::Ega, 7292, 36},
+      {pc::Adapter::Cga, 4167, 21},  {pc::Adapter::Herc, 6444, 32},
   };
   for (const Case& c : cases) {
     bgi_test::StartScreen(c.adapter);
@@ -261,8 +260,8 @@ TEST_F(DrawTest, ColourNumbersAboveTheHighestShowByTheirLowBits) {
     int colour;
     uint8_t shown;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{15, 1}, Case{14, 0}, Case{7, 1}, Case{22, 0},
-                       Case{23, 1}}) {
+  for (const Case c :
+       {Case{0, 0}, Case{1, 1}, Case{15, 1}, Case{14, 0}, Case{7, 1}, Case{22, 0}, Case{23, 1}}) {
     bgi::PutPixel(0, 0, c.colour);
     EXPECT_EQ(Px(0, 0), c.shown) << c.colour;
     bgi::SetColor(c.colour);

@@ -96,7 +96,8 @@ TEST(ModeTest, DriverImagesAreChecked) {
   FreshMachine(pc::Adapter::Vga);
   std::vector<uint8_t> bad_magic(bgi::EgaVgaDriverImage().begin(), bgi::EgaVgaDriverImage().end());
   bad_magic[1] = 'X';
-  std::vector<uint8_t> new_version(bgi::EgaVgaDriverImage().begin(), bgi::EgaVgaDriverImage().end());
+  std::vector<uint8_t> new_version(bgi::EgaVgaDriverImage().begin(),
+                                   bgi::EgaVgaDriverImage().end());
   new_version[12] = 2;
   std::vector<uint8_t> cut(bgi::EgaVgaDriverImage().begin(), bgi::EgaVgaDriverImage().end() - 1);
   std::vector<uint8_t> strange_mode(bgi::HercDriverImage().begin(), bgi::HercDriverImage().end());

@@ -24,17 +24,25 @@ struct Style {
 };
 
 const Style kStyles[] = {
-    {bgi::TriplexFont, 0}, {bgi::TriplexFont, 4}, {bgi::TriplexFont, 6},
-    {bgi::SmallFont, 5},   {bgi::SmallFont, 6},   {bgi::SmallFont, 7},
+    {bgi::TriplexFont, 0},   {bgi::TriplexFont, 4},   {bgi::TriplexFont, 6},
+    {bgi::SmallFont, 5},     {bgi::SmallFont, 6},     {bgi::SmallFont, 7},
     {bgi::SansSerifFont, 0}, {bgi::SansSerifFont, 4}, {bgi::SansSerifFont, 8},
-    {bgi::TriplexFont, 1}, {bgi::SmallFont, 10},  {bgi::DefaultFont, 1},
+    {bgi::TriplexFont, 1},   {bgi::SmallFont, 10},    {bgi::DefaultFont, 1},
     {bgi::DefaultFont, 2},
 };
 
 // Code page 437: "Übung", "Größe", "Äpfel ß".
 const std::string kTexts[] = {
-    "HxH", "Das ist leider falsch.", "(18 - 9) x 7 = 63", "\x9A" "bung Gr\x94\xE1" "e",
-    "\x8E" "pfel \xE1", "jy;_", "W",
+    "HxH",
+    "Das ist leider falsch.",
+    "(18 - 9) x 7 = 63",
+    "\x9A"
+    "bung Gr\x94\xE1"
+    "e",
+    "\x8E"
+    "pfel \xE1",
+    "jy;_",
+    "W",
 };
 
 TEST_F(TextTest, TextWidthIsTheDrawnWidth) {
@@ -66,7 +74,8 @@ TEST_F(TextTest, TextWidthIsTheDrawnWidth) {
 TEST_F(TextTest, OutTextContinuesWhereTheTextEnded) {
   for (const Style s : kStyles) {
     bgi::SetTextStyle(s.font, bgi::HorizDir, s.size);
-    const std::string a = "Das ist ", b = "gr\x94\xE1" "er: 45";
+    const std::string a = "Das ist ", b = "gr\x94\xE1"
+                                          "er: 45";
     EXPECT_EQ(bgi::TextWidth(a + b), bgi::TextWidth(a) + bgi::TextWidth(b));
     Clear();
     bgi::OutTextXY(20, 50, a + b);
@@ -209,9 +218,12 @@ TEST_F(TextTest, FontsMustBeRegisteredAndValid) {
   bad_number[4] = 11;
   std::vector<uint8_t> truncated(bgi::SansFontImage().begin(), bgi::SansFontImage().begin() + 400);
   const Case cases[] = {
-      {bgi::TriplexFontImage(), bgi::TriplexFont}, {bgi::SmallFontImage(), bgi::SmallFont},
-      {bgi::SansFontImage(), bgi::SansSerifFont},  {bad_magic, bgi::grInvalidFont},
-      {bad_number, bgi::grInvalidFontNum},         {truncated, bgi::grInvalidFont},
+      {bgi::TriplexFontImage(), bgi::TriplexFont},
+      {bgi::SmallFontImage(), bgi::SmallFont},
+      {bgi::SansFontImage(), bgi::SansSerifFont},
+      {bad_magic, bgi::grInvalidFont},
+      {bad_number, bgi::grInvalidFontNum},
+      {truncated, bgi::grInvalidFont},
       {{}, bgi::grInvalidFont},
   };
   for (const Case& c : cases) {

@@ -14,7 +14,8 @@ namespace bgi_test {
 
 inline uint8_t Px(int x, int y) {
   const pc::Video& v = pc::GetVideo();
-  return v.pixels.at(static_cast<size_t>(y) * static_cast<size_t>(v.width) + static_cast<size_t>(x));
+  return v.pixels.at(static_cast<size_t>(y) * static_cast<size_t>(v.width) +
+                     static_cast<size_t>(x));
 }
 
 struct Box {
