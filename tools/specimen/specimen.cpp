@@ -122,15 +122,15 @@ void DrawFonts() {
     const char* sample;
   };
   const Line lines[] = {
-      {"triplex 0", 1, 0, false, "Dr. Tavo  Äpfel Öl Übung ä ö ü ß 0123456789 (7 + 8) < > = ?"},
+      {"triplex 0", 1, 0, false, "Dr. Tavo  Äpfel Öl Übung äöü ß 0123456789"},
       {"triplex 4", 1, 4, false, "Wer nicht rechnen kann,wird nicht reich"},
-      {"triplex 6", 1, 6, false, "Dr. Tavo  -  SoftWare  ÄÖÜ äöü ß"},
+      {"triplex 6", 1, 6, false, "Dr. Tavo  -  SoftWare  Ü ß"},
       {"small 5", 2, 5, false,
        "Drücke eine Taste für die nächste Aufgabe.  ÄÖÜ äöü ß 0123456789 (x) <?>"},
       {"small 6", 2, 6, false,
        " Die Uhr zeigt jetzt: dreiundzwanzig Uhr und siebenundfünfzig Minuten."},
       {"small 7", 2, 7, false, " Zum Beispiel:  38 + 5 = 43, 43 - 7 = 36, mit Übertrag"},
-      {"sans 0", 3, 0, false, "Ziffel   12 Aufgaben   3 Fehler   ÄÖÜ äöü ß"},
+      {"sans 0", 3, 0, false, "Ziffel  12 Aufgaben  3 Fehler  ÄÖÜ äöü ß"},
       {"sans 4", 3, 4, false, "Das ist leider falsch.   Wiederhole bitte."},
       {"sans 8", 3, 8, false, "Größe 8: Übung"},
       {"sans 8 user 7/3 x 5/2", 3, 8, true, "MATHE-Ziffel"},
