@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 namespace zbtest {
@@ -123,7 +126,17 @@ TiffFile Bilevel(std::uint16_t width, std::uint16_t height, std::uint16_t compre
 }
 
 std::string WriteTemp(const std::string& name, const Bytes& bytes) {
-  const std::string path = testing::TempDir() + "zb_tiff_" + name;
+  // One name per process (test cases may run side by side); removed when the process ends.
+  struct Written {
+    std::vector<std::string> paths;
+    ~Written() {
+      for (const std::string& p : paths) std::remove(p.c_str());
+    }
+  };
+  static Written written;
+  const std::string path = testing::TempDir() + "zb_tiff_" + std::to_string(getpid()) + "_" + name;
+  if (std::find(written.paths.begin(), written.paths.end(), path) == written.paths.end())
+    written.paths.push_back(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
