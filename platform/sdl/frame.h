@@ -1,6 +1,11 @@
-// Where the picture sits in the window: a 4:3 frame, like the monitor the programs were made
+// Where the picture sits in the window, and how it gets there: a 4:3 frame, like the monitor the programs were made
 // for, that text mode (640 x 400) and the graphics modes (640 x 480, 640 x 350) all fill.
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/png/png_writer.h"
 
 namespace pc {
 
@@ -29,5 +34,35 @@ void DrawableToDriver(const FrameRect& frame, int px, int py, int range_w, int r
 // How many times to enlarge a picture side of src pixels, with every pixel the same size,
 // before smoothing it down to dst pixels (sharp scaling): at least 1.
 int SharpFactor(int src, int dst);
+
+struct DirtyRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The picture scaled sharply into its frame on a target of target_w x target_h pixels
+// (0xRRGGBB, black around the frame): enlarged by whole factors, every pixel the same size, and
+// smoothed down into the frame. A new picture redoes only the rows and columns that changed,
+// so a blinking cursor costs one text row.
+struct Scaler {
+  struct Tap {
+    int s0 = 0, s1 = 0;  // source pixels
+    uint32_t w = 0;      // weight of s1, 0..256
+  };
+  int src_w = 0, src_h = 0;
+  int target_w = 0, target_h = 0;
+  FrameRect frame;
+  std::vector<Tap> cols, rows;             // per frame column / row
+  std::vector<int> col_first, col_last;    // frame columns that use a source column
+  std::vector<uint32_t> source;            // the picture last taken
+  std::vector<uint32_t> wide;              // source rows scaled to the frame's width
+  std::vector<uint32_t> target;
+  bool fresh = true;                       // nothing taken since the set-up
+};
+
+// Sets up for pictures of src_w x src_h on a target of target_w x target_h.
+void ScalerSetup(Scaler& s, int src_w, int src_h, int target_w, int target_h);
+// Takes a picture of the set-up size; returns the target areas that changed (all of the target
+// after a set-up).
+std::vector<DirtyRect> ScalerUpdate(Scaler& s, const RgbImage& picture);
 
 }  // namespace pc

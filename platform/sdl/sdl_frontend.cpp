@@ -5,7 +5,9 @@
 // polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs, waiting on the
 // window system's event queue, so input wakes it at once; Sleep waits on the same queue until
 // its deadline. Frames are checked against the machine's memory at the display's rate at most
-// and presented only when the picture changed or a blinking phase turned.
+// and presented only when the picture changed or a blinking phase turned; the picture is scaled
+// here and only the changed areas of the window are sent (no GPU needed: on a desktop without
+// one, a renderer would draw every frame whole in software).
 #include "platform/sdl/sdl_frontend.h"
 
 #include <SDL.h>
@@ -66,15 +68,7 @@ void WithoutStderr(F f) {
 struct WindowDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-struct RendererDeleter {
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct TextureDeleter {
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 // What the last presented frame was made of, to see whether the machine's screen changed.
 struct ShownScreen {
@@ -147,18 +141,15 @@ class SdlFrontEnd final : public FrontEnd {
   void WaitUntil(int64_t until_us, bool return_on_input);
 
   void UpdateDisplay(bool force);
-  void Compose();
+  void Show(const RgbImage& image, bool resend_all);
+  FrameRect FrameInWindow(int& win_w, int& win_h, int& surf_w, int& surf_h);
   void UpdatePointer(int64_t now);
   void MaybePauseAudio(int64_t now);
   int64_t NextWake() const;
 
   SdlOptions options_;
   WindowPtr window_;
-  RendererPtr renderer_;
-  TexturePtr picture_;  // the rendered screen, one texel per pixel
-  TexturePtr sharp_;    // the picture enlarged by whole factors, smoothed into the frame
-  int picture_w_ = 0, picture_h_ = 0;
-  int sharp_w_ = 0, sharp_h_ = 0;
+  Scaler scaler_;  // the picture as the window shows it
   bool fullscreen_ = false;
 
   ShownScreen shown_;
@@ -226,14 +217,15 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& options) : options_(options) {
     SDL_Quit();
     throw NoDisplay(why);
   }
+  // The picture goes to the window as a plain image (shared memory on X11), not through a
+  // renderer that would draw it whole, in software where there is no GPU.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   fullscreen_ = options_.fullscreen;
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
   if (audio_) SDL_CloseAudioDevice(audio_);
-  sharp_.reset();
-  picture_.reset();
-  renderer_.reset();
   window_.reset();
   SDL_Quit();
 }
@@ -252,17 +244,13 @@ void SdlFrontEnd::OpenWindow() {
   SDL_Rect usable{0, 0, 1920, 1080};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = WindowScale(options_.scale, usable.w, usable.h);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
                                  kFrameHeight * scale, flags));
   if (!window_) throw NoDisplay(SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), kFrameWidth / 2, kFrameHeight / 2);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_) throw NoDisplay(SDL_GetError());
   SDL_DisplayMode dm;
   if (SDL_GetWindowDisplayMode(window_.get(), &dm) == 0 && dm.refresh_rate > 0)
     frame_interval_us_ = 1'000'000 / dm.refresh_rate;
@@ -330,17 +318,6 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
         default:
           return false;
       }
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      sharp_.reset();
-      sharp_w_ = sharp_h_ = 0;
-      if (e.type == SDL_RENDER_DEVICE_RESET) {
-        picture_.reset();
-        picture_w_ = picture_h_ = 0;
-      }
-      redraw_ = true;
-      check_pending_ = true;
-      return false;
     case SDL_KEYMAPCHANGED:
       KeymapChanged(keys_);
       return false;
@@ -372,19 +349,18 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      if (!renderer_) return false;
+      if (!window_) return false;
       int px = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
       int py = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-      int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
-      SDL_GetWindowSize(window_.get(), &win_w, &win_h);
-      SDL_GetRendererOutputSize(renderer_.get(), &out_w, &out_h);
-      if (win_w > 0 && win_h > 0) {  // window points to drawable pixels
-        px = static_cast<int>(static_cast<long>(px) * out_w / win_w);
-        py = static_cast<int>(static_cast<long>(py) * out_h / win_h);
+      int win_w = 0, win_h = 0, surf_w = 0, surf_h = 0;
+      const FrameRect frame = FrameInWindow(win_w, win_h, surf_w, surf_h);
+      if (win_w > 0 && win_h > 0) {  // window points to picture pixels
+        px = static_cast<int>(static_cast<long>(px) * surf_w / win_w);
+        py = static_cast<int>(static_cast<long>(py) * surf_h / win_h);
       }
       int range_w = 0, range_h = 0, x = 0, y = 0;
       MouseRange(range_w, range_h);
-      DrawableToDriver(FitFrame(out_w, out_h), px, py, range_w, range_h, x, y);
+      DrawableToDriver(frame, px, py, range_w, range_h, x, y);
       MouseMoveTo(x, y);
       check_pending_ = true;
       if (e.type == SDL_MOUSEMOTION) return false;
@@ -535,7 +511,10 @@ void SdlFrontEnd::MaybePauseAudio(int64_t now) {
   SDL_LockAudioDevice(audio_);
   const bool idle = ToneIdle(tone_);
   SDL_UnlockAudioDevice(audio_);
-  if (!idle) return;
+  if (!idle) {  // the card has not played it all yet: look again later
+    last_sound_us_ = now;
+    return;
+  }
   SDL_PauseAudioDevice(audio_, 1);
   audio_paused_ = true;
 }
@@ -584,10 +563,6 @@ void SdlFrontEnd::ProgramEnded(int /*exit_code*/) {
       }
       case SDL_MOUSEBUTTONDOWN:
         return;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        HandleEvent(e);
-        break;
       default:
         break;
     }
@@ -598,12 +573,13 @@ void SdlFrontEnd::ProgramEnded(int /*exit_code*/) {
 // ---------------------------------------------------------------- picture
 
 int64_t SdlFrontEnd::NextWake() const {
+  // The picture is looked at again no sooner than next_check_us_.
   int64_t wake = INT64_MAX;
   if (check_pending_ || redraw_) wake = std::min(wake, next_check_us_);
-  if (next_blink_us_ != 0) wake = std::min(wake, next_blink_us_);
+  if (next_blink_us_ != 0) wake = std::min(wake, std::max(next_blink_us_, next_check_us_));
   if (pointer_hidden_ && driver_cursor_gone_us_ != 0)
     wake = std::min(wake, driver_cursor_gone_us_ + kPointerShowDelayUs);
-  if (!audio_paused_) wake = std::min(wake, last_sound_us_ + kAudioPauseAfterUs);
+  if (!audio_paused_ && speaker_hz_ == 0) wake = std::min(wake, last_sound_us_ + kAudioPauseAfterUs);
   return wake;
 }
 
@@ -631,12 +607,12 @@ void SdlFrontEnd::UpdatePointer(int64_t now) {
 void SdlFrontEnd::UpdateDisplay(bool force) {
   if (!window_) return;
   const int64_t now = SteadyUs();
+  UpdatePointer(now);
   const bool blink_due = next_blink_us_ != 0 && now >= next_blink_us_;
   if (!force && now < next_check_us_) return;
   if (!force && !check_pending_ && !redraw_ && !blink_due) return;
   next_check_us_ = now + frame_interval_us_;
   check_pending_ = false;
-  UpdatePointer(now);
 
   const Video& v = GetVideo();
   const Mouse& m = GetMouse();
@@ -681,6 +657,7 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   s.blink_visible = blink_visible;
   s.cursor_visible = cursor_visible;
   s.memory.assign(memory, memory + size);
+  const bool resend = redraw_;
   redraw_ = false;
 
   RenderOptions ro;
@@ -689,56 +666,47 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   ro.mouse_cursor = true;
   const RgbImage image = RenderScreen(ro);
   if (image.width <= 0 || image.height <= 0) return;
-  if (!picture_ || picture_w_ != image.width || picture_h_ != image.height) {
-    picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, image.width, image.height));
-    if (!picture_) return;
-    SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
-    picture_w_ = image.width;
-    picture_h_ = image.height;
-    sharp_.reset();
-    sharp_w_ = sharp_h_ = 0;
-  }
-  SDL_UpdateTexture(picture_.get(), nullptr, image.pixels.data(),
-                    image.width * static_cast<int>(sizeof(uint32_t)));
-  Compose();
+  Show(image, resend);
 }
 
-void SdlFrontEnd::Compose() {
-  if (!renderer_ || !picture_) return;
-  SDL_Renderer* r = renderer_.get();
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(r, &out_w, &out_h);
-  const FrameRect f = FitFrame(out_w, out_h);
-  const SDL_Rect dst{f.x, f.y, f.w, f.h};
-  int kx = SharpFactor(picture_w_, f.w);
-  int ky = SharpFactor(picture_h_, f.h);
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(r, &info) == 0) {
-    if (info.max_texture_width > 0) kx = std::max(1, std::min(kx, info.max_texture_width / picture_w_));
-    if (info.max_texture_height > 0) ky = std::max(1, std::min(ky, info.max_texture_height / picture_h_));
+FrameRect SdlFrontEnd::FrameInWindow(int& win_w, int& win_h, int& surf_w, int& surf_h) {
+  SDL_GetWindowSize(window_.get(), &win_w, &win_h);
+  if (scaler_.target_w > 0 && scaler_.target_h > 0) {
+    surf_w = scaler_.target_w;
+    surf_h = scaler_.target_h;
+    return scaler_.frame;
   }
-  const bool exact = kx * picture_w_ == f.w && ky * picture_h_ == f.h;
-  SDL_Texture* source = picture_.get();
-  if (!exact) {
-    // Enlarge by whole factors (every pixel the same size), then smooth down into the frame.
-    const int w = picture_w_ * kx, h = picture_h_ * ky;
-    if (!sharp_ || sharp_w_ != w || sharp_h_ != h) {
-      sharp_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h));
-      sharp_w_ = sharp_ ? w : 0;
-      sharp_h_ = sharp_ ? h : 0;
-      if (sharp_) SDL_SetTextureScaleMode(sharp_.get(), SDL_ScaleModeLinear);
-    }
-    if (sharp_ && SDL_SetRenderTarget(r, sharp_.get()) == 0) {
-      SDL_RenderCopy(r, picture_.get(), nullptr, nullptr);
-      SDL_SetRenderTarget(r, nullptr);
-      source = sharp_.get();
-    }
+  surf_w = win_w;
+  surf_h = win_h;
+  return FitFrame(win_w, win_h);
+}
+
+void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (!surface) return;
+  bool all = resend_all;
+  if (scaler_.target_w != surface->w || scaler_.target_h != surface->h ||
+      scaler_.src_w != image.width || scaler_.src_h != image.height) {
+    ScalerSetup(scaler_, image.width, image.height, surface->w, surface->h);
+    all = true;
   }
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  SDL_RenderCopy(r, source, nullptr, &dst);
-  SDL_RenderPresent(r);
+  std::vector<DirtyRect> dirty = ScalerUpdate(scaler_, image);
+  if (all) dirty.assign(1, {0, 0, surface->w, surface->h});
+  if (dirty.empty()) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  std::vector<SDL_Rect> rects;
+  rects.reserve(dirty.size());
+  const size_t tw = static_cast<size_t>(scaler_.target_w);
+  for (const DirtyRect& d : dirty) {
+    const uint32_t* from = scaler_.target.data() + static_cast<size_t>(d.y) * tw + static_cast<size_t>(d.x);
+    uint8_t* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(d.y) * surface->pitch +
+                  static_cast<ptrdiff_t>(d.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(tw * sizeof(uint32_t)),
+                      surface->format->format, to, surface->pitch);
+    rects.push_back({d.x, d.y, d.w, d.h});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tries the window front end by hand: sdl_try MODE [--scale N] [--fullscreen] [--mute] [--seconds S]
 //   keys    text screen; prints every key read (character, scan code, shift flags); Esc ends
-//   idle    text screen with a blinking line and cursor, polls the keyboard for S seconds
+//   idle    text screen with a blinking line and cursor (--still: neither), polls the keyboard
+//           for S seconds
 //   clock   graphics screen redrawn as fast as polling allows (a running clock), S seconds
 //   anim    graphics lines every 15 ms while polling, S seconds
 //   mouse   text screen with the mouse cursor shown; prints moves and buttons; Esc ends
@@ -89,11 +90,13 @@ int main(int argc, char** argv) {
   o.title = "sdl_try";
   std::string mode = argc > 1 ? argv[1] : "keys";
   double seconds = 30;
+  bool still = false;  // idle: no blinking text, no cursor
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) o.scale = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--fullscreen")) o.fullscreen = true;
     else if (!std::strcmp(argv[i], "--mute")) o.mute = true;
     else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--still")) still = true;
   }
   std::unique_ptr<pc::FrontEnd> fe;
   try {
@@ -143,6 +146,10 @@ int main(int argc, char** argv) {
     }
     if (mode == "idle") {
       TextScreen("Leerlauf: das Programm fragt die Tastatur ab");
+      if (still) {
+        Text(2, 5, "Dieser Text blinkt nicht", 0x1E);
+        pc::BiosSetCursorShape(32, 0);
+      }
       while (elapsed() < seconds) {
         ++passes;
         if (pc::KeyPressed() && pc::ReadKey() == 27) return;
@@ -160,8 +167,9 @@ int main(int argc, char** argv) {
           const int v[6] = {t.hour / 10, t.hour % 10, t.minute / 10, t.minute % 10, t.second / 10, t.second % 10};
           for (int i = 0; i < 6; ++i) Digit(80 + i * 80, 200, v[i], 14);
         }
-        if (pc::KeyPressed()) return;
+        if (pc::KeyPressed()) break;
       }
+      pc::BiosSetVideoMode(pc::mode::kText80Colour);
       return;
     }
     if (mode == "anim") {
@@ -181,8 +189,9 @@ int main(int argc, char** argv) {
         Line(320 - x1, 240 + y1, 320 - x2, 240 + y2, c);
         Line(320 + x1, 240 + y1, 320 + x2, 240 + y2, c);
         if (passes % 60 == 0) c = static_cast<uint8_t>(c % 15 + 1);
-        if (pc::KeyPressed()) return;
+        if (pc::KeyPressed()) break;
       }
+      pc::BiosSetVideoMode(pc::mode::kText80Colour);
       return;
     }
     if (mode == "ega" || mode == "leave") {

@@ -40,10 +40,12 @@ SDL_Window* TheWindow() {
 }
 
 uint32_t PixelAt(int x, int y) {
-  SDL_Renderer* r = SDL_GetRenderer(TheWindow());
+  SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
+  if (!surface || x >= surface->w || y >= surface->h) return 0xDEADBEEF;
   uint32_t p = 0;
-  const SDL_Rect rect{x, y, 1, 1};
-  if (SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_RGB888, &p, 4) != 0) return 0xDEADBEEF;
+  const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+  SDL_ConvertPixels(1, 1, surface->format->format, row + x * surface->format->BytesPerPixel, surface->pitch,
+                    SDL_PIXELFORMAT_RGB888, &p, 4);
   return p & 0xFFFFFF;
 }
 
@@ -248,6 +250,8 @@ TEST_F(SdlSmoke, PollingForAKeyDoesNotSpin) {
   Start(1);
   BiosSetVideoMode(mode::kText80Colour);
   TtyWrite("Warte auf eine Taste");
+  PutCell(0, 2, 'B', 0x8E);  // blinking, and the cursor blinks too
+  Delay(100);                // the window is up and drawn
   const auto t0 = std::chrono::steady_clock::now();
   const double cpu0 = CpuSeconds();
   long polls = 0;
@@ -256,7 +260,8 @@ TEST_F(SdlSmoke, PollingForAKeyDoesNotSpin) {
     ++polls;
   }
   const double cpu = CpuSeconds() - cpu0;
-  EXPECT_LT(cpu, 0.45) << polls << " polls";  // far below the 1.5 s a spinning loop would use
+  std::printf("%ld polls, %.3f s processor time in 1.5 s\n", polls, cpu);
+  EXPECT_LT(cpu, 0.1) << polls << " polls";  // a small part of the 1.5 s a spinning loop would use
   EXPECT_GT(polls, 50);                        // yet the loop keeps running
 }
 
