@@ -320,7 +320,21 @@ void TextInput(KeyState& state, std::string_view utf8, KeyEffects& out) {
   state.text_scan = 0;
 }
 
-void KeymapChanged(KeyState& state) { state.right_alt_is_altgr = false; }
+bool LayoutSuggestsAltGr(SDL_Keycode (*key_for)(SDL_Scancode)) {
+  for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_SLASH; ++sc) {
+    const auto scancode = static_cast<SDL_Scancode>(sc);
+    if (scancode >= SDL_SCANCODE_RETURN && scancode <= SDL_SCANCODE_SPACE) continue;
+    const SDL_Keycode sym = key_for(scancode);
+    if (sym >= 0x80 && (sym & SDLK_SCANCODE_MASK) == 0) return true;
+    if (sc <= SDL_SCANCODE_Z && sym >= SDLK_a && sym <= SDLK_z && sym != 'a' + (sc - SDL_SCANCODE_A))
+      return true;
+  }
+  return false;
+}
+
+void KeymapChanged(KeyState& state, SDL_Keycode (*key_for)(SDL_Scancode)) {
+  state.right_alt_is_altgr = LayoutSuggestsAltGr(key_for);
+}
 
 uint8_t ShiftFlags(const KeyState& state, uint16_t mod) {
   uint8_t flags = 0;

@@ -49,7 +49,7 @@ struct KeyState {
     uint32_t time_ms = 0;
   };
   std::optional<AltCandidate> alt_candidate;
-  bool right_alt_is_altgr = false;  // learnt from the layout; reset when the keymap changes
+  bool right_alt_is_altgr = false;  // guessed from the layout, learnt from what it types
   bool insert_mode = false;         // toggled by Ins, shift flag bit 7
   std::optional<int> alt_numpad;    // Alt + keypad digits: the code typed so far
   SDL_Scancode swallowed = SDL_SCANCODE_UNKNOWN;  // Alt+Enter: its release is not shown either
@@ -73,7 +73,11 @@ void TextInput(KeyState& state, std::string_view utf8, KeyEffects& out);
 // Settles a right-Alt combination whose text did not come within kAltTextWaitMs (or at once
 // with force).
 void SettleAltCandidate(KeyState& state, uint32_t now_ms, bool force, KeyEffects& out);
-void KeymapChanged(KeyState& state);
+// A new keyboard layout: whether its right Alt is AltGr is guessed from the layout (a letter
+// moved from the US place, or a key of the main block giving a non-ASCII character, as on
+// German, French and Nordic layouts) and corrected by the first right-Alt combination typed.
+void KeymapChanged(KeyState& state, SDL_Keycode (*key_for)(SDL_Scancode));
+bool LayoutSuggestsAltGr(SDL_Keycode (*key_for)(SDL_Scancode));
 
 // The BIOS shift flags for SDL's modifier state: right shift 0x01, left shift 0x02, Ctrl 0x04,
 // Alt 0x08 (not AltGr), Scroll Lock 0x10, Num Lock 0x20, Caps Lock 0x40, insert mode 0x80.

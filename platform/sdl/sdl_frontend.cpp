@@ -255,6 +255,7 @@ void SdlFrontEnd::OpenWindow() {
   if (SDL_GetWindowDisplayMode(window_.get(), &dm) == 0 && dm.refresh_rate > 0)
     frame_interval_us_ = 1'000'000 / dm.refresh_rate;
   SDL_StartTextInput();
+  KeymapChanged(keys_, SDL_GetKeyFromScancode);
   SetShiftFlags(ShiftFlags(keys_, static_cast<uint16_t>(SDL_GetModState())));
   redraw_ = true;
   UpdateDisplay(true);
@@ -319,7 +320,7 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
           return false;
       }
     case SDL_KEYMAPCHANGED:
-      KeymapChanged(keys_);
+      KeymapChanged(keys_, SDL_GetKeyFromScancode);
       return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

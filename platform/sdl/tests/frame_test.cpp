@@ -61,5 +61,87 @@ TEST(Frame, SharpScalingFactors) {
   EXPECT_EQ(SharpFactor(640, 600), 1);
 }
 
+RgbImage Picture(int w, int h, uint32_t colour) {
+  RgbImage p;
+  p.width = w;
+  p.height = h;
+  p.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), colour);
+  return p;
+}
+
+uint32_t At(const Scaler& s, int x, int y) {
+  return s.target[static_cast<size_t>(y) * static_cast<size_t>(s.target_w) + static_cast<size_t>(x)];
+}
+
+TEST(Scaler, WholeFactorsRepeatEveryPixel) {
+  RgbImage p = Picture(640, 480, 0);
+  for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  Scaler s;
+  ScalerSetup(s, 640, 480, 1280, 960);
+  ScalerUpdate(s, p);
+  for (int y = 0; y < 960; y += 7)
+    for (int x = 0; x < 1280; x += 3)
+      ASSERT_EQ(At(s, x, y), p.pixels[static_cast<size_t>(y / 2) * 640 + static_cast<size_t>(x / 2)]) << x << "," << y;
+}
+
+TEST(Scaler, TextRowsStretchEvenlyWithSoftenedSeams) {
+  // Alternate source rows white and black: 400 rows into 480.
+  RgbImage p = Picture(640, 400, 0);
+  for (int y = 0; y < 400; y += 2)
+    std::fill_n(p.pixels.begin() + static_cast<long>(y) * 640, 640, 0xFFFFFFu);
+  Scaler s;
+  ScalerSetup(s, 640, 400, 640, 480);
+  ScalerUpdate(s, p);
+  int pure = 0;
+  for (int y = 0; y < 480; ++y) {
+    const uint32_t v = At(s, 100, y);
+    const uint32_t r = v >> 16, g = (v >> 8) & 0xFF, b = v & 0xFF;
+    ASSERT_EQ(r, g);  // a mix of white and black is grey
+    ASSERT_EQ(g, b);
+    if (v == 0xFFFFFF || v == 0) ++pure;
+  }
+  EXPECT_GT(pure, 240);  // most rows show one source row as it is; only the seams are mixed
+}
+
+TEST(Scaler, FrameCentredOnBlack) {
+  Scaler s;
+  ScalerSetup(s, 640, 350, 1920, 1080);
+  const auto dirty = ScalerUpdate(s, Picture(640, 350, 0xFFFFFF));
+  ASSERT_EQ(dirty.size(), 1u);  // the first picture fills the whole target
+  EXPECT_EQ(dirty[0].w, 1920);
+  EXPECT_EQ(dirty[0].h, 1080);
+  EXPECT_EQ(At(s, 100, 540), 0u);
+  EXPECT_EQ(At(s, 1819, 540), 0u);
+  EXPECT_EQ(At(s, 240, 0), 0xFFFFFFu);
+  EXPECT_EQ(At(s, 1679, 1079), 0xFFFFFFu);
+}
+
+TEST(Scaler, OnlyTheChangedAreaIsRedone) {
+  RgbImage p = Picture(640, 400, 0x0000AA);
+  Scaler s;
+  ScalerSetup(s, 640, 400, 1280, 960);
+  ScalerUpdate(s, p);
+  EXPECT_TRUE(ScalerUpdate(s, p).empty());  // the same picture again changes nothing
+  const std::vector<uint32_t> before = s.target;
+  // The cursor appears in the cell at column 40, row 12 (8 x 16 pixels).
+  for (int y = 12 * 16 + 14; y < 12 * 16 + 16; ++y)
+    for (int x = 320; x < 328; ++x) p.pixels[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] = 0xAAAAAA;
+  const auto dirty = ScalerUpdate(s, p);
+  ASSERT_FALSE(dirty.empty());
+  long area = 0;
+  for (const DirtyRect& d : dirty) area += static_cast<long>(d.w) * d.h;
+  EXPECT_LT(area, 1280L * 960 / 100);
+  // Everything that differs lies inside the dirty areas.
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const size_t i = static_cast<size_t>(y) * 1280 + static_cast<size_t>(x);
+      if (s.target[i] == before[i]) continue;
+      bool inside = false;
+      for (const DirtyRect& d : dirty) inside |= x >= d.x && x < d.x + d.w && y >= d.y && y < d.y + d.h;
+      ASSERT_TRUE(inside) << x << "," << y;
+    }
+  EXPECT_EQ(At(s, 645, 497), 0xAAAAAAu);  // source (322, 207): scale 2 across, 2.4 down
+}
+
 }  // namespace
 }  // namespace pc

@@ -61,6 +61,35 @@ std::string Show(const std::vector<BiosKey>& keys) {
   return s;
 }
 
+// Keyboard layouts as SDL reports them: the key each physical key gives.
+SDL_Keycode UsLayout(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'a' + (sc - SDL_SCANCODE_A);
+  switch (sc) {
+    case SDL_SCANCODE_SEMICOLON: return ';';
+    case SDL_SCANCODE_APOSTROPHE: return '\'';
+    case SDL_SCANCODE_MINUS: return '-';
+    default: return SDL_SCANCODE_TO_KEYCODE(sc);
+  }
+}
+SDL_Keycode GermanLayout(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_Y: return 'z';
+    case SDL_SCANCODE_Z: return 'y';
+    case SDL_SCANCODE_SEMICOLON: return 0xF6;
+    case SDL_SCANCODE_MINUS: return 0xDF;
+    default: return UsLayout(sc);
+  }
+}
+SDL_Keycode FrenchLayout(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_Q: return 'a';
+    case SDL_SCANCODE_A: return 'q';
+    case SDL_SCANCODE_W: return 'z';
+    case SDL_SCANCODE_Z: return 'w';
+    default: return UsLayout(sc);
+  }
+}
+
 constexpr uint16_t LA = KMOD_LALT, RA = KMOD_RALT, LS = KMOD_LSHIFT, LC = KMOD_LCTRL;
 
 struct KeyCase {
@@ -229,8 +258,21 @@ TEST(ShiftFlags, AltGrIsNotAltOnceTheLayoutShowedIt) {
   Type(state, {D(SDL_SCANCODE_RALT, SDLK_RALT, RA), D(SDL_SCANCODE_Q, 'q', RA), T("@")});
   EXPECT_EQ(ShiftFlags(state, KMOD_RALT), 0x00);
   EXPECT_EQ(ShiftFlags(state, KMOD_LALT), 0x08);
-  KeymapChanged(state);
+  KeymapChanged(state, UsLayout);
   EXPECT_EQ(ShiftFlags(state, KMOD_RALT), 0x08);
+}
+
+TEST(ShiftFlags, LayoutTellsWhetherRightAltIsAltGr) {
+  EXPECT_FALSE(LayoutSuggestsAltGr(UsLayout));
+  EXPECT_TRUE(LayoutSuggestsAltGr(GermanLayout));
+  EXPECT_TRUE(LayoutSuggestsAltGr(FrenchLayout));
+  KeyState state;
+  KeymapChanged(state, GermanLayout);
+  EXPECT_EQ(ShiftFlags(state, KMOD_RALT), 0x00);
+  EXPECT_EQ(ShiftFlags(state, KMOD_LALT), 0x08);
+  // Its AltGr still types characters and right Alt + a plain letter is still Alt + letter.
+  EXPECT_EQ(Show(Type(state, {D(SDL_SCANCODE_Q, 'q', RA), T("@"), D(SDL_SCANCODE_X, 'x', RA)}).keys),
+            Show({{'@', 0x10}, {0, 0x2D}}));
 }
 
 TEST(ShiftFlags, InsTogglesInsertMode) {
