@@ -32,7 +32,9 @@ namespace pc {
 
 namespace {
 
-constexpr int64_t kIdlePeriodUs = 10'000;      // a polling loop's pace when nothing happens
+constexpr int64_t kIdlePeriodUs = 10'000;      // a polling loop's pace while its screen changes
+constexpr int64_t kStillPeriodUs = 20'000;     // ... and once it has not changed for a while
+constexpr int64_t kStillAfterUs = 100'000;
 constexpr int64_t kPollIntervalUs = 1'000;     // Pump asks the window system this often at most
 constexpr int64_t kSpinWindowUs = 10'000;      // Pump calls counted over this time ...
 constexpr int kSpinCalls = 2'000;              // ... beyond this many, each waits a little
@@ -153,11 +155,15 @@ class SdlFrontEnd final : public FrontEnd {
   bool fullscreen_ = false;
 
   ShownScreen shown_;
+  // The screen drawn in each phase of blinking (character blink, cursor), while it stays the
+  // same: a blinking cursor then costs no drawing at all.
+  std::array<RgbImage, 4> phases_;
   int64_t frame_interval_us_ = 16'667;
   int64_t next_check_us_ = 0;
   bool check_pending_ = false;   // something may have changed since the last check
   bool redraw_ = false;          // the window needs drawing again whatever the machine shows
   int64_t next_blink_us_ = 0;    // 0 = nothing blinks
+  int64_t last_change_us_ = 0;   // when the program last changed what the screen shows
   bool pointer_hidden_ = false;
   int64_t driver_cursor_gone_us_ = 0;
 
@@ -467,9 +473,10 @@ void SdlFrontEnd::Idle() {
   } in_idle(in_idle_);
   check_pending_ = true;
   const int64_t now = SteadyUs();
-  const bool tight = !slept_since_idle_ && now - last_idle_us_ < kIdlePeriodUs;
+  const int64_t period = now - last_change_us_ < kStillAfterUs ? kIdlePeriodUs : kStillPeriodUs;
+  const bool tight = !slept_since_idle_ && now - last_idle_us_ < period;
   if (tight) {
-    WaitUntil(last_idle_us_ + kIdlePeriodUs, true);
+    WaitUntil(last_idle_us_ + period, true);
   } else {
     DrainEvents();
     UpdateDisplay(false);
@@ -632,16 +639,18 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   const uint8_t* memory = ScreenMemory(v, size);
   const bool mouse_shown = MouseCursorShown();
   ShownScreen& s = shown_;
-  const bool same = s.valid && !redraw_ && s.mode == v.mode && s.page == v.active_page &&
+  const bool same_content = s.valid && s.mode == v.mode && s.page == v.active_page &&
                     s.cursor_start == v.cursor_start && s.cursor_end == v.cursor_end &&
                     s.cursor.column == v.cursor[v.active_page].column &&
                     s.cursor.row == v.cursor[v.active_page].row && s.width == v.width &&
                     s.height == v.height && s.palette == v.palette &&
                     s.mode_changes == v.mode_changes && s.mouse_shown == mouse_shown &&
                     (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) &&
-                    s.blink_visible == blink_visible && s.cursor_visible == cursor_visible &&
                     s.memory.size() == size && std::memcmp(s.memory.data(), memory, size) == 0;
-  if (same) return;
+  if (!same_content) last_change_us_ = now;
+  if (same_content && !redraw_ && s.blink_visible == blink_visible &&
+      s.cursor_visible == cursor_visible)
+    return;
   s.valid = true;
   s.mode = v.mode;
   s.page = v.active_page;
@@ -661,11 +670,16 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   const bool resend = redraw_;
   redraw_ = false;
 
-  RenderOptions ro;
-  ro.blink_visible = blink_visible;
-  ro.cursor_visible = cursor_visible;
-  ro.mouse_cursor = true;
-  const RgbImage image = RenderScreen(ro);
+  if (!same_content)
+    for (RgbImage& p : phases_) p = RgbImage{};
+  RgbImage& image = phases_[(blink_visible ? 2 : 0) + (cursor_visible ? 1 : 0)];
+  if (image.pixels.empty()) {
+    RenderOptions ro;
+    ro.blink_visible = blink_visible;
+    ro.cursor_visible = cursor_visible;
+    ro.mouse_cursor = true;
+    image = RenderScreen(ro);
+  }
   if (image.width <= 0 || image.height <= 0) return;
   Show(image, resend);
 }

@@ -7,6 +7,8 @@
 //   mouse   text screen with the mouse cursor shown; prints moves and buttons; Esc ends
 //   ega     EGA graphics test picture; a key ends
 //   sound   a chirp, then a held tone until a key
+//   note    a key starts a tone that lasts while the key is held (the scan port read in a
+//           loop without waiting), S seconds
 //   leave   draws a graphics picture and ends at once (the picture stays until a key)
 // At the end it prints the processor time used.
 #include <sys/resource.h>
@@ -202,6 +204,17 @@ int main(int argc, char** argv) {
       Line(v.width - 1, 0, 0, v.height - 1, 15);
       Fill(0, v.height - 4, v.width, v.height, 12);
       if (mode == "ega") pc::BiosReadKey();
+      return;
+    }
+    if (mode == "note") {
+      TextScreen("Note: ein Ton, solange die Taste gedr\xC3\xBC""ckt ist");
+      while (elapsed() < seconds) {
+        if (!pc::KeyPressed()) continue;
+        if (pc::ReadKey() == 27) return;
+        pc::Sound(523);
+        while (pc::ReadScanPort() < 0x80) ++passes;
+        pc::NoSound();
+      }
       return;
     }
     if (mode == "sound") {

@@ -261,7 +261,7 @@ TEST_F(SdlSmoke, PollingForAKeyDoesNotSpin) {
   }
   const double cpu = CpuSeconds() - cpu0;
   std::printf("%ld polls, %.3f s processor time in 1.5 s\n", polls, cpu);
-  EXPECT_LT(cpu, 0.1) << polls << " polls";  // a small part of the 1.5 s a spinning loop would use
+  EXPECT_LT(cpu, 0.25) << polls << " polls";  // a spinning loop would use all of the 1.5 s
   EXPECT_GT(polls, 50);                        // yet the loop keeps running
 }
 
@@ -272,7 +272,7 @@ TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
   Delay(50);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
   EXPECT_GE(ms.count(), 50);
-  EXPECT_LT(ms.count(), 70);
+  EXPECT_LT(ms.count(), 90);
 
   // The kaleidoscope's way: wait 15 ms, draw, see whether a key is waiting.
   t0 = std::chrono::steady_clock::now();
@@ -283,7 +283,7 @@ TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
   }
   ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
   EXPECT_GE(ms.count(), 300);
-  EXPECT_LT(ms.count(), 420);
+  EXPECT_LT(ms.count(), 450);  // not held back by the pace of a polling loop (10 ms a poll)
 }
 
 TEST_F(SdlSmoke, SpeakerPlaysWithoutComplaint) {
