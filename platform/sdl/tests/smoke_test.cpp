@@ -274,11 +274,12 @@ TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
   EXPECT_GE(ms.count(), 50);
   EXPECT_LT(ms.count(), 90);
 
-  // The kaleidoscope's way: wait 15 ms, draw, see whether a key is waiting.
+  // The kaleidoscope's way: wait 15 ms, draw, see whether a key is waiting. The poll after a
+  // wait must not wait again. (Nothing is drawn here: how long drawing takes depends on the
+  // build, the pace of the loop must not.)
   t0 = std::chrono::steady_clock::now();
   for (int step = 0; step < 20; ++step) {
     Delay(15);
-    GetVideo().pixels[static_cast<size_t>(step)] = 15;
     ASSERT_FALSE(KeyPressed());
   }
   ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
