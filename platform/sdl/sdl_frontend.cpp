@@ -210,11 +210,10 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& options) : options_(options) {
     } else {
       // A desktop only: SDL would otherwise fall back to drawing nowhere or take over the console.
       for (const char* driver : {"x11", "wayland"}) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-          ok = true;
-          break;
-        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (ok) break;
       }
     }
     if (!ok) why = SDL_GetError();

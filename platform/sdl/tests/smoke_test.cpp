@@ -311,8 +311,15 @@ TEST(SdlNoDisplay, WithoutADesktopMakingTheFrontEndThrows) {
     unsetenv(names[i]);
   }
   EXPECT_THROW(MakeSdlFrontEnd(SdlOptions{}), NoDisplay);
-  for (int i = 0; i < 3; ++i)
+  setenv("SDL_VIDEODRIVER", "", 1);  // set but empty: SDL would try every driver
+  EXPECT_THROW(MakeSdlFrontEnd(SdlOptions{}), NoDisplay);
+  // The search for a desktop leaves nothing behind: a chosen driver still works afterwards.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_NO_THROW(MakeSdlFrontEnd(SdlOptions{}));
+  for (int i = 0; i < 3; ++i) {
+    unsetenv(names[i]);
     if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+  }
 }
 
 }  // namespace
