@@ -142,13 +142,14 @@ void CursorSichern() {
   ScrCursorForm(32, 0);
 }
 
+// The stored position is where the cursor stood when it was saved, a position the BIOS had.
 void CursorWiederherstellen() {
   const Fenster* oben = Oben();
+  ScrCursorPos(g_win.bereich.x0 + oben->cursorX, g_win.bereich.y0 + oben->cursorY);
   if (!ImBereich(oben->cursorX, oben->cursorY)) {
-    Toolbox().SaaFehler = kAusserhalb;
+    Toolbox().SaaFehler = kAusserhalb;  // the cursor stays hidden
     return;
   }
-  ScrCursorPos(g_win.bereich.x0 + oben->cursorX, g_win.bereich.y0 + oben->cursorY);
   if (oben->cursorOn) ScrCursorForm(oben->cursorStart, oben->cursorEnd);
 }
 
@@ -412,6 +413,7 @@ void WinInit() {
   g_win.stapel.anzahl = 0;
   SetzeBereich(d);
   g_ausgabePuffer.Verwerfen();
+  WinAusgabe.copyfmt(std::ostream(nullptr));  // decimal, blank fill, no width: a fresh stream
   WinAusgabe.clear();
   WinAusgabe.setf(std::ios::unitbuf);
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <string>
 #include <vector>
 
+#include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
@@ -474,6 +476,18 @@ TEST_F(WinTest, WinAusgabeWritesIntoTheWindow) {
   EXPECT_EQ(geschrieben, 300);
 }
 
+TEST_F(WinTest, WinAusgabeFormatStartsAfresh) {
+  Oeffne({10, 5, 32, 8, false, "", ""});
+  WinAusgabe << std::hex << std::uppercase << std::setfill('*') << std::left << 255;
+  EXPECT_EQ(Zeile(11, 6, 2), "FF");
+  // The next start-up gives a stream as if just opened.
+  Neustart();
+  Oeffne({10, 5, 32, 8, false, "", ""});
+  ASSERT_TRUE(WinCursorPos(1, 1));
+  WinAusgabe << 255 << std::setw(4) << 7;
+  EXPECT_EQ(Zeile(11, 6, 7), "255   7");
+}
+
 TEST_F(WinTest, FieldsAreCutToTheWorkingArea) {
   Oeffne({10, 5, 12, 6, false, "", ""});  // interior columns 11-20, rows 6-9
   WinFeld(8, 3, 10, 10, '#', 0x4E);
@@ -545,6 +559,23 @@ TEST_F(WinTest, CursorInTheWorkingArea) {
   EXPECT_TRUE(WinCursorForm(3, 4));
   EXPECT_EQ(pc::GetVideo().cursor_start, 3);
   EXPECT_EQ(pc::GetVideo().cursor_end, 4);
+}
+
+TEST_F(WinTest, ACursorLeftOutsideItsWindowComesBackThereHidden) {
+  Oeffne({5, 3, 60, 20, false, "", ""});  // interior columns 6-63, rows 4-21
+  ScrCursorPos(1, 1);                     // moved off the working area by hand
+  Fenster* oben = Oeffne({30, 8, 20, 6, false, "", ""});
+  ASSERT_TRUE(WinCursorPos(1, 1));  // (31, 9): inside the lower window's area too
+  Toolbox().SaaFehler = 0;
+  ASSERT_TRUE(WinSchliessen(oben));
+  EXPECT_EQ(Toolbox().SaaFehler, 6);
+  EXPECT_EQ(ScrLiesCursor().x, 1);
+  EXPECT_EQ(ScrLiesCursor().y, 1);
+  EXPECT_EQ(pc::GetVideo().cursor_start, 32);
+  // Teletype output starts at the cursor, which is outside: nothing is written.
+  const Bild vorher = Bildschirm();
+  WinSchreibe("X");
+  EXPECT_EQ(Bildschirm(), vorher);
 }
 
 TEST_F(WinTest, CreationLimits) {
@@ -663,6 +694,36 @@ TEST_F(WinTest, MouseCursorIsHiddenWhileDrawing) {
   MausAus();
   WinSchliessen(f);
   EXPECT_FALSE(pc::MouseCursorShown());  // hidden by the caller: stays hidden
+}
+
+// Notes whether the mouse cursor is on screen whenever the speaker sounds.
+class Horcher : public pc::FrontEnd {
+ public:
+  int64_t NowMicroseconds() override { return jetzt_us_++; }
+  void Pump() override {}
+  void Idle() override { jetzt_us_ += 1000; }
+  void Sleep(uint32_t delay_ms) override { jetzt_us_ += int64_t{delay_ms} * 1000; }
+  void SpeakerChanged(uint32_t freq_hz) override {
+    if (freq_hz != 0) mausSichtbar.push_back(pc::MouseCursorShown());
+  }
+  std::vector<bool> mausSichtbar;
+
+ private:
+  int64_t jetzt_us_ = 0;
+};
+
+TEST_F(WinTest, TeletypeBellSoundsWithTheMouseCursorHidden) {
+  Horcher fe;
+  pc::InitMachine({}, &fe);
+  SaaStart();
+  MausAn();
+  Oeffne({5, 5, 10, 5, false, "", ""});
+  ASSERT_TRUE(WinCursorPos(1, 1));
+  WinSchreibe("a\ab");
+  EXPECT_EQ(fe.mausSichtbar, std::vector<bool>{false});  // 400 Hz while the text is drawn
+  EXPECT_TRUE(pc::MouseCursorShown());
+  EXPECT_EQ(Zeile(6, 6, 2), "ab");
+  pc::InitMachine({});
 }
 
 }  // namespace
