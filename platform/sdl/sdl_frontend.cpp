@@ -2,9 +2,9 @@
 // the PC's, the speaker through the sound card.
 //
 // Nothing here spins. Pump polls the window system at most once a millisecond; a program that
-// polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs, waiting on the
-// window system's event queue, so input wakes it at once; Sleep waits on the same queue until
-// its deadline. Frames are checked against the machine's memory at the display's rate at most
+// polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs while its screen
+// changes and every kStillPeriodUs once it stands still, waiting on the window system's event
+// queue, so input wakes it at once; Sleep waits on the same queue until its deadline. Frames are checked against the machine's memory at the display's rate at most
 // and presented only when the picture changed or a blinking phase turned; the picture is scaled
 // here and only the changed areas of the window are sent (no GPU needed: on a desktop without
 // one, a renderer would draw every frame whole in software).
@@ -33,7 +33,7 @@ namespace pc {
 namespace {
 
 constexpr int64_t kIdlePeriodUs = 10'000;      // a polling loop's pace while its screen changes
-constexpr int64_t kStillPeriodUs = 20'000;     // ... and once it has not changed for a while
+constexpr int64_t kStillPeriodUs = 40'000;     // ... and once it has not changed for a while
 constexpr int64_t kStillAfterUs = 100'000;
 constexpr int64_t kPollIntervalUs = 1'000;     // Pump asks the window system this often at most
 constexpr int64_t kSpinWindowUs = 10'000;      // Pump calls counted over this time ...

@@ -262,7 +262,7 @@ TEST_F(SdlSmoke, PollingForAKeyDoesNotSpin) {
   const double cpu = CpuSeconds() - cpu0;
   std::printf("%ld polls, %.3f s processor time in 1.5 s\n", polls, cpu);
   EXPECT_LT(cpu, 0.25) << polls << " polls";  // a spinning loop would use all of the 1.5 s
-  EXPECT_GT(polls, 50);                        // yet the loop keeps running
+  EXPECT_GT(polls, 20);                        // yet the loop keeps running
 }
 
 TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
