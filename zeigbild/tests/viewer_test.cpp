@@ -160,6 +160,37 @@ TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {
   }
 }
 
+// Files of other encoders and hand-written ones (tests/data, see its README): each NAME.tif
+// with NAME.pbm, the part of the VGA screen the image covers (1 = black); the rest of the
+// screen stays black, and the EGA screen shows the first 350 rows of it.
+TEST_F(Viewer, OwnFixturesShowTheirReferenceScreens) {
+  const fs::path data = fs::absolute("tests/data");
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().extension() == ".tif") files.push_back(e.path());
+  ASSERT_GE(files.size(), 7u);
+  for (const fs::path& file : files) {
+    const Screen part = ReadPbm(fs::path(file).replace_extension(".pbm"));
+    ASSERT_GT(part.width, 0) << file;
+    for (const char* adapter : {"vga", "ega"}) {
+      SCOPED_TRACE(file.filename().string() + " " + adapter);
+      const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, std::string("--adapter ") + adapter + " '" + file.string() + "'");
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.out, "");
+      const Screen shot = Shot();
+      ASSERT_EQ(shot.width, 640);
+      ASSERT_EQ(shot.height, std::string(adapter) == "ega" ? 350 : 480);
+      int wrong = 0;
+      for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+          const bool black = x < part.width && y < part.height ? part.Black(x, y) : true;
+          wrong += shot.Black(x, y) != black;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 TEST_F(Viewer, AdapterFirstThenUsage) {
   struct AdapterCase {
     const char* adapter;

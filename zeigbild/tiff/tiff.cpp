@@ -624,7 +624,10 @@ std::span<std::uint8_t> TiffReadRow() {
   }
   // A row that ran into the end of the file uses up its strip.
   if (!complete) tiff.bytesLeft = std::min<std::int64_t>(tiff.bytesLeft, 0);
-  if (tiff.image.strips[0].byteCount > 0 && tiff.bytesLeft <= 0 && tiff.currentStrip > 0) {
+  // A PackBits repeat whose two bytes end the strip may still owe rows of its run: the strip
+  // is used up when that run has been delivered too.
+  if (tiff.image.strips[0].byteCount > 0 && tiff.bytesLeft <= 0 && tiff.currentStrip > 0 &&
+      tiff.repeatLeft == 0) {
     const std::size_t strips = std::min<std::size_t>(tiff.image.stripCount, kTiffMaxStrips);
     if (tiff.currentStrip < strips) {
       BeginStrip(tiff.currentStrip + 1);

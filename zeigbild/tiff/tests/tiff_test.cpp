@@ -467,6 +467,32 @@ TEST_F(Tiff, PackBitsExamples) {
   }
 }
 
+// A repeat whose two bytes end its strip still fills the rows its run covers before the next
+// strip begins, as a decoder of whole strips gives them.
+TEST_F(Tiff, PackBitsRepeatEndingAStripFillsItsRows) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> strips;
+    std::vector<Bytes> rows;  // 16 pixels
+  };
+  const Case cases[] = {
+      {"then_next_strip", {{0xFB, 0x0F}, {0x03, 1, 2, 3, 4}},
+       {{0x0F, 0x0F}, {0x0F, 0x0F}, {0x0F, 0x0F}, {1, 2}, {3, 4}}},
+      {"last_strip", {{0x01, 9, 8, 0xFB, 0xF0}}, {{9, 8}, {0xF0, 0xF0}, {0xF0, 0xF0}, {0xF0, 0xF0}}},
+      // The run ends inside a row: the strip ends after that row.
+      {"inside_row", {{0xFC, 0x55, 0x00, 0x66}, {0xFF, 0x77}},
+       {{0x55, 0x55}, {0x55, 0x55}, {0x55, 0x66}, {0x77, 0x77}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto height = static_cast<std::uint16_t>(c.rows.size());
+    for (bool motorola : {false, true}) {
+      ASSERT_TRUE(zb::TiffOpen(WriteTemp(c.name, Build(Bilevel(16, height, 32773, c.strips, motorola)))));
+      EXPECT_EQ(ReadRows(height), c.rows);
+    }
+  }
+}
+
 // The strips are stored last first, so each change of strip must go to its offset.
 TEST_F(Tiff, EachStripIsReadFromItsOffset) {
   struct Case {
