@@ -24,8 +24,8 @@ FrameRect FitFrame(int width, int height) {
 }
 
 int ScaleToFit(int usable_width, int usable_height) {
-  const int s = std::min(usable_width / kFrameWidth,
-                         (usable_height - kTitleBarAllowance) / kFrameHeight);
+  const int s =
+      std::min(usable_width / kFrameWidth, (usable_height - kTitleBarAllowance) / kFrameHeight);
   return std::max(1, s);
 }
 
@@ -99,7 +99,8 @@ void ScalerSetup(Scaler& s, int src_w, int src_h, int target_w, int target_h) {
       s.col_last[static_cast<size_t>(src)] = std::max(s.col_last[static_cast<size_t>(src)], d);
     }
   }
-  s.source.assign(static_cast<size_t>(std::max(src_w, 0)) * static_cast<size_t>(std::max(src_h, 0)), 0);
+  s.source.assign(static_cast<size_t>(std::max(src_w, 0)) * static_cast<size_t>(std::max(src_h, 0)),
+                  0);
   s.wide.assign(static_cast<size_t>(std::max(src_h, 0)) * static_cast<size_t>(s.frame.w), 0);
   s.target.assign(static_cast<size_t>(s.target_w) * static_cast<size_t>(s.target_h), 0);
   s.fresh = true;
@@ -113,7 +114,8 @@ std::vector<DirtyRect> ScalerUpdate(Scaler& s, const RgbImage& picture) {
   const size_t fw = static_cast<size_t>(s.frame.w);
 
   // Which source columns changed in each source row (first > last: none).
-  std::vector<int> first(static_cast<size_t>(s.src_h), s.src_w), last(static_cast<size_t>(s.src_h), -1);
+  std::vector<int> first(static_cast<size_t>(s.src_h), s.src_w),
+      last(static_cast<size_t>(s.src_h), -1);
   for (int y = 0; y < s.src_h; ++y) {
     const uint32_t* now = picture.pixels.data() + static_cast<size_t>(y) * sw;
     uint32_t* was = s.source.data() + static_cast<size_t>(y) * sw;
@@ -155,7 +157,8 @@ std::vector<DirtyRect> ScalerUpdate(Scaler& s, const RgbImage& picture) {
       const Scaler::Tap& t = s.rows[static_cast<size_t>(d)];
       const uint32_t* r0 = s.wide.data() + static_cast<size_t>(t.s0) * fw;
       const uint32_t* r1 = s.wide.data() + static_cast<size_t>(t.s1) * fw;
-      uint32_t* out = s.target.data() + static_cast<size_t>(s.frame.y + d) * static_cast<size_t>(s.target_w) +
+      uint32_t* out = s.target.data() +
+                      static_cast<size_t>(s.frame.y + d) * static_cast<size_t>(s.target_w) +
                       static_cast<size_t>(s.frame.x);
       for (int x = x0; x <= x1; ++x) out[x] = Blend(r0[x], r1[x], t.w);
     }

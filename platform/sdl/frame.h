@@ -1,5 +1,6 @@
-// Where the picture sits in the window, and how it gets there: a 4:3 frame, like the monitor the programs were made
-// for, that text mode (640 x 400) and the graphics modes (640 x 480, 640 x 350) all fill.
+// Where the picture sits in the window, and how it gets there: a 4:3 frame, like the monitor the
+// programs were made for, that text mode (640 x 400) and the graphics modes (640 x 480, 640 x 350)
+// all fill.
 #pragma once
 
 #include <cstdint>
@@ -51,12 +52,12 @@ struct Scaler {
   int src_w = 0, src_h = 0;
   int target_w = 0, target_h = 0;
   FrameRect frame;
-  std::vector<Tap> cols, rows;             // per frame column / row
-  std::vector<int> col_first, col_last;    // frame columns that use a source column
-  std::vector<uint32_t> source;            // the picture last taken
-  std::vector<uint32_t> wide;              // source rows scaled to the frame's width
+  std::vector<Tap> cols, rows;           // per frame column / row
+  std::vector<int> col_first, col_last;  // frame columns that use a source column
+  std::vector<uint32_t> source;          // the picture last taken
+  std::vector<uint32_t> wide;            // source rows scaled to the frame's width
   std::vector<uint32_t> target;
-  bool fresh = true;                       // nothing taken since the set-up
+  bool fresh = true;  // nothing taken since the set-up
 };
 
 // Sets up for pictures of src_w x src_h on a target of target_w x target_h.

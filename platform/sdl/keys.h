@@ -43,9 +43,9 @@ struct KeyState {
   bool suppress_text = false;  // the key pressed last was taken whole; its text is dropped
   struct AltCandidate {        // a right-Alt combination waiting for its text
     SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-    char32_t plain = 0;      // the key's own character (its sym)
-    uint8_t alt_scan = 0;    // the Alt code's scan code, 0 = none
-    uint8_t key_scan = 0;    // the key's scan code, for an AltGr character
+    char32_t plain = 0;    // the key's own character (its sym)
+    uint8_t alt_scan = 0;  // the Alt code's scan code, 0 = none
+    uint8_t key_scan = 0;  // the key's scan code, for an AltGr character
     uint32_t time_ms = 0;
   };
   std::optional<AltCandidate> alt_candidate;

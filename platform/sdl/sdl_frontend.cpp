@@ -4,10 +4,11 @@
 // Nothing here spins. Pump polls the window system at most once a millisecond; a program that
 // polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs while its screen
 // changes and every kStillPeriodUs once it stands still, waiting on the window system's event
-// queue, so input wakes it at once; Sleep waits on the same queue until its deadline. Frames are checked against the machine's memory at the display's rate at most
-// and presented only when the picture changed or a blinking phase turned; the picture is scaled
-// here and only the changed areas of the window are sent (no GPU needed: on a desktop without
-// one, a renderer would draw every frame whole in software).
+// queue, so input wakes it at once; Sleep waits on the same queue until its deadline. Frames are
+// checked against the machine's memory at the display's rate at most and presented only when the
+// picture changed or a blinking phase turned; the picture is scaled here and only the changed areas
+// of the window are sent (no GPU needed: on a desktop without one, a renderer would draw every
+// frame whole in software).
 #include "platform/sdl/sdl_frontend.h"
 
 #include <SDL.h>
@@ -32,14 +33,14 @@ namespace pc {
 
 namespace {
 
-constexpr int64_t kIdlePeriodUs = 10'000;      // a polling loop's pace while its screen changes
-constexpr int64_t kStillPeriodUs = 40'000;     // ... and once it has not changed for a while
+constexpr int64_t kIdlePeriodUs = 10'000;   // a polling loop's pace while its screen changes
+constexpr int64_t kStillPeriodUs = 40'000;  // ... and once it has not changed for a while
 constexpr int64_t kStillAfterUs = 100'000;
-constexpr int64_t kPollIntervalUs = 1'000;     // Pump asks the window system this often at most
-constexpr int64_t kSpinWindowUs = 10'000;      // Pump calls counted over this time ...
-constexpr int kSpinCalls = 2'000;              // ... beyond this many, each waits a little
-constexpr int64_t kCursorBlinkUs = 133'333;    // hardware cursor: 8 frames on, 8 off at 60 Hz
-constexpr int64_t kCharBlinkUs = 266'667;      // blinking characters: twice as slow
+constexpr int64_t kPollIntervalUs = 1'000;        // Pump asks the window system this often at most
+constexpr int64_t kSpinWindowUs = 10'000;         // Pump calls counted over this time ...
+constexpr int kSpinCalls = 2'000;                 // ... beyond this many, each waits a little
+constexpr int64_t kCursorBlinkUs = 133'333;       // hardware cursor: 8 frames on, 8 off at 60 Hz
+constexpr int64_t kCharBlinkUs = 266'667;         // blinking characters: twice as slow
 constexpr int64_t kPointerShowDelayUs = 300'000;  // desktop pointer back after the driver's is gone
 constexpr int64_t kAudioPauseAfterUs = 1'000'000;  // stop the sound card after silence
 constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to look at an input change
@@ -160,10 +161,10 @@ class SdlFrontEnd final : public FrontEnd {
   std::array<RgbImage, 4> phases_;
   int64_t frame_interval_us_ = 16'667;
   int64_t next_check_us_ = 0;
-  bool check_pending_ = false;   // something may have changed since the last check
-  bool redraw_ = false;          // the window needs drawing again whatever the machine shows
-  int64_t next_blink_us_ = 0;    // 0 = nothing blinks
-  int64_t last_change_us_ = 0;   // when the program last changed what the screen shows
+  bool check_pending_ = false;  // something may have changed since the last check
+  bool redraw_ = false;         // the window needs drawing again whatever the machine shows
+  int64_t next_blink_us_ = 0;   // 0 = nothing blinks
+  int64_t last_change_us_ = 0;  // when the program last changed what the screen shows
   bool pointer_hidden_ = false;
   int64_t driver_cursor_gone_us_ = 0;
 
@@ -252,8 +253,8 @@ void SdlFrontEnd::OpenWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
-                                 kFrameHeight * scale, flags));
+                                 SDL_WINDOWPOS_CENTERED, kFrameWidth * scale, kFrameHeight * scale,
+                                 flags));
   if (!window_) throw NoDisplay(SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), kFrameWidth / 2, kFrameHeight / 2);
   SDL_DisplayMode dm;
@@ -315,9 +316,13 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:  // the lock keys may have changed meanwhile
           SetShiftFlags(ShiftFlags(keys_, static_cast<uint16_t>(SDL_GetModState())));
           return false;
-        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
           redraw_ = true;
           check_pending_ = true;
           return false;
@@ -559,9 +564,15 @@ void SdlFrontEnd::ProgramEnded(int /*exit_code*/) {
           break;
         }
         switch (sc) {
-          case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LCTRL:
-          case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
-          case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI: case SDL_SCANCODE_MODE:
+          case SDL_SCANCODE_LSHIFT:
+          case SDL_SCANCODE_RSHIFT:
+          case SDL_SCANCODE_LCTRL:
+          case SDL_SCANCODE_RCTRL:
+          case SDL_SCANCODE_LALT:
+          case SDL_SCANCODE_RALT:
+          case SDL_SCANCODE_LGUI:
+          case SDL_SCANCODE_RGUI:
+          case SDL_SCANCODE_MODE:
             break;
           default:
             return;
@@ -586,7 +597,8 @@ int64_t SdlFrontEnd::NextWake() const {
   if (next_blink_us_ != 0) wake = std::min(wake, std::max(next_blink_us_, next_check_us_));
   if (pointer_hidden_ && driver_cursor_gone_us_ != 0)
     wake = std::min(wake, driver_cursor_gone_us_ + kPointerShowDelayUs);
-  if (!audio_paused_ && speaker_hz_ == 0) wake = std::min(wake, last_sound_us_ + kAudioPauseAfterUs);
+  if (!audio_paused_ && speaker_hz_ == 0)
+    wake = std::min(wake, last_sound_us_ + kAudioPauseAfterUs);
   return wake;
 }
 
@@ -638,14 +650,13 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   const uint8_t* memory = ScreenMemory(v, size);
   const bool mouse_shown = MouseCursorShown();
   ShownScreen& s = shown_;
-  const bool same_content = s.valid && s.mode == v.mode && s.page == v.active_page &&
-                    s.cursor_start == v.cursor_start && s.cursor_end == v.cursor_end &&
-                    s.cursor.column == v.cursor[v.active_page].column &&
-                    s.cursor.row == v.cursor[v.active_page].row && s.width == v.width &&
-                    s.height == v.height && s.palette == v.palette &&
-                    s.mode_changes == v.mode_changes && s.mouse_shown == mouse_shown &&
-                    (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) &&
-                    s.memory.size() == size && std::memcmp(s.memory.data(), memory, size) == 0;
+  const bool same_content =
+      s.valid && s.mode == v.mode && s.page == v.active_page && s.cursor_start == v.cursor_start &&
+      s.cursor_end == v.cursor_end && s.cursor.column == v.cursor[v.active_page].column &&
+      s.cursor.row == v.cursor[v.active_page].row && s.width == v.width && s.height == v.height &&
+      s.palette == v.palette && s.mode_changes == v.mode_changes && s.mouse_shown == mouse_shown &&
+      (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) && s.memory.size() == size &&
+      std::memcmp(s.memory.data(), memory, size) == 0;
   if (!same_content) last_change_us_ = now;
   if (same_content && !redraw_ && s.blink_visible == blink_visible &&
       s.cursor_visible == cursor_visible)
@@ -712,11 +723,14 @@ void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
   rects.reserve(dirty.size());
   const size_t tw = static_cast<size_t>(scaler_.target_w);
   for (const DirtyRect& d : dirty) {
-    const uint32_t* from = scaler_.target.data() + static_cast<size_t>(d.y) * tw + static_cast<size_t>(d.x);
-    uint8_t* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(d.y) * surface->pitch +
+    const uint32_t* from =
+        scaler_.target.data() + static_cast<size_t>(d.y) * tw + static_cast<size_t>(d.x);
+    uint8_t* to = static_cast<uint8_t*>(surface->pixels) +
+                  static_cast<ptrdiff_t>(d.y) * surface->pitch +
                   static_cast<ptrdiff_t>(d.x) * surface->format->BytesPerPixel;
-    SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(tw * sizeof(uint32_t)),
-                      surface->format->format, to, surface->pitch);
+    SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_RGB888, from,
+                      static_cast<int>(tw * sizeof(uint32_t)), surface->format->format, to,
+                      surface->pitch);
     rects.push_back({d.x, d.y, d.w, d.h});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

@@ -79,8 +79,6 @@ void ToneFill(ToneGenerator& g, int64_t now_us, int16_t* out, size_t n) {
   g.next_us = start + static_cast<double>(n) * 1e6 / g.sample_rate;
 }
 
-bool ToneIdle(const ToneGenerator& g) {
-  return g.changes.empty() && g.freq_hz == 0 && g.gain == 0;
-}
+bool ToneIdle(const ToneGenerator& g) { return g.changes.empty() && g.freq_hz == 0 && g.gain == 0; }
 
 }  // namespace pc

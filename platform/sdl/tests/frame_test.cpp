@@ -70,18 +70,22 @@ RgbImage Picture(int w, int h, uint32_t colour) {
 }
 
 uint32_t At(const Scaler& s, int x, int y) {
-  return s.target[static_cast<size_t>(y) * static_cast<size_t>(s.target_w) + static_cast<size_t>(x)];
+  return s
+      .target[static_cast<size_t>(y) * static_cast<size_t>(s.target_w) + static_cast<size_t>(x)];
 }
 
 TEST(Scaler, WholeFactorsRepeatEveryPixel) {
   RgbImage p = Picture(640, 480, 0);
-  for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  for (size_t i = 0; i < p.pixels.size(); ++i)
+    p.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
   Scaler s;
   ScalerSetup(s, 640, 480, 1280, 960);
   ScalerUpdate(s, p);
   for (int y = 0; y < 960; y += 7)
     for (int x = 0; x < 1280; x += 3)
-      ASSERT_EQ(At(s, x, y), p.pixels[static_cast<size_t>(y / 2) * 640 + static_cast<size_t>(x / 2)]) << x << "," << y;
+      ASSERT_EQ(At(s, x, y),
+                p.pixels[static_cast<size_t>(y / 2) * 640 + static_cast<size_t>(x / 2)])
+          << x << "," << y;
 }
 
 TEST(Scaler, TextRowsStretchEvenlyWithSoftenedSeams) {
@@ -125,7 +129,8 @@ TEST(Scaler, OnlyTheChangedAreaIsRedone) {
   const std::vector<uint32_t> before = s.target;
   // The cursor appears in the cell at column 40, row 12 (8 x 16 pixels).
   for (int y = 12 * 16 + 14; y < 12 * 16 + 16; ++y)
-    for (int x = 320; x < 328; ++x) p.pixels[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] = 0xAAAAAA;
+    for (int x = 320; x < 328; ++x)
+      p.pixels[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] = 0xAAAAAA;
   const auto dirty = ScalerUpdate(s, p);
   ASSERT_FALSE(dirty.empty());
   long area = 0;
@@ -137,7 +142,8 @@ TEST(Scaler, OnlyTheChangedAreaIsRedone) {
       const size_t i = static_cast<size_t>(y) * 1280 + static_cast<size_t>(x);
       if (s.target[i] == before[i]) continue;
       bool inside = false;
-      for (const DirtyRect& d : dirty) inside |= x >= d.x && x < d.x + d.w && y >= d.y && y < d.y + d.h;
+      for (const DirtyRect& d : dirty)
+        inside |= x >= d.x && x < d.x + d.w && y >= d.y && y < d.y + d.h;
       ASSERT_TRUE(inside) << x << "," << y;
     }
   EXPECT_EQ(At(s, 645, 497), 0xAAAAAAu);  // source (322, 207): scale 2 across, 2.4 down

@@ -18,7 +18,9 @@ struct Step {
   bool repeat = false;
 };
 
-Step D(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod = 0) { return {Step::Down, sc, sym, mod, {}}; }
+Step D(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod = 0) {
+  return {Step::Down, sc, sym, mod, {}};
+}
 Step R(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod = 0) {
   return {Step::Down, sc, sym, mod, {}, true};
 }
@@ -65,28 +67,42 @@ std::string Show(const std::vector<BiosKey>& keys) {
 SDL_Keycode UsLayout(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'a' + (sc - SDL_SCANCODE_A);
   switch (sc) {
-    case SDL_SCANCODE_SEMICOLON: return ';';
-    case SDL_SCANCODE_APOSTROPHE: return '\'';
-    case SDL_SCANCODE_MINUS: return '-';
-    default: return SDL_SCANCODE_TO_KEYCODE(sc);
+    case SDL_SCANCODE_SEMICOLON:
+      return ';';
+    case SDL_SCANCODE_APOSTROPHE:
+      return '\'';
+    case SDL_SCANCODE_MINUS:
+      return '-';
+    default:
+      return SDL_SCANCODE_TO_KEYCODE(sc);
   }
 }
 SDL_Keycode GermanLayout(SDL_Scancode sc) {
   switch (sc) {
-    case SDL_SCANCODE_Y: return 'z';
-    case SDL_SCANCODE_Z: return 'y';
-    case SDL_SCANCODE_SEMICOLON: return 0xF6;
-    case SDL_SCANCODE_MINUS: return 0xDF;
-    default: return UsLayout(sc);
+    case SDL_SCANCODE_Y:
+      return 'z';
+    case SDL_SCANCODE_Z:
+      return 'y';
+    case SDL_SCANCODE_SEMICOLON:
+      return 0xF6;
+    case SDL_SCANCODE_MINUS:
+      return 0xDF;
+    default:
+      return UsLayout(sc);
   }
 }
 SDL_Keycode FrenchLayout(SDL_Scancode sc) {
   switch (sc) {
-    case SDL_SCANCODE_Q: return 'a';
-    case SDL_SCANCODE_A: return 'q';
-    case SDL_SCANCODE_W: return 'z';
-    case SDL_SCANCODE_Z: return 'w';
-    default: return UsLayout(sc);
+    case SDL_SCANCODE_Q:
+      return 'a';
+    case SDL_SCANCODE_A:
+      return 'q';
+    case SDL_SCANCODE_W:
+      return 'z';
+    case SDL_SCANCODE_Z:
+      return 'w';
+    default:
+      return UsLayout(sc);
   }
 }
 
@@ -102,19 +118,22 @@ const std::vector<KeyCase>& KeyCases() {
   static const std::vector<KeyCase> cases = {
       // Characters come from text input, paired with the scan code of the key pressed.
       {"letter", {D(SDL_SCANCODE_A, 'a'), T("a"), U(SDL_SCANCODE_A, 'a')}, {{'a', 0x1E}}},
-      {"shifted letter", {D(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, LS), D(SDL_SCANCODE_A, 'a', LS), T("A")},
+      {"shifted letter",
+       {D(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, LS), D(SDL_SCANCODE_A, 'a', LS), T("A")},
        {{'A', 0x1E}}},
       {"German z on the Y key", {D(SDL_SCANCODE_Y, 'z'), T("z")}, {{'z', 0x15}}},
       {"German \xC3\xA4", {D(SDL_SCANCODE_APOSTROPHE, 0xE4), T("\xC3\xA4")}, {{0x84, 0x28}}},
       {"German \xC3\x9F", {D(SDL_SCANCODE_MINUS, 0xDF), T("\xC3\x9F")}, {{0xE1, 0x0C}}},
       {"German \xC3\x9C", {D(SDL_SCANCODE_LEFTBRACKET, 0xFC, LS), T("\xC3\x9C")}, {{0x9A, 0x1A}}},
       {"space", {D(SDL_SCANCODE_SPACE, ' '), T(" ")}, {{' ', 0x39}}},
-      {"dead key, then the letter", {D(SDL_SCANCODE_GRAVE, SDLK_CARET), D(SDL_SCANCODE_E, 'e'), T("\xC3\xAA")},
+      {"dead key, then the letter",
+       {D(SDL_SCANCODE_GRAVE, SDLK_CARET), D(SDL_SCANCODE_E, 'e'), T("\xC3\xAA")},
        {{0x88, 0x12}}},
       {"text without a key (input method)", {T("\xC3\xA9")}, {{0x82, 0}}},
       {"character missing from code page 437", {D(SDL_SCANCODE_E, 'e'), T("\xE2\x82\xAC")}, {}},
       {"auto-repeat fills the buffer",
-       {D(SDL_SCANCODE_A, 'a'), T("a"), R(SDL_SCANCODE_A, 'a'), T("a"), R(SDL_SCANCODE_A, 'a'), T("a")},
+       {D(SDL_SCANCODE_A, 'a'), T("a"), R(SDL_SCANCODE_A, 'a'), T("a"), R(SDL_SCANCODE_A, 'a'),
+        T("a")},
        {{'a', 0x1E}, {'a', 0x1E}, {'a', 0x1E}}},
       // Keys the BIOS reports whole.
       {"Enter", {D(SDL_SCANCODE_RETURN, SDLK_RETURN)}, {{13, 0x1C}}},
@@ -124,24 +143,28 @@ const std::vector<KeyCase>& KeyCases() {
       {"Tab", {D(SDL_SCANCODE_TAB, SDLK_TAB)}, {{9, 0x0F}}},
       {"Shift+Tab", {D(SDL_SCANCODE_TAB, SDLK_TAB, LS)}, {{0, 0x0F}}},
       {"cursor keys",
-       {D(SDL_SCANCODE_UP, SDLK_UP), D(SDL_SCANCODE_LEFT, SDLK_LEFT), D(SDL_SCANCODE_RIGHT, SDLK_RIGHT),
-        D(SDL_SCANCODE_DOWN, SDLK_DOWN)},
+       {D(SDL_SCANCODE_UP, SDLK_UP), D(SDL_SCANCODE_LEFT, SDLK_LEFT),
+        D(SDL_SCANCODE_RIGHT, SDLK_RIGHT), D(SDL_SCANCODE_DOWN, SDLK_DOWN)},
        {{0, 72}, {0, 75}, {0, 77}, {0, 80}}},
       {"Home End PgUp PgDn Ins Del",
-       {D(SDL_SCANCODE_HOME, SDLK_HOME), D(SDL_SCANCODE_END, SDLK_END), D(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP),
-        D(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), D(SDL_SCANCODE_INSERT, SDLK_INSERT),
-        D(SDL_SCANCODE_DELETE, SDLK_DELETE)},
+       {D(SDL_SCANCODE_HOME, SDLK_HOME), D(SDL_SCANCODE_END, SDLK_END),
+        D(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), D(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN),
+        D(SDL_SCANCODE_INSERT, SDLK_INSERT), D(SDL_SCANCODE_DELETE, SDLK_DELETE)},
        {{0, 0x47}, {0, 0x4F}, {0, 0x49}, {0, 0x51}, {0, 0x52}, {0, 0x53}}},
       {"F1 F10 F11 F12",
        {D(SDL_SCANCODE_F1, SDLK_F1), D(SDL_SCANCODE_F10, SDLK_F10), D(SDL_SCANCODE_F11, SDLK_F11),
         D(SDL_SCANCODE_F12, SDLK_F12)},
        {{0, 0x3B}, {0, 0x44}, {0, 0x85}, {0, 0x86}}},
       {"Shift+F1, Ctrl+Left, Alt+F4",
-       {D(SDL_SCANCODE_F1, SDLK_F1, LS), D(SDL_SCANCODE_LEFT, SDLK_LEFT, LC), D(SDL_SCANCODE_F4, SDLK_F4, LA)},
+       {D(SDL_SCANCODE_F1, SDLK_F1, LS), D(SDL_SCANCODE_LEFT, SDLK_LEFT, LC),
+        D(SDL_SCANCODE_F4, SDLK_F4, LA)},
        {{0, 0x54}, {0, 0x73}, {0, 0x6B}}},
       {"Ctrl+Backspace", {D(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, LC)}, {{127, 0x0E}}},
-      {"text after a whole key is dropped", {D(SDL_SCANCODE_RETURN, SDLK_RETURN), T("\r")}, {{13, 0x1C}}},
-      {"keypad without Num Lock", {D(SDL_SCANCODE_KP_8, SDLK_KP_8), D(SDL_SCANCODE_KP_1, SDLK_KP_1)},
+      {"text after a whole key is dropped",
+       {D(SDL_SCANCODE_RETURN, SDLK_RETURN), T("\r")},
+       {{13, 0x1C}}},
+      {"keypad without Num Lock",
+       {D(SDL_SCANCODE_KP_8, SDLK_KP_8), D(SDL_SCANCODE_KP_1, SDLK_KP_1)},
        {{0, 0x48}, {0, 0x4F}}},
       {"keypad with Num Lock", {D(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), T("8")}, {{'8', 0x48}}},
       {"keypad 5 without Num Lock gives nothing", {D(SDL_SCANCODE_KP_5, SDLK_KP_5), T("5")}, {}},
@@ -150,8 +173,8 @@ const std::vector<KeyCase>& KeyCases() {
       {"Ctrl+Z on a German layout", {D(SDL_SCANCODE_Y, 'z', LC)}, {{26, 0x15}}},
       // Alt + letter or digit: the Alt code of the letter the layout produces.
       {"Alt+X",
-       {D(SDL_SCANCODE_LALT, SDLK_LALT, LA), D(SDL_SCANCODE_X, 'x', LA), T("x"), U(SDL_SCANCODE_X, 'x', LA),
-        U(SDL_SCANCODE_LALT, SDLK_LALT)},
+       {D(SDL_SCANCODE_LALT, SDLK_LALT, LA), D(SDL_SCANCODE_X, 'x', LA), T("x"),
+        U(SDL_SCANCODE_X, 'x', LA), U(SDL_SCANCODE_LALT, SDLK_LALT)},
        {{0, 0x2D}}},
       {"Alt+Shift+X", {D(SDL_SCANCODE_X, 'x', LA | LS), T("X")}, {{0, 0x2D}}},
       {"Alt+Z on a German layout (Y key)", {D(SDL_SCANCODE_Y, 'z', LA), T("z")}, {{0, 0x2C}}},
@@ -160,28 +183,37 @@ const std::vector<KeyCase>& KeyCases() {
       {"Alt+1 on a French layout", {D(SDL_SCANCODE_1, '1', LA), T("&")}, {{0, 0x78}}},
       {"Alt + top-row key giving a symbol", {D(SDL_SCANCODE_9, '(', LA), T("(")}, {{0, 0x80}}},
       {"Alt+0", {D(SDL_SCANCODE_0, '0', LA), T("0")}, {{0, 0x81}}},
-      {"Alt + Cyrillic letter: by position", {D(SDL_SCANCODE_A, 0x444, LA), T("\xD1\x84")}, {{0, 0x1E}}},
+      {"Alt + Cyrillic letter: by position",
+       {D(SDL_SCANCODE_A, 0x444, LA), T("\xD1\x84")},
+       {{0, 0x1E}}},
       {"Alt + umlaut gives nothing", {D(SDL_SCANCODE_SEMICOLON, 0xF6, LA), T("\xC3\xB6")}, {}},
       {"Alt+Space", {D(SDL_SCANCODE_SPACE, ' ', LA), T(" ")}, {{' ', 0x39}}},
       {"Alt + keypad 1 2 9 types \xC3\xBC",
        {D(SDL_SCANCODE_LALT, SDLK_LALT, LA), D(SDL_SCANCODE_KP_1, SDLK_KP_1, LA | KMOD_NUM),
-        D(SDL_SCANCODE_KP_2, SDLK_KP_2, LA | KMOD_NUM), D(SDL_SCANCODE_KP_9, SDLK_KP_9, LA | KMOD_NUM),
-        U(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NUM)},
+        D(SDL_SCANCODE_KP_2, SDLK_KP_2, LA | KMOD_NUM),
+        D(SDL_SCANCODE_KP_9, SDLK_KP_9, LA | KMOD_NUM), U(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NUM)},
        {{0x81, 0}}},
       // Right Alt: Alt on some layouts, AltGr on others; the text decides.
       {"right Alt + X giving x is Alt+X",
-       {D(SDL_SCANCODE_RALT, SDLK_RALT, RA), D(SDL_SCANCODE_X, 'x', RA), T("x")}, {{0, 0x2D}}},
-      {"right Alt + X without any text is Alt+X", {D(SDL_SCANCODE_X, 'x', RA), U(SDL_SCANCODE_X, 'x', RA)},
+       {D(SDL_SCANCODE_RALT, SDLK_RALT, RA), D(SDL_SCANCODE_X, 'x', RA), T("x")},
+       {{0, 0x2D}}},
+      {"right Alt + X without any text is Alt+X",
+       {D(SDL_SCANCODE_X, 'x', RA), U(SDL_SCANCODE_X, 'x', RA)},
        {{0, 0x2D}}},
       {"AltGr+Q on a German layout gives @",
-       {D(SDL_SCANCODE_RALT, SDLK_RALT, RA), D(SDL_SCANCODE_Q, 'q', RA), T("@")}, {{'@', 0x10}}},
-      {"AltGr+2 on a German layout gives \xC2\xB2", {D(SDL_SCANCODE_2, '2', RA), T("\xC2\xB2")}, {{0xFD, 0x03}}},
-      {"AltGr+< on a German layout gives |", {D(SDL_SCANCODE_NONUSBACKSLASH, '<', RA), T("|")}, {{'|', 0x56}}},
+       {D(SDL_SCANCODE_RALT, SDLK_RALT, RA), D(SDL_SCANCODE_Q, 'q', RA), T("@")},
+       {{'@', 0x10}}},
+      {"AltGr+2 on a German layout gives \xC2\xB2",
+       {D(SDL_SCANCODE_2, '2', RA), T("\xC2\xB2")},
+       {{0xFD, 0x03}}},
+      {"AltGr+< on a German layout gives |",
+       {D(SDL_SCANCODE_NONUSBACKSLASH, '<', RA), T("|")},
+       {{'|', 0x56}}},
       {"AltGr+E (euro sign) gives nothing", {D(SDL_SCANCODE_E, 'e', RA), T("\xE2\x82\xAC")}, {}},
       {"right Alt + F1 is Alt+F1", {D(SDL_SCANCODE_F1, SDLK_F1, RA)}, {{0, 0x68}}},
       {"AltGr character, then a plain letter",
-       {D(SDL_SCANCODE_Q, 'q', RA), T("@"), U(SDL_SCANCODE_Q, 'q', RA), U(SDL_SCANCODE_RALT, SDLK_RALT),
-        D(SDL_SCANCODE_B, 'b'), T("b")},
+       {D(SDL_SCANCODE_Q, 'q', RA), T("@"), U(SDL_SCANCODE_Q, 'q', RA),
+        U(SDL_SCANCODE_RALT, SDLK_RALT), D(SDL_SCANCODE_B, 'b'), T("b")},
        {{'@', 0x10}, {'b', 0x30}}},
   };
   return cases;
@@ -220,8 +252,9 @@ TEST(KeyTranslation, EveryPressAndReleaseSetsTheScanPort) {
 
 TEST(KeyTranslation, AltEnterTogglesFullScreenAndNeverReachesTheProgram) {
   KeyState state;
-  const Outcome o = Type(state, {D(SDL_SCANCODE_LALT, SDLK_LALT, LA), D(SDL_SCANCODE_RETURN, SDLK_RETURN, LA),
-                                R(SDL_SCANCODE_RETURN, SDLK_RETURN, LA), U(SDL_SCANCODE_RETURN, SDLK_RETURN, LA)});
+  const Outcome o = Type(
+      state, {D(SDL_SCANCODE_LALT, SDLK_LALT, LA), D(SDL_SCANCODE_RETURN, SDLK_RETURN, LA),
+              R(SDL_SCANCODE_RETURN, SDLK_RETURN, LA), U(SDL_SCANCODE_RETURN, SDLK_RETURN, LA)});
   EXPECT_TRUE(o.toggle);
   EXPECT_TRUE(o.keys.empty());
   ASSERT_TRUE(o.scan_port.has_value());
@@ -246,9 +279,17 @@ TEST(KeyTranslation, RightAltCombinationWaitsForItsText) {
 TEST(ShiftFlags, FollowTheModifiers) {
   const KeyState state;
   const std::pair<uint16_t, uint8_t> cases[] = {
-      {0, 0x00},          {KMOD_RSHIFT, 0x01}, {KMOD_LSHIFT, 0x02}, {KMOD_LCTRL, 0x04},
-      {KMOD_RCTRL, 0x04}, {KMOD_LALT, 0x08},   {KMOD_RALT, 0x08},   {KMOD_SCROLL, 0x10},
-      {KMOD_NUM, 0x20},   {KMOD_CAPS, 0x40},   {KMOD_LSHIFT | KMOD_LALT | KMOD_CAPS, 0x4A},
+      {0, 0x00},
+      {KMOD_RSHIFT, 0x01},
+      {KMOD_LSHIFT, 0x02},
+      {KMOD_LCTRL, 0x04},
+      {KMOD_RCTRL, 0x04},
+      {KMOD_LALT, 0x08},
+      {KMOD_RALT, 0x08},
+      {KMOD_SCROLL, 0x10},
+      {KMOD_NUM, 0x20},
+      {KMOD_CAPS, 0x40},
+      {KMOD_LSHIFT | KMOD_LALT | KMOD_CAPS, 0x4A},
   };
   for (const auto& [mod, flags] : cases) EXPECT_EQ(ShiftFlags(state, mod), flags) << mod;
 }
@@ -271,8 +312,9 @@ TEST(ShiftFlags, LayoutTellsWhetherRightAltIsAltGr) {
   EXPECT_EQ(ShiftFlags(state, KMOD_RALT), 0x00);
   EXPECT_EQ(ShiftFlags(state, KMOD_LALT), 0x08);
   // Its AltGr still types characters and right Alt + a plain letter is still Alt + letter.
-  EXPECT_EQ(Show(Type(state, {D(SDL_SCANCODE_Q, 'q', RA), T("@"), D(SDL_SCANCODE_X, 'x', RA)}).keys),
-            Show({{'@', 0x10}, {0, 0x2D}}));
+  EXPECT_EQ(
+      Show(Type(state, {D(SDL_SCANCODE_Q, 'q', RA), T("@"), D(SDL_SCANCODE_X, 'x', RA)}).keys),
+      Show({{'@', 0x10}, {0, 0x2D}}));
 }
 
 TEST(ShiftFlags, InsTogglesInsertMode) {
@@ -281,7 +323,7 @@ TEST(ShiftFlags, InsTogglesInsertMode) {
   EXPECT_EQ(ShiftFlags(state, 0), 0x80);
   Type(state, {R(SDL_SCANCODE_INSERT, SDLK_INSERT)});  // holding it does not flip it back
   EXPECT_EQ(ShiftFlags(state, 0), 0x80);
-  Type(state, {D(SDL_SCANCODE_KP_0, SDLK_KP_0)});      // keypad Ins without Num Lock
+  Type(state, {D(SDL_SCANCODE_KP_0, SDLK_KP_0)});  // keypad Ins without Num Lock
   EXPECT_EQ(ShiftFlags(state, 0), 0x00);
 }
 

@@ -1,4 +1,5 @@
-// Tries the window front end by hand: sdl_try MODE [--scale N] [--fullscreen] [--mute] [--seconds S]
+// Tries the window front end by hand: sdl_try MODE [--scale N] [--fullscreen] [--mute] [--seconds
+// S]
 //   keys    text screen; prints every key read (character, scan code, shift flags); Esc ends
 //   idle    text screen with a blinking line and cursor (--still: neither), polls the keyboard
 //           for S seconds
@@ -78,7 +79,10 @@ void TextScreen(const char* title) {
   for (int row = 0; row < 25; ++row)
     for (int col = 0; col < 80; ++col) Text(col, row, " ", 0x1F);
   Text(2, 1, title, 0x1E);
-  Text(2, 3, "Umlaute: \xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\x84 \xC3\x96 \xC3\x9C \xC3\x9F  Rahmen: \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\x88\xE2\x96\x93\xE2\x96\x92\xE2\x96\x91", 0x1F);
+  Text(2, 3,
+       "Umlaute: \xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\x84 \xC3\x96 \xC3\x9C \xC3\x9F  Rahmen: "
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\x88\xE2\x96\x93\xE2\x96\x92\xE2\x96\x91",
+       0x1F);
   Text(2, 5, "Dieser Text blinkt", 0x9E);
   Text(2, 7, "Esc beendet", 0x70);
   pc::BiosSetCursorShape(6, 7);
@@ -94,11 +98,16 @@ int main(int argc, char** argv) {
   double seconds = 30;
   bool still = false;  // idle: no blinking text, no cursor
   for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) o.scale = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--fullscreen")) o.fullscreen = true;
-    else if (!std::strcmp(argv[i], "--mute")) o.mute = true;
-    else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
-    else if (!std::strcmp(argv[i], "--still")) still = true;
+    if (!std::strcmp(argv[i], "--scale") && i + 1 < argc)
+      o.scale = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--fullscreen"))
+      o.fullscreen = true;
+    else if (!std::strcmp(argv[i], "--mute"))
+      o.mute = true;
+    else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+      seconds = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--still"))
+      still = true;
   }
   std::unique_ptr<pc::FrontEnd> fe;
   try {
@@ -140,8 +149,8 @@ int main(int argc, char** argv) {
                     pc::BiosShiftFlags(), pc::ReadScanPort());
         std::fflush(stdout);
         char line[64];
-        std::snprintf(line, sizeof line, "Zeichen %3d  Scancode %02X  Umschalt %02X   ", k.character,
-                      k.scan, pc::BiosShiftFlags());
+        std::snprintf(line, sizeof line, "Zeichen %3d  Scancode %02X  Umschalt %02X   ",
+                      k.character, k.scan, pc::BiosShiftFlags());
         Text(2, 11, line, 0x1F);
         if (k.character == 27) return;
       }
@@ -166,7 +175,8 @@ int main(int argc, char** argv) {
         const pc::DateTime t = pc::Now();
         if (t.second != shown) {
           shown = t.second;
-          const int v[6] = {t.hour / 10, t.hour % 10, t.minute / 10, t.minute % 10, t.second / 10, t.second % 10};
+          const int v[6] = {t.hour / 10,   t.hour % 10,   t.minute / 10,
+                            t.minute % 10, t.second / 10, t.second % 10};
           for (int i = 0; i < 6; ++i) Digit(80 + i * 80, 200, v[i], 14);
         }
         if (pc::KeyPressed()) break;
@@ -199,7 +209,8 @@ int main(int argc, char** argv) {
     if (mode == "ega" || mode == "leave") {
       pc::BiosSetVideoMode(mode == "ega" ? pc::mode::kEga640x350 : pc::mode::kVga640x480);
       const pc::Video& v = GetVideo();
-      for (int i = 0; i < 16; ++i) Fill(i * 40, 0, i * 40 + 40, v.height / 2, static_cast<uint8_t>(i));
+      for (int i = 0; i < 16; ++i)
+        Fill(i * 40, 0, i * 40 + 40, v.height / 2, static_cast<uint8_t>(i));
       Line(0, 0, v.width - 1, v.height - 1, 15);
       Line(v.width - 1, 0, 0, v.height - 1, 15);
       Fill(0, v.height - 4, v.width, v.height, 12);
@@ -207,7 +218,9 @@ int main(int argc, char** argv) {
       return;
     }
     if (mode == "note") {
-      TextScreen("Note: ein Ton, solange die Taste gedr\xC3\xBC""ckt ist");
+      TextScreen(
+          "Note: ein Ton, solange die Taste gedr\xC3\xBC"
+          "ckt ist");
       while (elapsed() < seconds) {
         if (!pc::KeyPressed()) continue;
         if (pc::ReadKey() == 27) return;
@@ -231,7 +244,8 @@ int main(int argc, char** argv) {
       return;
     }
   });
-  std::printf("%s: %.1f s, %ld passes, processor time %.3f s (%.2f %%), exit code %d\n", mode.c_str(),
-              elapsed(), passes, CpuSeconds() - cpu0, 100.0 * (CpuSeconds() - cpu0) / elapsed(), code);
+  std::printf("%s: %.1f s, %ld passes, processor time %.3f s (%.2f %%), exit code %d\n",
+              mode.c_str(), elapsed(), passes, CpuSeconds() - cpu0,
+              100.0 * (CpuSeconds() - cpu0) / elapsed(), code);
   return code;
 }

@@ -43,9 +43,10 @@ uint32_t PixelAt(int x, int y) {
   SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
   if (!surface || x >= surface->w || y >= surface->h) return 0xDEADBEEF;
   uint32_t p = 0;
-  const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
-  SDL_ConvertPixels(1, 1, surface->format->format, row + x * surface->format->BytesPerPixel, surface->pitch,
-                    SDL_PIXELFORMAT_RGB888, &p, 4);
+  const auto* row =
+      static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+  SDL_ConvertPixels(1, 1, surface->format->format, row + x * surface->format->BytesPerPixel,
+                    surface->pitch, SDL_PIXELFORMAT_RGB888, &p, 4);
   return p & 0xFFFFFF;
 }
 
@@ -232,7 +233,8 @@ TEST_F(SdlSmoke, PictureLeftInGraphicsModeStaysUntilAKey) {
   const auto t0 = std::chrono::steady_clock::now();
   const int code = RunProgram([] {
     BiosSetVideoMode(mode::kVga640x480);
-    Push(Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT));  // not a key that ends it
+    Push(
+        Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT));  // not a key that ends it
     Push(Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, ' '));
   });
   EXPECT_EQ(code, 0);
@@ -262,7 +264,7 @@ TEST_F(SdlSmoke, PollingForAKeyDoesNotSpin) {
   const double cpu = CpuSeconds() - cpu0;
   std::printf("%ld polls, %.3f s processor time in 1.5 s\n", polls, cpu);
   EXPECT_LT(cpu, 0.25) << polls << " polls";  // a spinning loop would use all of the 1.5 s
-  EXPECT_GT(polls, 20);                        // yet the loop keeps running
+  EXPECT_GT(polls, 20);                       // yet the loop keeps running
 }
 
 TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
@@ -270,7 +272,8 @@ TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
   BiosSetVideoMode(mode::kVga640x480);
   auto t0 = std::chrono::steady_clock::now();
   Delay(50);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
   EXPECT_GE(ms.count(), 50);
   EXPECT_LT(ms.count(), 90);
 
