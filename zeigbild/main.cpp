@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
                      "strips).\n",
       .uses_printer = false,
       .tty_to_stdout = true,
+      .window_on_demand = true,
   };
   return pc::Launch(argc, argv, info,
                     [](const std::vector<std::string>& args) { zb::ZeigbildMain(args, kEnding); });

@@ -250,7 +250,8 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   } else {
 #ifdef ZIFFEL_HAVE_SDL
     try {
-      front_end = MakeSdlFrontEnd(SdlOptions{info.title, o.scale, o.fullscreen, o.mute});
+      front_end = MakeSdlFrontEnd(
+          SdlOptions{info.title, o.scale, o.fullscreen, o.mute, info.window_on_demand});
     } catch (const NoDisplay&) {
       PrintNoDisplay(info);
       return kNoWindow;

@@ -15,6 +15,7 @@ struct ProgramInfo {
   std::string description;    // what the program does and its own options, for --help
   bool uses_printer = false;  // open LPT1 at start
   bool tty_to_stdout = false; // console output also goes to the terminal (UTF-8)
+  bool window_on_demand = false;  // needs a display only once it shows a picture
 };
 
 // Takes the front end's own options out of argv (see --help), creates the window or the headless

@@ -242,7 +242,11 @@ void BiosTeletype(uint8_t ch, uint8_t attribute) {
 void TtyWrite(std::string_view cp437) {
   for (char ch : cp437) BiosTeletype(static_cast<uint8_t>(ch));
   if (M().config.echo_tty_to_stdout) {
-    std::cout << Cp437ToUtf8(cp437);
+    // The terminal ends a line with LF alone; the bell sounds on the speaker only.
+    std::string text;
+    for (char ch : cp437)
+      if (ch != '\r' && ch != '\a') text += ch;
+    std::cout << Cp437ToUtf8(text);
     std::cout.flush();
   }
 }

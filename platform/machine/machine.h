@@ -245,7 +245,8 @@ void InitMachine(const MachineConfig& config, FrontEnd* front_end = nullptr);
 FrontEnd* GetFrontEnd();
 const MachineConfig& GetConfig();
 
-// Writes text through the BIOS teletype and, when configured, to standard output as UTF-8.
+// Writes text through the BIOS teletype and, when configured, to standard output as UTF-8
+// (without CR and bell characters).
 void TtyWrite(std::string_view cp437);
 
 }  // namespace pc

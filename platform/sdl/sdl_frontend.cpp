@@ -126,6 +126,7 @@ class SdlFrontEnd final : public FrontEnd {
   void ProgramEnded(int exit_code) override;
 
  private:
+  void InitVideo();  // throws NoDisplay
   void OpenWindow();
   void OpenAudio();
   void ToggleFullscreen();
@@ -182,6 +183,7 @@ class SdlFrontEnd final : public FrontEnd {
   uint64_t hold_until_idle_ = 0;  // the hold ends when this many Idle calls have begun
   int64_t hold_since_us_ = 0;
 
+  bool video_ = false;
   bool audio_tried_ = false;
   SDL_AudioDeviceID audio_ = 0;
   bool audio_paused_ = true;
@@ -200,6 +202,12 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& options) : options_(options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal ends the program
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  fullscreen_ = options_.fullscreen;
+  if (!options_.display_on_demand) InitVideo();
+}
+
+void SdlFrontEnd::InitVideo() {
+  if (video_) return;
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   bool ok = false;
   std::string why;
@@ -227,7 +235,7 @@ SdlFrontEnd::SdlFrontEnd(const SdlOptions& options) : options_(options) {
   // renderer that would draw it whole, in software where there is no GPU.
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  fullscreen_ = options_.fullscreen;
+  video_ = true;
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
@@ -247,6 +255,7 @@ int64_t SdlFrontEnd::NowMicroseconds() {
 }
 
 void SdlFrontEnd::OpenWindow() {
+  InitVideo();
   SDL_Rect usable{0, 0, 1920, 1080};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = WindowScale(options_.scale, usable.w, usable.h);

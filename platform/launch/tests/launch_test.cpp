@@ -195,8 +195,13 @@ TEST_F(LaunchTest, PrinterGoesToTheDefaultFileOrWhereItIsTold) {
 }
 
 TEST_F(LaunchTest, WithoutADisplayItSaysHowToRunHeadless) {
-  EXPECT_EQ(RunProgram("exit 0", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="), 1);
+  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=";
+  EXPECT_EQ(RunProgram("exit 0", no_display), 1);
   EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+  EXPECT_NE(err_.find("--headless"), std::string::npos) << err_;
+  // A program that needs the display only for its picture writes to the terminal first.
+  EXPECT_EQ(RunProgram("picture", no_display), 1);
+  EXPECT_EQ(out_, "Bild\n");
   EXPECT_NE(err_.find("--headless"), std::string::npos) << err_;
 }
 

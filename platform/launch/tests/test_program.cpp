@@ -6,6 +6,8 @@
 //   beep      plays two tones
 //   args      prints its arguments
 //   printer   prints a line on LPT1
+//   picture   writes a line to the terminal, then switches to graphics mode; this program needs
+//             a display only for the picture
 #include <iostream>
 #include <string>
 
@@ -46,6 +48,9 @@ void Main(const std::vector<std::string>& args) {
     std::cout << "\n";
   } else if (what == "printer") {
     pc::PrinterWrite("Protokoll\r\n");
+  } else if (what == "picture") {
+    pc::TtyWrite("Bild\r\n");
+    pc::BiosSetVideoMode(pc::mode::kVga640x480);
   } else {
     std::cout << "unknown test\n";
     pc::Halt(3);
@@ -61,5 +66,8 @@ int main(int argc, char** argv) {
   info.version = "1.2.3";
   info.usage = "WHAT [ARGS...]";
   info.uses_printer = true;
+  const bool picture = argc > 1 && std::string(argv[argc - 1]) == "picture";
+  info.tty_to_stdout = picture;
+  info.window_on_demand = picture;
   return pc::Launch(argc, argv, info, Main);
 }
