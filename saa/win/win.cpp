@@ -250,19 +250,25 @@ class Unsichtbar {
   std::unique_ptr<Zelle[]> puffer_;
 };
 
+// Takes the windows of the lift set down, from the top to level L, and puts those above L back:
+// afterwards the window at L has what lay beneath it on the screen.
+void Abheben(int L, uint16_t menge) {
+  const int oben = g_win.stapel.anzahl;
+  for (int j = oben; j >= L; --j)
+    if (menge & Bit(j)) Abbauen(*Ebene(j));
+  for (int j = L + 1; j <= oben; ++j)
+    if (menge & Bit(j)) Aufbauen(*Ebene(j));
+}
+
 bool NachVorn(Fenster& f) {
   const int L = EbeneVon(&f);
   if (L < 0) return Fehler(kNichtImStapel);
   const MausVersteckt maus;
   Unsichtbar bild;
   CursorSichern();
-  const int oben = g_win.stapel.anzahl;
   const uint16_t menge = Hebemenge(L);
   if (menge != Bit(L)) {
-    for (int j = oben; j >= L; --j)
-      if (menge & Bit(j)) Abbauen(*Ebene(j));
-    for (int j = L + 1; j <= oben; ++j)
-      if (menge & Bit(j)) Aufbauen(*Ebene(j));
+    Abheben(L, menge);
     Aufbauen(f);
   }
   Nachholen(f);
@@ -512,13 +518,9 @@ bool WinSchliessen(Fenster* fenster) {
     const MausVersteckt maus;
     Unsichtbar bild;
     CursorSichern();
-    const int oben = g_win.stapel.anzahl;
     const uint16_t menge = Hebemenge(L);
     if (menge != Bit(L)) {
-      for (int j = oben; j >= L; --j)
-        if (menge & Bit(j)) Abbauen(*Ebene(j));
-      for (int j = L + 1; j <= oben; ++j)
-        if (menge & Bit(j)) Aufbauen(*Ebene(j));
+      Abheben(L, menge);
     } else {
       Abbauen(*fenster);
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../tiff/tests/shared_cases.h"
 #include "../tiff/tests/tiff_builder.h"
 #include "platform/png/png_writer.h"
 #include "zeigbild/viewer.h"
@@ -22,36 +23,11 @@ const std::string kUsage = "\nZEIGBILD Input-File.TIF zeigt Input-File auf dem B
 const std::string kNeedsAdapter = "  Dies Programm benötigt eine EGA- VGA- oder MCGA- Karte\n";
 const std::string kNotBilevel = "Es können keine Graustufen- und Farbbilder verarbeitet werden\n";
 
-fs::path TestData() {
-  const char* shared = std::getenv("ZIFFEL_SHARED");
-  return fs::absolute((shared ? fs::path(shared) : fs::path("../../shared")) / "testdata" / "tiff");
-}
-
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// A screen as PBM bits: 1 = black.
-struct Screen {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> bits;
-  bool Black(int x, int y) const {
-    return bits[static_cast<std::size_t>(y * (width / 8) + x / 8)] & (0x80 >> (x % 8));
-  }
-};
-
-Screen ReadPbm(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  Screen s;
-  in >> magic >> s.width >> s.height;
-  in.get();
-  s.bits.resize(static_cast<std::size_t>(s.width / 8 * s.height));
-  in.read(reinterpret_cast<char*>(s.bits.data()), static_cast<std::streamsize>(s.bits.size()));
-  return s;
 }
 
 // The shot as PBM bits; every pixel must be black or white.
@@ -117,30 +93,6 @@ class Viewer : public testing::Test {
 
   fs::path dir_;
 };
-
-struct Case {
-  std::string file, kind, stdoutText, screen, adapter;
-  int exitCode = 0;
-};
-
-std::vector<Case> ReadCases() {
-  std::ifstream in(TestData() / "cases.tsv");
-  std::vector<Case> cases;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    std::vector<std::string> col;
-    std::stringstream ss(line);
-    std::string cell;
-    while (std::getline(ss, cell, '\t')) col.push_back(cell);
-    col.resize(6);
-    Case c{col[0], col[1], col[3], col[4], col[5], std::atoi(col[2].c_str())};
-    for (std::size_t p; (p = c.stdoutText.find("\\n")) != std::string::npos;) c.stdoutText.replace(p, 2, "\n");
-    cases.push_back(c);
-  }
-  return cases;
-}
 
 TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {
   const auto cases = ReadCases();

@@ -7,65 +7,24 @@
 #include <fstream>
 #include <sstream>
 
+#include "shared_cases.h"
 #include "tiff_builder.h"
 #include "zeigbild/tiff/tiff.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TestData() {
-  const char* shared = std::getenv("ZIFFEL_SHARED");
-  const fs::path root = shared ? fs::path(shared) : fs::path("../../../shared");
-  return root / "testdata" / "tiff";
-}
-
-struct Case {
-  std::string file, kind, stdoutText, screen, adapter;
-  int exitCode = 0;
-};
-
-std::vector<Case> ReadCases() {
-  std::ifstream in(TestData() / "cases.tsv");
-  std::vector<Case> cases;
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    std::vector<std::string> col;
-    std::stringstream ss(line);
-    std::string cell;
-    while (std::getline(ss, cell, '\t')) col.push_back(cell);
-    col.resize(6);
-    Case c{col[0], col[1], col[3], col[4], col[5], std::atoi(col[2].c_str())};
-    for (std::size_t p; (p = c.stdoutText.find("\\n")) != std::string::npos;)
-      c.stdoutText.replace(p, 2, "\n");
-    cases.push_back(c);
-  }
-  return cases;
-}
-
-struct Screen {
-  int width = 640, height = 0;
-  std::vector<std::uint8_t> bits;  // PBM order: 1 = black
-};
-
-Screen ReadPbm(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  Screen s;
-  in >> magic >> s.width >> s.height;
-  in.get();
-  s.bits.resize(static_cast<std::size_t>(s.width / 8 * s.height));
-  in.read(reinterpret_cast<char*>(s.bits.data()), static_cast<std::streamsize>(s.bits.size()));
-  EXPECT_EQ(magic, "P4");
-  return s;
-}
+using zbtest::Case;
+using zbtest::ReadCases;
+using zbtest::ReadPbm;
+using zbtest::Screen;
+using zbtest::TestData;
 
 // The viewer's drawing: the screen starts black, each row is inverted and copied to its screen
 // row as whole bytes, clipped at the screen's edges.
 Screen Draw(int screenRows) {
   Screen s;
+  s.width = 640;
   s.height = screenRows;
   std::vector<std::uint8_t> lit(static_cast<std::size_t>(80 * screenRows), 0);  // 1 = white
   zb::TiffStartImage();

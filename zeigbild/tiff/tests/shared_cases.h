@@ -1,0 +1,71 @@
+// The TIFF files other encoders made (testdata/tiff beside the checkout) and their expected
+// screens, as the reader's and the viewer's tests read them.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zbtest {
+
+inline std::filesystem::path TestData() {
+  const char* shared = std::getenv("ZIFFEL_SHARED");
+  const std::filesystem::path root =
+      shared ? std::filesystem::path(shared)
+             : std::filesystem::path(__FILE__).parent_path() / "../../../../shared";
+  return std::filesystem::absolute(root / "testdata" / "tiff");
+}
+
+// One line of cases.tsv.
+struct Case {
+  std::string file, kind, stdoutText, screen, adapter;
+  int exitCode = 0;
+};
+
+inline std::vector<Case> ReadCases() {
+  std::ifstream in(TestData() / "cases.tsv");
+  std::vector<Case> cases;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::vector<std::string> col;
+    std::stringstream ss(line);
+    std::string cell;
+    while (std::getline(ss, cell, '\t')) col.push_back(cell);
+    col.resize(6);
+    Case c{col[0], col[1], col[3], col[4], col[5], std::atoi(col[2].c_str())};
+    for (std::size_t p; (p = c.stdoutText.find("\\n")) != std::string::npos;)
+      c.stdoutText.replace(p, 2, "\n");
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// A screen as PBM bits: 1 = black.
+struct Screen {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bits;
+  bool Black(int x, int y) const {
+    return bits[static_cast<std::size_t>(y * (width / 8) + x / 8)] & (0x80 >> (x % 8));
+  }
+};
+
+// Reads a binary PBM; a file that is not one gives an empty screen.
+inline Screen ReadPbm(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Screen s;
+  in >> magic >> s.width >> s.height;
+  if (magic != "P4" || s.width <= 0 || s.height <= 0) return {};
+  in.get();
+  s.bits.resize(static_cast<std::size_t>((s.width + 7) / 8 * s.height));
+  in.read(reinterpret_cast<char*>(s.bits.data()), static_cast<std::streamsize>(s.bits.size()));
+  return s;
+}
+
+}  // namespace zbtest
