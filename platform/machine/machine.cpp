@@ -29,7 +29,7 @@ struct FileCloser {
 };
 
 struct Printer {
-  std::optional<std::string> spec;  // set by PrinterOpen; the device opens at the first write
+  std::optional<std::string> device;  // set by PrinterOpen; the device opens at the first write
   std::unique_ptr<std::FILE, FileCloser> file;
   std::unique_ptr<std::FILE, PipeCloser> pipe;
   PrinterError error = PrinterError::NotReady;
@@ -423,10 +423,10 @@ uint32_t SpeakerFrequency() { return M().clock.speaker_hz; }
 
 // ---------------------------------------------------------------- printer
 
-void PrinterOpen(const std::string& spec) {
+void PrinterOpen(const std::string& device) {
   PrinterClose();
   Printer& p = M().printer;
-  p.spec = spec.empty() ? std::string(kDefaultPrinterFile) : spec;
+  p.device = device.empty() ? std::string(kDefaultPrinterFile) : device;
   p.error = PrinterError::None;
 }
 
@@ -436,13 +436,13 @@ namespace {
 // behind and starts no print command.
 bool PrinterAttach(Printer& p) {
   if (p.Stream()) return true;
-  if (!p.spec) return false;
-  const std::string& spec = *p.spec;
-  if (spec[0] == '|') {
+  if (!p.device) return false;
+  const std::string& device = *p.device;
+  if (device[0] == '|') {
     std::signal(SIGPIPE, SIG_IGN);  // a command that stops reading gives a write error instead
-    p.pipe.reset(popen(spec.c_str() + 1, "w"));
+    p.pipe.reset(popen(device.c_str() + 1, "w"));
   } else {
-    p.file.reset(std::fopen(spec.c_str(), "ab"));
+    p.file.reset(std::fopen(device.c_str(), "ab"));
   }
   return p.Stream() != nullptr;
 }
@@ -453,7 +453,7 @@ void PrinterClose() {
   Printer& p = M().printer;
   p.file.reset();
   p.pipe.reset();
-  p.spec.reset();
+  p.device.reset();
   p.error = PrinterError::NotReady;
 }
 
@@ -474,7 +474,7 @@ void PrinterSetError(PrinterError e) { M().printer.error = e; }
 
 void PrinterClearError() {
   Printer& p = M().printer;
-  p.error = p.spec ? PrinterError::None : PrinterError::NotReady;
+  p.error = p.device ? PrinterError::None : PrinterError::NotReady;
 }
 
 // ---------------------------------------------------------------- program end

@@ -185,7 +185,7 @@ enum class PrinterError : uint8_t { None, NotReady, OutOfPaper, WriteError };
 // is opened at the first write; one that cannot be opened is not fatal: the printer goes into
 // the NotReady state and takes nothing.
 constexpr std::string_view kDefaultPrinterFile = "LPT1.txt";
-void PrinterOpen(const std::string& spec);
+void PrinterOpen(const std::string& device);
 void PrinterClose();
 void PrinterWrite(std::string_view bytes);  // raw; sets the error state on failure
 PrinterError PrinterStatus();

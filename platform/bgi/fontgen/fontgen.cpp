@@ -208,8 +208,8 @@ Glyph FullBlock() {
   return g;
 }
 
-Font Build(const FontSpec& spec, const std::string& dir) {
-  const std::vector<Glyph> hershey = ReadJhf(dir + "/" + spec.file + ".jhf");
+Font Build(const FontSpec& face, const std::string& dir) {
+  const std::vector<Glyph> hershey = ReadJhf(dir + "/" + face.file + ".jhf");
   Font font;
   for (int c = 32; c <= 126; ++c) font[c] = hershey[static_cast<size_t>(c - 32)];
   Point dot_centre;
@@ -217,8 +217,8 @@ Font Build(const FontSpec& spec, const std::string& dir) {
   const std::pair<int, char> umlauts[] = {{0x84, 'a'}, {0x94, 'o'}, {0x81, 'u'},
                                           {0x8E, 'A'}, {0x99, 'O'}, {0x9A, 'U'}};
   for (const auto& [code, base] : umlauts)
-    font[code] = WithUmlaut(font[base], dot, dot_centre, base < 'a', spec.weight);
-  font[0xE1] = SharpS(spec.weight);
+    font[code] = WithUmlaut(font[base], dot, dot_centre, base < 'a', face.weight);
+  font[0xE1] = SharpS(face.weight);
   font[0xDB] = FullBlock();
   // Every stroke stays inside its advance, so a text's pixels lie within its width.
   for (auto& [code, g] : font) {
@@ -238,12 +238,12 @@ void Put16(std::vector<uint8_t>& out, int v) {
   out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
 }
 
-std::vector<uint8_t> Image(const FontSpec& spec, const Font& font) {
+std::vector<uint8_t> Image(const FontSpec& face, const Font& font) {
   std::vector<uint8_t> out(ff::kMagic, ff::kMagic + 4);
-  out.push_back(spec.number);
-  out.insert(out.end(), spec.name, spec.name + 4);
+  out.push_back(face.number);
+  out.insert(out.end(), face.name, face.name + 4);
   for (int v : {kTop, kBaseline, kBottom}) out.push_back(static_cast<uint8_t>(v));
-  for (uint8_t v : {spec.sx_num, spec.sx_den, spec.sy_num, spec.sy_den}) out.push_back(v);
+  for (uint8_t v : {face.sx_num, face.sx_den, face.sy_num, face.sy_den}) out.push_back(v);
   Put16(out, static_cast<int>(font.size()));
   std::vector<uint8_t> ops;
   int op_index = 0;
@@ -264,7 +264,7 @@ std::vector<uint8_t> Image(const FontSpec& spec, const Font& font) {
     Put16(out, first);
     Put16(out, op_index - first);
   }
-  if (op_index > 0xFFFF) Fail(std::string(spec.name) + ": too many strokes");
+  if (op_index > 0xFFFF) Fail(std::string(face.name) + ": too many strokes");
   out.insert(out.end(), ops.begin(), ops.end());
   return out;
 }
@@ -283,12 +283,12 @@ int main(int argc, char** argv) {
          "// was originally created by James Hurt, Cognition, Inc.\n"
          "#include \"platform/bgi/generated_fonts.h\"\n\n"
          "namespace bgi::generated {\n";
-  for (const FontSpec& spec : kFonts) {
-    const std::vector<uint8_t> image = Image(spec, Build(spec, argv[1]));
-    src << "\nextern const uint8_t " << spec.symbol << "[] = {";
+  for (const FontSpec& face : kFonts) {
+    const std::vector<uint8_t> image = Image(face, Build(face, argv[1]));
+    src << "\nextern const uint8_t " << face.symbol << "[] = {";
     for (size_t i = 0; i < image.size(); ++i)
       src << (i % 20 == 0 ? "\n   " : "") << " " << static_cast<int>(image[i]) << ",";
-    src << "\n};\nextern const size_t " << spec.symbol << "Size = sizeof(" << spec.symbol << ");\n";
+    src << "\n};\nextern const size_t " << face.symbol << "Size = sizeof(" << face.symbol << ");\n";
   }
   src << "\n}  // namespace bgi::generated\n";
   const std::string out_path = argv[2];
