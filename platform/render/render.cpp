@@ -102,7 +102,9 @@ RgbImage RenderText(const Video& v, const RenderOptions& options) {
     for (int col = 0; col < kTextColumns; ++col) {
       const uint8_t* cell = page + (row * kTextColumns + col) * 2;
       uint8_t attr = cell[1];
-      if (col == mouse_col && row == mouse_row) attr ^= 0x77;
+      // The driver's default text cursor: screen mask 0x77FF, cursor mask 0x7700, so the cell
+      // under it loses blink and intensity and shows its colours swapped.
+      if (col == mouse_col && row == mouse_row) attr = (attr & 0x77) ^ 0x77;
       const CellLook look = mono ? MonoLook(attr, options.blink_visible)
                                  : ColourLook(attr, options.blink_visible);
       const auto& glyph = kTextFont[cell[0]];

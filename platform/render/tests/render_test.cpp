@@ -148,9 +148,14 @@ TEST_F(RenderTest, TextMouseCursorInvertsItsCell) {
   pc::MouseMoveTo(12 * 8 + 3, 7 * 8 + 5);
   ExpectGlyph(pc::RenderScreen(no_cursor), 12, 7, 'M', pc::kStandardRgb[14], pc::kStandardRgb[1]);
   pc::MouseShow();
-  ExpectGlyph(pc::RenderScreen(no_cursor), 12, 7, 'M', pc::kStandardRgb[9], pc::kStandardRgb[6]);
+  // Colours swapped; the intensity bit goes (yellow 14 on blue 1 -> blue 1 on brown 6).
+  ExpectGlyph(pc::RenderScreen(no_cursor), 12, 7, 'M', pc::kStandardRgb[1], pc::kStandardRgb[6]);
   ExpectGlyph(pc::RenderScreen({true, false, false}), 12, 7, 'M', pc::kStandardRgb[14],
               pc::kStandardRgb[1]);
+  // A blinking cell stops blinking under the cursor.
+  PutCell(12, 7, 'M', 0xF4);  // blinking red on light grey
+  ExpectGlyph(pc::RenderScreen({false, false, true}), 12, 7, 'M', pc::kStandardRgb[3],
+              pc::kStandardRgb[0]);
 }
 
 TEST_F(RenderTest, GraphicsThroughThePalette) {
