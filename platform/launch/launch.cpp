@@ -3,11 +3,9 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "platform/headless/headless.h"
 #include "platform/machine/frontend.h"
@@ -188,6 +186,17 @@ void PrintHelp(const ProgramInfo& info) {
             << "  --                   the arguments after it go to the program unchanged\n";
 }
 
+// The whole file; false when it cannot be opened or read (a folder opens, but reading fails).
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return false;
+  text.clear();
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
+  return std::ferror(f.get()) == 0;
+}
+
 #ifdef ZIFFEL_HAVE_SDL
 void PrintNoDisplay(const ProgramInfo& info) {
   std::cerr << info.name
@@ -221,14 +230,12 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   if (o.headless) {
     HeadlessOptions h;
     if (!o.script.empty()) {
-      std::ifstream in(o.script, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      if (!in) {
+      std::string text;
+      if (!ReadWholeFile(o.script, text)) {
         std::cerr << info.name << ": cannot read the script " << o.script << "\n";
         return kUsageError;
       }
-      if (const auto error = ParseScript(text.str(), h.script)) {
+      if (const auto error = ParseScript(text, h.script)) {
         std::cerr << info.name << ": " << o.script << ":" << error->line << ": "
                   << error->message << "\n";
         return kUsageError;

@@ -83,6 +83,7 @@ TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndCodeTwo) {
       {"--help=yes"},             {"--headless", "--shots", "/no/such/folder"},
       {"--headless", "--speaker-log", "/no/such/folder/log"},
       {"--headless", "--script", "/no/such/script"},
+      {"--headless", "--script", "/"},  // a folder opens, but is no script
   };
   for (const auto& args : bad) {
     bool ran = false;
