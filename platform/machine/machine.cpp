@@ -140,6 +140,10 @@ std::string_view AdapterName(Adapter a) {
 
 Video& GetVideo() { return M().video; }
 
+uint8_t StartupTextMode(Adapter a) {
+  return a == Adapter::Herc || a == Adapter::Mda ? mode::kText80Mono : mode::kText80Colour;
+}
+
 bool IsTextMode(uint8_t m) { return m == mode::kText80Colour || m == mode::kText80Mono; }
 bool IsGraphicsMode(uint8_t m) { return FindGraphicsMode(m) != nullptr; }
 
@@ -539,7 +543,7 @@ void InitMachine(const MachineConfig& config, FrontEnd* front_end) {
   PrinterClose();
   m.exit_state = {};
   m.exit_routines.clear();
-  BiosSetVideoMode(mode::kText80Colour);
+  BiosSetVideoMode(StartupTextMode(config.adapter));
   m.front_end = front_end;
 }
 

@@ -73,6 +73,8 @@ struct Video {
 };
 
 Video& GetVideo();
+// The text mode an adapter is in at power-on: 7 on the monochrome cards, 3 on the others.
+uint8_t StartupTextMode(Adapter a);
 bool IsTextMode(uint8_t m);
 bool IsGraphicsMode(uint8_t m);
 
@@ -236,7 +238,7 @@ struct MachineConfig {
   bool echo_tty_to_stdout = false;  // teletype output also goes to the terminal as UTF-8
 };
 
-// Puts every part of the machine in its power-on state (text mode 3, empty keyboard, mouse
+// Puts every part of the machine in its power-on state (the adapter's text mode, empty keyboard, mouse
 // driver as configured, silent speaker, printer closed, no exit routines). Tests call it for a
 // fresh machine. The front end is not owned and may be nullptr: then time is virtual (each
 // clock read moves it on by a microsecond, waits add to it) and a blocking key read with no key

@@ -53,7 +53,7 @@ TEST(ModeTest, DetectionFollowsTheAdapter) {
     EXPECT_EQ(v.right, c.max_x);
     EXPECT_EQ(v.bottom, c.max_y);
     bgi::CloseGraph();
-    EXPECT_EQ(pc::GetVideo().mode, pc::mode::kText80Colour);
+    EXPECT_EQ(pc::GetVideo().mode, pc::StartupTextMode(c.adapter));
     EXPECT_FALSE(bgi::GraphicsActive());
   }
 }
@@ -87,7 +87,7 @@ TEST(ModeTest, InitGraphReportsWhatIsMissing) {
     if (c.result != bgi::grOk) {
       EXPECT_EQ(driver, c.result);
       EXPECT_FALSE(bgi::GraphicsActive());
-      EXPECT_EQ(pc::GetVideo().mode, pc::mode::kText80Colour);
+      EXPECT_EQ(pc::GetVideo().mode, pc::StartupTextMode(c.adapter));
     }
   }
 }

@@ -63,6 +63,17 @@ TEST_F(MachineTest, MouseReportsTextCellsAsEightUnitSteps) {
   EXPECT_EQ(y, 479);
 }
 
+TEST_F(MachineTest, MonochromeCardsStartInModeSeven) {
+  const struct { pc::Adapter adapter; uint8_t mode; } cases[] = {
+      {pc::Adapter::Vga, 3}, {pc::Adapter::Ega, 3}, {pc::Adapter::Mcga, 3},
+      {pc::Adapter::Cga, 3}, {pc::Adapter::Herc, 7}, {pc::Adapter::Mda, 7},
+  };
+  for (const auto& c : cases) {
+    pc::InitMachine({.adapter = c.adapter});
+    EXPECT_EQ(pc::BiosGetVideoMode(), c.mode) << pc::AdapterName(c.adapter);
+  }
+}
+
 TEST_F(MachineTest, NoMouseDriverIsHarmless) {
   pc::InitMachine({.mouse = false});
   EXPECT_EQ(pc::MouseReset(), 0);
