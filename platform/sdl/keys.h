@@ -62,6 +62,9 @@ constexpr uint32_t kAltTextWaitMs = 30;
 // keys the PC keyboard lacks.
 uint8_t PcScanCode(SDL_Scancode scancode);
 
+// Shift, Ctrl, Alt, AltGr, the system keys and the lock keys: keys that type nothing alone.
+bool IsModifierKey(SDL_Scancode scancode);
+
 // The scan code of the PC's Alt code for a key (letters by the layout's letter, digits of the
 // top row 1..9, 0 -> 0x78..0x81, '-' 0x82, '=' 0x83); nullopt for other keys. Layouts without
 // Latin letters use the key's position.

@@ -572,20 +572,7 @@ void SdlFrontEnd::ProgramEnded(int /*exit_code*/) {
           if (!e.key.repeat) ToggleFullscreen();
           break;
         }
-        switch (sc) {
-          case SDL_SCANCODE_LSHIFT:
-          case SDL_SCANCODE_RSHIFT:
-          case SDL_SCANCODE_LCTRL:
-          case SDL_SCANCODE_RCTRL:
-          case SDL_SCANCODE_LALT:
-          case SDL_SCANCODE_RALT:
-          case SDL_SCANCODE_LGUI:
-          case SDL_SCANCODE_RGUI:
-          case SDL_SCANCODE_MODE:
-            break;
-          default:
-            return;
-        }
+        if (!IsModifierKey(sc)) return;  // a modifier alone does not end the picture
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
