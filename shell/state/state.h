@@ -1,0 +1,32 @@
+// The program-wide state that the shell, the exercise session and the reward screens share:
+// the settings of one run, the counters of the running session and the last key read.
+#pragma once
+
+#include <cstdint>
+
+namespace shell {
+
+// Set at start-up and never reset while the program runs; nothing is kept on disk.
+struct SettingsRecord {
+  bool soundOn = true;          // the sound dialog; read by PlayChirp
+  int16_t pauseInterval = 7;    // tasks between kaleidoscope pauses, 3 to 100
+  bool protocolOn = false;      // toggled with "P" in a session
+};
+SettingsRecord& Settings();
+
+// Counters of the running session, reset when a session starts.
+struct SessionStatsRecord {
+  int16_t tasksDone = 0;
+  int16_t errors = 0;
+  int16_t sinceLastPause = 0;
+};
+SessionStatsRecord& SessionStats();
+
+// The last key read by the session's key loop or by the next-task wait (a character; 0 for an
+// extended key, whose scan code follows).
+uint8_t& LastKey();
+
+// The start-up defaults: sound on, pause after 7 tasks, protocol off; counters 0, no key.
+void StateInit();
+
+}  // namespace shell
