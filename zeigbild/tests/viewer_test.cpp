@@ -95,6 +95,7 @@ class Viewer : public testing::Test {
 };
 
 TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {
+  ZBTEST_NEEDS_SHARED_CASES();
   const auto cases = ReadCases();
   ASSERT_GE(cases.size(), 15u);
   for (const Case& c : cases) {
