@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kNoWindow = 1;
-constexpr int kInternalError = 70;  // an exception the program did not handle
 
 struct LaunchOptions {
   bool help = false;
@@ -387,17 +386,20 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   InitMachine(config, front_end.get());
   if (info.uses_printer) PrinterOpen(o.printer);
 
-  int code = 0;
-  try {
-    code = RunProgram([&] { program_main(o.program_args); });
+  int code = RunProgram([&] { program_main(o.program_args); });
+  if (const std::exception_ptr unhandled = GetExitState().unhandled) {
+    try {
+      std::rethrow_exception(unhandled);
 #ifdef ZIFFEL_HAVE_SDL
-  } catch (const NoDisplay&) {  // the window opens at the first video mode set
-    PrintNoDisplay(info);
-    code = kNoWindow;
+    } catch (const NoDisplay&) {  // the window opens at the first video mode set
+      PrintNoDisplay(info);
+      code = kNoWindow;
 #endif
-  } catch (const std::exception& e) {
-    std::cerr << info.name << ": internal error: " << e.what() << "\n";
-    code = kInternalError;
+    } catch (const std::exception& e) {
+      std::cerr << info.name << ": internal error: " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << info.name << ": internal error: an exception of unknown type\n";
+    }
   }
   PrinterClose();
   if (headless) {

@@ -126,6 +126,19 @@ TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
   EXPECT_FALSE(ran);
 }
 
+TEST_F(LaunchTest, NothingEscapesAndExitRoutinesStillRun) {
+  bool second_ran = false;
+  const int code = Run({"--headless"}, [&](const auto&) {
+    pc::AddExitRoutine([&] { second_ran = true; });
+    pc::AddExitRoutine([] { throw std::out_of_range("vector::_M_range_check"); });
+  });
+  EXPECT_EQ(code, 70);
+  EXPECT_TRUE(second_ran);
+  EXPECT_EQ(err_, "prog: internal error: vector::_M_range_check\n");
+  EXPECT_EQ(Run({"--headless"}, [](const auto&) { throw 7; }), 70);
+  EXPECT_EQ(err_, "prog: internal error: an exception of unknown type\n");
+}
+
 TEST_F(LaunchTest, HelpListsEveryOptionAndTheProgramsUsage) {
   EXPECT_EQ(RunProgram("--help"), 0);
   for (const char* option : {"--headless", "--script", "--shots", "--final-shot", "--speaker-log",

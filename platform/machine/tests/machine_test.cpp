@@ -185,13 +185,29 @@ TEST_F(MachineTest, RunProgramRunsExitRoutinesLastFirst) {
       {[] {}, 0, false},
       {[] { throw pc::RunError{1009, "WinOeffnen", "SAAWIN3.INC"}; }, 1009, true},
       {[] { throw std::bad_alloc(); }, 203, true},
-      {[] { throw std::out_of_range("index"); }, 201, true},
+      {[] { (void)pc::CheckedAt(std::vector<int>(3), 3); }, 201, true},
+      {[] { throw std::out_of_range("a library's"); }, 70, false},
+      {[] { throw 42; }, 70, false},
       {[] { throw pc::FrontEndQuit{99}; }, 99, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pc::RunProgram(c.body), c.code);
     EXPECT_EQ(pc::GetExitState().error.has_value(), c.error) << c.code;
+    EXPECT_EQ(pc::GetExitState().unhandled != nullptr, c.code == 70) << c.code;
   }
+}
+
+TEST_F(MachineTest, AnErrorInAnExitRoutineIsRecordedAndTheOthersStillRun) {
+  std::string seen;
+  pc::AddExitRoutine([&] {
+    const pc::ExitState& s = pc::GetExitState();
+    seen = std::to_string(s.code) + (s.error ? " " + s.error->routine : "");
+  });
+  pc::AddExitRoutine([] { throw pc::RunError{1008, "i_MnuRing", "SaaMnu2.inc"}; });
+  pc::AddExitRoutine([] { throw std::runtime_error("in an exit routine"); });
+  EXPECT_EQ(pc::RunProgram([] {}), 1008);
+  EXPECT_EQ(seen, "1008 i_MnuRing");
+  EXPECT_NE(pc::GetExitState().unhandled, nullptr);  // kept from the routine that ran first
 }
 
 TEST_F(MachineTest, TeletypeWritesAtTheCursorAndScrolls) {
