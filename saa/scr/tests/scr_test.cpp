@@ -194,21 +194,21 @@ TEST_F(ScrTest, CopyGoesRowByRowFromTheTop) {
 
 TEST_F(ScrTest, VirtualModeWithoutBufferFailsWith20) {
   EXPECT_FALSE(ScrSeitenModus(kModusVirtuell));
-  EXPECT_EQ(Toolbox().SaaFehler, 20);
+  EXPECT_EQ(Toolbox().SaaFehler, kScrKeinVirtuell);
   ScrSetzeZeichen(1, 1, 'P');
   EXPECT_EQ(Zeichen(1, 1), 'P');
   EXPECT_FALSE(ScrBildZuVirtuell());
   EXPECT_FALSE(ScrVirtuellZuBild());
   EXPECT_TRUE(ScrSeitenModus(kModusBild));  // already there
-  EXPECT_EQ(Toolbox().SaaFehler, 20);       // never cleared
+  EXPECT_EQ(Toolbox().SaaFehler, kScrKeinVirtuell);       // never cleared
   EXPECT_FALSE(ScrSeitenModus(12));
-  EXPECT_EQ(Toolbox().SaaFehler, 22);
+  EXPECT_EQ(Toolbox().SaaFehler, kScrArgument);
 }
 
 TEST_F(ScrTest, VirtualScreen) {
   std::vector<Zelle> zuKurz(kBildZellen - 1);
   EXPECT_FALSE(ScrVirtuell(zuKurz));
-  EXPECT_EQ(Toolbox().SaaFehler, 21);
+  EXPECT_EQ(Toolbox().SaaFehler, kScrPufferUnbrauchbar);
   EXPECT_EQ(GetScrState().virtuell.data(), nullptr);
 
   ScrSetzeZeichen(5, 5, 'S');
@@ -258,7 +258,7 @@ TEST_F(ScrTest, PageSelection) {
   for (const Fall f : {Fall{3, 0}, Fall{-1, 0}, Fall{2, 8}, Fall{1, -1}}) {
     Toolbox().SaaFehler = 0;
     EXPECT_FALSE(ScrSeite(f.how, f.seite)) << f.how << " " << f.seite;
-    EXPECT_EQ(Toolbox().SaaFehler, 22);
+    EXPECT_EQ(Toolbox().SaaFehler, kScrArgument);
   }
   ScrSetzeZeichen(4, 1, '0');
   EXPECT_EQ(Zeichen(4, 1, 0), '0');
