@@ -11,6 +11,7 @@
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
 #include "saa/start/start.h"
+#include "testsupport/toolbox.h"
 
 namespace saa {
 namespace {
@@ -43,9 +44,7 @@ struct Plan {
 
 // A fresh machine and toolbox with a desktop full of different cells.
 void Neustart(bool mono = false) {
-  pc::InitMachine({});
-  if (mono) pc::BiosSetVideoMode(pc::mode::kText80Mono);
-  SaaStart();
+  testsupport::FreshToolbox({}, nullptr, mono);
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x)
       ScrSetzeZelle(x, y, static_cast<uint8_t>('A' + (x * 7 + y) % 26),
