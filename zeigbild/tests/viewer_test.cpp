@@ -215,12 +215,17 @@ TEST_F(Viewer, TooManyStripsAreRefusedBeforeTheScreenChanges) {
 TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
   TiffFile grey = Bilevel(8, 1, 1, {{0}});
   grey.fields[2] = Short(258, 8);
+  TiffFile rgb = Bilevel(8, 1, 1, {{0, 0, 0}});
+  rgb.fields[2] = Table(258, kShort, {8, 8, 8});
+  rgb.fields[4] = Short(262, 2);
+  rgb.fields.push_back(Short(277, 3));
   struct Refusal {
     TiffFile file;
     std::string out;
   };
   const Refusal cases[] = {
       {grey, kNotBilevel},
+      {rgb, kNotBilevel},
       {Bilevel(8, 1, 3, {{0}}), "Kompressionsart 3 wird nicht unterstützt\n"},
       {Bilevel(8, 1, 4, {{0}}), "Kompressionsart 4 wird nicht unterstützt\n"},
       {Bilevel(8, 1, 5, {{0}}), "Kompressionsart 5 wird nicht unterstützt\n"},
