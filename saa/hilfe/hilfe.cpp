@@ -31,7 +31,8 @@ constexpr std::string_view kTastenhilfe =
     "Verwenden Sie folgende Tasten im Hilfefenster:\r"
     "\r"
     "Bild\x18  vorige Seite ansehen\r"
-    "Bild\x19  n\x84" "chste Seite ansehen\r"
+    "Bild\x19  n\x84"
+    "chste Seite ansehen\r"
     "\r"
     "<\xC4\xD9    Hilfe beenden";
 
@@ -111,7 +112,8 @@ bool ThemaLaden(const std::string& key, HilfeThema& thema) {
       suche = (WinSchliessen(suche), nullptr);
   }
   bool kaputt = false;
-  const std::vector<std::string> quelle = HlpDekodieren(block, db.index[i].startBit, db.baum, kaputt);
+  const std::vector<std::string> quelle =
+      HlpDekodieren(block, db.index[i].startBit, db.baum, kaputt);
   thema = HlpThemaAufbauen(quelle, db.kopf.tabBreite);
   if (suche != nullptr) WinSchliessen(suche);
   if (kaputt) {

@@ -24,7 +24,9 @@ struct Bild {
   std::vector<std::string> attr;
 
   bool Gueltig() const { return zeichen.size() == 25 && attr.size() == 25; }
-  char32_t Z(int x, int y) const { return zeichen[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)]; }
+  char32_t Z(int x, int y) const {
+    return zeichen[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)];
+  }
   int A(int x, int y) const {
     return std::stoi(attr[static_cast<size_t>(y - 1)].substr(static_cast<size_t>(x - 1) * 2, 2),
                      nullptr, 16);
@@ -57,6 +59,13 @@ Bild Lade(const fs::path& basis) {
   return b;
 }
 
+// n box-drawing lines ─.
+std::string Linie(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "─";
+  return s;
+}
+
 size_t Laenge(std::string_view utf8) {
   size_t n = 0;
   for (size_t pos = 0; pos < utf8.size(); ++n) pc::NextUtf8(utf8, pos);
@@ -84,10 +93,10 @@ class HilfeE2eTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  int Starte(const std::string& script, const std::vector<std::string>& args,
-             bool maus = false) {
+  int Starte(const std::string& script, const std::vector<std::string>& args, bool maus = false) {
     std::ofstream(dir_ / "script.txt") << script;
-    std::string cmd = "cd '" + dir_.string() + "' && '" SAA_HILFE_PROGRAMM
+    std::string cmd = "cd '" + dir_.string() +
+                      "' && '" SAA_HILFE_PROGRAMM
                       "' --headless --script script.txt --final-shot ende --speaker-log ton.txt";
     if (!maus) cmd += " --no-mouse";
     cmd += " --";
@@ -120,11 +129,7 @@ class HilfeE2eTest : public ::testing::Test {
     for (size_t i = 0; i < zeilen.size(); ++i)
       EXPECT_EQ(b.Text(k.x + 3, k.y + 2 + static_cast<int>(i), static_cast<int>(Laenge(zeilen[i]))),
                 zeilen[i]);
-    EXPECT_EQ(b.Text(k.x + 1, k.y + k.h - 3, k.w - 2), [&] {
-      std::string s;
-      for (int i = 0; i < k.w - 2; ++i) s += "─";
-      return s;
-    }());
+    EXPECT_EQ(b.Text(k.x + 1, k.y + k.h - 3, k.w - 2), Linie(k.w - 2));
     EXPECT_EQ(b.Text(k.x + 3, k.y + k.h - 2, 11), "<─┘=Eingabe");
     EXPECT_TRUE(b.Farbe(k.x, k.y, k.w, k.h - 2, farbe));
     EXPECT_TRUE(b.Farbe(k.x + 3, k.y + k.h - 2, 11, 1, legende));
@@ -185,9 +190,10 @@ TEST_F(HilfeE2eTest, ATextBeyondTheLimitsIsCutAtTheBox) {
 
 TEST_F(HilfeE2eTest, ALeftClickOnTheLegendClosesTheBoxAndElsewhereNot) {
   // "Hi": legend "<─┘=Eingabe" on row 15, columns 35 to 45.
-  ASSERT_EQ(Starte("wait 300\nmouse 46 15\nclick left\nwait 200\nshot noch\nmouse 45 15\nclick left\n",
-                   {"meldung", "2", "Hi"}, true),
-            0);
+  ASSERT_EQ(
+      Starte("wait 300\nmouse 46 15\nclick left\nwait 200\nshot noch\nmouse 45 15\nclick left\n",
+             {"meldung", "2", "Hi"}, true),
+      0);
   EXPECT_EQ(Shot("noch").Text(35, 12, 2), "Hi");
   const Bild ende = Shot("ende");
   ASSERT_TRUE(ende.Gueltig());
@@ -202,7 +208,9 @@ TEST_F(HilfeE2eTest, BoxTitlesAndLegends) {
   };
   const std::string lang(36, 'T');  // w - 4: no blanks added
   const std::vector<Fall> faelle = {
-      {"Titel", "3", {{23, "<─┘=Eingabe"}, {37, "Esc=Abbruch"}},
+      {"Titel",
+       "3",
+       {{23, "<─┘=Eingabe"}, {37, "Esc=Abbruch"}},
        std::string(15, ' ') + " Titel " + std::string(16, ' ')},
       // The third legend does not fit and is cut at the frame.
       {"", "36", {{23, "<─┘=Wiederholen"}, {41, "Esc=Abbruch"}, {55, "F1=H"}}, ""},
@@ -249,11 +257,7 @@ void ErwarteHilfefenster(const Bild& b) {
   EXPECT_EQ(b.Text(77, 23, 1), "┘");
   EXPECT_EQ(b.Text(6, 4, 2), "┌─");
   EXPECT_EQ(b.Text(75, 20, 1), "┘");
-  EXPECT_EQ(b.Text(5, 21, 72), [] {
-    std::string s;
-    for (int i = 0; i < 72; ++i) s += "─";
-    return s;
-  }());
+  EXPECT_EQ(b.Text(5, 21, 72), Linie(72));
   EXPECT_EQ(b.Text(7, 22, 56), "Bild↓=Nächste   Bild↑=Vorherige   <─┘=Eingabe   F1=Hilfe");
   EXPECT_TRUE(b.Farbe(4, 3, 74, 19, 0x47));
   EXPECT_TRUE(b.Farbe(7, 22, 13, 1, 0x06));
@@ -270,15 +274,7 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
             0);
   const Bild s1 = Shot("seite1");
   ErwarteHilfefenster(s1);
-  EXPECT_EQ(s1.Text(6, 4, 70), "┌" + [] {
-    std::string s;
-    for (int i = 0; i < 26; ++i) s += "─";
-    return s;
-  }() + " Seite Eins " + [] {
-    std::string s;
-    for (int i = 0; i < 30; ++i) s += "─";
-    return s;
-  }() + "┐");
+  EXPECT_EQ(s1.Text(6, 4, 70), "┌" + Linie(26) + " Seite Eins " + Linie(30) + "┐");
   EXPECT_EQ(s1.Text(7, 5, 68), " erste Zeile" + std::string(56, ' '));
   EXPECT_EQ(s1.Text(8, 6, 14), "a    b A c\\d  ");
   EXPECT_EQ(s1.Text(8, 7, 68), std::string(60, '-') + "123456 │");
@@ -295,10 +291,11 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
   EXPECT_EQ(Shot("zurueck").Text(8, 5, 11), "erste Zeile");
 
   const Bild t = Shot("tasten");
-  ErwarteMeldung(t,
-                 {"Verwenden Sie folgende Tasten im Hilfefenster:", "", "Bild↑  vorige Seite ansehen",
-                  "Bild↓  nächste Seite ansehen", "", "<─┘    Hilfe beenden"},
-                 0x47, 0x06);
+  ErwarteMeldung(
+      t,
+      {"Verwenden Sie folgende Tasten im Hilfefenster:", "", "Bild↑  vorige Seite ansehen",
+       "Bild↓  nächste Seite ansehen", "", "<─┘    Hilfe beenden"},
+      0x47, 0x06);
   EXPECT_EQ(Shot("wieder").Text(8, 5, 11), "erste Zeile");
   // PgUp on the first page and PgDn on the last only beep.
   EXPECT_EQ(Piepser(), 2);
@@ -307,10 +304,11 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
 
 TEST_F(HilfeE2eTest, TheMouseTurnsPagesAndLeavesHelp) {
   ZweiSeiten().Schreibe((dir_ / "SAAHILFE.HLP").string());
-  ASSERT_EQ(Starte("wait 300\nmouse 10 22\nclick left\nwait 200\nshot seite2\nmouse 30 22\nclick left\n"
-                   "wait 200\nshot seite1\nmouse 21 22\nclick left\nwait 200\nmouse 45 22\nclick left\n",
-                   {"hilfe", "M.1"}, true),
-            0);
+  ASSERT_EQ(
+      Starte("wait 300\nmouse 10 22\nclick left\nwait 200\nshot seite2\nmouse 30 22\nclick left\n"
+             "wait 200\nshot seite1\nmouse 21 22\nclick left\nwait 200\nmouse 45 22\nclick left\n",
+             {"hilfe", "M.1"}, true),
+      0);
   EXPECT_EQ(Shot("seite2").Text(8, 5, 12), "zweite Seite");
   EXPECT_EQ(Shot("seite1").Text(8, 5, 11), "erste Zeile");
   EXPECT_EQ(Piepser(), 1);  // the gap between two legends
@@ -352,7 +350,12 @@ TEST_F(HilfeE2eTest, EachHelpErrorMessage) {
       {"magic", [](auto& h) { h.magic = 0; }, {"Datei ist keine Hilfe-Datenbank."}},
       {"tree", [](auto& h) { h.k = 3; }, {lesefehler, name}},
       {"block", [](auto& h) { h.themen[0].laenge = 9999; }, {lesefehler, name}},
-      {"codes", [](auto& h) { h.baum = {0x00, 0x41}; h.k = 1; }, {lesefehler, name}},
+      {"codes",
+       [](auto& h) {
+         h.baum = {0x00, 0x41};
+         h.k = 1;
+       },
+       {lesefehler, name}},
   };
   for (const Fall& f : faelle) {
     fs::remove(dir_ / "SAAHILFE.HLP");
