@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "saa/hilfe/hlp.h"
 #include "saa/hilfe/tests/hand_hlp.h"
 
 namespace {
@@ -403,6 +404,48 @@ TEST_F(HilfeE2eTest, TheShippedHelpPagesThroughATopic) {
     EXPECT_EQ(b.Text((78 - n) / 2, 4, n), titel[i]);
   }
   EXPECT_EQ(Piepser(), 0);
+  ErwarteLeer();
+}
+
+// Every page of every shipped topic, opened through the viewer: nothing is drawn outside the
+// window, the text keeps off the inner frame and each title sits on the frame's top line.
+TEST_F(HilfeE2eTest, EveryShippedPageFitsItsWindow) {
+  saa::HilfeDatenbank db;
+  ASSERT_EQ(saa::HlpLaden(SAA_HILFE_DATEI, db), saa::HilfeFehler::kKeiner);
+  fs::copy_file(SAA_HILFE_DATEI, dir_ / "SAAHILFE.HLP");
+  std::vector<std::string> args = {"hilfe"};
+  std::string script = "wait 300\n";
+  std::vector<std::string> shots;
+  for (size_t i = 1; i < db.index.size(); ++i) {
+    std::span<const uint8_t> block;
+    ASSERT_TRUE(saa::HlpBlockLesen(db, i, block));
+    bool kaputt = false;
+    const std::vector<std::string> quelle = saa::HlpDekodieren(block, 8, db.baum, kaputt);
+    ASSERT_FALSE(quelle.empty());
+    args.push_back(pc::Cp437ToUtf8(quelle.front().substr(7)));  // after ".thema "
+    const size_t seiten = saa::HlpThemaAufbauen(quelle, db.kopf.tabBreite).seiten.size();
+    for (size_t p = 0; p < seiten; ++p) {
+      shots.push_back("t" + std::to_string(i) + "s" + std::to_string(p));
+      script += "shot " + shots.back() + "\n" + (p + 1 < seiten ? "key PgDn\n" : "key Enter\n");
+    }
+  }
+  ASSERT_EQ(Starte(script, args), 0);
+  EXPECT_EQ(Piepser(), 0);  // every key found, no page turned too far
+  for (const std::string& name : shots) {
+    SCOPED_TRACE(name);
+    const Bild b = Shot(name);
+    ErwarteHilfefenster(b);
+    for (const int y : {1, 2, 25}) EXPECT_EQ(b.Text(1, y, 80), std::string(80, '.'));
+    for (int y = 3; y <= 24; ++y) EXPECT_EQ(b.Text(1, y, 3), "...");
+    for (int y = 5; y <= 19; ++y) {
+      EXPECT_EQ(b.Text(5, y, 3), " │ ");
+      EXPECT_EQ(b.Text(74, y, 4), " │ │");
+    }
+    const std::string oben = b.Text(6, 4, 70);
+    EXPECT_EQ(oben.substr(0, 3), "┌");
+    EXPECT_EQ(oben.substr(oben.size() - 3), "┐");
+    EXPECT_NE(b.Text(7, 4, 68), Linie(68)) << "no title";
+  }
   ErwarteLeer();
 }
 
