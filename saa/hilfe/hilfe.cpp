@@ -11,6 +11,9 @@
 #ifndef ZIFFEL_HILFE_DIR
 #define ZIFFEL_HILFE_DIR ""
 #endif
+#ifndef ZIFFEL_HILFE_REL
+#define ZIFFEL_HILFE_REL ""
+#endif
 
 namespace saa {
 
@@ -241,7 +244,11 @@ void HilfeInit() {
   g_fenster = nullptr;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) g_hilfe.suchorte.push_back(exe.parent_path());
+  if (!ec) {
+    g_hilfe.suchorte.push_back(exe.parent_path());
+    if (!std::string_view(ZIFFEL_HILFE_REL).empty())
+      g_hilfe.suchorte.push_back((exe.parent_path() / ZIFFEL_HILFE_REL).lexically_normal());
+  }
   if (!std::string_view(ZIFFEL_HILFE_DIR).empty()) g_hilfe.suchorte.emplace_back(ZIFFEL_HILFE_DIR);
 }
 
