@@ -18,7 +18,6 @@ constexpr uint16_t kEnde = 601;
 
 void Main(const std::vector<std::string>& /*args*/) {
   saa::SaaStart();
-  saa::MnuStart();
   saa::ScrFuelle(219, 12);
   saa::MnuFarben(0);
   saa::MnuMarkerZeichen(saa::kMarkerHaken);
