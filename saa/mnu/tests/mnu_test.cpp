@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
+#include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
 #include "saa/mnu/menubaum.h"
 #include "saa/start/start.h"
@@ -206,9 +207,9 @@ TEST(MnuLeiste, ColourSchemes) {
   EXPECT_EQ(Attr(5, 1), 0x70);
   ASSERT_TRUE(MnuFarben(2));  // the active bar is redrawn
   EXPECT_EQ(Attr(5, 1), 0x30);
-  EXPECT_EQ(SchemaFarbe(10), 0x30);
+  EXPECT_EQ(SaaFarbe(10), 0x30);
   ASSERT_TRUE(MnuFarben(4));
-  EXPECT_EQ(SchemaFarbe(6), 0x70);
+  EXPECT_EQ(SaaFarbe(6), 0x70);
 }
 
 TEST(MnuLeiste, GapRebuildsTheActiveBar) {
