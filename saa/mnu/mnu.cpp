@@ -854,6 +854,11 @@ void MnuEventHolen(Event& ev) {
         NeueLeiste(true);
         EventHolen(ev);
       }
+      if (s.altWartet && pc::AltPressTaken()) {
+        // Alt is part of a combination the front end kept for itself (Alt+Enter).
+        NeueLeiste(false);
+        s.altWartet = false;
+      }
       if (ev.kind == K::EVENT_ALT_RELEASE && s.altWartet) {
         s.menuModus = true;
         s.altWartet = false;

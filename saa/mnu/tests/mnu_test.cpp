@@ -326,3 +326,33 @@ TEST(MnuBaum, EveryTextFitsItsFieldAndHotkeysAreUniquePerMenu) {
 
 }  // namespace
 }  // namespace saa
+
+namespace saa {
+namespace {
+
+// Alt held shows the hotkey letters; an Alt whose key the front end kept (Alt+Enter for full
+// screen) takes them away again and opens no menu.
+TEST(MnuInteraktion, AltOfAFrontEndCombinationIsNoTap) {
+  Neustart();
+  MnuAbstand(1);
+  MnuBaumEinrichten(0);
+  ASSERT_TRUE(MnuAktivieren(0));
+  Event ev;
+  MnuEventHolen(ev);  // the mouse's first position
+  pc::SetShiftFlags(pc::shift::kAlt);
+  MnuEventHolen(ev);
+  EXPECT_EQ(ev.kind, EventKind::EVENT_NULL);
+  EXPECT_EQ(Attr(5, 1), 0x74);  // the hotkey "1" in entry 4
+  EXPECT_EQ(Attr(4, 1), 0x70);
+  pc::TakeAltPress();
+  pc::SetShiftFlags(0);
+  MnuEventHolen(ev);
+  EXPECT_EQ(ev.kind, EventKind::EVENT_NULL);
+  EXPECT_FALSE(GetMnuState().menuModus);
+  EXPECT_FALSE(GetMnuState().altWartet);
+  EXPECT_EQ(Attr(5, 1), 0x70);
+  EXPECT_EQ(Attr(3, 25), 0x07);  // the status row untouched
+}
+
+}  // namespace
+}  // namespace saa
