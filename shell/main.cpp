@@ -7,6 +7,7 @@
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "shell/printing/worksheet.h"
+#include "shell/program/program.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,9 +25,6 @@ int main(int argc, char** argv) {
       .uses_printer = true,
       .tty_to_stdout = false,
   };
-  return pc::Launch(argc, argv, info, [](const std::vector<std::string>&) {
-    // The exercise screens and menus are not built yet: say so and end.
-    std::cerr << "ziffel: the screens are not built yet; use ziffel --worksheet TOPIC\n";
-    pc::Halt(2);
-  });
+  return pc::Launch(argc, argv, info,
+                    [](const std::vector<std::string>&) { shell::ProgramMain(); });
 }

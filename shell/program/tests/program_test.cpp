@@ -102,8 +102,8 @@ TEST(InformationTexts, ExactWhereTheProgramQuotesThem) {
             " Könner wie dir zu üben !\r"
             "\r"
             " Also \"Tschüs\" und \"Grüß Gott\" bis zum nächsten Mal.");
-  EXPECT_EQ(InformationText(32008).substr(0, 44),
-            pc::Utf8ToCp437(" Drücke zunächst die <ALT>-Taste, damit du\r"));
+  const std::string usage = pc::Utf8ToCp437(" Drücke zunächst die <ALT>-Taste, damit du\r");
+  EXPECT_EQ(InformationText(32008).substr(0, usage.size()), usage);
   // The four arrows are the characters 27, 24, 25, 26.
   EXPECT_NE(InformationText(32008).find(" Dann kannst du mit den Cursor-Tasten \x1b\x18\x19\x1a\r"),
             std::string_view::npos);
