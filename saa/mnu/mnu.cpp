@@ -6,11 +6,8 @@
 #include "platform/machine/machine.h"
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
-#include "saa/win/win.h"
-
-#ifdef SAA_MNU_HILFE
 #include "saa/hilfe/hilfe.h"
-#endif
+#include "saa/win/win.h"
 
 namespace saa {
 
@@ -405,14 +402,6 @@ bool LeisteGueltig(int bar) {
 
 // ---------------------------------------------------------------- interaction
 
-void i_MnuHilfe(const std::string& schluessel) {
-#ifdef SAA_MNU_HILFE
-  SaaHilfe(schluessel);
-#else
-  (void)schluessel;
-#endif
-}
-
 // The title whose hotkey the key event names (see MnuEventHolen); the key of an event in menu
 // mode without Alt is upper-cased in the event.
 MKB* i_MnuIsMenuHK(Event& ev) {
@@ -581,7 +570,7 @@ void ImMenu(Event& ev, bool erstes) {
     const MKB& m = *s.aktuell;
     const uint8_t punkt =
         s.boxOffen && s.balkenAn ? Punkt(m, m.selRow).hotkeyZeichen : 0;
-    i_MnuHilfe(MnuHilfeSchluessel(static_cast<uint8_t>(m.hotkey), punkt));
+    SaaHilfe(MnuHilfeSchluessel(static_cast<uint8_t>(m.hotkey), punkt));
     ev.kind = K::EVENT_NULL;
     return;
   }
@@ -697,11 +686,6 @@ void ImMenu(Event& ev, bool erstes) {
 }  // namespace
 
 MnuState& GetMnuState() { return g_mnu; }
-
-uint8_t SchemaFarbe(int eintrag) {
-  const size_t schema = std::min<size_t>(Toolbox().farbschema, Farbschemata.size() - 1);
-  return static_cast<uint8_t>(Farbschemata[schema][static_cast<size_t>(eintrag - 1)] & 0xFF);
-}
 
 void MnuStart() {
   g_mnu = MnuState{};
