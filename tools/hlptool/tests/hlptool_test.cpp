@@ -55,7 +55,7 @@ std::vector<std::string> MenueSchluessel() {
   menue("3", "ABCDEFGHIJ");
   menue("X", "ABCD");
   menue("E", "EFS");
-  menue("I", "TOPRW");
+  menue("I", "GMASBHKTOPRLFW");
   k.push_back("M.I.\x9A");  // Ü
   return k;
 }
