@@ -1,5 +1,7 @@
-// The TIFF files other encoders made (testdata/tiff beside the checkout) and their expected
-// screens, as the reader's and the viewer's tests read them.
+// The outside corpus of TIFF files other encoders made and their expected screens, as the
+// reader's and the viewer's tests read them: $ZIFFEL_SHARED/testdata/tiff, else the folder the
+// build found (ZIFFEL_SHARED_DEFAULT, normally ../shared beside the checkout). The tests that use
+// it are skipped, with the reason, when it is not there.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,21 @@ namespace zbtest {
 
 inline std::filesystem::path TestData() {
   const char* shared = std::getenv("ZIFFEL_SHARED");
+  if (shared == nullptr || *shared == '\0') shared = std::getenv("ZIFFEL_SHARED_DEFAULT");
   const std::filesystem::path root =
-      shared ? std::filesystem::path(shared)
-             : std::filesystem::path(__FILE__).parent_path() / "../../../../shared";
+      shared && *shared ? std::filesystem::path(shared)
+                        : std::filesystem::path(__FILE__).parent_path() / "../../../../shared";
   return std::filesystem::absolute(root / "testdata" / "tiff");
 }
+
+// Skips the calling test when the corpus is missing.
+#define ZBTEST_NEEDS_SHARED_CASES()                                                   \
+  do {                                                                                \
+    if (!std::filesystem::exists(zbtest::TestData() / "cases.tsv"))                   \
+      GTEST_SKIP() << "the outside TIFF corpus is not there: no "                     \
+                   << (zbtest::TestData() / "cases.tsv").string()                     \
+                   << " (set ZIFFEL_SHARED to the folder that holds testdata/)";      \
+  } while (false)
 
 // One line of cases.tsv.
 struct Case {
@@ -39,8 +51,16 @@ inline std::vector<Case> ReadCases() {
     while (std::getline(ss, cell, '\t')) col.push_back(cell);
     col.resize(6);
     Case c{col[0], col[1], col[3], col[4], col[5], std::atoi(col[2].c_str())};
-    for (std::size_t p; (p = c.stdoutText.find("\\n")) != std::string::npos;)
-      c.stdoutText.replace(p, 2, "\n");
+    std::string text;  // "\n" written out stands for a line end
+    for (std::size_t i = 0; i < c.stdoutText.size(); ++i) {
+      if (c.stdoutText.compare(i, 2, "\\n") == 0) {
+        text += '\n';
+        ++i;
+      } else {
+        text += c.stdoutText[i];
+      }
+    }
+    c.stdoutText = text;
     cases.push_back(c);
   }
   return cases;
