@@ -12,7 +12,7 @@ namespace shell {
 // What one menu command does; the command is passed so that a row can serve a range.
 using CommandAction = void (*)(uint16_t command);
 
-inline constexpr bool kMark = true;     // toggle the item's check mark before the action
+inline constexpr bool kMark = true;  // toggle the item's check mark before the action
 inline constexpr bool kNoMark = false;
 
 struct CommandRow {

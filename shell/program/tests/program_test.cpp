@@ -136,8 +136,8 @@ TEST(InformationTexts, AgreeWithTheInformationMenu) {
     SCOPED_TRACE(item.id);
     const size_t hash = item.text.find('#');
     ASSERT_NE(hash, std::string_view::npos);
-    EXPECT_TRUE(hotkeys.insert(saa::Grossbuchstabe(static_cast<uint8_t>(item.text[hash + 1]))).second)
-        << "hotkey used twice";
+    const uint8_t hotkey = saa::Grossbuchstabe(static_cast<uint8_t>(item.text[hash + 1]));
+    EXPECT_TRUE(hotkeys.insert(hotkey).second) << "hotkey used twice";
     if (item.id > 32007) continue;
 
     std::string title(item.text.substr(0, item.text.find(':')));

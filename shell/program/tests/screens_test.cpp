@@ -126,7 +126,8 @@ struct Shot {
   }
   std::string Text(int x, int y, int n) const {
     std::string s;
-    for (int i = 0; i < n; ++i) s += chars[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1 + i)];
+    for (int i = 0; i < n; ++i)
+      s += chars[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1 + i)];
     return s;
   }
   int Attr(int x, int y) const {
