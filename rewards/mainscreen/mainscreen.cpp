@@ -26,7 +26,7 @@ const std::array<std::string_view, 11> kIntroText = {
 };
 
 const std::array<std::string_view, 2> kContactLines = {
-    " Hilfe: Alt + F1 ",
+    " Hilfe: Alt, F1",
     " GPL-2.0-or-later",
 };
 
