@@ -11,6 +11,9 @@
 #ifndef ZIFFEL_HILFE_DIR
 #define ZIFFEL_HILFE_DIR ""
 #endif
+#ifndef ZIFFEL_HILFE_REL
+#define ZIFFEL_HILFE_REL ""
+#endif
 
 namespace saa {
 
@@ -31,7 +34,8 @@ constexpr std::string_view kTastenhilfe =
     "Verwenden Sie folgende Tasten im Hilfefenster:\r"
     "\r"
     "Bild\x18  vorige Seite ansehen\r"
-    "Bild\x19  n\x84" "chste Seite ansehen\r"
+    "Bild\x19  n\x84"
+    "chste Seite ansehen\r"
     "\r"
     "<\xC4\xD9    Hilfe beenden";
 
@@ -111,7 +115,8 @@ bool ThemaLaden(const std::string& key, HilfeThema& thema) {
       suche = (WinSchliessen(suche), nullptr);
   }
   bool kaputt = false;
-  const std::vector<std::string> quelle = HlpDekodieren(block, db.index[i].startBit, db.baum, kaputt);
+  const std::vector<std::string> quelle =
+      HlpDekodieren(block, db.index[i].startBit, db.baum, kaputt);
   thema = HlpThemaAufbauen(quelle, db.kopf.tabBreite);
   if (suche != nullptr) WinSchliessen(suche);
   if (kaputt) {
@@ -239,7 +244,11 @@ void HilfeInit() {
   g_fenster = nullptr;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) g_hilfe.suchorte.push_back(exe.parent_path());
+  if (!ec) {
+    g_hilfe.suchorte.push_back(exe.parent_path());
+    if (!std::string_view(ZIFFEL_HILFE_REL).empty())
+      g_hilfe.suchorte.push_back((exe.parent_path() / ZIFFEL_HILFE_REL).lexically_normal());
+  }
   if (!std::string_view(ZIFFEL_HILFE_DIR).empty()) g_hilfe.suchorte.emplace_back(ZIFFEL_HILFE_DIR);
 }
 

@@ -1,7 +1,8 @@
 // Context help for the menus: SaaHilfe shows a topic of the help database SAAHILFE.HLP (keys
 // such as M.1 for a menu, M.1.A for an item) in the help window and returns when the user leaves
 // help. The file is looked for in the current directory, then beside the executable, then in
-// the installed data folder; it is loaded on the first request and kept in memory.
+// the installed data folder (first as seen from the executable, then where the build installs
+// it); it is loaded on the first request and kept in memory.
 #pragma once
 
 #include <filesystem>
@@ -27,8 +28,8 @@ struct HilfeState {
 };
 HilfeState& GetHilfeState();
 
-// Start-up: no database known or loaded; search the executable's folder and the data folder
-// after the current directory.
+// Start-up: no database known or loaded; the executable's folder and the data folder are
+// searched after the current directory.
 void HilfeInit();
 
 // Shows the topic for key (upper-cased first); a missing key falls back to H.NOTFOUND with a

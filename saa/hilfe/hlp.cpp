@@ -62,8 +62,9 @@ uint16_t HlpCrc(std::string_view text) {
   uint16_t crc = 0;
   for (const char c : text) {
     crc ^= static_cast<uint8_t>(c);
-    for (int i = 0; i < 8; ++i) crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
-                                                     : static_cast<uint16_t>(crc >> 1);
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
+                           : static_cast<uint16_t>(crc >> 1);
   }
   return crc;
 }
@@ -107,8 +108,8 @@ bool HlpBaumAufbauen(std::span<const uint8_t> block, uint32_t k, std::vector<Hlp
   const uint32_t knoten = 2 * k - 1;
   baum.assign(knoten + 1, HlpKnoten{});
   BitLeser bits(block, 8);
-  uint32_t frei = 2;                      // next number to hand out
-  std::vector<uint32_t> offen = {1};      // nodes whose subtree is still to be read
+  uint32_t frei = 2;                  // next number to hand out
+  std::vector<uint32_t> offen = {1};  // nodes whose subtree is still to be read
   while (!offen.empty()) {
     const uint32_t n = offen.back();
     offen.pop_back();
@@ -160,9 +161,8 @@ HilfeFehler HlpLaden(const std::string& pfad, HilfeDatenbank& db) {
     if (!Lesen(f, kHlpKopfGroesse, roh)) return fehler(HilfeFehler::kLesefehler);
     db.index.assign(n + 1, HlpEintrag{});
     for (size_t i = 0; i < n; ++i)
-      db.index[i + 1] = HlpEintragLesen(
-          std::span<const uint8_t, kHlpEintragGroesse>(roh.data() + i * kHlpEintragGroesse,
-                                                       kHlpEintragGroesse));
+      db.index[i + 1] = HlpEintragLesen(std::span<const uint8_t, kHlpEintragGroesse>(
+          roh.data() + i * kHlpEintragGroesse, kHlpEintragGroesse));
 
     const HlpKopf& k = db.kopf;
     if (k.baumEnde < k.baumOffset || k.baumEnde > db.dateiGroesse ||

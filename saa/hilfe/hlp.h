@@ -19,21 +19,21 @@ inline constexpr uint16_t kHlpVersion = 512;
 inline constexpr uint16_t kHlpMagic = 0x524B;  // the bytes "KR"
 inline constexpr size_t kHlpMindestPuffer = 320;
 
-inline constexpr size_t kHilfeMaxZeilen = 192;    // text lines of a topic
+inline constexpr size_t kHilfeMaxZeilen = 192;  // text lines of a topic
 inline constexpr size_t kHilfeMaxSeiten = 12;
-inline constexpr size_t kHilfeSeitenZeilen = 15;  // text lines of a page
-inline constexpr size_t kHilfeQuellBreite = 79;   // a decoded source line is cut to this
-inline constexpr size_t kHilfeZeilenBreite = 80;  // a formatted text line or title
-inline constexpr size_t kHilfeFensterBreite = 66; // columns the help window shows of a line
+inline constexpr size_t kHilfeSeitenZeilen = 15;   // text lines of a page
+inline constexpr size_t kHilfeQuellBreite = 79;    // a decoded source line is cut to this
+inline constexpr size_t kHilfeZeilenBreite = 80;   // a formatted text line or title
+inline constexpr size_t kHilfeFensterBreite = 66;  // columns the help window shows of a line
 inline constexpr std::string_view kHilfeNichtGefunden = "H.NOTFOUND";
 
 struct HlpKopf {
   uint16_t version = 0;
   uint16_t magic = 0;
   uint16_t tabBreite = 0;
-  uint16_t eintraege = 0;   // n
-  uint16_t puffer = 0;      // size of the coded-text buffer
-  uint16_t zeichen = 0;     // k: the tree has 2k - 1 nodes
+  uint16_t eintraege = 0;  // n
+  uint16_t puffer = 0;     // size of the coded-text buffer
+  uint16_t zeichen = 0;    // k: the tree has 2k - 1 nodes
   uint32_t indexOffset = 0;
   uint32_t baumOffset = 0;
   uint32_t baumEnde = 0;

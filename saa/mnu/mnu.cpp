@@ -107,16 +107,33 @@ MenuLeiste& Aktiv() { return g_mnu.leisten[static_cast<size_t>(g_mnu.aktiv)]; }
 
 // ---------------------------------------------------------------- drawing
 
-void StatusLeer(const MenuLeiste& l) {
-  const ToolboxState& t = Toolbox();
-  if (l.statusLine) ScrFeld(1, t.StatusRow, t.ScreenColumns, 1, ' ', Farbe(l, kStatus));
-}
+int Breite(const MenuLeiste& l, const MKB& m) { return m.boxW + (l.shadow ? 2 : 0); }
+int Hoehe(const MenuLeiste& l, const MKB& m) { return m.boxH + (l.shadow ? 1 : 0); }
 
+// Writes the status row in entry 10. An open box that reaches down to the status row keeps its
+// cells: the text then stands beside it (after it when the box starts at the left edge).
 void StatusText(const MenuLeiste& l, std::string_view text) {
   if (!l.statusLine) return;
-  StatusLeer(l);
-  ScrTextAttr(1, Toolbox().StatusRow, text, Farbe(l, kStatus));
+  const ToolboxState& t = Toolbox();
+  int von = t.ScreenColumns + 1, bis = t.ScreenColumns;  // columns the box covers
+  const MKB* m = g_mnu.aktuell;
+  if (g_mnu.boxOffen && m != nullptr && m->boxW > 0 && 1 + Hoehe(l, *m) >= t.StatusRow) {
+    von = m->boxX;
+    bis = m->boxX + Breite(l, *m) - 1;
+  }
+  const int start = von <= 1 ? bis + 1 : 1;
+  const int ende = von <= 1 ? t.ScreenColumns : von - 1;
+  const uint8_t a = Farbe(l, kStatus);
+  MausVersteckt versteckt;
+  for (int x = 1; x <= t.ScreenColumns; ++x) {
+    if (x >= von && x <= bis) continue;
+    const size_t i = static_cast<size_t>(x - start);
+    const bool imText = x >= start && x <= ende && i < text.size();
+    ScrSetzeZelle(x, t.StatusRow, imText ? static_cast<uint8_t>(text[i]) : ' ', a);
+  }
 }
+
+void StatusLeer(const MenuLeiste& l) { StatusText(l, {}); }
 
 void i_MnuGenMenuZeile(MenuLeiste& l, bool hell) {
   const ToolboxState& t = Toolbox();
@@ -310,9 +327,6 @@ void BalkenBewegen(int n) {
 
 void ErsterEintrag() { i_MnuBalken(1); }
 void LetzterEintrag() { i_MnuBalken(g_mnu.aktuell->entryCount); }
-
-int Breite(const MenuLeiste& l, const MKB& m) { return m.boxW + (l.shadow ? 2 : 0); }
-int Hoehe(const MenuLeiste& l, const MKB& m) { return m.boxH + (l.shadow ? 1 : 0); }
 
 void BoxZu() {
   if (!g_mnu.boxOffen) return;
@@ -695,8 +709,11 @@ void MnuStart() {
 }
 
 void MnuEinrichten(int bar, std::span<const MenuEintrag> decl) {
-  if (bar < 0 || bar >= kMenuLeisten || decl.empty())
-    SaaFehlerAusloesen(kMnuDatei1, "MnuEinrichten", kArgument);
+  if (!LeisteGueltig(bar)) return;
+  if (decl.empty()) {
+    Fehler(kArgument);
+    return;
+  }
   MenuLeiste& l = g_mnu.leisten[static_cast<size_t>(bar)];
   std::unique_ptr<MKB> neu = SaaGetMemObjekt<MKB>();
   if (!neu) SaaFehlerAusloesen(kMnuDatei1, "MnuEinrichten", kFehlerSpeicher);

@@ -110,8 +110,9 @@ MnuState& GetMnuState();
 // marker 251, gap 2, F1 help off, interaction idle. Frees what an earlier run left.
 void MnuStart();
 
-// Installs one menu into bar 0..9. Fatal 1000 (memory), 1009 (id already in the bar), 1008
-// (broken ring), 1020 (more entries than fit below the bar).
+// Installs one menu into bar 0..9 (106 for another bar, 104 for an empty declaration). Fatal
+// 1000 (memory), 1009 (id already in the bar), 1008 (broken ring), 1020 (more entries than fit
+// below the bar).
 void MnuEinrichten(int bar, std::span<const MenuEintrag> decl);
 // Deactivates the bar if active and frees it; false with 106 / 107 (no menus).
 bool MnuEntfernen(int bar);

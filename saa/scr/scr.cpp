@@ -22,9 +22,6 @@ constexpr std::array<int, kTabellenZeilen + 1> kZeilenOffset = [] {
   return t;
 }();
 
-constexpr uint8_t kFehlerKeinVirtuell = 20;
-constexpr uint8_t kFehlerPuffer = 21;
-constexpr uint8_t kFehlerArgument = 22;
 
 uint8_t* Ziel() { return g_scr.ziel; }
 
@@ -220,7 +217,7 @@ bool ScrSeite(int how, int seite) {
     g_scr.seitenModus = kModusBild;
   }
   if (how < 0 || how >= 3 || seite < 0 || seite >= pc::kTextPages) {
-    g_toolbox.SaaFehler = kFehlerArgument;
+    g_toolbox.SaaFehler = kScrArgument;
     return false;
   }
   const auto page = static_cast<uint8_t>(seite);
@@ -237,11 +234,11 @@ bool ScrSeitenModus(int modus) {
   if (modus == g_scr.seitenModus) return true;
   if (modus == kModusVirtuell) {
     if (g_scr.virtuell.data() == nullptr) {
-      g_toolbox.SaaFehler = kFehlerKeinVirtuell;
+      g_toolbox.SaaFehler = kScrKeinVirtuell;
       return false;
     }
   } else if (modus != kModusBild) {
-    g_toolbox.SaaFehler = kFehlerArgument;
+    g_toolbox.SaaFehler = kScrArgument;
     return false;
   }
   g_scr.seitenModus = modus;
@@ -251,7 +248,7 @@ bool ScrSeitenModus(int modus) {
 
 bool ScrVirtuell(std::span<Zelle> puffer) {
   if (puffer.data() != nullptr && puffer.size() < static_cast<size_t>(kBildZellen)) {
-    g_toolbox.SaaFehler = kFehlerPuffer;
+    g_toolbox.SaaFehler = kScrPufferUnbrauchbar;
     return false;
   }
   g_scr.virtuell = puffer.data() ? puffer.first(static_cast<size_t>(kBildZellen)) : puffer;
@@ -263,7 +260,7 @@ bool ScrVirtuell(std::span<Zelle> puffer) {
 
 bool ScrBildZuVirtuell() {
   if (g_scr.virtuell.data() == nullptr || !g_scr.physisch) {
-    g_toolbox.SaaFehler = kFehlerKeinVirtuell;
+    g_toolbox.SaaFehler = kScrKeinVirtuell;
     return false;
   }
   std::memcpy(g_scr.virtuell.data(), g_scr.physisch, kBildZellen * sizeof(Zelle));
@@ -272,7 +269,7 @@ bool ScrBildZuVirtuell() {
 
 bool ScrVirtuellZuBild() {
   if (g_scr.virtuell.data() == nullptr || !g_scr.physisch) {
-    g_toolbox.SaaFehler = kFehlerKeinVirtuell;
+    g_toolbox.SaaFehler = kScrKeinVirtuell;
     return false;
   }
   std::memcpy(g_scr.physisch, g_scr.virtuell.data(), kBildZellen * sizeof(Zelle));

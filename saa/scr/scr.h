@@ -24,6 +24,11 @@ inline constexpr int kSpalten = 80;
 inline constexpr int kZeilen = 25;
 inline constexpr int kBildZellen = kSpalten * kZeilen;  // 2000
 
+// SaaFehler codes of the failing screen operations.
+inline constexpr uint16_t kScrKeinVirtuell = 20;       // no virtual screen declared
+inline constexpr uint16_t kScrPufferUnbrauchbar = 21;  // a virtual screen of fewer than 2000 cells
+inline constexpr uint16_t kScrArgument = 22;           // an invalid argument
+
 // Page modes of ScrSeitenModus.
 inline constexpr int kModusVirtuell = 10;
 inline constexpr int kModusBild = 11;

@@ -34,13 +34,6 @@ namespace {
 
 WinState g_win;
 
-constexpr uint16_t kUngueltig = 1;
-constexpr uint16_t kPasstNicht = 2;
-constexpr uint16_t kKeinSpeicher = 3;
-constexpr uint16_t kArgument = 4;
-constexpr uint16_t kTitelZuLang = 5;
-constexpr uint16_t kAusserhalb = 6;
-constexpr uint16_t kNichtImStapel = 8;
 
 constexpr uint8_t kSchattenMono = 176;  // ░
 constexpr uint32_t kKlingelHz = 400;
@@ -148,7 +141,7 @@ void CursorWiederherstellen() {
   const Fenster* oben = Oben();
   ScrCursorPos(g_win.bereich.x0 + oben->cursorX, g_win.bereich.y0 + oben->cursorY);
   if (!ImBereich(oben->cursorX, oben->cursorY)) {
-    Toolbox().SaaFehler = kAusserhalb;  // the cursor stays hidden
+    Toolbox().SaaFehler = kWinAusserhalb;  // the cursor stays hidden
     return;
   }
   if (oben->cursorOn) ScrCursorForm(oben->cursorStart, oben->cursorEnd);
@@ -238,7 +231,7 @@ void Abheben(int L, uint16_t menge) {
 
 bool NachVorn(Fenster& f) {
   const int L = EbeneVon(&f);
-  if (L < 0) return Fehler(kNichtImStapel);
+  if (L < 0) return Fehler(kWinNichtImStapel);
   const MausVersteckt maus;
   Unsichtbar bild;
   CursorSichern();
@@ -262,7 +255,7 @@ bool ErstesMal(Fenster& f) {
   if (g_win.stapel.anzahl >= kMaxFenster) return false;
   const Kasten k = Aussen(f);
   f.saveBuffer = SaaGetMem<Zelle>(Zellen(k));
-  if (!f.saveBuffer) return Fehler(kKeinSpeicher);
+  if (!f.saveBuffer) return Fehler(kWinKeinSpeicher);
   const MausVersteckt maus;
   CursorSichern();
   ++g_win.stapel.anzahl;
@@ -403,16 +396,16 @@ void WinInit() {
 Fenster* WinErzeugen(int x, int y, int w, int h) {
   const ToolboxState& t = Toolbox();
   if (x < 1 || y < 1 || x + w > t.BarColumns + 1 || y + h > t.StatusRow + 1) {
-    Fehler(kPasstNicht);
+    Fehler(kWinPasstNicht);
     return nullptr;
   }
   if (w < 2 || h < 2) {
-    Fehler(kArgument);
+    Fehler(kWinArgument);
     return nullptr;
   }
   std::unique_ptr<Fenster> f = SaaGetMemObjekt<Fenster>();
   if (!f) {
-    Fehler(kKeinSpeicher);
+    Fehler(kWinKeinSpeicher);
     return nullptr;
   }
   f->x = x;
@@ -430,10 +423,10 @@ Fenster* WinErzeugen(int x, int y, int w, int h) {
 }
 
 bool WinTitel(Fenster* fenster, std::string_view titel, int pos) {
-  if (!Gueltig(fenster)) return Fehler(kUngueltig);
-  if (pos < 0 || pos >= 6) return Fehler(kArgument);
-  if (static_cast<int>(titel.size()) > fenster->w - 4) return Fehler(kTitelZuLang);
-  if (!titel.empty() && !SaaSpeicherFrei(titel.size() + 1)) return Fehler(kKeinSpeicher);
+  if (!Gueltig(fenster)) return Fehler(kWinUngueltig);
+  if (pos < 0 || pos >= 6) return Fehler(kWinArgument);
+  if (static_cast<int>(titel.size()) > fenster->w - 4) return Fehler(kWinTitelZuLang);
+  if (!titel.empty() && !SaaSpeicherFrei(titel.size() + 1)) return Fehler(kWinKeinSpeicher);
   fenster->title.reset();
   if (!titel.empty()) fenster->title.emplace(titel);
   fenster->titlePos = static_cast<uint8_t>(pos);
@@ -442,9 +435,9 @@ bool WinTitel(Fenster* fenster, std::string_view titel, int pos) {
 }
 
 bool WinFarben(Fenster* fenster, int titleAttr, int frameAttr, int interiorAttr) {
-  if (!Gueltig(fenster)) return Fehler(kUngueltig);
+  if (!Gueltig(fenster)) return Fehler(kWinUngueltig);
   for (const int a : {titleAttr, frameAttr, interiorAttr})
-    if (a < 0 || a > 255) return Fehler(kArgument);
+    if (a < 0 || a > 255) return Fehler(kWinArgument);
   if (titleAttr != 0) fenster->titleAttr = static_cast<uint16_t>(titleAttr);
   if (frameAttr != 0) fenster->frameAttr = static_cast<uint16_t>(frameAttr);
   if (titleAttr != 0 || frameAttr != 0) RahmenGeaendert(*fenster);
@@ -462,19 +455,19 @@ bool WinFarben(Fenster* fenster, int titleAttr, int frameAttr, int interiorAttr)
 }
 
 bool WinRahmen(Fenster* fenster, int stil) {
-  if (!Gueltig(fenster)) return Fehler(kUngueltig);
-  if (stil < 0 || stil >= 16) return Fehler(kArgument);
+  if (!Gueltig(fenster)) return Fehler(kWinUngueltig);
+  if (stil < 0 || stil >= 16) return Fehler(kWinArgument);
   fenster->frameStyle = static_cast<uint8_t>(stil);
   RahmenGeaendert(*fenster);
   return true;
 }
 
 bool WinSchatten(Fenster* fenster) {
-  if (!Gueltig(fenster)) return Fehler(kUngueltig);
-  if (fenster->onStack) return Fehler(kArgument);
+  if (!Gueltig(fenster)) return Fehler(kWinUngueltig);
+  if (fenster->onStack) return Fehler(kWinArgument);
   const ToolboxState& t = Toolbox();
   if (fenster->x + fenster->w + 1 > t.BarColumns || fenster->y + fenster->h > t.StatusRow)
-    return Fehler(kAusserhalb);
+    return Fehler(kWinAusserhalb);
   fenster->shadow = true;
   return true;
 }
@@ -503,7 +496,7 @@ void Unsichtbar::Zeigen() {
 }
 
 bool WinAktivieren(Fenster* fenster) {
-  if (!Gueltig(fenster)) return Fehler(kUngueltig);
+  if (!Gueltig(fenster)) return Fehler(kWinUngueltig);
   if (AmOberstenPlatz(*fenster)) return true;
   if (Temporaer().empty()) SaaFehlerAusloesen(kWinDatei, "WinAktivieren", kFehlerSpeicher);
   if (fenster->onStack) return NachVorn(*fenster);
@@ -511,7 +504,7 @@ bool WinAktivieren(Fenster* fenster) {
 }
 
 bool WinSchliessen(Fenster* fenster) {
-  if (!Gueltig(fenster)) return Fehler(kUngueltig);
+  if (!Gueltig(fenster)) return Fehler(kWinUngueltig);
   const int L = EbeneVon(fenster);
   if (L > 0) {
     const MausVersteckt maus;
@@ -559,13 +552,13 @@ void WinFeld(int x, int y, int w, int h, uint8_t zeichen, uint8_t attr) {
 }
 
 bool WinCursorPos(int x, int y) {
-  if (!ImBereich(x, y)) return Fehler(kAusserhalb);
+  if (!ImBereich(x, y)) return Fehler(kWinAusserhalb);
   ScrCursorPos(g_win.bereich.x0 + x, g_win.bereich.y0 + y);
   return true;
 }
 
 bool WinCursorForm(int start, int ende) {
-  if (start < 0 || start > 14 || ende < 0 || ende > 14) return Fehler(kArgument);
+  if (start < 0 || start > 14 || ende < 0 || ende > 14) return Fehler(kWinArgument);
   Fenster* oben = Oben();
   oben->cursorStart = static_cast<uint8_t>(start);
   oben->cursorEnd = static_cast<uint8_t>(ende);

@@ -25,6 +25,15 @@ inline constexpr int kMaxFenster = kStapelEbenen - 1;
 // Source file that fatal reports of this module name.
 inline constexpr std::string_view kWinDatei = "SAAWIN3.INC";
 
+// SaaFehler codes of the failing window operations.
+inline constexpr uint16_t kWinUngueltig = 1;      // not a live window record
+inline constexpr uint16_t kWinPasstNicht = 2;     // the window does not fit the screen
+inline constexpr uint16_t kWinKeinSpeicher = 3;   // memory short
+inline constexpr uint16_t kWinArgument = 4;       // an argument out of its range, or too small
+inline constexpr uint16_t kWinTitelZuLang = 5;    // the title is wider than the frame allows
+inline constexpr uint16_t kWinAusserhalb = 6;     // outside the working area or the screen
+inline constexpr uint16_t kWinNichtImStapel = 8;  // the window is not on the stack
+
 // Title positions.
 inline constexpr uint8_t kTitelObenLinks = 0;
 inline constexpr uint8_t kTitelObenMitte = 1;

@@ -351,7 +351,8 @@ int Bauen(const std::string& quelle, const std::string& ziel) {
   }
 
   std::ofstream aus(ziel, std::ios::binary | std::ios::trunc);
-  aus.write(reinterpret_cast<const char*>(datei.data()), static_cast<std::streamsize>(datei.size()));
+  aus.write(reinterpret_cast<const char*>(datei.data()),
+            static_cast<std::streamsize>(datei.size()));
   if (!aus.flush()) {
     std::cerr << ziel << ": cannot write\n";
     return 1;

@@ -11,6 +11,7 @@
 #include "../tiff/tests/shared_cases.h"
 #include "../tiff/tests/tiff_builder.h"
 #include "platform/png/png_writer.h"
+#include "testsupport/testsupport.h"
 #include "zeigbild/viewer.h"
 
 using namespace zbtest;
@@ -23,12 +24,7 @@ const std::string kUsage = "\nZEIGBILD Input-File.TIF zeigt Input-File auf dem B
 const std::string kNeedsAdapter = "  Dies Programm benötigt eine EGA- VGA- oder MCGA- Karte\n";
 const std::string kNotBilevel = "Es können keine Graustufen- und Farbbilder verarbeitet werden\n";
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
 
 // The shot as PBM bits; every pixel must be black or white.
 Screen FromShot(const fs::path& png) {
@@ -49,14 +45,6 @@ Screen FromShot(const fs::path& png) {
 
 class Viewer : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zeigbild_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   struct Result {
     int code = -1;
@@ -91,7 +79,8 @@ class Viewer : public testing::Test {
     return name;
   }
 
-  fs::path dir_;
+  const testsupport::TestFolder folder_{"zeigbild_test"};
+  const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {

@@ -16,14 +16,6 @@
 namespace zb {
 namespace {
 
-constexpr int kErrNone = 0;
-constexpr int kErrOpen = 1;
-constexpr int kErrRead = 2;
-constexpr int kErrByteOrder = 3;
-constexpr int kErrVersion = 4;
-constexpr int kErrFirstIfd = 5;
-constexpr int kErrIfdSize = 6;
-constexpr int kErrEntry = 7;
 
 // Whole runs of PackBits are stored in words and may write up to this many bytes past the end
 // of the row into spare bytes behind it; literal runs may read as far past the read-ahead data.
@@ -51,7 +43,7 @@ struct Entry {
 
 struct TiffState {
   TiffImage image;
-  int error = kErrNone;
+  int error = kTiffErrorNone;
   std::uint32_t errorDetail = 0;
   TiffConsole console;
 
@@ -512,36 +504,36 @@ bool TiffOpen(const std::string& fileName) {
   TiffClose();
   tiff.image = TiffImage{};
   tiff.errorDetail = 0;
-  tiff.error = kErrOpen;
-  if (!OpenFile(fileName)) return Fail(kErrOpen);
+  tiff.error = kTiffErrorOpen;
+  if (!OpenFile(fileName)) return Fail(kTiffErrorOpen);
 
-  tiff.error = kErrRead;
+  tiff.error = kTiffErrorRead;
   std::array<std::uint8_t, kHeaderBytes> header{};
-  if (ReadAt(0, header.data(), header.size()) != header.size()) return Fail(kErrRead);
+  if (ReadAt(0, header.data(), header.size()) != header.size()) return Fail(kTiffErrorRead);
 
   if (header[0] == 'M' && header[1] == 'M') {
     tiff.image.motorola = true;
   } else if (!(header[0] == 'I' && header[1] == 'I')) {
-    return Fail(kErrByteOrder, static_cast<std::uint32_t>(header[0] | (header[1] << 8)));
+    return Fail(kTiffErrorByteOrder, static_cast<std::uint32_t>(header[0] | (header[1] << 8)));
   }
 
-  tiff.error = kErrVersion;
+  tiff.error = kTiffErrorVersion;
   const std::uint16_t version = U16(header.data() + 2);
-  if (version != kVersion) return Fail(kErrVersion, version);
+  if (version != kVersion) return Fail(kTiffErrorVersion, version);
 
-  tiff.error = kErrFirstIfd;
+  tiff.error = kTiffErrorFirstDirectory;
   const std::uint32_t ifd = U32(header.data() + 4);
-  if (ifd >= tiff.fileSize) return Fail(kErrFirstIfd, ifd);
+  if (ifd >= tiff.fileSize) return Fail(kTiffErrorFirstDirectory, ifd);
 
-  tiff.error = kErrRead;
+  tiff.error = kTiffErrorRead;
   std::array<std::uint8_t, 2> countBytes{};
-  if (ReadAt(ifd, countBytes.data(), countBytes.size()) != countBytes.size()) return Fail(kErrRead);
+  if (ReadAt(ifd, countBytes.data(), countBytes.size()) != countBytes.size()) return Fail(kTiffErrorRead);
   const std::uint16_t entryCount = U16(countBytes.data());
-  if (entryCount > kTiffMaxEntries) return Fail(kErrIfdSize, entryCount);
+  if (entryCount > kTiffMaxEntries) return Fail(kTiffErrorDirectorySize, entryCount);
 
   std::array<std::uint8_t, kTiffMaxEntries * kEntryBytes> raw{};
   const std::size_t rawBytes = std::size_t{entryCount} * kEntryBytes;
-  if (ReadAt(std::uint64_t{ifd} + 2, raw.data(), rawBytes) != rawBytes) return Fail(kErrRead);
+  if (ReadAt(std::uint64_t{ifd} + 2, raw.data(), rawBytes) != rawBytes) return Fail(kTiffErrorRead);
   // The pointer to the next directory follows; only the first image is read.
 
   std::array<Entry, kTiffMaxEntries> entries{};
@@ -553,43 +545,43 @@ bool TiffOpen(const std::string& fileName) {
     std::memcpy(entries[i].field.data(), p + 8, 4);
   }
 
-  tiff.error = kErrEntry;
+  tiff.error = kTiffErrorEntry;
   for (std::size_t i = 0; i < entryCount; ++i) {
-    if (!HandleEntry(entries[i])) return Fail(kErrEntry);
+    if (!HandleEntry(entries[i])) return Fail(kTiffErrorEntry);
   }
   DeriveClass();
 
-  tiff.error = kErrNone;
+  tiff.error = kTiffErrorNone;
   return true;
 }
 
 std::string TiffErrorMessage(int code, std::uint32_t detail) {
   char text[80];
   switch (code) {
-    case kErrNone: return {};
-    case kErrOpen: return "File nicht gefunden";
-    case kErrRead: return "File Lesefehler";
-    case kErrByteOrder:
+    case kTiffErrorNone: return {};
+    case kTiffErrorOpen: return "File nicht gefunden";
+    case kTiffErrorRead: return "File Lesefehler";
+    case kTiffErrorByteOrder:
       std::snprintf(text, sizeof text, "Byteorder falsch : %04X", detail & 0xFFFFu);
       return text;
-    case kErrVersion:
+    case kTiffErrorVersion:
       std::snprintf(text, sizeof text, "TIFF- Version falsch : %04X", detail & 0xFFFFu);
       return text;
-    case kErrFirstIfd:
+    case kTiffErrorFirstDirectory:
       std::snprintf(text, sizeof text, "1. IFD- Pointer falsch : %08X", unsigned{detail});
       return text;
-    case kErrIfdSize:
+    case kTiffErrorDirectorySize:
       // "IFD- ist zu groß : <n>  100 ist möglich" in code page 437
       std::snprintf(text, sizeof text, "IFD- ist zu gro\xE1 : %u%5u ist m\x94glich", unsigned{detail},
                     static_cast<unsigned>(kTiffMaxEntries));
       return text;
-    case kErrEntry: return "nicht interpretierbarer Eintrag in IFD";
+    case kTiffErrorEntry: return "nicht interpretierbarer Eintrag in IFD";
     default: return "unbekannter Fehler";
   }
 }
 
 void TiffReportError() {
-  if (tiff.error == kErrNone) return;
+  if (tiff.error == kTiffErrorNone) return;
   Write(TiffErrorMessage(tiff.error, tiff.errorDetail));
   LineEnd();
 }

@@ -83,8 +83,15 @@ void TiffSetConsole(TiffConsole console);
 
 // Opens the file and reads its first image directory. False with TiffError() set on failure.
 bool TiffOpen(const std::string& fileName);
-// Error code of the last opening: 0 none, 1 open, 2 read, 3 byte order, 4 version,
-// 5 first directory pointer, 6 directory too large, 7 entry not interpretable.
+// Error codes of the last opening.
+inline constexpr int kTiffErrorNone = 0;
+inline constexpr int kTiffErrorOpen = 1;            // "File nicht gefunden"
+inline constexpr int kTiffErrorRead = 2;            // "File Lesefehler"
+inline constexpr int kTiffErrorByteOrder = 3;       // "Byteorder falsch : ..."
+inline constexpr int kTiffErrorVersion = 4;         // "TIFF- Version falsch : ..."
+inline constexpr int kTiffErrorFirstDirectory = 5;  // "1. IFD- Pointer falsch : ..."
+inline constexpr int kTiffErrorDirectorySize = 6;   // "IFD- ist zu groß : ..."
+inline constexpr int kTiffErrorEntry = 7;           // "nicht interpretierbarer Eintrag in IFD"
 int TiffError();
 const TiffImage& TiffDescription();
 // Writes the message for TiffError() and a line end (nothing for 0).

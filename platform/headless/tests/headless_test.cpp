@@ -8,33 +8,19 @@
 
 #include "platform/machine/machine.h"
 #include "platform/png/png_writer.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
 
 constexpr int64_t kStart = 1'700'000'000'000'000;  // any local time
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("headless_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    pc::InitMachine({});
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { pc::InitMachine({}); }
 
   // A front end on a fresh machine, running the script.
   pc::HeadlessFrontEnd& Start(const std::string& script, uint32_t linger_ms = 1000,
@@ -53,7 +39,8 @@ class HeadlessTest : public ::testing::Test {
     return *fe_;
   }
 
-  fs::path dir_;
+  const testsupport::TestFolder folder_{"headless_test"};
+  const fs::path& dir_ = folder_.path();
   std::unique_ptr<pc::HeadlessFrontEnd> fe_;
 };
 

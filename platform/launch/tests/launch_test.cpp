@@ -11,32 +11,22 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/png/png_writer.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
 
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("launch_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     info_.name = "prog";
     info_.title = "Test program";
     info_.version = "0.9";
     info_.usage = "[FILE]";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs Launch in this process with the given arguments; stderr goes to err_.
   int Run(std::vector<std::string> args,
@@ -67,7 +57,8 @@ class LaunchTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path dir_;
+  const testsupport::TestFolder folder_{"launch_test"};
+  const fs::path& dir_ = folder_.path();
   pc::ProgramInfo info_;
   std::string err_, out_;
 };

@@ -77,8 +77,8 @@ struct HandHlp {
     Put32(b, 97, saa::kHlpKopfGroesse);
     const size_t bo = b.size();
     Put32(b, 101, static_cast<uint32_t>(baumOffset >= 0 ? baumOffset : static_cast<int64_t>(bo)));
-    Put32(b, 105, static_cast<uint32_t>(baumEnde >= 0 ? baumEnde
-                                                      : static_cast<int64_t>(bo + baum.size())));
+    Put32(b, 105,
+          static_cast<uint32_t>(baumEnde >= 0 ? baumEnde : static_cast<int64_t>(bo + baum.size())));
     b.insert(b.end(), baum.begin(), baum.end());
     size_t groesster = baum.size();
     for (size_t i = 0; i < zahl; ++i) {
@@ -91,9 +91,10 @@ struct HandHlp {
       Put16(b, at, s.wort1);
       Put16(b, at + 2, s.wort2);
       Put16(b, at + 4, s.crc);
-      Put32(b, at + 6, static_cast<uint32_t>(t.offset >= 0 ? t.offset : static_cast<int64_t>(b.size())));
-      Put16(b, at + 10, static_cast<uint32_t>(t.laenge >= 0 ? t.laenge
-                                                            : static_cast<int64_t>(block.size())));
+      Put32(b, at + 6,
+            static_cast<uint32_t>(t.offset >= 0 ? t.offset : static_cast<int64_t>(b.size())));
+      Put16(b, at + 10,
+            static_cast<uint32_t>(t.laenge >= 0 ? t.laenge : static_cast<int64_t>(block.size())));
       b[at + 12] = static_cast<uint8_t>(t.startBit);
       b.insert(b.end(), block.begin(), block.end());
       groesster = std::max(groesster, block.size());

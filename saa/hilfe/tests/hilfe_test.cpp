@@ -51,10 +51,13 @@ class SaaHilfeTest : public ::testing::Test {
 TEST_F(SaaHilfeTest, StartUpSearchesBesideTheExecutableThenTheDataFolder) {
   saa::HilfeInit();
   const saa::HilfeState& s = saa::GetHilfeState();
-  ASSERT_EQ(s.suchorte.size(), 2u);
-  EXPECT_EQ(s.suchorte[0], fs::read_symlink("/proc/self/exe").parent_path());
-  EXPECT_EQ(s.suchorte[1].filename(), "ziffel");
-  EXPECT_EQ(s.suchorte[1].parent_path().filename(), "share");
+  ASSERT_EQ(s.suchorte.size(), 3u);
+  const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path();
+  EXPECT_EQ(s.suchorte[0], exe);
+  EXPECT_EQ(s.suchorte[1], (exe / ".." / "share" / "ziffel").lexically_normal());
+  EXPECT_TRUE(s.suchorte[2].is_absolute());
+  EXPECT_EQ(s.suchorte[2].filename(), "ziffel");
+  EXPECT_EQ(s.suchorte[2].parent_path().filename(), "share");
   EXPECT_TRUE(s.aktuellesVerzeichnis);
   EXPECT_TRUE(s.pfad.empty());
 }

@@ -28,11 +28,16 @@ TEST(HlpSchluessel, KeyWordsAndCrcAsTheIndexStoresThem) {
   EXPECT_EQ(saa::HlpCrc(""), 0);
 }
 
-// Bits to bytes, most significant first: "1 0 ..." as a string of '0' and '1'.
+// Bits to bytes, most significant first, from a string of '0' and '1' (blanks for reading).
 std::vector<uint8_t> Bits(std::string_view s) {
-  std::vector<uint8_t> b((s.size() + 7) / 8, 0);
-  for (size_t i = 0; i < s.size(); ++i)
-    if (s[i] == '1') b[i / 8] = static_cast<uint8_t>(b[i / 8] | (0x80 >> (i % 8)));
+  std::vector<uint8_t> b;
+  size_t i = 0;
+  for (const char c : s) {
+    if (c != '0' && c != '1') continue;
+    if (i % 8 == 0) b.push_back(0);
+    if (c == '1') b.back() = static_cast<uint8_t>(b.back() | (0x80 >> (i % 8)));
+    ++i;
+  }
   return b;
 }
 
@@ -44,7 +49,7 @@ std::string Byte(uint8_t c) {
 
 // Four leaves: a = 00, b = 01, CR = 10, LF = 11.
 std::string KleinerBaum() {
-  return "1" "1" "0" + Byte('a') + "0" + Byte('b') + "1" "0" + Byte(13) + "0" + Byte(10);
+  return "110" + Byte('a') + "0" + Byte('b') + "10" + Byte(13) + "0" + Byte(10);
 }
 
 TEST(HlpBaum, NodesAreNumberedAsTheyAreHandedOut) {
@@ -98,20 +103,20 @@ TEST(HlpDekodieren, LinesEndAtCrAndTheTopicWithTheFirstLineDoneInTheLastByte) {
   const std::vector<saa::HlpKnoten> baum = Baum4();
   bool kaputt = true;
   // "ab" CR LF "b" CR = 00 01 10 11 | 01 10, then padding that would decode as "aa".
-  std::vector<std::string> z = saa::HlpDekodieren(Bits("00011011" "0110" "0000"), 8, baum, kaputt);
+  std::vector<std::string> z = saa::HlpDekodieren(Bits("00011011 0110 0000"), 8, baum, kaputt);
   EXPECT_FALSE(kaputt);
   EXPECT_EQ(z, (std::vector<std::string>{"ab", "b"}));
 
   // A second line completed in the last byte is not read.
-  z = saa::HlpDekodieren(Bits("00011011" "0110" "0010"), 8, baum, kaputt);
+  z = saa::HlpDekodieren(Bits("00011011 0110 0010"), 8, baum, kaputt);
   EXPECT_EQ(z, (std::vector<std::string>{"ab", "b"}));
 
   // A line still open when the block ends is dropped.
-  z = saa::HlpDekodieren(Bits("00011011" "0000" "0000"), 8, baum, kaputt);
+  z = saa::HlpDekodieren(Bits("00011011 0000 0000"), 8, baum, kaputt);
   EXPECT_EQ(z, (std::vector<std::string>{"ab"}));
 
   // Starting bit 3: the first byte's top five bits are not part of the topic.
-  z = saa::HlpDekodieren(Bits("11111" "011" "00000000"), 3, baum, kaputt);
+  z = saa::HlpDekodieren(Bits("11111 011 00000000"), 3, baum, kaputt);
   EXPECT_EQ(z, (std::vector<std::string>{"b"}));
 
   EXPECT_TRUE(saa::HlpDekodieren({}, 8, baum, kaputt).empty());
@@ -129,7 +134,8 @@ TEST(HlpDekodieren, CodesThatLeaveTheTreeEndDecoding) {
   // A hand-broken tree pointing past its nodes.
   std::vector<saa::HlpKnoten> baum = Baum4();
   baum[2].eins = 99;
-  const std::vector<std::string> z = saa::HlpDekodieren(Bits("10" "01" "0000" "00000000"), 8, baum, kaputt);
+  const std::vector<std::string> z =
+      saa::HlpDekodieren(Bits("10 01 0000 00000000"), 8, baum, kaputt);
   EXPECT_TRUE(kaputt);
   EXPECT_EQ(z, (std::vector<std::string>{""}));
 }
@@ -146,9 +152,9 @@ TEST(HlpTextzeile, EscapesAndTabs) {
       {"\\x41", 4, "A"},
       {"x\\\\y", 4, "x\\y"},
       {"\\x41\\x42", 4, "AB"},
-      {"\\\\x41", 4, "A"},          // the backslash pair goes first, then the "\x" it leaves
-      {"\\x4", 4, "\\x4"},          // too short: stays
-      {"\\x4a", 4, "\\x4a"},        // lower-case digits are no code
+      {"\\\\x41", 4, "A"},    // the backslash pair goes first, then the "\x" it leaves
+      {"\\x4", 4, "\\x4"},    // too short: stays
+      {"\\x4a", 4, "\\x4a"},  // lower-case digits are no code
       {"\\x\\x\\x\\x", 4, "\\x\\x\\x\\x"},
       {"\\xC4\\xD9", 4, "\xC4\xD9"},
       {std::string(70, 'a') + "\t\tb", 16, std::string(70, 'a') + std::string(10, ' ')},
@@ -164,8 +170,9 @@ std::vector<std::string> Zeilen(int anzahl, const std::string& vor = "z") {
 }
 
 TEST(HlpThema, CommandsTitlesAndPageBreaks) {
-  std::vector<std::string> q = {"; Kommentar", ".auch einer", ":n Rechnen", "eins", "",
-                                ":x unbekannt", ":p", ":nZwei", "zwei", std::string(90, 'w')};
+  std::vector<std::string> q = {
+      "; Kommentar",  ".auch einer", ":n Rechnen", "eins", "",
+      ":x unbekannt", ":p",          ":nZwei",     "zwei", std::string(90, 'w')};
   const saa::HilfeThema t = saa::HlpThemaAufbauen(q, 4);
   ASSERT_EQ(t.seiten.size(), 2u);
   EXPECT_EQ(t.seiten[0].titel, " Rechnen ");
@@ -215,7 +222,8 @@ TEST(HlpThema, TooLongPagesGoOnTooManyPagesAndLinesAreDropped) {
 class HlpLadenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pfad_ = (fs::temp_directory_path() / ("hlp_test_" + std::to_string(getpid()) + ".hlp")).string();
+    pfad_ =
+        (fs::temp_directory_path() / ("hlp_test_" + std::to_string(getpid()) + ".hlp")).string();
   }
   void TearDown() override { fs::remove(pfad_); }
   static hlptest::HandHlp Gut() {
@@ -307,12 +315,9 @@ TEST_F(HlpLadenTest, EntriesPointingOutsideTheFileAreNotRead) {
     int startBit;
   };
   const std::vector<Fall> faelle = {
-      {"offset past the end", 1 << 20, -1, 8},
-      {"offset huge", 0xFFFFFFF0, -1, 8},
-      {"length past the end", -1, 5000, 8},
-      {"length beyond the buffer", 0, 60000, 8},
-      {"starting bit 0", -1, -1, 0},
-      {"starting bit 9", -1, -1, 9},
+      {"offset past the end", 1 << 20, -1, 8}, {"offset huge", 0xFFFFFFF0, -1, 8},
+      {"length past the end", -1, 5000, 8},    {"length beyond the buffer", 0, 60000, 8},
+      {"starting bit 0", -1, -1, 0},           {"starting bit 9", -1, -1, 9},
   };
   for (const Fall& f : faelle) {
     hlptest::HandHlp h = Gut();

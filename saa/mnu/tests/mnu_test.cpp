@@ -1,11 +1,17 @@
 #include "saa/mnu/mnu.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
@@ -157,6 +163,18 @@ TEST(MnuLeiste, ArgumentErrorsChangeNothing) {
   };
   MnuBaumEinrichten(0);
   const Fall faelle[] = {
+      {"install into bar 10",
+       [] {
+         MnuEinrichten(10, ProgrammMenus()[0]);
+         return false;
+       },
+       106},
+      {"install nothing",
+       [] {
+         MnuEinrichten(1, {});
+         return GetMnuState().leisten[1].first != nullptr;
+       },
+       104},
       {"activate bar 10", [] { return MnuAktivieren(10); }, 106},
       {"activate an empty bar", [] { return MnuAktivieren(3); }, 107},
       {"remove an empty bar", [] { return MnuEntfernen(3); }, 107},
@@ -377,6 +395,132 @@ TEST(MnuInteraktion, AltOfAFrontEndCombinationIsNoTap) {
   EXPECT_FALSE(GetMnuState().altWartet);
   EXPECT_EQ(Attr(5, 1), 0x70);
   EXPECT_EQ(Attr(3, 25), 0x07);  // the status row untouched
+}
+
+}  // namespace
+}  // namespace saa
+
+namespace saa {
+namespace {
+
+// A script played by the headless front end in this process; the menu loop runs until the
+// script is over.
+class Lauf {
+ public:
+  explicit Lauf(const std::string& script) {
+    pc::HeadlessOptions o;
+    EXPECT_FALSE(pc::ParseScript(script, o.script).has_value());
+    o.linger_ms = 100;
+    o.clock_us = 0;
+    o.speaker_log = ton_;
+    std::string fehler;
+    fe_ = pc::HeadlessFrontEnd::Create(std::move(o), &fehler);
+    EXPECT_TRUE(fe_) << fehler;
+    pc::InitMachine({}, fe_.get());
+    SaaStart();
+    ScrFuelle('.', 0x07);
+  }
+  ~Lauf() { std::remove(ton_.c_str()); }
+  Lauf(const Lauf&) = delete;
+  Lauf& operator=(const Lauf&) = delete;
+
+  // The commands chosen until the script ends; `jedesMal` runs after every event.
+  std::vector<uint16_t> Befehle(const std::function<void()>& jedesMal = nullptr) {
+    std::vector<uint16_t> befehle;
+    try {
+      for (;;) {
+        Event ev;
+        MnuEventHolen(ev);
+        EXPECT_NE(ev.kind, EventKind::EVENT_ALT_RELEASE);
+        if (ev.kind == EventKind::EVENT_BEFEHL) befehle.push_back(ev.command);
+        if (jedesMal) jedesMal();
+      }
+    } catch (const pc::FrontEndQuit&) {
+    }
+    std::string fehler;
+    EXPECT_TRUE(fe_->Finish(&fehler)) << fehler;
+    return befehle;
+  }
+  int Pieptoene() const {
+    std::ifstream in(ton_);
+    int n = 0;
+    for (std::string s; std::getline(in, s);) n += s.find("1000") != std::string::npos;
+    return n;
+  }
+
+ private:
+  std::string ton_ = (std::filesystem::temp_directory_path() /
+                      ("saa_mnu_ton_" + std::to_string(getpid()) + ".txt"))
+                         .string();
+  std::unique_ptr<pc::HeadlessFrontEnd> fe_;
+};
+
+// The attributes of n cells from (x, y) as hex pairs.
+std::string Farben(int x, int y, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", Attr(x + i, y));
+    s += hex;
+  }
+  return s;
+}
+
+std::string Mal(int n, const std::string& hex) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += hex;
+  return s;
+}
+
+// "Aus" is disabled: lit in entry 7, otherwise drawn in entry 8; Enter and its hotkey beep.
+TEST(MnuInteraktion, DisabledItemsAreDrawnGreyAndCannotBeChosen) {
+  const MenuEintrag d[] = {{100, "#Eins", "Titelhilfe"},
+                           {101, "#Aus", "Gesperrt"},
+                           {102, "#Bitte", ""},
+                           {kMenuEnde, "", ""}};
+  struct Fall {
+    const char* script;
+    std::string zeile3;  // attributes of the box row of "Aus"
+    std::string status;
+  };
+  // Each beep lasts 200 ms: the next input waits for its end.
+  const std::string choose = "alt\nkey Down Enter\nwait 300\ntype a\nwait 300\ntype b\n";
+  const Fall faelle[] = {
+      {"alt\nkey Down\n", "70" + Mal(8, "17") + "70", "Gesperrt"},
+      {"alt\nkey Down Down\n", Mal(3, "70") + Mal(3, "78") + Mal(4, "70"), ""},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.script);
+    Lauf lauf(choose + f.script);
+    MnuEinrichten(0, d);
+    ASSERT_TRUE(MnuAktivieren(0));
+    GetMnuState().leisten[0].first->items[0].enabled = false;
+    EXPECT_EQ(lauf.Befehle(), std::vector<uint16_t>{102});
+    EXPECT_EQ(lauf.Pieptoene(), 2);
+    EXPECT_EQ(Zeile(1, 3, 10), "\xB3  Aus   \xB3");
+    EXPECT_EQ(Farben(1, 3, 10), f.zeile3);
+    EXPECT_EQ(Zeile(1, 25, 10), (f.status + "          ").substr(0, 10));
+  }
+}
+
+// A box of 22 entries stands on rows 2 to 25; the status row keeps out of it.
+TEST(MnuInteraktion, ATallBoxReachesTheLastRowAndTheStatusTextStaysBesideIt) {
+  Lauf lauf("alt\nkey Down End\n");
+  std::vector<MenuEintrag> d = Liste(100, 22);
+  d[22].help = "Letzter Punkt";
+  MnuEinrichten(0, d);
+  MnuSchatten(0, 1);
+  ASSERT_TRUE(MnuAktivieren(0));
+  EXPECT_TRUE(lauf.Befehle().empty());
+  const MKB& m = Menu(100);
+  ASSERT_EQ(m.boxW, 10);
+  EXPECT_EQ(Zeile(1, 2, 10), "\xDA\xC1\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xBF");
+  EXPECT_EQ(Zeile(1, 25, 10), "\xC0" + std::string(8, '\xC4') + "\xD9");
+  EXPECT_EQ(Farben(2, 24, 8), Mal(8, "1F"));
+  EXPECT_EQ(Farben(11, 3, 2), "0808");
+  EXPECT_EQ(Farben(11, 25, 2), "0808");
+  EXPECT_EQ(Zeile(13, 25, 13), "Letzter Punkt");
+  EXPECT_EQ(Farben(13, 25, 68), Mal(68, "74"));
 }
 
 }  // namespace

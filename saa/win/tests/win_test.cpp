@@ -11,6 +11,7 @@
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
 #include "saa/start/start.h"
+#include "testsupport/toolbox.h"
 
 namespace saa {
 namespace {
@@ -43,9 +44,7 @@ struct Plan {
 
 // A fresh machine and toolbox with a desktop full of different cells.
 void Neustart(bool mono = false) {
-  pc::InitMachine({});
-  if (mono) pc::BiosSetVideoMode(pc::mode::kText80Mono);
-  SaaStart();
+  testsupport::FreshToolbox({}, nullptr, mono);
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x)
       ScrSetzeZelle(x, y, static_cast<uint8_t>('A' + (x * 7 + y) % 26),
@@ -341,10 +340,10 @@ TEST_F(WinTest, ChangesOnTopAreDrawnAtOnce) {
 
   Toolbox().SaaFehler = 0;
   EXPECT_FALSE(WinFarben(f, 256, 0, 0));
-  EXPECT_EQ(Toolbox().SaaFehler, 4);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinArgument);
   EXPECT_FALSE(WinFarben(f, 0, -1, 0));
   EXPECT_FALSE(WinRahmen(f, 16));
-  EXPECT_EQ(Toolbox().SaaFehler, 4);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinArgument);
   EXPECT_EQ(f->frameStyle, 10);
 }
 
@@ -352,12 +351,12 @@ TEST_F(WinTest, TitleLengthAndPositions) {
   Fenster* f = WinErzeugen(10, 5, 20, 6);
   EXPECT_TRUE(WinTitel(f, std::string(16, 't'), kTitelObenMitte));  // w - 4
   EXPECT_FALSE(WinTitel(f, std::string(17, 't'), kTitelObenMitte));
-  EXPECT_EQ(Toolbox().SaaFehler, 5);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinTitelZuLang);
   EXPECT_EQ(*f->title, std::string(16, 't'));
   EXPECT_FALSE(WinTitel(f, "x", 6));
-  EXPECT_EQ(Toolbox().SaaFehler, 4);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinArgument);
   EXPECT_FALSE(WinTitel(nullptr, "x", 0));
-  EXPECT_EQ(Toolbox().SaaFehler, 1);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinUngueltig);
 
   struct Fall {
     int pos, spalte, zeile;
@@ -384,14 +383,14 @@ TEST_F(WinTest, ShadowLimits) {
   Fenster* zuBreit = WinErzeugen(60, 3, 20, 5);
   Toolbox().SaaFehler = 0;
   EXPECT_FALSE(WinSchatten(zuBreit));
-  EXPECT_EQ(Toolbox().SaaFehler, 6);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinAusserhalb);
   EXPECT_FALSE(zuBreit->shadow);
   Fenster* zuTief = WinErzeugen(1, 20, 10, 6);  // bottom row 25
   EXPECT_FALSE(WinSchatten(zuTief));
-  EXPECT_EQ(Toolbox().SaaFehler, 6);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinAusserhalb);
   ASSERT_TRUE(WinAktivieren(zuBreit));
   EXPECT_FALSE(WinSchatten(zuBreit));
-  EXPECT_EQ(Toolbox().SaaFehler, 4);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinArgument);
 
   // The shadow of the widest window fills columns 79 and 80, and the close gives them back.
   Neustart();
@@ -614,11 +613,11 @@ TEST_F(WinTest, CursorInTheWorkingArea) {
   EXPECT_EQ(ScrLiesCursor().y, 9);
   Toolbox().SaaFehler = 0;
   EXPECT_FALSE(WinCursorPos(11, 1));
-  EXPECT_EQ(Toolbox().SaaFehler, 6);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinAusserhalb);
   EXPECT_FALSE(WinCursorPos(1, 0));
   EXPECT_EQ(ScrLiesCursor().x, 20);
   EXPECT_FALSE(WinCursorForm(15, 0));
-  EXPECT_EQ(Toolbox().SaaFehler, 4);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinArgument);
   EXPECT_TRUE(WinCursorForm(2, 5));
   EXPECT_EQ(pc::GetVideo().cursor_start, 32);  // stored; the window's cursor is off
   EXPECT_EQ(GetWinState().stapel.ebene[1]->cursorStart, 2);
@@ -648,7 +647,7 @@ TEST_F(WinTest, ACursorLeftOutsideItsWindowComesBackThereHidden) {
   ASSERT_TRUE(WinCursorPos(1, 1));  // (31, 9): inside the lower window's area too
   Toolbox().SaaFehler = 0;
   ASSERT_TRUE(WinSchliessen(oben));
-  EXPECT_EQ(Toolbox().SaaFehler, 6);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinAusserhalb);
   EXPECT_EQ(ScrLiesCursor().x, 1);
   EXPECT_EQ(ScrLiesCursor().y, 1);
   EXPECT_EQ(pc::GetVideo().cursor_start, 32);
@@ -664,8 +663,9 @@ TEST_F(WinTest, CreationLimits) {
     uint16_t fehler;  // 0 = accepted
   };
   for (const Fall f :
-       {Fall{1, 1, 80, 25, 0}, Fall{2, 1, 80, 5, 2}, Fall{1, 2, 10, 25, 2}, Fall{0, 1, 10, 5, 2},
-        Fall{1, 0, 10, 5, 2}, Fall{5, 5, 1, 5, 4}, Fall{5, 5, 10, 1, 4}, Fall{5, 5, 2, 2, 0}}) {
+       {Fall{1, 1, 80, 25, 0}, Fall{2, 1, 80, 5, kWinPasstNicht}, Fall{1, 2, 10, 25, kWinPasstNicht},
+        Fall{0, 1, 10, 5, kWinPasstNicht}, Fall{1, 0, 10, 5, kWinPasstNicht},
+        Fall{5, 5, 1, 5, kWinArgument}, Fall{5, 5, 10, 1, kWinArgument}, Fall{5, 5, 2, 2, 0}}) {
     Toolbox().SaaFehler = 0;
     Fenster* w = WinErzeugen(f.x, f.y, f.w, f.h);
     EXPECT_EQ(w != nullptr, f.fehler == 0) << f.x << "," << f.y << " " << f.w << "x" << f.h;
@@ -683,7 +683,7 @@ TEST_F(WinTest, CreationLimits) {
 TEST_F(WinTest, MemoryShortage) {
   GetFehlerState().groessterBlock = sizeof(Fenster) - 1;
   EXPECT_EQ(WinErzeugen(5, 5, 10, 5), nullptr);
-  EXPECT_EQ(Toolbox().SaaFehler, 3);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinKeinSpeicher);
 
   GetFehlerState().groessterBlock = std::numeric_limits<size_t>::max();
   Fenster* f = WinErzeugen(5, 5, 10, 5);
@@ -691,12 +691,12 @@ TEST_F(WinTest, MemoryShortage) {
   GetFehlerState().groessterBlock = 10 * 5 * sizeof(Zelle) - 1;
   const Bild vorher = Bildschirm();
   EXPECT_FALSE(WinAktivieren(f));
-  EXPECT_EQ(Toolbox().SaaFehler, 3);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinKeinSpeicher);
   EXPECT_EQ(GetWinState().stapel.anzahl, 0);
   EXPECT_EQ(Bildschirm(), vorher);
   GetFehlerState().groessterBlock = 5;  // the title needs length + 1 bytes
   EXPECT_FALSE(WinTitel(f, "Titel", 1));
-  EXPECT_EQ(Toolbox().SaaFehler, 3);
+  EXPECT_EQ(Toolbox().SaaFehler, kWinKeinSpeicher);
   EXPECT_FALSE(f->title.has_value());
 
   // Without the temporary screen buffer and no memory to make one, activation is fatal.
@@ -721,7 +721,7 @@ TEST_F(WinTest, InvalidRecords) {
   f->magic = 0;
   const auto pruefe = [](bool ergebnis) {
     EXPECT_FALSE(ergebnis);
-    EXPECT_EQ(Toolbox().SaaFehler, 1);
+    EXPECT_EQ(Toolbox().SaaFehler, kWinUngueltig);
     Toolbox().SaaFehler = 0;
   };
   pruefe(WinTitel(f, "x", 0));
@@ -742,10 +742,6 @@ TEST_F(WinTest, InvalidRecords) {
 
 TEST(Rahmen, TableJoinsTheLines) {
   using R = std::array<uint8_t, 8>;
-  EXPECT_EQ(RahmenTabelle[0], (R{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xC4, 0xB3, 0xB3}));  // ┌┐└┘──││
-  EXPECT_EQ(RahmenTabelle[15], (R{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xCD, 0xBA, 0xBA}));  // ╔╗╚╝══║║
-  EXPECT_EQ(RahmenTabelle[5], (R{0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xC4, 0xBA, 0xBA}));  // ╓╖╙╜──║║
-  EXPECT_EQ(RahmenTabelle[10], (R{0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xCD, 0xB3, 0xB3}));  // ╒╕╘╛══││
   // Every corner by (horizontal line double, vertical line double).
   const uint8_t obenLinks[2][2] = {{0xDA, 0xD6}, {0xD5, 0xC9}};
   const uint8_t obenRechts[2][2] = {{0xBF, 0xB7}, {0xB8, 0xBB}};

@@ -34,8 +34,8 @@ class HlptoolTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   int Tool(const std::string& args) {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" HLPTOOL "' " + args +
-                            " >out.txt 2>err.txt";
+    const std::string cmd =
+        "cd '" + dir_.string() + "' && '" HLPTOOL "' " + args + " >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

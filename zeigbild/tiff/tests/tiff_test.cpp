@@ -73,21 +73,21 @@ TEST_F(Tiff, OpeningFailuresGiveTheirCodeAndMessage) {
   swapped.resize(16, 0);
 
   const OpenCase cases[] = {
-      {"empty", {}, 2, "File Lesefehler\n"},
-      {"eight_bytes", {0x49, 0x49, 0x2A, 0, 8, 0, 0, 0}, 2, "File Lesefehler\n"},
-      {"bmp", bmp, 3, "Byteorder falsch : 4D42\n"},
-      {"lower_ii", {'i', 'i', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0}, 3, "Byteorder falsch : 6969\n"},
-      {"mixed", {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0}, 3, "Byteorder falsch : 4D49\n"},
-      {"v43_ii", v43ii, 4, "TIFF- Version falsch : 002B\n"},
-      {"v43_mm", v43mm, 4, "TIFF- Version falsch : 002B\n"},
-      {"swapped_version", swapped, 4, "TIFF- Version falsch : 2A00\n"},
-      {"ifd_at_size", atEnd, 5, "1. IFD- Pointer falsch : 0000000C\n"},
-      {"ifd_far", far, 5, "1. IFD- Pointer falsch : DEADBEEF\n"},
-      {"ifd_count_cut", lastByte, 2, "File Lesefehler\n"},
-      {"entries_cut", WithEntryCount(Header("II", 42, 8, false), 3, 30), 2, "File Lesefehler\n"},
-      {"entries_150", WithEntryCount(Header("II", 42, 8, false), 150, 150 * 12), 6,
+      {"empty", {}, zb::kTiffErrorRead, "File Lesefehler\n"},
+      {"eight_bytes", {0x49, 0x49, 0x2A, 0, 8, 0, 0, 0}, zb::kTiffErrorRead, "File Lesefehler\n"},
+      {"bmp", bmp, zb::kTiffErrorByteOrder, "Byteorder falsch : 4D42\n"},
+      {"lower_ii", {'i', 'i', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0}, zb::kTiffErrorByteOrder, "Byteorder falsch : 6969\n"},
+      {"mixed", {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0}, zb::kTiffErrorByteOrder, "Byteorder falsch : 4D49\n"},
+      {"v43_ii", v43ii, zb::kTiffErrorVersion, "TIFF- Version falsch : 002B\n"},
+      {"v43_mm", v43mm, zb::kTiffErrorVersion, "TIFF- Version falsch : 002B\n"},
+      {"swapped_version", swapped, zb::kTiffErrorVersion, "TIFF- Version falsch : 2A00\n"},
+      {"ifd_at_size", atEnd, zb::kTiffErrorFirstDirectory, "1. IFD- Pointer falsch : 0000000C\n"},
+      {"ifd_far", far, zb::kTiffErrorFirstDirectory, "1. IFD- Pointer falsch : DEADBEEF\n"},
+      {"ifd_count_cut", lastByte, zb::kTiffErrorRead, "File Lesefehler\n"},
+      {"entries_cut", WithEntryCount(Header("II", 42, 8, false), 3, 30), zb::kTiffErrorRead, "File Lesefehler\n"},
+      {"entries_150", WithEntryCount(Header("II", 42, 8, false), 150, 150 * 12), zb::kTiffErrorDirectorySize,
        "IFD- ist zu gro\xE1 : 150  100 ist m\x94glich\n"},
-      {"entries_101", WithEntryCount(Header("II", 42, 8, false), 101, 101 * 12), 6,
+      {"entries_101", WithEntryCount(Header("II", 42, 8, false), 101, 101 * 12), zb::kTiffErrorDirectorySize,
        "IFD- ist zu gro\xE1 : 101  100 ist m\x94glich\n"},
   };
   for (const OpenCase& c : cases) {
@@ -104,19 +104,19 @@ TEST_F(Tiff, MissingFileOrFolderCannotBeOpened) {
   for (const std::string& name : {testing::TempDir() + "zb_no_such.tif", testing::TempDir()}) {
     ConsoleCapture console;
     EXPECT_FALSE(zb::TiffOpen(name));
-    EXPECT_EQ(zb::TiffError(), 1);
+    EXPECT_EQ(zb::TiffError(), zb::kTiffErrorOpen);
     zb::TiffReportError();
     EXPECT_EQ(console.text, "File nicht gefunden\n");
   }
 }
 
 TEST_F(Tiff, MessagesForNoErrorAndUnknownCodes) {
-  EXPECT_EQ(zb::TiffErrorMessage(0, 0), "");
+  EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorNone, 0), "");
   EXPECT_EQ(zb::TiffErrorMessage(8, 0), "unbekannter Fehler");
   EXPECT_EQ(zb::TiffErrorMessage(-1, 0), "unbekannter Fehler");
-  EXPECT_EQ(zb::TiffErrorMessage(3, 0xABCD), "Byteorder falsch : ABCD");
-  EXPECT_EQ(zb::TiffErrorMessage(5, 0x1F), "1. IFD- Pointer falsch : 0000001F");
-  EXPECT_EQ(zb::TiffErrorMessage(6, 65535), "IFD- ist zu gro\xE1 : 65535  100 ist m\x94glich");
+  EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorByteOrder, 0xABCD), "Byteorder falsch : ABCD");
+  EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorFirstDirectory, 0x1F), "1. IFD- Pointer falsch : 0000001F");
+  EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorDirectorySize, 65535), "IFD- ist zu gro\xE1 : 65535  100 ist m\x94glich");
 
   // After a successful opening nothing is reported.
   ASSERT_TRUE(zb::TiffOpen(WriteTemp("ok", Build(Bilevel(8, 1, 1, {{0}})))));
@@ -164,7 +164,7 @@ TEST_F(Tiff, StripByteCountsMustMatchTheStripCount) {
   TiffFile f = Bilevel(8, 4, 1, {{1}, {2}, {3}, {4}});
   f.fields.back() = Table(279, kLong, {1, 1, 1});
   ASSERT_FALSE(zb::TiffOpen(WriteTemp("counts_3_of_4", Build(f))));
-  EXPECT_EQ(zb::TiffError(), 7);
+  EXPECT_EQ(zb::TiffError(), zb::kTiffErrorEntry);
 
   // Above 200 the count is not compared.
   TiffFile g = Bilevel(8, 1, 1, {{1}});
@@ -174,7 +174,17 @@ TEST_F(Tiff, StripByteCountsMustMatchTheStripCount) {
 
 // ---- the description ----
 
+// The values of an image whose directory leaves them out, also after a file that set them all.
 TEST_F(Tiff, DefaultsStayWhenNoEntrySetsThem) {
+  TiffFile set;
+  set.strips = {{1}, {2}};
+  set.fields = {Short(256, 8),  Short(257, 2),  Short(258, 4), Short(259, 32773),
+                Short(262, 1),  Short(266, 2),  Short(277, 3), Short(284, 2),
+                Short(296, 3),  Short(301, 2),  Table(273, kLong, {}), Table(279, kLong, {})};
+  ASSERT_TRUE(zb::TiffOpen(WriteTemp("all-set", Build(set))));
+  ASSERT_EQ(zb::TiffDescription().stripCount, 2);
+  zb::TiffClose();
+
   TiffFile f;
   f.fields = {Short(256, 16)};
   ASSERT_TRUE(zb::TiffOpen(WriteTemp("defaults", Build(f))));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "saa/hilfe/hlp.h"
 #include "saa/hilfe/tests/hand_hlp.h"
 
 namespace {
@@ -24,7 +25,9 @@ struct Bild {
   std::vector<std::string> attr;
 
   bool Gueltig() const { return zeichen.size() == 25 && attr.size() == 25; }
-  char32_t Z(int x, int y) const { return zeichen[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)]; }
+  char32_t Z(int x, int y) const {
+    return zeichen[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)];
+  }
   int A(int x, int y) const {
     return std::stoi(attr[static_cast<size_t>(y - 1)].substr(static_cast<size_t>(x - 1) * 2, 2),
                      nullptr, 16);
@@ -57,6 +60,13 @@ Bild Lade(const fs::path& basis) {
   return b;
 }
 
+// n box-drawing lines ─.
+std::string Linie(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "─";
+  return s;
+}
+
 size_t Laenge(std::string_view utf8) {
   size_t n = 0;
   for (size_t pos = 0; pos < utf8.size(); ++n) pc::NextUtf8(utf8, pos);
@@ -84,10 +94,10 @@ class HilfeE2eTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  int Starte(const std::string& script, const std::vector<std::string>& args,
-             bool maus = false) {
+  int Starte(const std::string& script, const std::vector<std::string>& args, bool maus = false) {
     std::ofstream(dir_ / "script.txt") << script;
-    std::string cmd = "cd '" + dir_.string() + "' && '" SAA_HILFE_PROGRAMM
+    std::string cmd = "cd '" + dir_.string() +
+                      "' && '" SAA_HILFE_PROGRAMM
                       "' --headless --script script.txt --final-shot ende --speaker-log ton.txt";
     if (!maus) cmd += " --no-mouse";
     cmd += " --";
@@ -120,11 +130,7 @@ class HilfeE2eTest : public ::testing::Test {
     for (size_t i = 0; i < zeilen.size(); ++i)
       EXPECT_EQ(b.Text(k.x + 3, k.y + 2 + static_cast<int>(i), static_cast<int>(Laenge(zeilen[i]))),
                 zeilen[i]);
-    EXPECT_EQ(b.Text(k.x + 1, k.y + k.h - 3, k.w - 2), [&] {
-      std::string s;
-      for (int i = 0; i < k.w - 2; ++i) s += "─";
-      return s;
-    }());
+    EXPECT_EQ(b.Text(k.x + 1, k.y + k.h - 3, k.w - 2), Linie(k.w - 2));
     EXPECT_EQ(b.Text(k.x + 3, k.y + k.h - 2, 11), "<─┘=Eingabe");
     EXPECT_TRUE(b.Farbe(k.x, k.y, k.w, k.h - 2, farbe));
     EXPECT_TRUE(b.Farbe(k.x + 3, k.y + k.h - 2, 11, 1, legende));
@@ -185,9 +191,10 @@ TEST_F(HilfeE2eTest, ATextBeyondTheLimitsIsCutAtTheBox) {
 
 TEST_F(HilfeE2eTest, ALeftClickOnTheLegendClosesTheBoxAndElsewhereNot) {
   // "Hi": legend "<─┘=Eingabe" on row 15, columns 35 to 45.
-  ASSERT_EQ(Starte("wait 300\nmouse 46 15\nclick left\nwait 200\nshot noch\nmouse 45 15\nclick left\n",
-                   {"meldung", "2", "Hi"}, true),
-            0);
+  ASSERT_EQ(
+      Starte("wait 300\nmouse 46 15\nclick left\nwait 200\nshot noch\nmouse 45 15\nclick left\n",
+             {"meldung", "2", "Hi"}, true),
+      0);
   EXPECT_EQ(Shot("noch").Text(35, 12, 2), "Hi");
   const Bild ende = Shot("ende");
   ASSERT_TRUE(ende.Gueltig());
@@ -202,7 +209,9 @@ TEST_F(HilfeE2eTest, BoxTitlesAndLegends) {
   };
   const std::string lang(36, 'T');  // w - 4: no blanks added
   const std::vector<Fall> faelle = {
-      {"Titel", "3", {{23, "<─┘=Eingabe"}, {37, "Esc=Abbruch"}},
+      {"Titel",
+       "3",
+       {{23, "<─┘=Eingabe"}, {37, "Esc=Abbruch"}},
        std::string(15, ' ') + " Titel " + std::string(16, ' ')},
       // The third legend does not fit and is cut at the frame.
       {"", "36", {{23, "<─┘=Wiederholen"}, {41, "Esc=Abbruch"}, {55, "F1=H"}}, ""},
@@ -249,11 +258,7 @@ void ErwarteHilfefenster(const Bild& b) {
   EXPECT_EQ(b.Text(77, 23, 1), "┘");
   EXPECT_EQ(b.Text(6, 4, 2), "┌─");
   EXPECT_EQ(b.Text(75, 20, 1), "┘");
-  EXPECT_EQ(b.Text(5, 21, 72), [] {
-    std::string s;
-    for (int i = 0; i < 72; ++i) s += "─";
-    return s;
-  }());
+  EXPECT_EQ(b.Text(5, 21, 72), Linie(72));
   EXPECT_EQ(b.Text(7, 22, 56), "Bild↓=Nächste   Bild↑=Vorherige   <─┘=Eingabe   F1=Hilfe");
   EXPECT_TRUE(b.Farbe(4, 3, 74, 19, 0x47));
   EXPECT_TRUE(b.Farbe(7, 22, 13, 1, 0x06));
@@ -270,15 +275,7 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
             0);
   const Bild s1 = Shot("seite1");
   ErwarteHilfefenster(s1);
-  EXPECT_EQ(s1.Text(6, 4, 70), "┌" + [] {
-    std::string s;
-    for (int i = 0; i < 26; ++i) s += "─";
-    return s;
-  }() + " Seite Eins " + [] {
-    std::string s;
-    for (int i = 0; i < 30; ++i) s += "─";
-    return s;
-  }() + "┐");
+  EXPECT_EQ(s1.Text(6, 4, 70), "┌" + Linie(26) + " Seite Eins " + Linie(30) + "┐");
   EXPECT_EQ(s1.Text(7, 5, 68), " erste Zeile" + std::string(56, ' '));
   EXPECT_EQ(s1.Text(8, 6, 14), "a    b A c\\d  ");
   EXPECT_EQ(s1.Text(8, 7, 68), std::string(60, '-') + "123456 │");
@@ -295,10 +292,11 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
   EXPECT_EQ(Shot("zurueck").Text(8, 5, 11), "erste Zeile");
 
   const Bild t = Shot("tasten");
-  ErwarteMeldung(t,
-                 {"Verwenden Sie folgende Tasten im Hilfefenster:", "", "Bild↑  vorige Seite ansehen",
-                  "Bild↓  nächste Seite ansehen", "", "<─┘    Hilfe beenden"},
-                 0x47, 0x06);
+  ErwarteMeldung(
+      t,
+      {"Verwenden Sie folgende Tasten im Hilfefenster:", "", "Bild↑  vorige Seite ansehen",
+       "Bild↓  nächste Seite ansehen", "", "<─┘    Hilfe beenden"},
+      0x47, 0x06);
   EXPECT_EQ(Shot("wieder").Text(8, 5, 11), "erste Zeile");
   // PgUp on the first page and PgDn on the last only beep.
   EXPECT_EQ(Piepser(), 2);
@@ -307,10 +305,11 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
 
 TEST_F(HilfeE2eTest, TheMouseTurnsPagesAndLeavesHelp) {
   ZweiSeiten().Schreibe((dir_ / "SAAHILFE.HLP").string());
-  ASSERT_EQ(Starte("wait 300\nmouse 10 22\nclick left\nwait 200\nshot seite2\nmouse 30 22\nclick left\n"
-                   "wait 200\nshot seite1\nmouse 21 22\nclick left\nwait 200\nmouse 45 22\nclick left\n",
-                   {"hilfe", "M.1"}, true),
-            0);
+  ASSERT_EQ(
+      Starte("wait 300\nmouse 10 22\nclick left\nwait 200\nshot seite2\nmouse 30 22\nclick left\n"
+             "wait 200\nshot seite1\nmouse 21 22\nclick left\nwait 200\nmouse 45 22\nclick left\n",
+             {"hilfe", "M.1"}, true),
+      0);
   EXPECT_EQ(Shot("seite2").Text(8, 5, 12), "zweite Seite");
   EXPECT_EQ(Shot("seite1").Text(8, 5, 11), "erste Zeile");
   EXPECT_EQ(Piepser(), 1);  // the gap between two legends
@@ -352,7 +351,12 @@ TEST_F(HilfeE2eTest, EachHelpErrorMessage) {
       {"magic", [](auto& h) { h.magic = 0; }, {"Datei ist keine Hilfe-Datenbank."}},
       {"tree", [](auto& h) { h.k = 3; }, {lesefehler, name}},
       {"block", [](auto& h) { h.themen[0].laenge = 9999; }, {lesefehler, name}},
-      {"codes", [](auto& h) { h.baum = {0x00, 0x41}; h.k = 1; }, {lesefehler, name}},
+      {"codes",
+       [](auto& h) {
+         h.baum = {0x00, 0x41};
+         h.k = 1;
+       },
+       {lesefehler, name}},
   };
   for (const Fall& f : faelle) {
     fs::remove(dir_ / "SAAHILFE.HLP");
@@ -400,6 +404,48 @@ TEST_F(HilfeE2eTest, TheShippedHelpPagesThroughATopic) {
     EXPECT_EQ(b.Text((78 - n) / 2, 4, n), titel[i]);
   }
   EXPECT_EQ(Piepser(), 0);
+  ErwarteLeer();
+}
+
+// Every page of every shipped topic, opened through the viewer: nothing is drawn outside the
+// window, the text keeps off the inner frame and each title sits on the frame's top line.
+TEST_F(HilfeE2eTest, EveryShippedPageFitsItsWindow) {
+  saa::HilfeDatenbank db;
+  ASSERT_EQ(saa::HlpLaden(SAA_HILFE_DATEI, db), saa::HilfeFehler::kKeiner);
+  fs::copy_file(SAA_HILFE_DATEI, dir_ / "SAAHILFE.HLP");
+  std::vector<std::string> args = {"hilfe"};
+  std::string script = "wait 300\n";
+  std::vector<std::string> shots;
+  for (size_t i = 1; i < db.index.size(); ++i) {
+    std::span<const uint8_t> block;
+    ASSERT_TRUE(saa::HlpBlockLesen(db, i, block));
+    bool kaputt = false;
+    const std::vector<std::string> quelle = saa::HlpDekodieren(block, 8, db.baum, kaputt);
+    ASSERT_FALSE(quelle.empty());
+    args.push_back(pc::Cp437ToUtf8(quelle.front().substr(7)));  // after ".thema "
+    const size_t seiten = saa::HlpThemaAufbauen(quelle, db.kopf.tabBreite).seiten.size();
+    for (size_t p = 0; p < seiten; ++p) {
+      shots.push_back("t" + std::to_string(i) + "s" + std::to_string(p));
+      script += "shot " + shots.back() + "\n" + (p + 1 < seiten ? "key PgDn\n" : "key Enter\n");
+    }
+  }
+  ASSERT_EQ(Starte(script, args), 0);
+  EXPECT_EQ(Piepser(), 0);  // every key found, no page turned too far
+  for (const std::string& name : shots) {
+    SCOPED_TRACE(name);
+    const Bild b = Shot(name);
+    ErwarteHilfefenster(b);
+    for (const int y : {1, 2, 25}) EXPECT_EQ(b.Text(1, y, 80), std::string(80, '.'));
+    for (int y = 3; y <= 24; ++y) EXPECT_EQ(b.Text(1, y, 3), "...");
+    for (int y = 5; y <= 19; ++y) {
+      EXPECT_EQ(b.Text(5, y, 3), " │ ");
+      EXPECT_EQ(b.Text(74, y, 4), " │ │");
+    }
+    const std::string oben = b.Text(6, 4, 70);
+    EXPECT_EQ(oben.substr(0, 3), "┌");
+    EXPECT_EQ(oben.substr(oben.size() - 3), "┐");
+    EXPECT_NE(b.Text(7, 4, 68), Linie(68)) << "no title";
+  }
   ErwarteLeer();
 }
 
