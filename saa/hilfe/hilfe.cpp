@@ -109,10 +109,12 @@ bool ThemaLaden(const std::string& key, HilfeThema& thema) {
   Fenster* suche = WinErzeugen(20, 11, 40, 5);
   if (suche != nullptr) {
     WinSchatten(suche);
-    if (WinAktivieren(suche))
+    if (WinAktivieren(suche)) {
       WinText(2, 2, kSuche);
-    else
-      suche = (WinSchliessen(suche), nullptr);
+    } else {
+      WinSchliessen(suche);
+      suche = nullptr;
+    }
   }
   bool kaputt = false;
   const std::vector<std::string> quelle =
@@ -129,7 +131,10 @@ bool ThemaLaden(const std::string& key, HilfeThema& thema) {
 bool SeiteZeigen(const HilfeThema& thema, size_t p) {
   if (!g_hilfe.fensterOffen) {
     Fenster* f = WinErzeugen(kFensterX, kFensterY, kFensterW, kFensterH);
-    if (f != nullptr && !SaaBox("", f, kLegendeSeiten, kBoxHilfe)) f = (WinSchliessen(f), nullptr);
+    if (f != nullptr && !SaaBox("", f, kLegendeSeiten, kBoxHilfe)) {
+      WinSchliessen(f);
+      f = nullptr;
+    }
     if (f == nullptr) {
       SaaMeldung(kKeinFenster, kBoxFehler);
       return false;

@@ -469,12 +469,10 @@ int Ausgabe(const std::string& pfad, const std::vector<std::string>& keys) {
   return rc;
 }
 
-int Gebrauch() {
-  std::cerr << "usage: hlptool build SOURCE OUTPUT\n"
-               "       hlptool list FILE\n"
-               "       hlptool dump FILE [KEY...]\n";
-  return 2;
-}
+constexpr std::string_view kGebrauch =
+    "usage: hlptool build SOURCE OUTPUT   compile a help source into a help database\n"
+    "       hlptool list FILE             key, offset, length, pages, lines, first title\n"
+    "       hlptool dump FILE [KEY...]    the topics as source text\n";
 
 }  // namespace
 
@@ -483,5 +481,10 @@ int main(int argc, char** argv) {
   if (a.size() == 3 && a[0] == "build") return Bauen(a[1], a[2]);
   if (a.size() == 2 && a[0] == "list") return Liste(a[1]);
   if (a.size() >= 2 && a[0] == "dump") return Ausgabe(a[1], {a.begin() + 2, a.end()});
-  return Gebrauch();
+  if (a.size() == 1 && a[0] == "--help") {
+    std::cout << kGebrauch;
+    return 0;
+  }
+  std::cerr << kGebrauch;
+  return 2;
 }

@@ -173,6 +173,7 @@ TEST_F(HlptoolTest, ADamagedFileIsReportedNotRead) {
   EXPECT_EQ(Tool("dump fremd.hlp"), 1);
   EXPECT_NE(Fehler().find("not a help database"), std::string::npos);
   EXPECT_EQ(Tool("frobnicate"), 2);
+  EXPECT_EQ(Tool("--help"), 0);
 }
 
 }  // namespace
