@@ -8,9 +8,9 @@ namespace rewards {
 
 constexpr uint16_t kKaleidoscopeSteps = 1200;  // drawing steps of one pause
 constexpr uint32_t kKaleidoscopeStepMs = 15;
-constexpr uint16_t kRestPolls = 2000;          // 10 ms each
+constexpr uint16_t kRestPolls = 2000;  // 10 ms each
 constexpr uint32_t kRestPollMs = 10;
-constexpr uint16_t kRestChirpPasses = 10;      // counted down to below 2: nine passes at most
+constexpr uint16_t kRestChirpPasses = 10;  // counted down to below 2: nine passes at most
 constexpr uint32_t kRestChirpGapMs = 300;
 constexpr uint32_t kRestPassEndMs = 600;
 constexpr int kAfterPauseBkColour = 14;

@@ -33,9 +33,9 @@ const std::array<NoteKey, 13> kNoteKeys = {{
 
 namespace {
 
-constexpr uint8_t kSharpS = 0xE1;   // ß
-constexpr uint8_t kUUmlaut = 0x81;  // ü
-constexpr uint8_t kEnter = 13;
+// The digit row with ß, the top letter row with ü and "+" (lower case: with Caps Lock the letters
+// no longer leave), Enter, Esc and the space bar.
+constexpr std::string_view kLeavingKeys = "0123456789\xE1qwertzuiop\x81+\r\x1B ";
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCursorUp = 72;
 constexpr uint8_t kCursorDown = 80;
@@ -74,14 +74,7 @@ void ShowPraise() { ShowPhrase(kPraisePhrases, kPraiseColour); }
 void ShowEncouragement() { ShowPhrase(kEncouragementPhrases, kEncouragementColour); }
 
 bool IsLeavingKey(uint8_t ch) {
-  if (ch >= '0' && ch <= '9') return true;
-  switch (ch) {
-    case 'q': case 'w': case 'e': case 'r': case 't': case 'z': case 'u': case 'i': case 'o':
-    case 'p': case kUUmlaut: case kSharpS: case '+': case kEnter: case kEsc: case ' ':
-      return true;
-    default:
-      return false;
-  }
+  return ch != 0 && kLeavingKeys.find(static_cast<char>(ch)) != std::string_view::npos;
 }
 
 uint8_t WaitForNextTask() {

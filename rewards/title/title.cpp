@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <numbers>
 
 #include "graphics/graphics.h"
@@ -35,8 +36,7 @@ struct Offset {
 };
 
 // The text drawn once at every offset from the base point, in the current colour.
-template <std::size_t N>
-void Layers(int x, int y, std::string_view text, const std::array<Offset, N>& offsets) {
+void Layers(int x, int y, std::string_view text, std::initializer_list<Offset> offsets) {
   for (const Offset& o : offsets) bgi::OutTextXY(x + o.dx, y + o.dy, text);
 }
 
@@ -57,19 +57,18 @@ void DrawLogo() {
   int x = FracX(0.07);
   int y = FracY(0.0104);
   bgi::SetColor(6);
-  Layers(x, y, kMakerLine, std::array<Offset, 3>{{{3, 0}, {2, 1}, {3, 1}}});
+  Layers(x, y, kMakerLine, {{3, 0}, {2, 1}, {3, 1}});
   bgi::SetColor(15);
-  Layers(x, y, kMakerLine, std::array<Offset, 3>{{{1, 2}, {0, 3}, {1, 3}}});
+  Layers(x, y, kMakerLine, {{1, 2}, {0, 3}, {1, 3}});
 
   graphics::SelectSansFont(8, 0);
   bgi::SetUserCharSize(7, 3, 5, 2);
   x = FracX(0.15);
   y = FracY(0.572);
-  Layers(x, y, kProductTitle, std::array<Offset, 3>{{{2, 0}, {3, 1}, {4, 2}}});
+  Layers(x, y, kProductTitle, {{2, 0}, {3, 1}, {4, 2}});
   bgi::SetColor(6);
   Layers(x, y, kProductTitle,
-         std::array<Offset, 9>{
-             {{2, 2}, {3, 2}, {1, 3}, {0, 4}, {1, 1}, {0, 2}, {2, 3}, {0, 3}, {1, 4}}});
+         {{2, 2}, {3, 2}, {1, 3}, {0, 4}, {1, 1}, {0, 2}, {2, 3}, {0, 3}, {1, 4}});
 }
 
 // ------------------------------------------------------------------ the spiral

@@ -1,4 +1,6 @@
 // The phrase tables, the draw and where a phrase appears.
+#include "rewards/praise/praise.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "platform/console/console.h"
 #include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
-#include "rewards/praise/praise.h"
 #include "shell/state/state.h"
 #include "tasks/random.h"
 
@@ -56,9 +57,9 @@ TEST(PhraseTables, OnlyEntries28And86AreTheSame) {
     }
   EXPECT_EQ(Utf8(kPraisePhrases[27]), "Das macht dir so leicht keiner nach !");
   EXPECT_EQ(seen.size(), 210u);
-  EXPECT_EQ(std::set<std::string_view>(kEncouragementPhrases.begin(), kEncouragementPhrases.end())
-                .size(),
-            50u);
+  EXPECT_EQ(
+      std::set<std::string_view>(kEncouragementPhrases.begin(), kEncouragementPhrases.end()).size(),
+      50u);
 }
 
 // Every phrase is 1 to 40 printable characters that the screen's font can draw, and fits the
@@ -78,7 +79,8 @@ TEST(PhraseTables, EveryPhraseFitsItsField) {
     for (unsigned char c : p) {
       EXPECT_TRUE(c >= 0x20 && c != 0x7F) << Utf8(p);
       if (c >= 0x80) {
-        EXPECT_NE(std::string_view("\x81\x84\x94\x8E\x99\x9A\xE1").find(char(c)), std::string_view::npos)
+        EXPECT_NE(std::string_view("\x81\x84\x94\x8E\x99\x9A\xE1").find(char(c)),
+                  std::string_view::npos)
             << "not a German letter: " << int(c) << " in " << Utf8(p);
       }
     }
@@ -90,8 +92,7 @@ TEST(PhraseDraw, ReseedsAndCoversOneToCount) {
   // The draw script's lowest and highest values give the first and the last entry.
   std::uint32_t value = 0;
   tasks::InitRandom([] { return std::int64_t{0}; }, [&](std::uint32_t) { return value; });
-  for (const auto& [draw, count, expected] :
-       std::vector<std::tuple<std::uint32_t, size_t, size_t>>{
+  for (const auto& [draw, count, expected] : std::vector<std::tuple<std::uint32_t, size_t, size_t>>{
            {0, 211, 1}, {210, 211, 211}, {0, 50, 1}, {49, 50, 50}}) {
     value = draw;
     const auto before = tasks::g_random.reseeds;
@@ -146,9 +147,9 @@ TEST_F(PhraseScreen, DrawnEntryCentredInItsColour) {
     std::string_view text;
     int colour;
   };
-  for (const Case& c : {Case{true, 0, kPraisePhrases[0], 14},
-                        Case{true, 210, kPraisePhrases[210], 14},
-                        Case{false, 49, kEncouragementPhrases[49], 7}}) {
+  for (const Case& c :
+       {Case{true, 0, kPraisePhrases[0], 14}, Case{true, 210, kPraisePhrases[210], 14},
+        Case{false, 49, kEncouragementPhrases[49], 7}}) {
     tasks::InitRandom({}, [&](std::uint32_t) { return c.draw; });
     graphics::ClearViewport(5, 4);
     if (c.praise)

@@ -1,5 +1,7 @@
 // The credits lines: the program's name, the version of the build and the licence, and room
 // for them in the credits band.
+#include "rewards/title/title.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
-#include "rewards/title/title.h"
 
 namespace {
 

@@ -74,8 +74,8 @@ TEST_F(Kaleidoscope, RunsOutWithoutAKey) {
       colours.insert(c);
       if (c == bk) continue;
       ++drawn;
-      mirrored += s.At(319 - x, 239 + y) == c && s.At(319 + x, 239 - y) == c &&
-                  s.At(319 - x, 239 - y) == c;
+      mirrored +=
+          s.At(319 - x, 239 + y) == c && s.At(319 + x, 239 - y) == c && s.At(319 - x, 239 - y) == c;
     }
   EXPECT_GT(drawn, 20000);
   EXPECT_GT(mirrored, drawn * 9 / 10);
@@ -115,7 +115,8 @@ TEST_F(Kaleidoscope, KeyInTheLastPassIsLeftForTheNextTask) {
     size_t chirps;
   };
   // Scripted keys come 100 ms after the wait.
-  for (const Case& c : {Case{chirps[15] + 400 - 100, "", 17}, Case{chirps[17] + 400 - 100, "97", 19}}) {
+  for (const Case& c :
+       {Case{chirps[15] + 400 - 100, "", 17}, Case{chirps[17] + 400 - 100, "97", 19}}) {
     SCOPED_TRACE(c.at_ms);
     const Outcome o = Pause("wait " + std::to_string(c.at_ms) + "\ntype a\n");
     ASSERT_EQ(o.code, 0) << o.out;

@@ -42,26 +42,42 @@ struct WaitCase {
 // Each script ends with Esc, which ends the test program's loop of waits.
 TEST_F(Praise, NoteKeysOctavesAndLeavingKeys) {
   const std::vector<WaitCase> cases = {
-      {"the scale at factor 32", "type xdcfvbhnjmk,.\nkey Esc\n",
-       {523, 554, 587, 622, 659, 699, 740, 784, 831, 880, 932, 988, 1046}, "27 27 0\n"},
-      {"three presses up reach 256, more keep it", "key Up\nkey Up\nkey Up\ntype x\nkey Up\ntype x\nkey Esc\n",
-       {4186, 4186}, "27 27 0\n"},
+      {"the scale at factor 32",
+       "type xdcfvbhnjmk,.\nkey Esc\n",
+       {523, 554, 587, 622, 659, 699, 740, 784, 831, 880, 932, 988, 1046},
+       "27 27 0\n"},
+      {"three presses up reach 256, more keep it",
+       "key Up\nkey Up\nkey Up\ntype x\nkey Up\ntype x\nkey Esc\n",
+       {4186, 4186},
+       "27 27 0\n"},
       {"five presses down reach 1, more keep it; 18 Hz and less stay silent",
        "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\ntype xdcf\nkey Esc\n",
-       {19}, "27 27 0\n"},
-      {"every wait starts at 32 again", "key Up\ntype x1x\nkey Esc\n", {1046, 523},
+       {19},
+       "27 27 0\n"},
+      {"every wait starts at 32 again",
+       "key Up\ntype x1x\nkey Esc\n",
+       {1046, 523},
        "49 49 0\n27 27 0\n"},
-      {"keys that neither sound nor leave", "type asglyöä-AQWXZ\nkey Tab\nkey Backspace\nkey Esc\n",
-       {}, "27 27 0\n"},
-      {"every leaving key", "type 0123456789ßqwertzuiopü+\nkey Enter\nkey Space\nkey Esc\n", {},
+      {"keys that neither sound nor leave",
+       "type asglyöä-AQWXZ\nkey Tab\nkey Backspace\nkey Esc\n",
+       {},
+       "27 27 0\n"},
+      {"every leaving key",
+       "type 0123456789ßqwertzuiopü+\nkey Enter\nkey Space\nkey Esc\n",
+       {},
        "48 48 0\n49 49 0\n50 50 0\n51 51 0\n52 52 0\n53 53 0\n54 54 0\n55 55 0\n56 56 0\n"
        "57 57 0\n225 225 0\n113 113 0\n119 119 0\n101 101 0\n114 114 0\n116 116 0\n"
        "122 122 0\n117 117 0\n105 105 0\n111 111 0\n112 112 0\n129 129 0\n43 43 0\n"
        "13 13 0\n32 32 0\n27 27 0\n"},
       {"an extended key with code 27 leaves like Esc", "type m\nalt ]\n", {880}, "27 27 0\n"},
-      {"other extended keys change nothing", "key F10\nkey Left\ntype m\nkey Esc\n", {880},
+      {"other extended keys change nothing",
+       "key F10\nkey Left\ntype m\nkey Esc\n",
+       {880},
        "27 27 0\n"},
-      {"notes sound with the sound setting off", "type x\nkey Esc\n", {523}, "27 27 0\n",
+      {"notes sound with the sound setting off",
+       "type x\nkey Esc\n",
+       {523},
+       "27 27 0\n",
        "warte stumm"},
   };
   for (const WaitCase& c : cases) {
@@ -78,7 +94,8 @@ TEST_F(Praise, NoteKeysOctavesAndLeavingKeys) {
 TEST_F(Praise, NoteSoundsWhileItsKeyIsHeld) {
   // A tap lasts half a script gap (50 ms); a held key until it is let go (the wait plus the
   // gap before the release step).
-  const Outcome r = Scene("type n\nwait 200\ndown v\nwait 1500\nup v\nwait 200\nkey Esc\n", "warte");
+  const Outcome r =
+      Scene("type n\nwait 200\ndown v\nwait 1500\nup v\nwait 200\nkey Esc\n", "warte");
   ASSERT_EQ(r.code, 0);
   const std::vector<Note> notes = Notes(r.speaker);
   ASSERT_EQ(notes.size(), 2u);

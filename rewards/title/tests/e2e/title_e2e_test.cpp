@@ -23,8 +23,7 @@ Report Parse(const std::string& out) {
   char keys[64] = {};
   // An empty key list leaves "ms=" where %s would start.
   if (std::sscanf(out.c_str(), "mode=%d mouse=%d keys= ms=%lld", &r.mode, &r.mouse, &r.ms) != 3) {
-    std::sscanf(out.c_str(), "mode=%d mouse=%d keys=%63s ms=%lld", &r.mode, &r.mouse, keys,
-                &r.ms);
+    std::sscanf(out.c_str(), "mode=%d mouse=%d keys=%63s ms=%lld", &r.mode, &r.mouse, keys, &r.ms);
     r.keys = keys;
   }
   return r;
@@ -95,18 +94,18 @@ TEST_F(Title, WithoutInputTwoSpiralPassesThenTheClockUntilAKey) {
                 cy - static_cast<int>(std::lround(radius * std::cos(angle))));
   };
   using std::numbers::pi;
-  EXPECT_EQ(along(8 * pi / 30, 18), 6);                    // minute hand, 21 long
-  EXPECT_EQ(along((10 + 8 / 60.0) * pi / 6, 10), 6);        // hour hand, 0.6 of it
+  EXPECT_EQ(along(8 * pi / 30, 18), 6);               // minute hand, 21 long
+  EXPECT_EQ(along((10 + 8 / 60.0) * pi / 6, 10), 6);  // hour hand, 0.6 of it
   EXPECT_EQ(along((10 + 8 / 60.0) * pi / 6, 16), 7);
-  EXPECT_EQ(along(20 * pi / 30, 19), 14);                  // second hand
-  EXPECT_EQ(along(20 * pi / 30 + pi, 4), 14);               // and its short tail
+  EXPECT_EQ(along(20 * pi / 30, 19), 14);      // second hand
+  EXPECT_EQ(along(20 * pi / 30 + pi, 4), 14);  // and its short tail
   EXPECT_EQ(s.Count(cx - 30, cy - 30, cx + 30, cy + 30, 14) > 150, true);
 
   // The logo and the credits.
-  EXPECT_GT(s.Count(44, 6, 560, 50, 15), 500);         // maker's name, white over brown
-  EXPECT_GT(s.Count(90, 270, 540, 330, 6), 3000);      // title, brown over white
-  EXPECT_GT(s.Count(85, 384, 560, 420, 14), 200);      // copyright in yellow
-  EXPECT_GT(s.Count(85, 400, 560, 420, 15), 200);      // version in white
+  EXPECT_GT(s.Count(44, 6, 560, 50, 15), 500);     // maker's name, white over brown
+  EXPECT_GT(s.Count(90, 270, 540, 330, 6), 3000);  // title, brown over white
+  EXPECT_GT(s.Count(85, 384, 560, 420, 14), 200);  // copyright in yellow
+  EXPECT_GT(s.Count(85, 400, 560, 420, 15), 200);  // version in white
 }
 
 TEST_F(Title, KeyDuringTheSpiralEndsItSoon) {
