@@ -10,8 +10,8 @@
 #include "saa/event/event.h"
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
-#include "saa/start/start.h"
 #include "saa/win/win.h"
+#include "testsupport/toolbox.h"
 
 namespace rewards {
 namespace {
@@ -31,8 +31,7 @@ int MenuCount() {
 class MainScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    pc::InitMachine({});
-    saa::SaaStart();
+    testsupport::FreshToolbox();
     MainScreenInit();
     SetBanner(kBanner);
   }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/testsupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,12 +26,7 @@ const fs::path kScreens = fs::path(SHELL_TEST_DIR) / "screens";
 // What every run types before its own steps: a key ends the title sequence.
 const std::string kPrelude = "key Space\nwait 3000\n";
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -206,7 +203,7 @@ void PlaceHelp(Help help, const fs::path& folder) {
     file[82] = 'K';
     file[83] = 'R';
   }
-  std::ofstream(folder / "SAAHILFE.HLP", std::ios::binary) << file;
+  testsupport::WriteAll(folder / "SAAHILFE.HLP", file);
 }
 
 struct ScreenCase {
