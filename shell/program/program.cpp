@@ -68,6 +68,7 @@ int16_t ExerciseTopic(uint16_t command) {
 }
 
 void StartUp() {
+  // The modules bottom up; the launcher has opened the printer already.
   g_program = ProgramState{};
   con::InitConsole();
   graphics::InitGraphics();
@@ -77,7 +78,7 @@ void StartUp() {
   tasks::InitRandom(pc::TimeOfDay_ns);
   tasks::InitTasks();
 
-  StateInit();
+  StateInit();  // sound on, a pause every 7 tasks, protocol off
   rewards::SetBanner(rewards::kBanner);
 
   saa::CursorVerstecken();
