@@ -7,6 +7,7 @@
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "shell/printing/worksheet.h"
+#include "shell/program/program.h"
 #include "tasks/random.h"
 
 namespace {
@@ -39,11 +40,7 @@ int main(int argc, char** argv) {
       .check_args = CheckArgs,
       .needs_screen = [](const std::vector<std::string>& args) { return !IsWorksheet(args); },
   };
-  const auto run_ziffel = [](const std::vector<std::string>&) {
-    // The exercise screens and menus are not built yet: say so and end.
-    std::cerr << "ziffel: the screens are not built yet; use ziffel --worksheet TOPIC\n";
-    pc::Halt(2);
-  };
+  const auto run_ziffel = [](const std::vector<std::string>&) { shell::ProgramMain(); };
   return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     if (IsWorksheet(args)) {
