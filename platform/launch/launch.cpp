@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/headless/headless.h"
+#include "platform/launch/printer_destination.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
 #ifdef ZIFFEL_HAVE_SDL
@@ -31,7 +32,8 @@ struct LaunchOptions {
   std::string speaker_log;
   std::optional<int64_t> clock_us;
   uint32_t linger_ms = kDefaultLingerMs;
-  std::string printer;  // "" = the default file
+  std::string printer;  // "" = the default destination (printer_destination.h)
+  bool printer_cp437 = false;
   Adapter adapter = Adapter::Vga;
   bool mouse = true;
   int scale = 0;
@@ -124,6 +126,9 @@ LaunchOptions ParseOptions(int argc, char** argv) {
       o.printer = take_value();
       if (o.printer.empty() || o.printer == "|")
         throw UsageError{"--printer needs a file name or '|command'"};
+    } else if (name == "--printer-cp437") {
+      no_value();
+      o.printer_cp437 = true;
     } else if (name == "--adapter") {
       const std::string v = take_value();
       const auto a = AdapterFromName(v);
@@ -162,8 +167,15 @@ void PrintHelp(const ProgramInfo& info) {
             << "  --adapter NAME       display adapter: vga (default), ega, mcga, cga, herc, mda\n"
             << "  --no-mouse           run without a mouse driver\n"
             << "  --printer FILE       where printer output (LPT1) goes: a file, or '|command'\n"
-            << "                       such as '|lp' (default: the file " << kDefaultPrinterFile
-            << " in the current folder)\n"
+            << "                       such as '|lp'. Default: the system's default printer\n"
+            << "                       through the print spooler (lp) when one is set up, else\n"
+            << "                       the file " << kDocumentsPrinterFile
+            << " in the documents folder\n"
+            << "                       (xdg-user-dir DOCUMENTS, else the home folder); with\n"
+            << "                       --headless the file " << kDefaultPrinterFile
+            << " in the current folder\n"
+            << "  --printer-cp437      send the printer's bytes in code page 437, as a line\n"
+            << "                       printer takes them (default: UTF-8 text)\n"
             << "Window:\n"
             << "  --scale N            whole scale factor of the window, 1 to 16 (default: the\n"
             << "                       largest that fits)\n"
@@ -279,7 +291,11 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   config.mouse = o.mouse;
   config.echo_tty_to_stdout = info.tty_to_stdout;
   InitMachine(config, front_end.get());
-  if (info.uses_printer) PrinterOpen(o.printer);
+  if (info.uses_printer) {
+    const PrinterDestination printer =
+        ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
+    PrinterOpen(printer.device, printer.encoding);
+  }
 
   int code = 0;
   try {
