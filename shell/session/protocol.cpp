@@ -115,15 +115,19 @@ uint16_t PrinterErrorNumber(pc::PrinterError error) {
 
 void ShowPrinterError(pc::PrinterError error) {
   const uint16_t number = PrinterErrorNumber(error);
-  const std::vector<std::string> lines = {
-      std::string(saa::SaaFehlerArtFuer(number)),
-      "",
-      "Nummer  : " + tasks::NumberText(number),
-      "Art     : " + std::string(saa::SaaFehlerMeldung(number)),
-      "",
-      std::string(kWorksheetStopped),
-      "",
-      std::string(kPressEnter),
+  struct Line {
+    std::string label;  // the values of labelled lines stand in one column
+    std::string text;
+  };
+  const std::vector<Line> lines = {
+      {"", std::string(saa::SaaFehlerArtFuer(number))},
+      {"", ""},
+      {"Nummer :", tasks::NumberText(number)},
+      {"Art :", std::string(saa::SaaFehlerMeldung(number))},
+      {"", ""},
+      {"", std::string(kWorksheetStopped)},
+      {"", ""},
+      {"", std::string(kPressEnter)},
   };
 
   const bgi::ViewPortType view = bgi::GetViewSettings();
@@ -135,9 +139,13 @@ void ShowPrinterError(pc::PrinterError error) {
   bgi::SetViewPort(0, 0, max_x, max_y, true);
   graphics::SelectSmallFont(5, 0);
   bgi::SetTextJustify(bgi::LeftText, bgi::TopText);
-  int text_width = 0;
-  for (const std::string& line : lines) text_width = std::max(text_width, bgi::TextWidth(line));
   const int pad = FracX(0.03);
+  int label_width = 0;
+  for (const Line& line : lines)
+    if (!line.label.empty()) label_width = std::max(label_width, bgi::TextWidth(line.label) + pad / 2);
+  int text_width = 0;
+  for (const Line& line : lines)
+    text_width = std::max(text_width, (line.label.empty() ? 0 : label_width) + bgi::TextWidth(line.text));
   const int line_height = FracY(0.032);
   const int width = std::min(text_width + 2 * pad, max_x);
   const int height = static_cast<int>(lines.size()) * line_height + 2 * pad;
@@ -158,8 +166,14 @@ void ShowPrinterError(pc::PrinterError error) {
   bgi::Line(right - inset, bottom - inset, left + inset, bottom - inset);
   bgi::Line(left + inset, bottom - inset, left + inset, top + inset);
   for (size_t i = 0; i < lines.size(); ++i) {
+    const int y = top + pad + static_cast<int>(i) * line_height;
     bgi::SetColor(i == 0 ? 14 : 15);
-    bgi::OutTextXY(left + pad, top + pad + static_cast<int>(i) * line_height, lines[i]);
+    if (lines[i].label.empty()) {
+      bgi::OutTextXY(left + pad, y, lines[i].text);
+    } else {
+      bgi::OutTextXY(left + pad, y, lines[i].label);
+      bgi::OutTextXY(left + pad + label_width, y, lines[i].text);
+    }
   }
 
   for (;;) {

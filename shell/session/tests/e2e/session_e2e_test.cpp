@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -415,6 +416,93 @@ TEST_F(SessionE2eTest, ATwentyFiveTaskSessionRunsInWellUnderASecond) {
 #endif
   EXPECT_LT(r.wall_s, limit_s);
   std::printf("25 tasks: %.3f s wall\n", r.wall_s);
+}
+// The worksheet as it reaches the printer: head, five blocks of five tasks, every task line and
+// every block followed by an empty line, one more at the end.
+void ExpectWorksheet(const std::vector<std::string>& lines, size_t at, const std::string& topic,
+                     const std::string& in_every_task) {
+  ASSERT_GE(lines.size(), at + 62);
+  EXPECT_EQ(lines[at], "");
+  EXPECT_EQ(lines[at + 1], std::string(kMargin) + "R E C H E N B L A T T");
+  EXPECT_EQ(lines[at + 3], std::string(kMargin) + topic);
+  EXPECT_EQ(lines[at + 4], std::string(kMargin) + "===================================");
+  size_t i = at + 6;
+  for (int block = 0; block < 5; ++block) {
+    for (int task = 0; task < 5; ++task, i += 2) {
+      EXPECT_EQ(lines[i].rfind(kMargin, 0), 0u) << i;
+      EXPECT_NE(lines[i].find(in_every_task), std::string::npos) << lines[i];
+      EXPECT_EQ(lines[i + 1], "") << i;
+    }
+    EXPECT_EQ(lines[i++], "") << i;
+  }
+  EXPECT_EQ(lines[i], "");
+}
+
+TEST_F(SessionE2eTest, WorksheetsReachThePrinterAsUtf8OrCodePage437) {
+  const std::string script = "wait 2500\ntype R\nwait 1000\nkey Esc\n";
+  Outcome r = Start(script, std::to_string(kTopicUmlaut));
+  ASSERT_EQ(r.code, 0);
+  ExpectWorksheet(r.printer, 0, "73 + 5 = ?, 39 - 2 = ?, ohne Übertrag", " = ");
+  EXPECT_EQ(r.printer.size(), 62u);
+
+  r = Start(script, std::to_string(kTopicUmlaut), "--printer-cp437");
+  ExpectWorksheet(r.printer, 0, "73 + 5 = ?, 39 - 2 = ?, ohne \x9A" "bertrag", " = ");
+
+  r = Start(script, std::to_string(kTopicSigns));
+  ExpectWorksheet(r.printer, 0, "Gilt 29 - 6 > 22 ?", "  ?  ");
+}
+
+// A printer that fails during a worksheet: the box with the error report's texts, Enter, and
+// the session goes on with the task and the digits typed before.
+TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn) {
+  fs::create_directories(dir_ / "bin");
+  {
+    std::ofstream lp(dir_ / "bin" / "lp");
+    lp << "#!/bin/sh\ncat >> \"$(dirname \"$0\")/../spooled.txt\"\n"
+          "echo 'lp: no default destination' >&2\nexit 1\n";
+  }
+  fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
+  const std::string path_with_lp = "PATH='" + (dir_ / "bin").string() + "':\"$PATH\"";
+
+  const struct {
+    const char* name;
+    std::string printer;
+    std::string env;
+    const char* box;  // shots with the same text are the same
+  } cases[] = {
+      {"disk full", "/dev/full", "", "write_error"},
+      {"a command that ends at once", "'|exit 3'", "", "write_error"},
+      {"a spooler that refuses the job", "'|lp'", path_with_lp, "write_error"},
+      {"no such spooler", "'|ziffel-kein-spooler'", "", "not_connected"},
+  };
+  const std::string args = std::to_string(kTopicUmlaut);
+  const std::string script = Resolve({"wait 2500", "type P", "first", "wait 300", "shot before",
+                                      "type R", "wait 1500", "shot box", "key Enter", "wait 300",
+                                      "shot after", "rest", "key Enter", "wait 1500", "key Esc"},
+                                     args);
+  std::map<std::string, std::vector<uint32_t>> boxes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome r = Start(script, args, "--printer " + c.printer, c.env);
+    ASSERT_EQ(r.code, 0) << ReadAll(dir_ / "err.txt");
+    EXPECT_EQ(r.out, "Aufgaben 1 Fehler 0 Pause 0\n");  // finished after the box, and right
+    const Shot before = Load("before"), box = Load("box"), after = Load("after");
+    EXPECT_EQ(after.rgb, before.rgb);  // the box has gone without a trace
+    EXPECT_NE(box.rgb, before.rgb);
+    const int mx = box.width - 1, my = box.height - 1;
+    EXPECT_EQ(box.At(mx / 2, my / 2 - R(0.08 * my)), pc::kStandardRgb[1]);
+    if (boxes.count(c.box)) {
+      EXPECT_EQ(box.rgb, boxes[c.box]);
+    } else {
+      for (const auto& [other, picture] : boxes) EXPECT_NE(box.rgb, picture) << other;
+      boxes[c.box] = box.rgb;
+    }
+  }
+  // The spooler had the protocol's head and the whole worksheet, as UTF-8 lines.
+  const std::vector<std::string> spooled = Split(ReadAll(dir_ / "spooled.txt"), "\r\n");
+  ASSERT_GE(spooled.size(), 7u);
+  EXPECT_EQ(spooled[1], std::string(kMargin) + "P R O T O K O L L");
+  ExpectWorksheet(spooled, 7, "73 + 5 = ?, 39 - 2 = ?, ohne Übertrag", " = ");
 }
 
 }  // namespace
