@@ -3,6 +3,8 @@
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
+#include "saa/hilfe/hilfe.h"
+#include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 #include "saa/win/win.h"
 
@@ -15,6 +17,8 @@ void SaaStart() {
   ScrInit();
   pc::AddExitRoutine(SaaExit);
   WinInit();
+  HilfeInit();
+  MnuStart();
 }
 
 }  // namespace saa
