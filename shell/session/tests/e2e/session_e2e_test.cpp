@@ -257,6 +257,9 @@ TEST_F(SessionE2eTest, ScriptedCases) {
        Steps{"wrong", "key Enter", "wait 500", "shot first_wrong", "wait 2000"} + RightAndNext() +
            Steps{"key Esc"},
        "Aufgaben 1 Fehler 1 Pause 1", {"wrong falsch", "answer richtig"}, 2},
+      {"keys typed while a message stands are kept", kTopicTimes, "",
+       {"wrong", "key Enter", "answer", "key Enter", "wait 4000", "key Esc"},
+       "Aufgaben 1 Fehler 1 Pause 0", {"wrong falsch", "answer richtig"}, 2},
       {"three times wrong, then right", kTopicTimes, "",
        {"wrong", "key Enter", "wait 2500", "wrong", "key Enter", "wait 500", "shot second_wrong",
         "wait 2000", "wrong", "key Enter", "wait 2500", "answer", "key Enter", "wait 1500",
