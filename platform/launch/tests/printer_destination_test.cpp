@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -78,6 +83,33 @@ TEST(PrinterDestinationTest, CommandLineAndHeadlessRunsAskNothing) {
   EXPECT_EQ(raw.device, "/dev/lp0");
   EXPECT_EQ(raw.encoding, pc::PrinterEncoding::Cp437);
   EXPECT_FALSE(asked);
+}
+
+// The system's own probes, with stand-ins for lpstat and xdg-user-dir first on the PATH.
+TEST(PrinterDestinationTest, AsksTheSystemThroughItsCommands) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("printer_dest_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  fs::create_directories(dir / "Dokumente");
+  const auto script = [&](const char* name, const std::string& body) {
+    std::ofstream(dir / "bin" / name) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(dir / "bin" / name, fs::perms::owner_all);
+  };
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+  unsetenv("LPDEST");
+  unsetenv("PRINTER");
+  script("xdg-user-dir", "echo '" + (dir / "Dokumente").string() + "'");
+
+  script("lpstat", "echo 'system default destination: Buero'");
+  EXPECT_EQ(pc::ChoosePrinterDestination("", false, false).device, "|lp -s");
+  script("lpstat", "echo 'lpstat: scheduler not responding' >&2; exit 1");
+  EXPECT_EQ(pc::ChoosePrinterDestination("", false, false).device,
+            (dir / "Dokumente" / "ziffel-ausdruck.txt").string());
+
+  setenv("PATH", old_path.c_str(), 1);
+  fs::remove_all(dir);
 }
 
 }  // namespace
