@@ -508,4 +508,19 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
   ExpectWorksheet(spooled, 7, "73 + 5 = ?, 39 - 2 = ?, ohne Übertrag", " = ");
 }
 
+// Every draw follows the machine's clock: the same script gives the same run, byte for byte.
+TEST_F(SessionE2eTest, TheSameScriptGivesTheSameRun) {
+  const std::string script =
+      "wait 2500\ntype P7\nkey Enter\nwait 2500\ntype R\nwait 1500\nshot a\nkey Esc\n";
+  const std::string args = "--pause 3 " + std::to_string(kTopicTimes);
+  std::vector<std::string> runs;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(Start(script, args).code, 0);
+    runs.push_back(ReadAll(dir_ / "printer.txt") + ReadAll(dir_ / "speaker.txt") +
+                   ReadAll(dir_ / "a.png"));
+  }
+  EXPECT_GT(runs[0].size(), 3000u);
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 }  // namespace

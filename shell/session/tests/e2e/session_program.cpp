@@ -21,11 +21,6 @@
 
 namespace {
 
-std::int64_t MachineTimeOfDay_ns() {
-  const pc::DateTime t = pc::Now();
-  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1'000'000'000 + t.microsecond * 1000LL;
-}
-
 void Main(const std::vector<std::string>& args) {
   saa::SaaStart();
   graphics::InitGraphics();
@@ -33,7 +28,7 @@ void Main(const std::vector<std::string>& args) {
   shell::StateInit();
   shell::SessionInit();
   tasks::InitTasks();
-  tasks::InitRandom(MachineTimeOfDay_ns);
+  tasks::InitRandom(pc::TimeOfDay_ns);
 
   int sessions = 1;
   std::string tasks_file;
