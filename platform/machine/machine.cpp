@@ -272,7 +272,15 @@ bool PushKey(BiosKey key) {
   return true;
 }
 
-void SetShiftFlags(uint8_t flags) { M().keyboard.shift_flags = flags; }
+void SetShiftFlags(uint8_t flags) {
+  Keyboard& k = M().keyboard;
+  if ((flags & shift::kAlt) && !(k.shift_flags & shift::kAlt)) k.alt_taken = false;
+  k.shift_flags = flags;
+}
+
+void TakeAltPress() { M().keyboard.alt_taken = true; }
+
+bool AltPressTaken() { return M().keyboard.alt_taken; }
 void SetScanPort(uint8_t code) { M().keyboard.scan_port = code; }
 
 bool BiosKeyWaiting() {

@@ -115,6 +115,7 @@ struct Keyboard {
   uint8_t shift_flags = 0;  // 0040:0017
   uint8_t scan_port = 0;    // port 60h: make code, or make code + 0x80 on release
   std::optional<uint8_t> pending_scan;  // second half of an extended key read by ReadKey
+  bool alt_taken = false;  // the front end kept a key pressed with this Alt for itself
 };
 
 Keyboard& GetKeyboard();
@@ -124,6 +125,9 @@ bool BiosKeyWaiting();   // never blocks; an empty answer counts as the program 
 BiosKey BiosReadKey();   // blocks until a key arrives
 uint8_t BiosShiftFlags();
 uint8_t ReadScanPort();
+// Whether the Alt press held now (or released last) came with a key that the front end kept for
+// itself (Alt+Enter); such an Alt was not pressed alone.
+bool AltPressTaken();
 // The console's key reads: a key with a character gives it; an extended key gives 0, and the
 // next read its scan code.
 bool KeyPressed();
@@ -133,6 +137,7 @@ uint8_t ReadKey();
 bool PushKey(BiosKey key);  // false (and the key is lost) when 15 keys are waiting
 void SetShiftFlags(uint8_t flags);
 void SetScanPort(uint8_t code);
+void TakeAltPress();  // until Alt goes down again
 
 // ---------------------------------------------------------------- mouse driver
 

@@ -311,7 +311,10 @@ void SdlFrontEnd::ToggleFullscreen() {
 void SdlFrontEnd::ApplyKeys(const KeyEffects& fx) {
   for (const BiosKey& k : fx.keys) PushKey(k);  // a full buffer loses the key, as on the PC
   if (fx.scan_port) SetScanPort(*fx.scan_port);
-  if (fx.toggle_fullscreen) ToggleFullscreen();
+  if (fx.toggle_fullscreen) {
+    TakeAltPress();  // the menus must not take this Alt for a tap
+    ToggleFullscreen();
+  }
 }
 
 bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {

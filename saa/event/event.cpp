@@ -68,7 +68,7 @@ void EventHolen(Event& ev) {
       ev.kind = K::EVENT_ALT_PRESS;
       return;
     }
-    if (!pc::BiosKeyWaiting()) {
+    if (!pc::BiosKeyWaiting() && !pc::AltPressTaken()) {
       ev.kind = K::EVENT_ALT_RELEASE;
       return;
     }

@@ -135,12 +135,15 @@ void i_MnuGenMenuZeile(MenuLeiste& l, bool hell) {
     m.boxX = pos + m.boxW + 2 < t.ScreenColumns ? pos - 2 : t.ScreenColumns - 2 - m.boxW;
     if (m.id == kMenuRechts) ++m.boxX;
     m.boxX = std::max(m.boxX, 1);
-    m.hotkey = a.hotPos >= 0 ? Grossbuchstabe(static_cast<uint8_t>(a.text[static_cast<size_t>(a.hotPos)])) : 0;
+    m.hotkey = a.hotPos >= 0
+                   ? Grossbuchstabe(static_cast<uint8_t>(a.text[static_cast<size_t>(a.hotPos)]))
+                   : 0;
     for (int k = 0; k < m.titleLen; ++k, ++pos) {
       if (pos < 1 || pos > t.BarColumns) continue;
       const bool hot = k == a.hotPos;
-      l.barLine[static_cast<size_t>(pos - 1)] = {static_cast<uint8_t>(a.text[static_cast<size_t>(k)]),
-                                                  hot && hell ? Farbe(l, kLeisteHotkey) : normal};
+      l.barLine[static_cast<size_t>(pos - 1)] = {
+          static_cast<uint8_t>(a.text[static_cast<size_t>(k)]),
+          hot && hell ? Farbe(l, kLeisteHotkey) : normal};
     }
     pos += g_mnu.abstand;
     return false;
@@ -194,8 +197,8 @@ void i_MnuToBuffer(MenuLeiste& l, MKB& m) {
     if (p.marker) setze(1, r, g_mnu.markerZeichen, normal);
     for (int k = 0; k < static_cast<int>(a.text.size()) && 3 + k < w - 1; ++k) {
       const uint8_t c = static_cast<uint8_t>(a.text[static_cast<size_t>(k)]);
-      const int rolle = k == a.hotPos ? (p.enabled ? kPunktHotkey : kGesperrt)
-                                      : (p.enabled ? kBox : kGesperrt);
+      const int rolle =
+          k == a.hotPos ? (p.enabled ? kPunktHotkey : kGesperrt) : (p.enabled ? kBox : kGesperrt);
       setze(3 + k, r, c, Farbe(l, rolle));
     }
     if (a.hotPos >= 0) {
@@ -343,9 +346,9 @@ void i_MnuFenster(MKB* m) {
   ScrFeldZuPuffer(m->boxX, 2, w, h,
                   std::span<Zelle>(l.underBuffer.get(), static_cast<size_t>(w * h)));
   i_MnuToBuffer(l, *m);
-  ScrPufferZuFeld(m->boxX, 2, m->boxW, m->boxH,
-                  std::span<const Zelle>(l.boxBuffer.get(),
-                                         static_cast<size_t>(m->boxW * m->boxH)));
+  ScrPufferZuFeld(
+      m->boxX, 2, m->boxW, m->boxH,
+      std::span<const Zelle>(l.boxBuffer.get(), static_cast<size_t>(m->boxW * m->boxH)));
   Anschluss(l, *m);
   if (l.shadow) ScrSchatten(m->boxX, 2, m->boxW, m->boxH);
 }
@@ -568,8 +571,7 @@ void ImMenu(Event& ev, bool erstes) {
   const uint16_t key = taste ? ev.key : 0;
   if (taste && key == taste::kF1 && s.hilfeTaste && !erstes) {
     const MKB& m = *s.aktuell;
-    const uint8_t punkt =
-        s.boxOffen && s.balkenAn ? Punkt(m, m.selRow).hotkeyZeichen : 0;
+    const uint8_t punkt = s.boxOffen && s.balkenAn ? Punkt(m, m.selRow).hotkeyZeichen : 0;
     SaaHilfe(MnuHilfeSchluessel(static_cast<uint8_t>(m.hotkey), punkt));
     ev.kind = K::EVENT_NULL;
     return;
@@ -853,6 +855,11 @@ void MnuEventHolen(Event& ev) {
         s.altWartet = true;
         NeueLeiste(true);
         EventHolen(ev);
+      }
+      if (s.altWartet && pc::AltPressTaken()) {
+        // Alt is part of a combination the front end kept for itself (Alt+Enter).
+        NeueLeiste(false);
+        s.altWartet = false;
       }
       if (ev.kind == K::EVENT_ALT_RELEASE && s.altWartet) {
         s.menuModus = true;

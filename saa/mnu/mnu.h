@@ -80,7 +80,7 @@ struct MenuLeiste {
   bool statusLine = false;  // whether the menu installed last has any help text
   std::unique_ptr<Zelle[]> barLine;
   std::unique_ptr<Zelle[]> boxBuffer, underBuffer;  // maxCells each, while the bar is active
-  size_t maxCells = 0;  // largest (boxW + 2) x (boxH + 1) of the bar's menus
+  size_t maxCells = 0;                        // largest (boxW + 2) x (boxH + 1) of the bar's menus
   std::vector<std::unique_ptr<MKB>> bloecke;  // owns the ring's blocks
 };
 
@@ -100,7 +100,7 @@ struct MnuState {
   bool boxOffen = false;  // the current menu's box is open
   bool balkenAn = false;  // an item of the open box is highlighted
   MKB* aktuell = nullptr;
-  bool altWartet = false;     // Alt went down outside menu mode; hotkey letters highlighted
+  bool altWartet = false;      // Alt went down outside menu mode; hotkey letters highlighted
   bool boxDurchTaste = false;  // swallow the next Alt release once
   CursorInfo cursor;           // text cursor saved during menu mode
 };

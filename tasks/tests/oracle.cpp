@@ -23,7 +23,23 @@ const OracleRow& OracleRowOf(int topic, int variant) {
 
 namespace {
 
-std::string T(int v) { return std::to_string(v); }
+// Texts built by appending only: operator+ on temporary strings can prepend, which g++ 12 at -O2
+// misreads as overlapping copies (-Wrestrict).
+struct Text {
+  std::string s;
+  operator std::string() const { return s; }
+};
+Text operator+(Text a, const Text& b) {
+  a.s += b.s;
+  return a;
+}
+Text operator+(Text a, const char* b) {
+  a.s += b;
+  return a;
+}
+Text operator+(const char* a, const Text& b) { return Text{a} + b; }
+
+Text T(int v) { return {std::to_string(v)}; }
 
 }  // namespace
 

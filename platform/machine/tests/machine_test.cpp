@@ -226,7 +226,8 @@ TEST_F(MachineTest, RunProgramRunsExitRoutinesLastFirst) {
   std::string order;
   pc::AddExitRoutine([&] { order += "a"; });
   pc::AddExitRoutine([&] {
-    order += "b" + std::to_string(pc::GetExitState().code);
+    order += 'b';
+    order += std::to_string(pc::GetExitState().code);
     pc::Halt(7);  // an exit routine may change the exit code
   });
   EXPECT_EQ(pc::RunProgram([] { pc::Halt(3); }), 7);

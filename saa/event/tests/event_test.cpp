@@ -82,6 +82,12 @@ TEST_F(EventTest, AltSequences) {
          K::EVENT_ALT_PRESS},
         {nullptr, K::EVENT_TASTE, 289},
         {kAltAus, K::EVENT_ALT_RELEASE}}},
+      {"Alt whose key the front end kept (Alt+Enter), then Alt alone",
+       {{kAltAn, K::EVENT_ALT_PRESS},
+        {pc::TakeAltPress, K::EVENT_NULL},
+        {kAltAus, K::EVENT_NULL},
+        {kAltAn, K::EVENT_ALT_PRESS},
+        {kAltAus, K::EVENT_ALT_RELEASE}}},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);

@@ -81,9 +81,9 @@ TEST(MnuLeiste, ProgramBarLayout) {
     uint16_t hotkey;
   };
   const Fall faelle[] = {
-      {100, 3, 11, 1, 35, 19, '1'},    {200, 15, 11, 13, 43, 21, '2'},
-      {300, 27, 11, 25, 44, 21, '3'},  {400, 39, 14, 37, 41, 7, 'X'},
-      {600, 54, 6, 48, 30, 5, 'E'},    {32000, 63, 15, 39, 40, 19, 'I'},
+      {100, 3, 11, 1, 35, 19, '1'},   {200, 15, 11, 13, 43, 21, '2'},
+      {300, 27, 11, 25, 44, 21, '3'}, {400, 39, 14, 37, 41, 7, 'X'},
+      {600, 54, 6, 48, 30, 5, 'E'},   {32000, 63, 15, 39, 40, 19, 'I'},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.id);
@@ -111,7 +111,8 @@ TEST(MnuLeiste, RingIsSortedAndTheRightMenuStandsFlushRight) {
   Neustart();
   const MenuEintrag a[] = {{600, "#Ende", ""}, {601, "#Aus", ""}, {kMenuEnde, "", ""}};
   const MenuEintrag b[] = {{100, "#Eins", ""}, {101, "#Los", ""}, {kMenuEnde, "", ""}};
-  const MenuEintrag c[] = {{32000, "\xB3#Informationen\xB3", ""}, {32001, "Willst du den #Ton ein/ausschalten ?", ""},
+  const MenuEintrag c[] = {{32000, "\xB3#Informationen\xB3", ""},
+                           {32001, "Willst du den #Ton ein/ausschalten ?", ""},
                            {kMenuEnde, "", ""}};
   const MenuEintrag d[] = {{300, "#Drei", ""}, {301, "#Los", ""}, {kMenuEnde, "", ""}};
   for (const auto* decl : {a, b, c, d}) MnuEinrichten(0, std::span(decl, 3));
@@ -244,9 +245,7 @@ TEST(MnuLeiste, BoxesMustFitBelowTheBar) {
 
 TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
   const std::vector<MenuEintrag> liste = Liste(300, 2);
-  const auto kaputt = [] {
-    GetMnuState().leisten[0].first->next->magic = 0;
-  };
+  const auto kaputt = [] { GetMnuState().leisten[0].first->next->magic = 0; };
   struct Fall {
     const char* was;
     std::function<void()> f;
@@ -256,23 +255,49 @@ TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
   };
   const Fall faelle[] = {
       {"duplicate id", [&] { MnuEinrichten(0, liste); }, 1009, "i_MnuInsList", "SaaMnu1.inc"},
-      {"wrong magic on marking", [&] { kaputt(); MnuMarker(999, 1); }, 1001, "MnuMarker",
-       "SaaMnu3.inc"},
-      {"wrong magic on removal", [&] { kaputt(); MnuEntfernen(0); }, 1001, "MnuEntfernen",
-       "SaaMnu1.inc"},
-      {"wrong magic on activation", [&] { kaputt(); MnuAktivieren(0); }, 1001,
-       "i_MnuGenMenuZeile", "SaaMnu0.inc"},
-      {"wrong magic on installing", [&] { kaputt(); MnuEinrichten(0, Liste(900, 1)); }, 1001,
-       "i_MnuInsList", "SaaMnu1.inc"},
-      {"broken ring", [&] { GetMnuState().leisten[0].first->prev = GetMnuState().leisten[0].first;
-                            static const auto neu = Liste(50, 1);
-                            MnuEinrichten(0, neu); }, 1008, "i_MnuSetzeZeiger", "SaaMnu1.inc"},
-      {"no memory for a block", [&] { GetFehlerState().groessterBlock = 16;
-                                      MnuEinrichten(0, Liste(900, 1)); }, 1000, "MnuEinrichten",
-       "SaaMnu1.inc"},
-      {"no memory for the box buffers", [&] { GetFehlerState().groessterBlock = 100;
-                                              MnuAktivieren(0); }, 1000, "MnuAktivieren",
-       "SaaMnu1.inc"},
+      {"wrong magic on marking",
+       [&] {
+         kaputt();
+         MnuMarker(999, 1);
+       },
+       1001, "MnuMarker", "SaaMnu3.inc"},
+      {"wrong magic on removal",
+       [&] {
+         kaputt();
+         MnuEntfernen(0);
+       },
+       1001, "MnuEntfernen", "SaaMnu1.inc"},
+      {"wrong magic on activation",
+       [&] {
+         kaputt();
+         MnuAktivieren(0);
+       },
+       1001, "i_MnuGenMenuZeile", "SaaMnu0.inc"},
+      {"wrong magic on installing",
+       [&] {
+         kaputt();
+         MnuEinrichten(0, Liste(900, 1));
+       },
+       1001, "i_MnuInsList", "SaaMnu1.inc"},
+      {"broken ring",
+       [&] {
+         GetMnuState().leisten[0].first->prev = GetMnuState().leisten[0].first;
+         static const auto neu = Liste(50, 1);
+         MnuEinrichten(0, neu);
+       },
+       1008, "i_MnuSetzeZeiger", "SaaMnu1.inc"},
+      {"no memory for a block",
+       [&] {
+         GetFehlerState().groessterBlock = 16;
+         MnuEinrichten(0, Liste(900, 1));
+       },
+       1000, "MnuEinrichten", "SaaMnu1.inc"},
+      {"no memory for the box buffers",
+       [&] {
+         GetFehlerState().groessterBlock = 100;
+         MnuAktivieren(0);
+       },
+       1000, "MnuAktivieren", "SaaMnu1.inc"},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.was);
@@ -290,8 +315,8 @@ TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
 TEST(MnuLeiste, TextsAreCutAtTheirFields) {
   Neustart();
   const std::string lang(60, 'x');
-  const MenuEintrag d[] = {{100, "#Lang", ""}, {101, lang, std::string_view(lang)},
-                           {kMenuEnde, "", ""}};
+  const MenuEintrag d[] = {
+      {100, "#Lang", ""}, {101, lang, std::string_view(lang)}, {kMenuEnde, "", ""}};
   MnuEinrichten(0, d);
   EXPECT_EQ(Menu(100).boxW, 40 + 5);
 }
@@ -322,6 +347,36 @@ TEST(MnuBaum, EveryTextFitsItsFieldAndHotkeysAreUniquePerMenu) {
       EXPECT_FALSE(e.help.empty()) << e.id;
     }
   }
+}
+
+}  // namespace
+}  // namespace saa
+
+namespace saa {
+namespace {
+
+// Alt held shows the hotkey letters; an Alt whose key the front end kept (Alt+Enter for full
+// screen) takes them away again and opens no menu.
+TEST(MnuInteraktion, AltOfAFrontEndCombinationIsNoTap) {
+  Neustart();
+  MnuAbstand(1);
+  MnuBaumEinrichten(0);
+  ASSERT_TRUE(MnuAktivieren(0));
+  Event ev;
+  MnuEventHolen(ev);  // the mouse's first position
+  pc::SetShiftFlags(pc::shift::kAlt);
+  MnuEventHolen(ev);
+  EXPECT_EQ(ev.kind, EventKind::EVENT_NULL);
+  EXPECT_EQ(Attr(5, 1), 0x74);  // the hotkey "1" in entry 4
+  EXPECT_EQ(Attr(4, 1), 0x70);
+  pc::TakeAltPress();
+  pc::SetShiftFlags(0);
+  MnuEventHolen(ev);
+  EXPECT_EQ(ev.kind, EventKind::EVENT_NULL);
+  EXPECT_FALSE(GetMnuState().menuModus);
+  EXPECT_FALSE(GetMnuState().altWartet);
+  EXPECT_EQ(Attr(5, 1), 0x70);
+  EXPECT_EQ(Attr(3, 25), 0x07);  // the status row untouched
 }
 
 }  // namespace

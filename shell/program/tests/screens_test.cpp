@@ -191,9 +191,27 @@ TEST_F(Ziffel, MainScreenLayout) {
   EXPECT_TRUE(s.AttrIs(58, 21, 18, 1, 0x70));
 }
 
+// Help databases put into the program's folder, where the viewer looks first.
+enum class Help { Shipped, Foreign, WrongVersion };
+
+void PlaceHelp(Help help, const fs::path& folder) {
+  if (help == Help::Shipped) return;
+  std::string file(113, '\0');
+  if (help == Help::Foreign) {
+    file = "Dies ist keine Hilfe-Datenbank, nur ein Text mit dem richtigen Namen.\n" + file;
+  } else {
+    file[80] = 0x01;  // version 513 (0x0201), magic "KR"
+    file[81] = 0x02;
+    file[82] = 'K';
+    file[83] = 'R';
+  }
+  std::ofstream(folder / "SAAHILFE.HLP", std::ios::binary) << file;
+}
+
 struct ScreenCase {
   const char* name;    // the kept screen
   const char* script;  // steps that lead to it
+  Help help = Help::Shipped;
 };
 
 // A chosen information item chirps (0.3 s) before and after its box: the steps wait for that.
@@ -216,12 +234,19 @@ const ScreenCase kScreenCases[] = {
     {"marked_once", CHOOSE_USAGE CLOSE_BOX "alt i\n"},
     {"marked_twice", CHOOSE_USAGE CLOSE_BOX CHOOSE_USAGE CLOSE_BOX "alt i\n"},
     {"after_continue", "alt e\nkey f\n"},  // 602 only closes the menu
+    {"help_page", "alt\nkey F1\n"},       // the topic of the highlighted title, M.1
+    {"help_page_2", "alt\nkey F1\nkey PgDn\n"},
+    {"help_item", "alt 1\nkey Down Down F1\n"},  // M.1.C
+    {"help_foreign_file", "alt\nkey F1\n", Help::Foreign},
+    {"help_wrong_version", "alt\nkey F1\n", Help::WrongVersion},
 };
 
 TEST_F(Ziffel, ScreensAsKept) {
   for (const ScreenCase& c : kScreenCases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = dir_ / c.name;
+    fs::create_directories(folder);
+    PlaceHelp(c.help, folder);
     Run(std::string(c.script) + "shot s\n", folder);
     ExpectScreen(folder, "s", c.name);
   }

@@ -51,8 +51,16 @@ inline std::vector<Case> ReadCases() {
     while (std::getline(ss, cell, '\t')) col.push_back(cell);
     col.resize(6);
     Case c{col[0], col[1], col[3], col[4], col[5], std::atoi(col[2].c_str())};
-    for (std::size_t p; (p = c.stdoutText.find("\\n")) != std::string::npos;)
-      c.stdoutText.replace(p, 2, "\n");
+    std::string text;  // "\n" written out stands for a line end
+    for (std::size_t i = 0; i < c.stdoutText.size(); ++i) {
+      if (c.stdoutText.compare(i, 2, "\\n") == 0) {
+        text += '\n';
+        ++i;
+      } else {
+        text += c.stdoutText[i];
+      }
+    }
+    c.stdoutText = text;
     cases.push_back(c);
   }
   return cases;

@@ -18,17 +18,12 @@
 
 namespace {
 
-std::int64_t MachineTimeOfDay_ns() {
-  const pc::DateTime t = pc::Now();
-  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1'000'000'000 + t.microsecond * 1000LL;
-}
-
 void Main(const std::vector<std::string>& args) {
   saa::SaaStart();
   graphics::InitGraphics();
   graphics::ResetViewports();
   shell::StateInit();
-  tasks::InitRandom(MachineTimeOfDay_ns);
+  tasks::InitRandom(pc::TimeOfDay_ns);
   if (!args.empty() && args[0] == "stumm") shell::Settings().soundOn = false;
   graphics::StartGraphics(0, 0);
   graphics::DefineViewport(0, 0, 0, static_cast<int16_t>(bgi::GetMaxX()),

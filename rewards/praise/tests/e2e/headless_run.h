@@ -3,23 +3,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/machine/machine.h"
 #include "platform/png/png_writer.h"
+#include "testsupport/testsupport.h"
 
 namespace rewards_e2e {
 
-namespace fs = std::filesystem;
+using testsupport::ReadAll;
 
 struct Tone {
   int64_t at_ms = 0;
@@ -32,13 +28,6 @@ struct Outcome {
   std::vector<Tone> speaker;
 };
 
-inline std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A shot's pixel as its colour number of the standard palette, -1 for any other RGB value.
 inline int ColourNumber(uint32_t rgb) {
   for (int i = 0; i < 16; ++i)
@@ -48,7 +37,7 @@ inline int ColourNumber(uint32_t rgb) {
 
 struct Shot {
   int width = 0, height = 0;
-  std::vector<int> colour;  // colour number per pixel, -1 for any other RGB value
+  std::vector<int> colour;  // colour number per pixel
   int At(int x, int y) const { return colour[static_cast<size_t>(y * width + x)]; }
   // How many pixels of the rectangle (inclusive) have the colour.
   int Count(int left, int top, int right, int bottom, int c) const {
@@ -61,50 +50,39 @@ struct Shot {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rewards_e2e_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
   // Runs the program headless with the script, starting at 2026-12-22 10:08:30 unless the
   // options give another --clock; `args` go to the program itself.
   Outcome Start(const char* program, const std::string& script, const std::string& args,
-            const std::string& options = "") {
-    std::ofstream(dir_ / "script.txt") << script;
-    std::string cmd = "cd '" + dir_.string() + "' && '" + program +
-                      "' --headless --script script.txt --speaker-log speaker.txt"
+                const std::string& options = "") {
+    testsupport::WriteAll(folder_ / "script.txt", script);
+    std::string cmd = testsupport::ShellQuoted(program) +
+                      " --headless --script script.txt --speaker-log speaker.txt"
                       " --final-shot final ";
     if (options.find("--clock") == std::string::npos) cmd += "--clock '2026-12-22 10:08:30' ";
-    cmd += options + " -- " + args + " >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadAll(dir_ / "out.txt");
-    std::istringstream log(ReadAll(dir_ / "speaker.txt"));
-    for (Tone t; log >> t.at_ms >> t.freq_hz;) r.speaker.push_back(t);
-    return r;
+    cmd += options + " -- " + args;
+    const testsupport::CommandResult c = testsupport::RunIn(folder_.path(), cmd);
+    Outcome o;
+    o.code = c.code;
+    o.out = c.out;
+    std::istringstream log(ReadAll(folder_ / "speaker.txt"));
+    for (Tone t; log >> t.at_ms >> t.freq_hz;) o.speaker.push_back(t);
+    return o;
   }
 
   Shot Load(const std::string& name) const {
     pc::RgbImage image;
     Shot s;
-    EXPECT_TRUE(pc::ReadPng((dir_ / (name + ".png")).string(), image)) << name;
+    EXPECT_TRUE(pc::ReadPng((folder_ / (name + ".png")).string(), image)) << name;
     s.width = image.width;
     s.height = image.height;
     for (uint32_t p : image.pixels) s.colour.push_back(ColourNumber(p));
     return s;
   }
 
-  fs::path dir_;
+  testsupport::TestFolder folder_{"rewards_e2e"};
 };
 
-// The tones that sounded (on-changes only), with how long each lasted.
+// The tones that sounded, with how long each lasted.
 struct Note {
   int64_t at_ms = 0;
   uint32_t freq_hz = 0;

@@ -91,9 +91,9 @@ TEST_F(Praise, NoteSoundsWhileItsKeyIsHeld) {
 
 TEST_F(Praise, SameClockSamePhrase) {
   Scene("wait 100\n", "lob");
-  const std::string first = ReadAll(dir_ / "final.png");
+  const std::string first = ReadAll(folder_ / "final.png");
   Scene("wait 100\n", "lob");
-  EXPECT_EQ(ReadAll(dir_ / "final.png"), first);
+  EXPECT_EQ(ReadAll(folder_ / "final.png"), first);
   const Shot s = Load("final");
   ASSERT_EQ(s.width, 640);
   // Yellow text in the red task area, light grey around it.
@@ -101,7 +101,7 @@ TEST_F(Praise, SameClockSamePhrase) {
   EXPECT_EQ(s.Count(0, 0, 639, 138, 14) + s.Count(0, 336, 639, 479, 14), 0);
 
   Start(PRAISE_PROGRAMM, "wait 100\n", "lob", "--clock '2026-12-22 10:08:31'");
-  EXPECT_NE(ReadAll(dir_ / "final.png"), first);
+  EXPECT_NE(ReadAll(folder_ / "final.png"), first);
   Start(PRAISE_PROGRAMM, "wait 100\n", "ermutigung");
   const Shot e = Load("final");
   EXPECT_GT(e.Count(0, 139, 639, 335, 7), 300);

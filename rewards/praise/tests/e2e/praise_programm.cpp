@@ -19,11 +19,6 @@
 
 namespace {
 
-std::int64_t MachineTimeOfDay_ns() {
-  const pc::DateTime t = pc::Now();
-  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1'000'000'000 + t.microsecond * 1000LL;
-}
-
 int R(double v) { return static_cast<int>(std::lround(v)); }
 
 void ShowPhrase(bool praise) {
@@ -46,7 +41,7 @@ void Main(const std::vector<std::string>& args) {
   graphics::InitGraphics();
   graphics::ResetViewports();
   shell::StateInit();
-  tasks::InitRandom(MachineTimeOfDay_ns);
+  tasks::InitRandom(pc::TimeOfDay_ns);
   const std::string scene = args.empty() ? "" : args[0];
   if (scene == "chirp") {
     rewards::PlayChirp();

@@ -20,11 +20,6 @@
 
 namespace {
 
-std::int64_t MachineTimeOfDay_ns() {
-  const pc::DateTime t = pc::Now();
-  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1'000'000'000 + t.microsecond * 1000LL;
-}
-
 void Title() {
   const int64_t start_us = pc::NowMicroseconds();
   rewards::RunTitleSequence();
@@ -57,7 +52,7 @@ void Main(const std::vector<std::string>& args) {
   graphics::InitGraphics();
   graphics::ResetViewports();
   shell::StateInit();
-  tasks::InitRandom(MachineTimeOfDay_ns);
+  tasks::InitRandom(pc::TimeOfDay_ns);
   const std::string scene = args.empty() ? "" : args[0];
   if (args.size() > 1 && args[1] == "stumm") shell::Settings().soundOn = false;
   if (scene == "titel") {
