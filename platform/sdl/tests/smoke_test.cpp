@@ -290,16 +290,43 @@ TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
   EXPECT_LT(ms.count(), 450);  // not held back by the pace of a polling loop (10 ms a poll)
 }
 
-TEST_F(SdlSmoke, SpeakerPlaysWithoutComplaint) {
+// The state of the sound card the front end opened (ids are small; closed ones read stopped).
+SDL_AudioStatus SoundCard() {
+  for (SDL_AudioDeviceID id = 1; id < 16; ++id)
+    if (const SDL_AudioStatus s = SDL_GetAudioDeviceStatus(id); s != SDL_AUDIO_STOPPED) return s;
+  return SDL_AUDIO_STOPPED;
+}
+
+TEST_F(SdlSmoke, SoundCardPlaysWhileTheSpeakerSoundsAndPausesAfterASecondOfSilence) {
   Start(1);
   BiosSetVideoMode(mode::kText80Colour);
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_PAUSED);  // opened with the window, silent
   Sound(1000);
   Delay(30);
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_PLAYING);
   Sound(1500);
   Delay(30);
   NoSound();
+  Delay(500);
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_PLAYING);  // a short silence keeps the card running
+  Delay(800);
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_PAUSED);
+  Sound(440);
   Delay(10);
-  SUCCEED();
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_PLAYING);
+  NoSound();
+
+  // Muted, the sound card is not even opened.
+  TearDown();
+  SdlOptions o;
+  o.mute = true;
+  front_ = MakeSdlFrontEnd(o);
+  InitMachine({}, front_.get());
+  BiosSetVideoMode(mode::kText80Colour);
+  Sound(1000);
+  Delay(30);
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_STOPPED);
+  EXPECT_EQ(SpeakerFrequency(), 1000u);
 }
 
 TEST(SdlNoDisplay, WithoutADesktopMakingTheFrontEndThrows) {

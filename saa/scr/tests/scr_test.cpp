@@ -26,19 +26,30 @@ class ScrTest : public ::testing::Test {
   }
 };
 
-TEST_F(ScrTest, StartUpSettings) {
+// Start-up runs again for a fresh toolbox: whatever an earlier run left behind is reset.
+TEST_F(ScrTest, StartingAgainResetsWhatARunLeftBehind) {
+  std::vector<Zelle> virt(kBildZellen);
+  ASSERT_TRUE(ScrVirtuell(virt));
+  ASSERT_TRUE(ScrSeitenModus(kModusVirtuell));
+  ASSERT_TRUE(ScrSeite(1, 3));
+  EXPECT_FALSE(ScrSeite(5, 0));  // leaves SaaFehler 22
+  Toolbox().BarColumns = 40;
+  Toolbox().farbschema = 4;
+
+  ToolboxInit();
+  ScrInit();
   const ToolboxState& t = Toolbox();
   EXPECT_EQ(t.SaaFehler, 0);
-  EXPECT_EQ(t.ScreenColumns, 80);
-  EXPECT_EQ(t.ScreenRows, 25);
   EXPECT_EQ(t.BarColumns, 80);
   EXPECT_EQ(t.StatusRow, 25);
   EXPECT_EQ(t.farbschema, 0);
-  EXPECT_EQ(GetScrState().videoModus, 3);
   EXPECT_EQ(GetScrState().seitenModus, kModusBild);
   EXPECT_EQ(GetScrState().virtuell.data(), nullptr);
-  EXPECT_FALSE(ScrMonochrom());
+  ScrText(1, 1, "x");
+  EXPECT_EQ(Zeichen(1, 1), 'x');  // page 0 again, not the virtual screen or page 3
+  EXPECT_EQ(Zeichen(1, 1, 3), ' ');
 
+  // The colour scheme follows the adapter's mode at start-up.
   pc::BiosSetVideoMode(pc::mode::kText80Mono);
   ScrInit();
   EXPECT_EQ(t.farbschema, 4);

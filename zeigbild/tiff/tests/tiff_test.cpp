@@ -174,7 +174,17 @@ TEST_F(Tiff, StripByteCountsMustMatchTheStripCount) {
 
 // ---- the description ----
 
+// The values of an image whose directory leaves them out, also after a file that set them all.
 TEST_F(Tiff, DefaultsStayWhenNoEntrySetsThem) {
+  TiffFile set;
+  set.strips = {{1}, {2}};
+  set.fields = {Short(256, 8),  Short(257, 2),  Short(258, 4), Short(259, 32773),
+                Short(262, 1),  Short(266, 2),  Short(277, 3), Short(284, 2),
+                Short(296, 3),  Short(301, 2),  Table(273, kLong, {}), Table(279, kLong, {})};
+  ASSERT_TRUE(zb::TiffOpen(WriteTemp("all-set", Build(set))));
+  ASSERT_EQ(zb::TiffDescription().stripCount, 2);
+  zb::TiffClose();
+
   TiffFile f;
   f.fields = {Short(256, 16)};
   ASSERT_TRUE(zb::TiffOpen(WriteTemp("defaults", Build(f))));
