@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/headless/headless.h"
+#include "platform/launch/printer_destination.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
 #ifdef ZIFFEL_HAVE_SDL
@@ -34,7 +35,8 @@ struct LaunchOptions {
   std::string speaker_log;
   std::optional<int64_t> clock_us;
   uint32_t linger_ms = kDefaultLingerMs;
-  std::string printer;  // "" = the default file
+  std::string printer;  // "" = the default destination (printer_destination.h)
+  bool printer_cp437 = false;
   Adapter adapter = Adapter::Vga;
   bool mouse = true;
   int scale = 0;
@@ -128,13 +130,21 @@ const std::vector<OptionRow>& OptionTable() {
       {"--no-mouse", "", Group::Machine, "run without a mouse driver",
        [](LaunchOptions& o, const std::string&) { o.mouse = false; }},
       {"--printer", "FILE", Group::Machine,
-       "where printer output (LPT1) goes: a file, or '|command'\nsuch as '|lp' (default: the "
+       "where printer output (LPT1) goes: a file, or '|command'\nsuch as '|lp'. Default: the "
+       "system's default printer\nthrough the print spooler (lp) when one is set up, else\nthe "
        "file " +
-           std::string(kDefaultPrinterFile) + " in the current folder)",
+           std::string(kDocumentsPrinterFile) +
+           " in the documents folder\n(xdg-user-dir DOCUMENTS, else the home folder); with\n"
+           "--headless the file " +
+           std::string(kDefaultPrinterFile) + " in the current folder",
        [](LaunchOptions& o, const std::string& v) {
          if (v.empty() || v == "|") throw UsageError{"--printer needs a file name or '|command'"};
          o.printer = v;
        }},
+      {"--printer-cp437", "", Group::Machine,
+       "send the printer's bytes in code page 437, as a line\nprinter takes them (default: UTF-8 "
+       "text)",
+       [](LaunchOptions& o, const std::string&) { o.printer_cp437 = true; }},
       {"--scale", "N", Group::Window,
        "whole scale factor of the window, 1 to 16 (default: the\nlargest that fits)",
        [](LaunchOptions& o, const std::string& v) {
@@ -384,7 +394,11 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   config.mouse = o.mouse;
   config.echo_tty_to_stdout = info.tty_to_stdout;
   InitMachine(config, front_end.get());
-  if (info.uses_printer) PrinterOpen(o.printer);
+  if (info.uses_printer) {
+    const PrinterDestination printer =
+        ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
+    PrinterOpen(printer.device, printer.encoding);
+  }
 
   int code = RunProgram([&] { program_main(o.program_args); });
   if (const std::exception_ptr unhandled = GetExitState().unhandled) {

@@ -9,6 +9,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <sys/wait.h>
+
 #include "platform/cp437/cp437.h"
 #include "platform/machine/frontend.h"
 
@@ -33,6 +35,7 @@ struct Printer {
   std::unique_ptr<std::FILE, FileCloser> file;
   std::unique_ptr<std::FILE, PipeCloser> pipe;
   PrinterError error = PrinterError::NotReady;
+  PrinterEncoding encoding = PrinterEncoding::Cp437;
   std::FILE* Stream() const { return pipe ? pipe.get() : file.get(); }
 };
 
@@ -446,10 +449,11 @@ uint32_t SpeakerFrequency() { return M().clock.speaker_hz; }
 
 // ---------------------------------------------------------------- printer
 
-void PrinterOpen(const std::string& device) {
+void PrinterOpen(const std::string& device, PrinterEncoding encoding) {
   PrinterClose();
   Printer& p = M().printer;
   p.device = device.empty() ? std::string(kDefaultPrinterFile) : device;
+  p.encoding = encoding;
   p.error = PrinterError::None;
 }
 
@@ -487,9 +491,25 @@ void PrinterWrite(std::string_view bytes) {
     p.error = PrinterError::NotReady;
     return;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), p.Stream()) != bytes.size() ||
-      std::fflush(p.Stream()) != 0)
+  const std::string utf8 = p.encoding == PrinterEncoding::Utf8 ? Cp437ToUtf8(bytes) : std::string();
+  const std::string_view out = p.encoding == PrinterEncoding::Utf8 ? std::string_view(utf8) : bytes;
+  if (std::fwrite(out.data(), 1, out.size(), p.Stream()) != out.size() ||
+      std::fflush(p.Stream()) != 0) {
     p.error = PrinterError::WriteError;
+    if (p.pipe) PrinterEndJob();  // the command has gone: its exit status tells why
+  }
+}
+
+void PrinterEndJob() {
+  Printer& p = M().printer;
+  if (!p.pipe) return;  // a file takes every line as it comes
+  const int status = pclose(p.pipe.release());
+  const bool ran = status != -1 && WIFEXITED(status);
+  if (ran && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
+    p.error = PrinterError::NotConnected;  // the shell found no such command
+  } else if (p.error == PrinterError::None && (!ran || WEXITSTATUS(status) != 0)) {
+    p.error = PrinterError::WriteError;
+  }
 }
 
 PrinterError PrinterStatus() { return M().printer.error; }
@@ -497,6 +517,10 @@ void PrinterSetError(PrinterError e) { M().printer.error = e; }
 
 void PrinterClearError() {
   Printer& p = M().printer;
+  if (p.error != PrinterError::None) {
+    p.file.reset();
+    p.pipe.reset();
+  }
   p.error = p.device ? PrinterError::None : PrinterError::NotReady;
 }
 

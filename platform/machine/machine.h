@@ -191,18 +191,27 @@ uint32_t SpeakerFrequency();   // 0 = silent
 
 // ---------------------------------------------------------------- printer (LPT1)
 
-enum class PrinterError : uint8_t { None, NotReady, OutOfPaper, WriteError };
+// NotConnected: the command behind the printer could not be found or started.
+enum class PrinterError : uint8_t { None, NotReady, OutOfPaper, WriteError, NotConnected };
+
+// What reaches the device: the bytes as the program writes them (code page 437), or UTF-8.
+enum class PrinterEncoding : uint8_t { Cp437, Utf8 };
 
 // Opens LPT1: "" = the default file kDefaultPrinterFile in the current directory, "|command" = a
 // pipe to a command (e.g. "|lp"), anything else = a file name (appended to). The file or command
 // is opened at the first write; one that cannot be opened is not fatal: the printer goes into
 // the NotReady state and takes nothing.
 constexpr std::string_view kDefaultPrinterFile = "LPT1.txt";
-void PrinterOpen(const std::string& device);
+void PrinterOpen(const std::string& device, PrinterEncoding encoding = PrinterEncoding::Cp437);
 void PrinterClose();
-void PrinterWrite(std::string_view bytes);  // raw; sets the error state on failure
+void PrinterWrite(std::string_view bytes);  // sets the error state on failure
+// Ends the print job: a command's input is closed and the command waited for (a spooler takes
+// the job now); a command that fails sets WriteError, one that is missing NotConnected. The
+// next write starts a new job.
+void PrinterEndJob();
 PrinterError PrinterStatus();
 void PrinterSetError(PrinterError e);  // for tests and the front end's fault injection
+// A printer in error lets go of its file or command, so that the next write tries it afresh.
 void PrinterClearError();
 
 // ---------------------------------------------------------------- program end

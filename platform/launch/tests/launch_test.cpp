@@ -134,7 +134,7 @@ TEST_F(LaunchTest, HelpListsEveryOptionAndTheProgramsUsage) {
   EXPECT_EQ(RunProgram("--help"), 0);
   for (const char* option : {"--headless", "--script", "--shots", "--final-shot", "--speaker-log",
                              "--clock", "--linger", "--printer", "--adapter", "--no-mouse",
-                             "--scale", "--fullscreen", "--mute", "--help", "--version",
+                             "--scale", "--fullscreen", "--mute", "--help", "--version", "--printer-cp437",
                              "WHAT [ARGS...]", "LPT1.txt"})
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   EXPECT_EQ(RunProgram("--version"), 0);

@@ -167,6 +167,61 @@ TEST_F(MachineTest, PrinterPipeThatStopsReadingGivesWriteError) {
   pc::PrinterClose();
 }
 
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TEST_F(MachineTest, PrinterInUtf8ConvertsCodePage437AndKeepsLineEnds) {
+  const std::string name = ::testing::TempDir() + "lpt1_utf8.txt";
+  std::remove(name.c_str());
+  pc::PrinterOpen(name, pc::PrinterEncoding::Utf8);
+  pc::PrinterWrite("Gr\x81\xE1" "e \xCD\r\n\r\n");
+  pc::PrinterClose();
+  EXPECT_EQ(ReadFile(name), "Grüße ═\r\n\r\n");
+}
+
+// A job through a command is over when the command has ended; how it ended is the printer's state.
+TEST_F(MachineTest, PrinterJobEndTellsHowTheCommandEnded) {
+  const std::string name = ::testing::TempDir() + "lpt1_job.txt";
+  std::remove(name.c_str());
+  const struct {
+    std::string device;
+    pc::PrinterError after_job;
+  } cases[] = {
+      {"|cat >> '" + name + "'", pc::PrinterError::None},
+      {"|cat >/dev/null; exit 1", pc::PrinterError::WriteError},  // a spooler that refuses
+      {"|ziffel-no-such-spooler", pc::PrinterError::NotConnected},
+  };
+  for (const auto& c : cases) {
+    pc::PrinterOpen(c.device);
+    pc::PrinterWrite("Blatt 1\r\n");
+    pc::PrinterEndJob();
+    EXPECT_EQ(pc::PrinterStatus(), c.after_job) << c.device;
+    pc::PrinterClose();
+  }
+  // After a job the next write starts another; a failed command is tried afresh once cleared.
+  pc::PrinterOpen("|cat >> '" + name + "'");
+  pc::PrinterWrite("Blatt 2\r\n");
+  pc::PrinterEndJob();
+  pc::PrinterSetError(pc::PrinterError::WriteError);
+  pc::PrinterClearError();
+  pc::PrinterWrite("Blatt 3\r\n");
+  pc::PrinterEndJob();
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::None);
+  pc::PrinterClose();
+  EXPECT_EQ(ReadFile(name), "Blatt 1\r\nBlatt 2\r\nBlatt 3\r\n");
+}
+
+TEST_F(MachineTest, PrinterOnAFullDiskGivesWriteError) {
+  pc::PrinterOpen("/dev/full", pc::PrinterEncoding::Utf8);
+  pc::PrinterWrite("x\r\n");
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::WriteError);
+  pc::PrinterClose();
+}
+
 TEST_F(MachineTest, RunProgramRunsExitRoutinesLastFirst) {
   std::string order;
   pc::AddExitRoutine([&] { order += "a"; });

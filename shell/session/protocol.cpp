@@ -1,0 +1,195 @@
+#include "shell/session/protocol.h"
+
+#include <algorithm>
+
+#include "graphics/graphics.h"
+#include "platform/bgi/bgi.h"
+#include "saa/fehler/fehler.h"
+#include "shell/printing/worksheet.h"
+#include "shell/session/session.h"
+#include "shell/state/state.h"
+
+namespace shell {
+
+namespace {
+
+struct Tone {
+  uint32_t freq_hz;
+  uint32_t length_ms;
+};
+
+void PlayTones(std::initializer_list<Tone> tones) {
+  for (const Tone& t : tones) {
+    con::Sound(t.freq_hz);
+    con::Delay(t.length_ms);
+  }
+  con::NoSound();
+}
+
+void PrintLine(std::string_view line) {
+  std::string bytes(line);
+  bytes += kLineEnd;
+  pc::PrinterWrite(bytes);
+}
+
+bool PrinterOk() { return pc::PrinterStatus() == pc::PrinterError::None; }
+
+}  // namespace
+
+std::vector<std::string> ProtocolHeadLines(std::string_view topicLine, const con::Date& date,
+                                           const con::TimeOfDay& time) {
+  const std::string margin(kPrintMargin);
+  const std::string_view weekday = kWeekdayNames.at(static_cast<size_t>(date.weekday % 7));
+  return {
+      "",
+      margin + "P R O T O K O L L",
+      margin + "vom " + std::string(weekday) + ", den " + tasks::NumberText(date.day) + "." +
+          tasks::NumberText(date.month) + "." + tasks::NumberText(date.year) + ", Beginn um " +
+          tasks::NumberText(time.hour) + " Uhr " + tasks::NumberText(time.minute),
+      "",
+      margin + std::string(topicLine),
+      std::string(kPrintRuleLine),
+      "",
+  };
+}
+
+std::string ProtocolLine(std::string_view question, std::string_view typed, bool right) {
+  return std::string(kPrintMargin) + std::string(question) + std::string(typed) +
+         std::string(right ? kVerdictRight : kVerdictWrong);
+}
+
+void ToggleProtocol() {
+  SettingsRecord& settings = Settings();
+  if (settings.protocolOn) {
+    settings.protocolOn = false;
+    PlayTones({{800, 50}, {400, 100}, {200, 200}});
+    pc::PrinterEndJob();  // a spooler prints the protocol now
+    return;
+  }
+  settings.protocolOn = true;
+  PlayTones({{200, 50}, {400, 100}, {800, 200}});
+  const con::Date date = con::GetDate();
+  const con::TimeOfDay time = con::GetTime();
+  pc::PrinterClearError();
+  for (const std::string& line : ProtocolHeadLines(tasks::g_tasks.task.topicLine.view(), date, time))
+    PrintLine(line);
+}
+
+void PrintProtocolLine(bool right) {
+  pc::PrinterClearError();
+  PrintLine(ProtocolLine(tasks::g_tasks.task.question.view(),
+                         GetSessionState().typedAnswerText.view(), right));
+  PrintLine("");
+}
+
+void PrintWorksheet() {
+  PlayTones({{200, 50}, {400, 100}, {1000, 50}});
+  con::Delay(200);
+  PlayTones({{400, 50}, {800, 100}, {1500, 50}});
+
+  const tasks::Task kept = tasks::g_tasks.task;
+  pc::PrinterClearError();
+  bool ok = WriteWorksheet(
+      kept.topicLine.view(), kWorksheetTaskCount,
+      [] {
+        tasks::GenerateTask();
+        return tasks::g_tasks.task.question.str();
+      },
+      PrintLine, PrinterOk);
+  pc::PrinterEndJob();  // the sheet goes to the spooler as one job; a failing spooler says so
+  ok = ok && PrinterOk();
+  tasks::g_tasks.task = kept;
+  if (!ok) ShowPrinterError(pc::PrinterStatus());
+}
+
+uint16_t PrinterErrorNumber(pc::PrinterError error) {
+  switch (error) {
+    case pc::PrinterError::None: return 0;
+    case pc::PrinterError::NotReady: return 152;
+    case pc::PrinterError::OutOfPaper: return 159;
+    case pc::PrinterError::WriteError: return 160;
+    case pc::PrinterError::NotConnected: return 151;
+  }
+  return 160;
+}
+
+void ShowPrinterError(pc::PrinterError error) {
+  const uint16_t number = PrinterErrorNumber(error);
+  struct Line {
+    std::string label;  // the values of labelled lines stand in one column
+    std::string text;
+  };
+  const std::vector<Line> lines = {
+      {"", std::string(saa::SaaFehlerArtFuer(number))},
+      {"", ""},
+      {"Nummer :", tasks::NumberText(number)},
+      {"Art :", std::string(saa::SaaFehlerMeldung(number))},
+      {"", ""},
+      {"", std::string(kWorksheetStopped)},
+      {"", ""},
+      {"", std::string(kPressEnter)},
+  };
+
+  const bgi::ViewPortType view = bgi::GetViewSettings();
+  const bgi::TextSettingsType text = bgi::GetTextSettings();
+  const int colour = bgi::GetColor();
+
+  const int max_x = bgi::GetMaxX();
+  const int max_y = bgi::GetMaxY();
+  bgi::SetViewPort(0, 0, max_x, max_y, true);
+  graphics::SelectSmallFont(5, 0);
+  bgi::SetTextJustify(bgi::LeftText, bgi::TopText);
+  const int pad = FracX(0.03);
+  int label_width = 0;
+  for (const Line& line : lines)
+    if (!line.label.empty()) label_width = std::max(label_width, bgi::TextWidth(line.label) + pad / 2);
+  int text_width = 0;
+  for (const Line& line : lines)
+    text_width = std::max(text_width, (line.label.empty() ? 0 : label_width) + bgi::TextWidth(line.text));
+  const int line_height = FracY(0.032);
+  const int width = std::min(text_width + 2 * pad, max_x);
+  const int height = static_cast<int>(lines.size()) * line_height + 2 * pad;
+  const int left = (max_x - width) / 2;
+  const int top = (max_y - height) / 2;
+  const int right = left + width;
+  const int bottom = top + height;
+
+  std::vector<uint8_t> under(bgi::ImageSize(left, top, right, bottom));
+  bgi::GetImage(left, top, right, bottom, under);
+
+  bgi::SetFillStyle(bgi::SolidFill, 1);
+  bgi::Bar(left, top, right, bottom);
+  bgi::SetColor(15);
+  const int inset = std::max(2, pad / 4);
+  bgi::Line(left + inset, top + inset, right - inset, top + inset);
+  bgi::Line(right - inset, top + inset, right - inset, bottom - inset);
+  bgi::Line(right - inset, bottom - inset, left + inset, bottom - inset);
+  bgi::Line(left + inset, bottom - inset, left + inset, top + inset);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int y = top + pad + static_cast<int>(i) * line_height;
+    bgi::SetColor(i == 0 ? 14 : 15);
+    if (lines[i].label.empty()) {
+      bgi::OutTextXY(left + pad, y, lines[i].text);
+    } else {
+      bgi::OutTextXY(left + pad, y, lines[i].label);
+      bgi::OutTextXY(left + pad + label_width, y, lines[i].text);
+    }
+  }
+
+  for (;;) {
+    const char key = con::ReadKey();
+    if (key == 0) {
+      con::ReadKey();  // the scan code of an extended key
+    } else if (key == 13 || key == 27) {
+      break;
+    }
+  }
+
+  bgi::PutImage(left, top, under, bgi::CopyPut);
+  bgi::SetViewPort(view.left, view.top, view.right, view.bottom, view.clip);
+  bgi::SetTextStyle(text.font, text.direction, text.char_size);
+  bgi::SetTextJustify(text.horiz, text.vert);
+  bgi::SetColor(colour);
+}
+
+}  // namespace shell

@@ -1,0 +1,304 @@
+#include "shell/session/session.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "graphics/graphics.h"
+#include "platform/bgi/bgi.h"
+#include "platform/console/console.h"
+#include "rewards/kaleidoscope/kaleidoscope.h"
+#include "rewards/praise/praise.h"
+#include "rewards/title/title.h"
+#include "shell/session/bands.h"
+#include "shell/session/protocol.h"
+#include "shell/state/state.h"
+
+namespace shell {
+
+namespace {
+
+SessionState g_session;
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kScanF10 = 68;
+constexpr std::string_view kCursor = "_";
+
+tasks::Task& CurrentTask() { return tasks::g_tasks.task; }
+
+int16_t QuestionX() {
+  return static_cast<int16_t>(bgi::GetMaxX() / 2 - g_session.questionWidth / 2 - FracX(0.05));
+}
+
+void DefineSessionViewports() {
+  const int16_t max_x = static_cast<int16_t>(bgi::GetMaxX());
+  const int16_t max_y = static_cast<int16_t>(bgi::GetMaxY());
+  graphics::DefineViewport(kWholeScreen, 0, 0, max_x, max_y);
+  graphics::DefineViewport(kHeaderBand, 0, 0, max_x, FracY(0.29));
+  graphics::DefineViewport(kTopicBand, 0, FracY(0.6), max_x, FracY(0.7));
+  graphics::DefineViewport(kHelpBand, 0, FracY(0.7), max_x, FracY(0.9));
+  graphics::DefineViewport(kCounterBand, 0, FracY(0.9), max_x, max_y);
+  graphics::DefineViewport(kTaskArea, 0, FracY(0.29), max_x, FracY(0.7));
+  graphics::DefineViewport(kFirstWrongBand, 0, FracY(0.6), max_x, FracY(0.7));
+  graphics::DefineViewport(kSecondWrongBand, 0, FracY(0.6), max_x, FracY(0.7));
+}
+
+// The header's right end as the decoration left it.
+void TakeHeaderPicture() {
+  const int left = FracX(0.7);
+  const int bottom = FracY(0.29);
+  g_session.headerPicture.assign(bgi::ImageSize(left, 0, bgi::GetMaxX(), bottom), 0);
+  bgi::GetImage(left, 0, bgi::GetMaxX(), bottom, g_session.headerPicture);
+}
+
+void EndSession() {
+  g_session.headerPicture.clear();
+  g_session.headerPicture.shrink_to_fit();
+  graphics::CloseGraphics();
+}
+
+void ShowTask() {
+  tasks::Task& task = CurrentTask();
+  g_session.wrongOnce = false;
+  tasks::GenerateTask();
+  graphics::ClearViewport(kTaskArea, kTaskAreaColour);
+  ShowTopicBand();
+  bgi::SetColor(kTaskTextColour);
+  graphics::SelectViewport(kTaskArea);
+  graphics::SelectSmallFont(7, 0);
+  bgi::OutTextXY(FracX(0.02), 0, task.instruction.view());
+  graphics::SelectSansFont(4, 0);
+  g_session.questionWidth = static_cast<int16_t>(bgi::TextWidth(task.question.view()));
+  bgi::OutTextXY(QuestionX(), FracY(0.1), task.question.view());
+  g_session.answerX =
+      static_cast<int16_t>(bgi::GetMaxX() / 2 + g_session.questionWidth / 2 - FracX(0.07));
+  if (g_session.taskShown) g_session.taskShown(task);
+}
+
+// Paints the question line of the task area over in its red and draws the comparison with the
+// sign it holds now.
+void RedrawComparison() {
+  const tasks::Task& task = CurrentTask();
+  bgi::SetFillStyle(bgi::SolidFill, kTaskAreaColour);
+  bgi::Bar(0, FracY(0.1), bgi::GetMaxX(), FracY(0.48) - FracY(0.29));
+  bgi::SetColor(kTaskTextColour);
+  bgi::SetTextJustify(bgi::LeftText, bgi::TopText);
+  bgi::OutTextXY(QuestionX(), FracY(0.1),
+                 task.compareLeft.str() + task.compareSign.str() + task.compareRight.str());
+}
+
+void ClearAnswer() {
+  graphics::ClearViewport(kAnswerArea, kTaskAreaColour);
+  graphics::SelectViewport(kTaskArea);
+}
+
+// The typed digits as the answer's value, when they make a number that fits in 32 bits.
+void Convert() {
+  const std::string& digits = g_session.typedDigits.str();
+  int32_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (!digits.empty() && ec == std::errc{} && end == digits.data() + digits.size())
+    g_session.typedValue = value;
+}
+
+// Each digit in its own cell, then the cursor in the next.
+void RedrawAnswer() {
+  const int16_t cell = FracX(0.03);
+  const int16_t y = FracY(0.1);
+  g_session.typedAnswerText = "";
+  g_session.cursorX = g_session.answerX;
+  std::string shown;
+  for (const char digit : g_session.typedDigits.view()) {
+    shown += digit;
+    g_session.typedAnswerText = shown;
+    g_session.cursorX = static_cast<int16_t>(g_session.cursorX + cell);
+    bgi::OutTextXY(g_session.cursorX, y, std::string_view(&digit, 1));
+  }
+  g_session.cursorX = static_cast<int16_t>(g_session.cursorX + cell);
+  bgi::OutTextXY(g_session.cursorX, y, kCursor);
+}
+
+void TakeSign(char sign) {
+  tasks::Task& task = CurrentTask();
+  task.answer = 0;
+  g_session.typedValue = 1;
+  g_session.typedSign = g_session.typedSign.str() + sign;
+  g_session.typedAnswerText = std::string(1, sign);
+  if (sign == task.expectedSign) task.answer = 1;
+  task.compareSign = std::string("  ") + sign + "  ";
+  RedrawComparison();
+  task.compareSign = tasks::kOpenCompareSign;
+}
+
+bool IsSignKey(uint8_t key) { return key == '<' || key == '>' || key == '='; }
+
+// Returns false for Esc, true once there is an answer to judge.
+bool Prompt() {
+  SessionState& s = g_session;
+  for (;;) {
+    s.helpLine1 = kInputHelp1;
+    s.helpLine2 = kInputHelp2;
+    ShowHelpLines();
+    graphics::SelectViewport(kTaskArea);
+    graphics::SelectSansFont(4, 0);
+    s.cursorX = s.answerX;
+    s.typedDigits = "";
+    s.typedSign = "";
+    s.typedValue = 0;
+    graphics::DefineViewport(kAnswerArea, static_cast<int16_t>(s.answerX + FracX(0.021)),
+                             FracY(0.38), static_cast<int16_t>(bgi::GetMaxX()), FracY(0.48));
+    const bool number_task = CurrentTask().answerKind == tasks::kNumberTask;
+    if (number_task) bgi::OutTextXY(s.answerX + FracX(0.03), FracY(0.1), kCursor);
+
+    bool restart = false;
+    while (!restart) {
+      uint8_t key = static_cast<uint8_t>(con::ReadKey());
+      LastKey() = key;
+      if (key == 'p' || key == 'P') {
+        ToggleProtocol();
+      } else if (key == 'r' || key == 'R') {
+        PrintWorksheet();
+      } else if (number_task && key >= '0' && key <= '9') {
+        ClearAnswer();
+        if (s.typedDigits.size() < kMaxTypedDigits)
+          s.typedDigits = s.typedDigits.str() + static_cast<char>(key);
+        Convert();
+        RedrawAnswer();
+      } else if (!number_task && IsSignKey(key)) {
+        TakeSign(static_cast<char>(key));
+        key = kEnter;
+        LastKey() = key;
+      } else if (key == kBackspace) {
+        ClearAnswer();
+        if (!s.typedDigits.empty())
+          s.typedDigits = s.typedDigits.view().substr(0, s.typedDigits.size() - 1);
+        Convert();
+        RedrawAnswer();
+      } else if (key == 0) {
+        const uint8_t scan = static_cast<uint8_t>(con::ReadKey());
+        LastKey() = scan;
+        if (scan == kScanF10) {
+          ClearAnswer();
+          restart = true;
+        }
+      }
+      if (key == kEsc) return false;
+      if (key == kEnter) {
+        if (s.typedDigits.empty() && s.typedSign.empty()) {
+          restart = true;
+        } else {
+          return true;
+        }
+      }
+    }
+  }
+}
+
+void WrongAnswer() {
+  SessionState& s = g_session;
+  graphics::ClearViewport(kTopicBand, kTaskAreaColour);
+  if (s.wrongOnce) {
+    ShowSecondWrong();
+  } else {
+    ShowFirstWrong();
+  }
+  if (CurrentTask().answerKind == tasks::kSignTask) {
+    graphics::SelectViewport(kTaskArea);
+    CurrentTask().compareSign = tasks::kOpenCompareSign;
+    RedrawComparison();
+  }
+  ClearAnswer();
+  if (!s.wrongOnce) {
+    s.wrongOnce = true;
+    ++SessionStats().errors;
+  }
+}
+
+// Returns false when the child leaves with Esc.
+bool RightAnswer() {
+  SessionState& s = g_session;
+  ClearAnswer();
+  if (CurrentTask().answerKind == tasks::kNumberTask)
+    bgi::OutTextXY(s.answerX + FracX(0.03), FracY(0.1), s.typedDigits.view());
+  rewards::PlayChirp();
+  ++SessionStats().tasksDone;
+  if (!s.wrongOnce) {
+    rewards::ShowPraise();
+  } else {
+    rewards::ShowEncouragement();
+  }
+  s.helpLine1 = kNextHelp1;
+  s.helpLine2 = kNextHelp2;
+  ShowTopicBand();
+  ShowHelpLines();
+  ShowCounters();
+  rewards::WaitForNextTask();
+  rewards::PlayChirp();
+  if (LastKey() == kEsc) return false;
+
+  SessionStatsRecord& stats = SessionStats();
+  if (++stats.sinceLastPause == Settings().pauseInterval) {
+    rewards::RunKaleidoscopePause();
+    stats.sinceLastPause = 0;
+    graphics::ClearViewport(kWholeScreen, kScreenColour);
+    graphics::ClearViewport(kHeaderBand, kScreenColour);
+    bgi::PutImage(FracX(0.7), 0, s.headerPicture, bgi::CopyPut);
+    ShowHelpLines();
+    ShowCounters();
+  }
+  return true;
+}
+
+}  // namespace
+
+SessionState& GetSessionState() { return g_session; }
+void SessionInit() { g_session = SessionState{}; }
+
+int16_t FracX(double fraction) {
+  return static_cast<int16_t>(std::lround(fraction * bgi::GetMaxX()));
+}
+int16_t FracY(double fraction) {
+  return static_cast<int16_t>(std::lround(fraction * bgi::GetMaxY()));
+}
+
+void RunSession() {
+  SessionState& s = g_session;
+  graphics::StartGraphics(0, 0);
+  s.helpLine1 = kInputHelp1;
+  s.helpLine2 = kInputHelp2;
+  DefineSessionViewports();
+  graphics::ClearViewport(kWholeScreen, kScreenColour);
+  graphics::ClearViewport(kHeaderBand, kScreenColour);
+  rewards::DrawOpeningSpiral();
+  graphics::SelectViewport(kHeaderBand);
+  rewards::DrawSmallLogo();
+  TakeHeaderPicture();
+
+  tasks::Task& task = CurrentTask();
+  task.answerKind = tasks::kNumberTask;
+  task.compareSign = tasks::kOpenCompareSign;
+  SessionStats() = SessionStatsRecord{};
+  ShowHelpLines();
+  ShowCounters();
+
+  for (;;) {
+    ShowTask();
+    bool right = false;
+    while (!right) {
+      if (!Prompt()) {
+        EndSession();
+        return;
+      }
+      right = s.typedValue == CurrentTask().answer;
+      if (Settings().protocolOn) PrintProtocolLine(right);
+      if (!right) WrongAnswer();
+    }
+    if (!RightAnswer()) {
+      EndSession();
+      return;
+    }
+  }
+}
+
+}  // namespace shell
