@@ -1,5 +1,6 @@
 #include "rewards/mainscreen/mainscreen.h"
 
+#include "saa/box/box.h"
 #include "saa/event/event.h"
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
@@ -57,7 +58,7 @@ void DrawDesktopAndMenuSettings() {
 
 void DrawStatusRow() {
   const saa::ToolboxState& t = saa::Toolbox();
-  saa::ScrFeld(1, t.StatusRow, t.ScreenColumns, 1, ' ', saa::MnuSchemaFarbe(kStatusEntry));
+  saa::ScrFeld(1, t.StatusRow, t.ScreenColumns, 1, ' ', saa::SaaFarbe(kStatusEntry));
   saa::ScrText(1, t.StatusRow, kStatusHint);
 }
 

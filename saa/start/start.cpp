@@ -3,6 +3,7 @@
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
+#include "saa/hilfe/hilfe.h"
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 #include "saa/win/win.h"
@@ -16,6 +17,7 @@ void SaaStart() {
   ScrInit();
   pc::AddExitRoutine(SaaExit);
   WinInit();
+  HilfeInit();
   MnuStart();
 }
 

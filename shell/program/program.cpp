@@ -7,6 +7,7 @@
 #include "platform/machine/machine.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
+#include "rewards/title/title.h"
 #include "saa/box/box.h"
 #include "saa/mnu/mnu.h"
 #include "saa/start/start.h"
@@ -23,13 +24,6 @@ constexpr int kInformationBox = 2;
 constexpr int kToggle = 2;
 
 ProgramState g_program;
-
-// The time of day of the machine's clock, so that a run with a set clock repeats its draws.
-int64_t MachineTimeOfDay_ns() {
-  const pc::DateTime t = pc::Now();
-  const int64_t seconds = (int64_t{t.hour} * 60 + t.minute) * 60 + t.second;
-  return seconds * 1'000'000'000 + int64_t{t.microsecond} * 1'000;
-}
 
 }  // namespace
 
@@ -80,7 +74,7 @@ void StartUp() {
   graphics::ResetViewports();
   saa::SaaStart();
   rewards::MainScreenInit();
-  tasks::InitRandom(MachineTimeOfDay_ns);
+  tasks::InitRandom(pc::TimeOfDay_ns);
   tasks::InitTasks();
 
   StateInit();
@@ -88,6 +82,7 @@ void StartUp() {
 
   saa::CursorVerstecken();
   saa::MausAn();
+  rewards::RunTitleSequence();
 
   tasks::g_tasks.pool.lastB = 0;
   rewards::ShowMainScreen();
