@@ -79,11 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RatenTest, ProgramGuessesScreenRoundLayoutTonesAndEnd) {
-  // Guess 50, V, then x (asked again about 25), j: found. Space: a new round; Esc leaves.
+  // Guess 50, V, then x and cursor up (scan code 72, "H"): asked again about 25; j: found.
+  // Space: a new round; Esc leaves.
   const std::string script =
       "wait 1000\nshot frage\ntype V\nwait 1500\ntype x\nwait 500\nshot echo\nwait 1000\n"
-      "shot wieder\ntype j\nwait 2000\nshot gefunden\nkey Space\nwait 1000\nshot neu\n"
-      "key Esc\nwait 500\ntype q\n";
+      "key Up\nwait 1500\nshot wieder\ntype j\nwait 2000\nshot gefunden\nkey Space\n"
+      "wait 1000\nshot neu\nkey Esc\nwait 500\ntype q\n";
   ASSERT_EQ(Starte(kProgramm, script, "errate 50,0,30"), 0) << Fehler();
 
   const lauf::Bild f = Shot("frage");
@@ -122,6 +123,7 @@ TEST_F(RatenTest, ProgramGuessesScreenRoundLayoutTonesAndEnd) {
   std::vector<Ton> erwartet = runde;
   erwartet.insert(erwartet.end(), {{1000, 100}, {800, 100}});  // V
   erwartet.push_back({1000, 100});                            // x
+  erwartet.push_back({1000, 100});                            // cursor up
   erwartet.insert(erwartet.end(), {{1000, 100}, {500, 50}, {800, 150}, {500, 100}});  // j
   erwartet.insert(erwartet.end(), runde.begin(), runde.end());
   EXPECT_EQ(Toene(), erwartet);
@@ -135,13 +137,15 @@ TEST_F(RatenTest, ProgramGuessesScreenRoundLayoutTonesAndEnd) {
 TEST_F(RatenTest, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
   // The secret is 42 (draw 41). Enter alone on the first try asks it again; 0 is too small;
   // 101 and 123456 (kept as 12345) are not taken; 50 is too big; Enter alone takes 50 again;
-  // then tries 4 to 9 with 41 and 43, and 42 at the tenth try.
+  // then tries 4 to 9 with 41 and 43 (Alt+M, an extended key with the scan code of "2", typed
+  // within each), and 42 at the tenth try.
   std::string script =
       "wait 4500\nshot frage\nkey Enter\nwait 500\nshot leer\n"
       "type 0\nkey Enter\nwait 1500\nshot null\n"
       "type 101\nkey Enter\nwait 300\nshot hundert1\ntype 123456\nkey Enter\nwait 300\n"
       "type 50\nkey Enter\nwait 1500\nshot fuenfzig\nkey Enter\nwait 1500\nshot nochmal\n";
-  for (int i = 0; i < 6; ++i) script += std::string("type ") + (i % 2 ? "43" : "41") + "\nkey Enter\nwait 1500\n";
+  for (int i = 0; i < 6; ++i)
+    script += std::string("type 4\nalt m\ntype ") + (i % 2 ? "3" : "1") + "\nkey Enter\nwait 1500\n";
   script += "shot zehn\ntype 42\nkey Enter\nwait 3500\nshot richtig\n"
             "key Space\nwait 4500\nkey Enter\nwait 500\nshot runde2\nkey Esc\nwait 500\ntype q\n";
   ASSERT_EQ(Starte(kProgramm, script, "rate 41"), 0) << Fehler();
@@ -213,9 +217,7 @@ TEST_F(RatenTest, BothGamesAgainAndAgainLeaveTheMainScreenAsAtStart) {
                    "errate"),
             0)
       << Fehler();
-  EXPECT_EQ(Ausgabe(), std::string(3, ' ').replace(0, 3, "") + "fenster 2 1 cursor 32\n"
-                                                               "fenster 2 1 cursor 32\n"
-                                                               "fenster 2 1 cursor 32\n");
+  EXPECT_EQ(Ausgabe(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
   MainScreenWieAmStart(Shot("start"), Shot("ende"));
 
   ASSERT_EQ(Starte(kProgramm,

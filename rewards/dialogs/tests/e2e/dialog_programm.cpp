@@ -2,7 +2,7 @@
 // toolbox and the main screen as the program does, shoots "start", then opens the dialog named
 // by its argument ("ton" or "pause") as the menu command does: chirp, dialog. After each dialog
 // it reports the settings, a key left waiting and the window stack, and opens the dialog again
-// on "w"; any other key ends it.
+// on "w"; any other key ends it. A second argument is typed ahead into the keyboard buffer.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -56,6 +56,9 @@ void Main(const std::vector<std::string>& args) {
   rewards::ShowMainScreen();
   pc::WriteShot(".", "start");
 
+  if (args.size() > 1)
+    for (char c : args[1]) pc::PushKey({static_cast<uint8_t>(c == '/' ? '\r' : c), 0});
+
   const bool pause = !args.empty() && args[0] == "pause";
   do {
     rewards::PlayChirp();
@@ -74,6 +77,6 @@ int main(int argc, char** argv) {
   info.name = "dialog_programm";
   info.title = "Settings dialogs test program";
   info.version = "1";
-  info.usage = "ton|pause";
+  info.usage = "ton|pause [KEYS, / for Enter]";
   return pc::Launch(argc, argv, info, Main);
 }
