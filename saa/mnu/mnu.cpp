@@ -4,27 +4,12 @@
 #include <cstdlib>
 
 #include "platform/machine/machine.h"
+#include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
+#include "saa/hilfe/hilfe.h"
 #include "saa/win/win.h"
 
-#ifdef SAA_MNU_HILFE
-#include "saa/hilfe/hilfe.h"
-#endif
-
 namespace saa {
-
-const std::array<std::array<uint16_t, 19>, 5> Farbschemata = {{
-    {0x30, 0x70, 0x1F, 0x74, 0x70, 0x1F, 0x17, 0x78, 0x74, 0x74, 0x47, 0x06, 0x70, 0x07, 0x4C,
-     0x4F, 0x60, 0x1F, 0x4F},
-    {0x70, 0x70, 0x0F, 0x71, 0x70, 0x0F, 0x07, 0x78, 0x71, 0x70, 0x70, 0x47, 0x70, 0x70, 0x70,
-     0x71, 0x60, 0x1F, 0x4F},
-    {0x40, 0x30, 0x4F, 0x31, 0x30, 0x4F, 0x47, 0x38, 0x31, 0x30, 0x70, 0x30, 0x70, 0x30, 0x74,
-     0x74, 0x60, 0x1F, 0x4F},
-    {0x70, 0x70, 0x07, 0x74, 0x70, 0x0F, 0x07, 0x78, 0x74, 0x70, 0x70, 0x0F, 0x70, 0x0F, 0x71,
-     0x71, 0x60, 0x1F, 0x4F},
-    {0x07, 0x70, 0x07, 0x07, 0x07, 0x70, 0x78, 0x07, 0x0F, 0x70, 0x07, 0x07, 0x70, 0x70, 0x0F,
-     0x0F, 0x78, 0x70, 0x0F},
-}};
 
 namespace {
 
@@ -417,14 +402,6 @@ bool LeisteGueltig(int bar) {
 
 // ---------------------------------------------------------------- interaction
 
-void i_MnuHilfe(const std::string& schluessel) {
-#ifdef SAA_MNU_HILFE
-  SaaHilfe(schluessel);
-#else
-  (void)schluessel;
-#endif
-}
-
 // The title whose hotkey the key event names (see MnuEventHolen); the key of an event in menu
 // mode without Alt is upper-cased in the event.
 MKB* i_MnuIsMenuHK(Event& ev) {
@@ -593,7 +570,7 @@ void ImMenu(Event& ev, bool erstes) {
     const MKB& m = *s.aktuell;
     const uint8_t punkt =
         s.boxOffen && s.balkenAn ? Punkt(m, m.selRow).hotkeyZeichen : 0;
-    i_MnuHilfe(MnuHilfeSchluessel(static_cast<uint8_t>(m.hotkey), punkt));
+    SaaHilfe(MnuHilfeSchluessel(static_cast<uint8_t>(m.hotkey), punkt));
     ev.kind = K::EVENT_NULL;
     return;
   }
@@ -709,11 +686,6 @@ void ImMenu(Event& ev, bool erstes) {
 }  // namespace
 
 MnuState& GetMnuState() { return g_mnu; }
-
-uint8_t SchemaFarbe(int eintrag) {
-  const size_t schema = std::min<size_t>(Toolbox().farbschema, Farbschemata.size() - 1);
-  return static_cast<uint8_t>(Farbschemata[schema][static_cast<size_t>(eintrag - 1)] & 0xFF);
-}
 
 void MnuStart() {
   g_mnu = MnuState{};

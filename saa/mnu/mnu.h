@@ -106,12 +106,6 @@ struct MnuState {
 };
 MnuState& GetMnuState();
 
-// Five colour schemes of 19 entries (entry n at index n - 1): 0-3 colour, 4 monochrome. Menus
-// use 2-10, message boxes and help 1 and 11-19.
-extern const std::array<std::array<uint16_t, 19>, 5> Farbschemata;
-// Attribute of entry 1..19 of the current colour scheme.
-uint8_t SchemaFarbe(int eintrag);
-
 // Start-up: no active bar, every bar empty and without buffers, every bar in the current scheme,
 // marker 251, gap 2, F1 help off, interaction idle. Frees what an earlier run left.
 void MnuStart();

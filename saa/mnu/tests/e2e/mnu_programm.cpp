@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/launch/launch.h"
+#include "saa/box/box.h"
 #include "saa/event/event.h"
 #include "saa/mnu/menubaum.h"
 #include "saa/mnu/mnu.h"
@@ -26,7 +27,7 @@ void Main(const std::vector<std::string>& /*args*/) {
   saa::MnuHilfeTaste(true);
   saa::MnuSchatten(0, 1);
   saa::MnuAktivieren(0);
-  saa::ScrFeld(1, 25, 80, 1, ' ', saa::SchemaFarbe(10));
+  saa::ScrFeld(1, 25, 80, 1, ' ', saa::SaaFarbe(10));
   saa::ScrText(1, 25, " Hinweis");
   saa::CursorVerstecken();
   saa::MausAn();
