@@ -15,115 +15,116 @@ namespace extras {
 namespace {
 
 // Texts, code page 437.
-constexpr std::string_view kErrateZeile1 =
+constexpr std::string_view kGuessTitle1 =
     "I C H   E R R A T E   J E D E   G E H E I M Z A H L   B I S   1 0 0, ";
-constexpr std::string_view kErrateZeile2 = "D I E   D U   D I R   G E M E R K T   H A S T   ! ! !";
-constexpr std::string_view kEscEnde = "              <Esc> - Taste  =  E N D E               ";
-constexpr std::string_view kIstEs = "  Ist es etwa die super geheime Zahl ";
-constexpr std::string_view kIstEsEnde = " ?!";
-constexpr std::string_view kJvhHilfe = "  (J f\x81r Ja, V f\x81r weiter vorn, H f\x81r weiter hinten)   ";
-constexpr std::string_view kJvhFrage = "  Gib J, V oder H ein: ";
+constexpr std::string_view kGuessTitle2 = "D I E   D U   D I R   G E M E R K T   H A S T   ! ! !";
+constexpr std::string_view kEscEnd = "              <Esc> - Taste  =  E N D E               ";
+constexpr std::string_view kIsIt = "  Ist es etwa die super geheime Zahl ";
+constexpr std::string_view kIsItEnd = " ?!";
+constexpr std::string_view kJvhHint =
+    "  (J f\x81r Ja, V f\x81r weiter vorn, H f\x81r weiter hinten)   ";
+constexpr std::string_view kJvhPrompt = "  Gib J, V oder H ein: ";
 constexpr std::string_view kSoSo = "  So, so, das ist also die super geheime Zahl ";
-constexpr std::string_view kSoSoEnde = " !!";
-constexpr std::string_view kGedacht = "  ! ! !  Das habe ich mir doch gleich gedacht  ! ! !   ";
-constexpr std::string_view kNochmalErrate = "  Leertaste = nochmal,     < Esc > - Taste = E N D E";
+constexpr std::string_view kSoSoEnd = " !!";
+constexpr std::string_view kThoughtSo = "  ! ! !  Das habe ich mir doch gleich gedacht  ! ! !   ";
+constexpr std::string_view kAgainProgram = "  Leertaste = nochmal,     < Esc > - Taste = E N D E";
 
-constexpr std::string_view kRateTitel = "   R A T E   E I N E   Z A H L   B I S  1 0 0   ! !    ";
-constexpr std::string_view kBitteWarte = "   Bitte warte - ich denke mir eine Zahl aus!";
-constexpr std::string_view kGibDeinen = "   Gib deinen ";
-constexpr std::string_view kVersuchEin = ". Versuch ein: ";
-constexpr std::string_view kDanebenVorn = "    ";
-constexpr std::string_view kDaneben = " ist es nicht.";
-constexpr std::string_view kGroesser = "    Versuch es mit einer GR\x99SSEREN Zahl!";
-constexpr std::string_view kKleiner = "    Versuch es mit einer KLEINEREN Zahl!";
-constexpr std::string_view kHurra = "           ***  Hurra, ";
-constexpr std::string_view kRichtig = " ist richtig.  ***";
-constexpr std::string_view kGratuliere = " Ich gratuliere! ";
-constexpr std::string_view kDuHast = "Du hast es in ";
-constexpr std::string_view kGeschafft = " Versuchen geschafft. ";
-constexpr std::string_view kNochmalRate = " Leertaste = nochmal,      < Esc > - Taste = E N D E";
+constexpr std::string_view kChildTitle = "   R A T E   E I N E   Z A H L   B I S  1 0 0   ! !    ";
+constexpr std::string_view kPleaseWait = "   Bitte warte - ich denke mir eine Zahl aus!";
+constexpr std::string_view kEnterYour = "   Gib deinen ";
+constexpr std::string_view kTryPrompt = ". Versuch ein: ";
+constexpr std::string_view kMissLead = "    ";
+constexpr std::string_view kMiss = " ist es nicht.";
+constexpr std::string_view kTryBigger = "    Versuch es mit einer GR\x99SSEREN Zahl!";
+constexpr std::string_view kTrySmaller = "    Versuch es mit einer KLEINEREN Zahl!";
+constexpr std::string_view kHurray = "           ***  Hurra, ";
+constexpr std::string_view kIsRight = " ist richtig.  ***";
+constexpr std::string_view kCongratulations = " Ich gratuliere! ";
+constexpr std::string_view kYouDidIt = "Du hast es in ";
+constexpr std::string_view kTriesEnd = " Versuchen geschafft. ";
+constexpr std::string_view kAgainChild = " Leertaste = nochmal,      < Esc > - Taste = E N D E";
 
-constexpr int kSpalte = 14;  // left edge of the panel
-constexpr int kPanel = 55;   // width of a panel row
-constexpr int kFrage = 53;   // width cleared before a question
+constexpr int kColumn = 14;    // left edge of the panel
+constexpr int kPanel = 55;     // width of a panel row
+constexpr int kQuestion = 53;  // width cleared before a question
 
-constexpr int kSchwarz = 0, kBraun = 6, kHellgrau = 7, kGelb = 14, kWeiss = 15;
+constexpr int kBlack = 0, kBrown = 6, kLightGrey = 7, kYellow = 14, kWhite = 15;
 
-constexpr int32_t kOben = 100;  // top of the range
-constexpr size_t kMaxZiffern = 5;
+constexpr int32_t kTop = 100;  // top of the range
+constexpr size_t kMaxDigits = 5;
 
-constexpr uint16_t kLeertaste = ' ';
+constexpr uint16_t kSpace = ' ';
 
 // A key as one code: the character, or 256 + the scan code of an extended key.
-uint16_t LiesTaste() {
+uint16_t ReadKeyCode() {
   const auto c = static_cast<uint8_t>(con::ReadKey());
   if (c != 0) return c;
   return static_cast<uint16_t>(256 + static_cast<uint8_t>(con::ReadKey()));
 }
 
-void Leer(int zeile, int breite = kPanel) {
-  con::GotoXY(kSpalte, zeile);
-  con::Write(std::string(static_cast<size_t>(breite), ' '));
+void Blanks(int row, int width = kPanel) {
+  con::GotoXY(kColumn, row);
+  con::Write(std::string(static_cast<size_t>(width), ' '));
 }
 
-void LeerZeile(int zeile) {
-  Leer(zeile);
+void BlankLine(int row) {
+  Blanks(row);
   con::WriteLn();
 }
 
-void Text(int zeile, std::string_view text) {
-  con::GotoXY(kSpalte, zeile);
+void TextAt(int row, std::string_view text) {
+  con::GotoXY(kColumn, row);
   con::Write(text);
 }
 
-void Panel() {
-  con::TextColor(kGelb);
-  con::TextBackground(kBraun);
+void PanelColours() {
+  con::TextColor(kYellow);
+  con::TextBackground(kBrown);
 }
 
-void Hintergrund() {
-  con::TextBackground(kHellgrau);
+void ClearScreen() {
+  con::TextBackground(kLightGrey);
   con::ClrScr();
-  con::TextColor(kSchwarz);
+  con::TextColor(kBlack);
 }
 
-void EscZeile() {
-  con::TextColor(kSchwarz);
-  con::TextBackground(kHellgrau);
-  Text(20, kEscEnde);
+void EscLine() {
+  con::TextColor(kBlack);
+  con::TextBackground(kLightGrey);
+  TextAt(20, kEscEnd);
   con::WriteLn();
-  Panel();
+  PanelColours();
 }
 
-void Weiss(int32_t zahl) {
-  con::TextColor(kWeiss);
-  con::WriteInt(zahl);
-  con::TextColor(kGelb);
+void WriteWhite(int32_t number) {
+  con::TextColor(kWhite);
+  con::WriteInt(number);
+  con::TextColor(kYellow);
 }
 
-void Ende() {
+void Leave() {
   saa::CursorVerstecken();
   rewards::ShowMainScreen();
 }
 
 // The program's guess g from the bounds lower..upper and the direction of the last answer.
-struct Raten {
-  int32_t unten = 1, oben = kOben;
+struct Guessing {
+  int32_t lower = 1, upper = kTop;
   int32_t g = 0;
-  int32_t richtung = 1;
-  int32_t anzahl = 0;  // guesses made in this round
+  int32_t direction = 1;
+  int32_t guesses = 0;  // guesses made in this round
 };
 
-void NaechsterTipp(Raten& r) {
+void NextGuess(Guessing& r) {
   tasks::ReseedRandom();
-  ++r.anzahl;
-  const int32_t vorher = r.g;
-  if (r.anzahl == 1)
+  ++r.guesses;
+  const int32_t previous = r.g;
+  if (r.guesses == 1)
     r.g = static_cast<int32_t>(tasks::RandomBelow(100));
   else
-    r.g = vorher + r.richtung * ((r.oben - r.unten) / 2) +
+    r.g = previous + r.direction * ((r.upper - r.lower) / 2) +
           static_cast<int32_t>(tasks::RandomBelow(2));
-  if (r.g > kOben) r.g = kOben;
+  if (r.g > kTop) r.g = kTop;
   if (r.g < 1) r.g = 1;
 }
 
@@ -133,63 +134,63 @@ void ProgramGuessesScreen() {
   rewards::LeaveMainScreen();
   saa::CursorZeigen();
   for (;;) {
-    Raten r;
+    Guessing r;
     saa::Ton(880, 50);
-    Hintergrund();
+    ClearScreen();
     con::GotoXY(8, 5);
-    con::WriteLn(kErrateZeile1);
-    Text(7, kErrateZeile2);
+    con::WriteLn(kGuessTitle1);
+    TextAt(7, kGuessTitle2);
     con::WriteLn();
-    Panel();
-    for (int zeile = 9; zeile <= 11; ++zeile) LeerZeile(zeile);
+    PanelColours();
+    for (int row = 9; row <= 11; ++row) BlankLine(row);
     saa::Ton(440, 100);
-    EscZeile();
+    EscLine();
 
-    NaechsterTipp(r);
-    for (bool gefunden = false; !gefunden;) {
-      Leer(10, kFrage);
-      Text(10, kIstEs);
-      Weiss(r.g);
-      con::Write(kIstEsEnde);
-      for (int zeile = 13; zeile <= 15; ++zeile) LeerZeile(zeile);
-      Text(16, kJvhHilfe);
+    NextGuess(r);
+    for (bool found = false; !found;) {
+      Blanks(10, kQuestion);
+      TextAt(10, kIsIt);
+      WriteWhite(r.g);
+      con::Write(kIsItEnd);
+      for (int row = 13; row <= 15; ++row) BlankLine(row);
+      TextAt(16, kJvhHint);
       con::WriteLn();
-      LeerZeile(17);
-      Text(14, kJvhFrage);
+      BlankLine(17);
+      TextAt(14, kJvhPrompt);
 
-      uint16_t taste = LiesTaste();
-      if (taste == saa::taste::kEsc) return Ende();
-      if (taste == 'v' || taste == 'h' || taste == 'j') taste = static_cast<uint16_t>(taste - 'a' + 'A');
+      uint16_t key = ReadKeyCode();
+      if (key == saa::taste::kEsc) return Leave();
+      if (key == 'v' || key == 'h' || key == 'j') key = static_cast<uint16_t>(key - 'a' + 'A');
       saa::Ton(1000, 100);
-      con::Write(taste < 256 ? static_cast<char>(taste) : ' ');
+      con::Write(key < 256 ? static_cast<char>(key) : ' ');
       con::Delay(1000);
-      Leer(16, kFrage);
+      Blanks(16, kQuestion);
       con::WriteLn();
-      Text(16, kJvhFrage);
+      TextAt(16, kJvhPrompt);
 
-      switch (taste) {
+      switch (key) {
         case 'V':
           saa::Ton(800, 100);
-          if (r.unten + 1 == r.oben) {
-            r.unten = 1;
+          if (r.lower + 1 == r.upper) {
+            r.lower = 1;
           } else {
-            r.oben = r.g + 2;
-            r.richtung = -1;
+            r.upper = r.g + 2;
+            r.direction = -1;
           }
-          NaechsterTipp(r);
+          NextGuess(r);
           break;
         case 'H':
           saa::Ton(500, 50);
-          if (r.oben - 1 == r.unten) {
-            r.oben = kOben;
+          if (r.upper - 1 == r.lower) {
+            r.upper = kTop;
           } else {
-            r.unten = r.g;
-            r.richtung = 1;
+            r.lower = r.g;
+            r.direction = 1;
           }
-          NaechsterTipp(r);
+          NextGuess(r);
           break;
         case 'J':
-          gefunden = true;
+          found = true;
           break;
         default:
           break;  // the same question again
@@ -199,18 +200,18 @@ void ProgramGuessesScreen() {
     saa::Ton(500, 50);
     saa::Ton(800, 150);
     saa::Ton(500, 100);
-    for (int zeile = 9; zeile <= 11; ++zeile) LeerZeile(zeile);
-    Text(10, kSoSo);
-    Weiss(r.g);
-    con::Write(kSoSoEnde);
-    LeerZeile(13);
-    LeerZeile(14);
-    Text(15, kGedacht);
+    for (int row = 9; row <= 11; ++row) BlankLine(row);
+    TextAt(10, kSoSo);
+    WriteWhite(r.g);
+    con::Write(kSoSoEnd);
+    BlankLine(13);
+    BlankLine(14);
+    TextAt(15, kThoughtSo);
     con::WriteLn();
-    for (int zeile : {16, 17, 19, 20, 21}) LeerZeile(zeile);
-    Text(20, kNochmalErrate);
+    for (int row : {16, 17, 19, 20, 21}) BlankLine(row);
+    TextAt(20, kAgainProgram);
 
-    if (LiesTaste() != kLeertaste) return Ende();
+    if (ReadKeyCode() != kSpace) return Leave();
   }
 }
 
@@ -219,92 +220,92 @@ void ChildGuessesScreen() {
   saa::CursorZeigen();
   for (;;) {
     saa::Ton(880, 50);
-    Hintergrund();
-    Text(7, kRateTitel);
+    ClearScreen();
+    TextAt(7, kChildTitle);
     con::WriteLn();
-    Panel();
-    for (int zeile = 9; zeile <= 11; ++zeile) LeerZeile(zeile);
-    Text(10, kBitteWarte);
+    PanelColours();
+    for (int row = 9; row <= 11; ++row) BlankLine(row);
+    TextAt(10, kPleaseWait);
     con::Delay(4000);
 
     tasks::ReseedRandom();
-    const auto geheim = static_cast<int32_t>(tasks::RandomBelow(100)) + 1;
-    int versuche = 0;
+    const auto secret = static_cast<int32_t>(tasks::RandomBelow(100)) + 1;
+    int tries = 0;
     saa::Ton(440, 100);
-    EscZeile();
+    EscLine();
 
     // The last guess taken in this round; Enter without a digit takes it again.
-    std::optional<int32_t> tipp;
-    for (bool richtig = false; !richtig;) {
-      ++versuche;
-      int32_t zahl = 0;
+    std::optional<int32_t> taken;
+    for (bool right = false; !right;) {
+      ++tries;
+      int32_t number = 0;
       for (;;) {
-        Leer(10, kFrage);
-        Text(10, kGibDeinen);
-        con::WriteInt(versuche, 2);
-        con::Write(kVersuchEin);
+        Blanks(10, kQuestion);
+        TextAt(10, kEnterYour);
+        con::WriteInt(tries, 2);
+        con::Write(kTryPrompt);
 
-        std::string ziffern;
-        for (uint16_t taste = LiesTaste(); taste != saa::taste::kEnter; taste = LiesTaste()) {
-          if (taste == saa::taste::kEsc) return Ende();
-          if (taste < '0' || taste > '9') continue;
-          con::Write(static_cast<char>(taste));
-          if (ziffern.size() < kMaxZiffern) ziffern += static_cast<char>(taste);
+        std::string digits;
+        for (uint16_t key = ReadKeyCode(); key != saa::taste::kEnter; key = ReadKeyCode()) {
+          if (key == saa::taste::kEsc) return Leave();
+          if (key < '0' || key > '9') continue;
+          con::Write(static_cast<char>(key));
+          if (digits.size() < kMaxDigits) digits += static_cast<char>(key);
         }
-        if (!ziffern.empty()) {
-          zahl = std::stoi(ziffern);
-          if (zahl > kOben) continue;
-          tipp = zahl;
+        if (!digits.empty()) {
+          number = std::stoi(digits);
+          if (number > kTop) continue;
+          taken = number;
           break;
         }
-        if (tipp) {
-          zahl = *tipp;
+        if (taken) {
+          number = *taken;
           break;
         }
       }
 
       saa::Ton(1000, 100);
       con::Delay(1000);
-      for (int zeile = 13; zeile <= 17; ++zeile) LeerZeile(zeile);
+      for (int row = 13; row <= 17; ++row) BlankLine(row);
 
-      if (zahl != geheim) {
-        const bool zuKlein = zahl < geheim;
-        if (zuKlein)
+      if (number != secret) {
+        const bool tooSmall = number < secret;
+        if (tooSmall)
           saa::Ton(800, 100);
         else
           saa::Ton(500, 50);
-        con::GotoXY(kSpalte, 14);
-        con::TextColor(kWeiss);
-        con::Write(kDanebenVorn);
-        con::WriteInt(zahl);
-        con::TextColor(kGelb);
-        con::Write(kDaneben);
-        if (zuKlein) {
-          Text(16, kGroesser);
+        con::GotoXY(kColumn, 14);
+        con::TextColor(kWhite);
+        con::Write(kMissLead);
+        con::WriteInt(number);
+        con::TextColor(kYellow);
+        con::Write(kMiss);
+        if (tooSmall) {
+          TextAt(16, kTryBigger);
         } else {
-          Text(16, kKleiner);
+          TextAt(16, kTrySmaller);
           con::WriteLn();
         }
         continue;
       }
 
-      richtig = true;
+      right = true;
       saa::Ton(440, 500);
       saa::Ton(880, 500);
       saa::Ton(440, 1000);
-      Text(14, kHurra);
-      Weiss(zahl);
-      con::Write(kRichtig);
-      Text(16, kGratuliere);
-      con::Write(kDuHast);
-      con::WriteInt(versuche);
-      con::WriteLn(kGeschafft);
+      TextAt(14, kHurray);
+      WriteWhite(number);
+      con::Write(kIsRight);
+      TextAt(16, kCongratulations);
+      con::Write(kYouDidIt);
+      con::WriteInt(tries);
+      con::WriteLn(kTriesEnd);
     }
 
-    for (int zeile = 19; zeile <= 21; ++zeile) LeerZeile(zeile);
-    Text(20, kNochmalRate);
+    for (int row = 19; row <= 21; ++row) BlankLine(row);
+    TextAt(20, kAgainChild);
 
-    if (LiesTaste() != kLeertaste) return Ende();
+    if (ReadKeyCode() != kSpace) return Leave();
   }
 }
 

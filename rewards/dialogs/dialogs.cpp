@@ -16,67 +16,71 @@ namespace rewards {
 namespace {
 
 // Texts, code page 437.
-constexpr std::string_view kTonZeile1 = " Wenn der Ton dich st\x94rt, so kannst du ihn ";
-constexpr std::string_view kTonZeile2 = " hiermit aus- oder auch wieder einschalten.";
-constexpr std::string_view kTonFrage = " Tippe bitte A f\x81r aus oder E f\x81r ein : ";
+constexpr std::string_view kSoundLine1 = " Wenn der Ton dich st\x94rt, so kannst du ihn ";
+constexpr std::string_view kSoundLine2 = " hiermit aus- oder auch wieder einschalten.";
+constexpr std::string_view kSoundPrompt = " Tippe bitte A f\x81r aus oder E f\x81r ein : ";
 
-constexpr std::string_view kPauseZeile1 = " Hier kannst du eingeben, wie oft du \x81" "ben willst, ";
-constexpr std::string_view kPauseZeile2 = " bevor ich das bunte Kaleidoskop zeige.           ";
-constexpr std::string_view kPauseBisher = " Bis jetzt sind es ";
-constexpr std::string_view kPauseMal = " mal.";
-constexpr std::string_view kPauseBitte = "    Gib eine neue Zahl zwischen 3 und 100 ein     ";
-constexpr std::string_view kPauseEingabe = "    und best\x84tige mit <ENTER> : ";
-constexpr std::string_view kKlarAnfang = "    Alles klar, nun zeige ich nach ";
-constexpr std::string_view kKlarEnde = " Aufgaben";
-constexpr std::string_view kKlarZeile2 = "    zur Belohnung das bunte Kaleidoskop !         ";
-constexpr std::string_view kKlarTaste = "             Dr\x81" "cke bitte eine Taste.             ";
+constexpr std::string_view kPauseLine1 =
+    " Hier kannst du eingeben, wie oft du \x81"
+    "ben willst, ";
+constexpr std::string_view kPauseLine2 = " bevor ich das bunte Kaleidoskop zeige.           ";
+constexpr std::string_view kPauseSoFar = " Bis jetzt sind es ";
+constexpr std::string_view kPauseTimes = " mal.";
+constexpr std::string_view kPauseAsk = "    Gib eine neue Zahl zwischen 3 und 100 ein     ";
+constexpr std::string_view kPauseConfirmWithEnter = "    und best\x84tige mit <ENTER> : ";
+constexpr std::string_view kAgreedStart = "    Alles klar, nun zeige ich nach ";
+constexpr std::string_view kAgreedEnd = " Aufgaben";
+constexpr std::string_view kAgreedLine2 = "    zur Belohnung das bunte Kaleidoskop !         ";
+constexpr std::string_view kAgreedPressKey =
+    "             Dr\x81"
+    "cke bitte eine Taste.             ";
 
-constexpr int kTonSpalte = 17;
-constexpr int kTonBreite = 43;
-constexpr int kPauseSpalte = 15;
-constexpr int kPauseBreite = 50;
+constexpr int kSoundColumn = 17;
+constexpr int kSoundWidth = 43;
+constexpr int kPauseColumn = 15;
+constexpr int kPauseWidth = 50;
 
-constexpr int kSchreibtisch = 7;  // light grey around the form
-constexpr int kFormGrund = 4;     // red
-constexpr int kFormSchrift = 14;  // yellow
+constexpr int kDesk = 7;            // light grey around the form
+constexpr int kFormBackground = 4;  // red
+constexpr int kFormText = 14;       // yellow
 
-constexpr int16_t kMinIntervall = 3;
-constexpr int16_t kMaxIntervall = 100;
-constexpr size_t kMaxZiffern = 5;
+constexpr int16_t kMinInterval = 3;
+constexpr int16_t kMaxInterval = 100;
+constexpr size_t kMaxDigits = 5;
 
 // A key as one code: the character, or 256 + the scan code of an extended key.
-uint16_t LiesTaste() {
+uint16_t ReadKeyCode() {
   const auto c = static_cast<uint8_t>(con::ReadKey());
   if (c != 0) return c;
   return static_cast<uint16_t>(256 + static_cast<uint8_t>(con::ReadKey()));
 }
 
-void Formular() {
-  con::TextBackground(kSchreibtisch);
+void ClearForm() {
+  con::TextBackground(kDesk);
   con::ClrScr();
-  con::TextBackground(kFormGrund);
-  con::TextColor(kFormSchrift);
+  con::TextBackground(kFormBackground);
+  con::TextColor(kFormText);
 }
 
-void Zeile(int spalte, int zeile, std::string_view text) {
-  con::GotoXY(spalte, zeile);
+void LineAt(int column, int row, std::string_view text) {
+  con::GotoXY(column, row);
   con::WriteLn(text);
 }
 
-std::string Leer(int breite) { return std::string(static_cast<size_t>(breite), ' '); }
+std::string Blanks(int width) { return std::string(static_cast<size_t>(width), ' '); }
 
 // The digits typed up to Enter; a sixth or later digit is shown but not kept. No value without
 // a digit.
-std::optional<int32_t> LiesZahl() {
-  std::string ziffern;
-  std::optional<int32_t> wert;
+std::optional<int32_t> ReadNumber() {
+  std::string digits;
+  std::optional<int32_t> value;
   for (;;) {
-    const uint16_t taste = LiesTaste();
-    if (taste == saa::taste::kEnter) return wert;
-    if (taste < '0' || taste > '9') continue;
-    con::Write(static_cast<char>(taste));
-    if (ziffern.size() < kMaxZiffern) ziffern += static_cast<char>(taste);
-    wert = std::stoi(ziffern);
+    const uint16_t key = ReadKeyCode();
+    if (key == saa::taste::kEnter) return value;
+    if (key < '0' || key > '9') continue;
+    con::Write(static_cast<char>(key));
+    if (digits.size() < kMaxDigits) digits += static_cast<char>(key);
+    value = std::stoi(digits);
   }
 }
 
@@ -85,70 +89,70 @@ std::optional<int32_t> LiesZahl() {
 void AskSoundSetting() {
   saa::MausAus();
   saa::CursorZeigen();
-  Formular();
-  const std::string leer = Leer(kTonBreite);
-  Zeile(kTonSpalte, 8, leer);
-  Zeile(kTonSpalte, 9, kTonZeile1);
-  Zeile(kTonSpalte, 10, kTonZeile2);
-  Zeile(kTonSpalte, 11, leer);
-  Zeile(kTonSpalte, 14, leer);
-  con::GotoXY(kTonSpalte, 14);
-  con::Write(kTonFrage);
+  ClearForm();
+  const std::string blank = Blanks(kSoundWidth);
+  LineAt(kSoundColumn, 8, blank);
+  LineAt(kSoundColumn, 9, kSoundLine1);
+  LineAt(kSoundColumn, 10, kSoundLine2);
+  LineAt(kSoundColumn, 11, blank);
+  LineAt(kSoundColumn, 14, blank);
+  con::GotoXY(kSoundColumn, 14);
+  con::Write(kSoundPrompt);
 
-  uint16_t taste = 0;
+  uint16_t key = 0;
   do {
-    taste = LiesTaste();
-  } while (taste != 'a' && taste != 'A' && taste != 'e' && taste != 'E');
-  con::Write(static_cast<char>(taste));
-  shell::Settings().soundOn = taste == 'e' || taste == 'E';
+    key = ReadKeyCode();
+  } while (key != 'a' && key != 'A' && key != 'e' && key != 'E');
+  con::Write(static_cast<char>(key));
+  shell::Settings().soundOn = key == 'e' || key == 'E';
 
   RedrawMainScreen();
 }
 
 void AskPauseInterval() {
   saa::MausAus();
-  const std::string leer = Leer(kPauseBreite);
-  int32_t wert = 0;
+  const std::string blank = Blanks(kPauseWidth);
+  int32_t value = 0;
   for (;;) {
-    Formular();
+    ClearForm();
     saa::CursorZeigen();
-    Zeile(kPauseSpalte, 8, leer);
-    Zeile(kPauseSpalte, 9, kPauseZeile1);
-    Zeile(kPauseSpalte, 10, kPauseZeile2);
-    Zeile(kPauseSpalte, 11, leer);
-    Zeile(kPauseSpalte, 12, leer);
-    con::GotoXY(kPauseSpalte, 12);
-    con::Write(kPauseBisher);
+    LineAt(kPauseColumn, 8, blank);
+    LineAt(kPauseColumn, 9, kPauseLine1);
+    LineAt(kPauseColumn, 10, kPauseLine2);
+    LineAt(kPauseColumn, 11, blank);
+    LineAt(kPauseColumn, 12, blank);
+    con::GotoXY(kPauseColumn, 12);
+    con::Write(kPauseSoFar);
     con::WriteInt(shell::Settings().pauseInterval);
-    con::WriteLn(kPauseMal);
-    Zeile(kPauseSpalte, 13, leer);
-    Zeile(kPauseSpalte, 16, leer);
-    Zeile(kPauseSpalte, 17, kPauseBitte);
-    Zeile(kPauseSpalte, 18, leer);
-    Zeile(kPauseSpalte, 19, leer);
-    con::GotoXY(kPauseSpalte, 18);
-    con::Write(kPauseEingabe);
+    con::WriteLn(kPauseTimes);
+    LineAt(kPauseColumn, 13, blank);
+    LineAt(kPauseColumn, 16, blank);
+    LineAt(kPauseColumn, 17, kPauseAsk);
+    LineAt(kPauseColumn, 18, blank);
+    LineAt(kPauseColumn, 19, blank);
+    con::GotoXY(kPauseColumn, 18);
+    con::Write(kPauseConfirmWithEnter);
 
-    const std::optional<int32_t> zahl = LiesZahl();
+    const std::optional<int32_t> number = ReadNumber();
     PlayChirp();
-    if (zahl && *zahl >= kMinIntervall && *zahl <= kMaxIntervall) {
-      wert = *zahl;
+    if (number && *number >= kMinInterval && *number <= kMaxInterval) {
+      value = *number;
       break;
     }
   }
-  shell::Settings().pauseInterval = static_cast<int16_t>(wert);
+  shell::Settings().pauseInterval = static_cast<int16_t>(value);
   saa::CursorVerstecken();
 
-  Formular();
-  Zeile(kPauseSpalte, 9, leer);
-  Zeile(kPauseSpalte, 10, leer);
-  con::GotoXY(kPauseSpalte, 10);
-  con::Write(kKlarAnfang);
-  con::WriteInt(wert);
-  con::WriteLn(kKlarEnde);
-  Zeile(kPauseSpalte, 11, kKlarZeile2);
-  Zeile(kPauseSpalte, 12, leer);
-  Zeile(kPauseSpalte, 14, kKlarTaste);
+  ClearForm();
+  LineAt(kPauseColumn, 9, blank);
+  LineAt(kPauseColumn, 10, blank);
+  con::GotoXY(kPauseColumn, 10);
+  con::Write(kAgreedStart);
+  con::WriteInt(value);
+  con::WriteLn(kAgreedEnd);
+  LineAt(kPauseColumn, 11, kAgreedLine2);
+  LineAt(kPauseColumn, 12, blank);
+  LineAt(kPauseColumn, 14, kAgreedPressKey);
 
   while (!con::KeyPressed()) {
   }

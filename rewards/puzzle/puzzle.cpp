@@ -11,72 +11,72 @@ namespace rewards {
 namespace {
 
 // " Ordne mit den Pfeiltasten <-^v-> die Buchstaben ...", code page 437 (arrows 27, 24, 25, 26).
-constexpr std::string_view kTitel =
+constexpr std::string_view kTitle =
     " Ordne mit den Pfeiltasten \x1B\x18\x19\x1A die Buchstaben nach dem Alphabet.  Ende mit ESC";
 
-constexpr int kBrettSpalte = 31;  // left column of the board
-constexpr int kBrettZeile = 8;    // top row of the board
-constexpr int kKachelBreite = 5;
-constexpr int kKachelHoehe = 3;
+constexpr int kBoardColumn = 31;  // left column of the board
+constexpr int kBoardRow = 8;      // top row of the board
+constexpr int kTileWidth = 5;
+constexpr int kTileHeight = 3;
 
-constexpr int kMischZuege = 1000;
+constexpr int kShuffleMoves = 1000;
 
-constexpr char kErweitert = 0;
-constexpr char kUngeordnet = 1;
+constexpr char kExtended = 0;
+constexpr char kUnsolved = 1;
 constexpr char kEsc = 27;
 
 // Scan codes of the cursor keys; the shuffle uses the directions 0 to 3 in the same order.
-constexpr int kHoch = 72, kLinks = 75, kRechts = 77, kRunter = 80;
+constexpr int kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
 
 PuzzleState g_puzzle;
 
-void Zeichne(int p, uint8_t wert) {
-  const int x = kBrettSpalte + kKachelBreite * (p % kPuzzleSeite);
-  const int y = kBrettZeile + kKachelHoehe * (p / kPuzzleSeite);
-  con::Window(x, y, x + kKachelBreite - 1, y + kKachelHoehe - 1);
+void DrawPosition(int p, uint8_t value) {
+  const int x = kBoardColumn + kTileWidth * (p % kPuzzleSide);
+  const int y = kBoardRow + kTileHeight * (p / kPuzzleSide);
+  con::Window(x, y, x + kTileWidth - 1, y + kTileHeight - 1);
   con::ClrScr();
-  if (wert == kPuzzleLuecke) {
-    g_puzzle.luecke = p;
+  if (value == kPuzzleGap) {
+    g_puzzle.gap = p;
   } else {
     // One row more than the tile, so that the wrap after the last character scrolls nothing.
-    con::Window(x, y, x + kKachelBreite - 1, y + kKachelHoehe);
-    std::string kachel = "\xDA\xC4\xC4\xC4\xBF\xB3 ? \xB3\xC0\xC4\xC4\xC4\xD9";
-    kachel[7] = static_cast<char>('A' + wert);
-    con::Write(kachel);
+    con::Window(x, y, x + kTileWidth - 1, y + kTileHeight);
+    std::string tile = "\xDA\xC4\xC4\xC4\xBF\xB3 ? \xB3\xC0\xC4\xC4\xC4\xD9";
+    tile[7] = static_cast<char>('A' + value);
+    con::Write(tile);
   }
-  g_puzzle.feld[static_cast<size_t>(p)] = wert;
+  g_puzzle.board[static_cast<size_t>(p)] = value;
 }
 
-void Zug(int richtung) {
-  const int g = g_puzzle.luecke;
+void Move(int direction) {
+  const int g = g_puzzle.gap;
   int t = g;
-  switch (richtung) {
+  switch (direction) {
     case 0:
-    case kHoch:
-      if (g / kPuzzleSeite < kPuzzleSeite - 1) t = g + kPuzzleSeite;
+    case kUp:
+      if (g / kPuzzleSide < kPuzzleSide - 1) t = g + kPuzzleSide;
       break;
     case 1:
-    case kLinks:
-      if (g % kPuzzleSeite < kPuzzleSeite - 1) t = g + 1;
+    case kLeft:
+      if (g % kPuzzleSide < kPuzzleSide - 1) t = g + 1;
       break;
     case 2:
-    case kRechts:
-      if (g % kPuzzleSeite > 0) t = g - 1;
+    case kRight:
+      if (g % kPuzzleSide > 0) t = g - 1;
       break;
     case 3:
-    case kRunter:
-      if (g / kPuzzleSeite > 0) t = g - kPuzzleSeite;
+    case kDown:
+      if (g / kPuzzleSide > 0) t = g - kPuzzleSide;
       break;
     default:
       break;
   }
-  Zeichne(g, g_puzzle.feld[static_cast<size_t>(t)]);
-  Zeichne(t, kPuzzleLuecke);
+  DrawPosition(g, g_puzzle.board[static_cast<size_t>(t)]);
+  DrawPosition(t, kPuzzleGap);
 }
 
-bool Geordnet() {
-  for (int p = 0; p < kPuzzleFelder - 1; ++p)
-    if (g_puzzle.feld[static_cast<size_t>(p)] != p) return false;
+bool Solved() {
+  for (int p = 0; p < kPuzzleCells - 1; ++p)
+    if (g_puzzle.board[static_cast<size_t>(p)] != p) return false;
   return true;
 }
 
@@ -94,23 +94,23 @@ void RunLetterPuzzle() {
   con::TextBackground(1);
   con::GotoXY(1, 1);
   con::ClrEol();
-  con::Write(kTitel);
+  con::Write(kTitle);
 
-  for (int p = 0; p < kPuzzleFelder; ++p) Zeichne(p, static_cast<uint8_t>(p));
+  for (int p = 0; p < kPuzzleCells; ++p) DrawPosition(p, static_cast<uint8_t>(p));
 
   tasks::ReseedRandom();
-  char& taste = g_puzzle.letzteTaste;
-  taste = kErweitert;
+  char& key = g_puzzle.lastKey;
+  key = kExtended;
   do {
-    if (taste == kErweitert)
-      for (int i = 0; i < kMischZuege; ++i) Zug(static_cast<int>(tasks::RandomBelow(4)));
-    taste = con::ReadKey();
-    if (taste == kErweitert) {
-      Zug(static_cast<uint8_t>(con::ReadKey()));
-      taste = Geordnet() ? kErweitert : kUngeordnet;
+    if (key == kExtended)
+      for (int i = 0; i < kShuffleMoves; ++i) Move(static_cast<int>(tasks::RandomBelow(4)));
+    key = con::ReadKey();
+    if (key == kExtended) {
+      Move(static_cast<uint8_t>(con::ReadKey()));
+      key = Solved() ? kExtended : kUnsolved;
     }
-    if (taste == kErweitert) con::Write("\a\a\a");
-  } while (taste != kEsc);
+    if (key == kExtended) con::Write("\a\a\a");
+  } while (key != kEsc);
 
   con::CursorShape(7, 8);
   con::Window(1, 1, 80, 25);

@@ -6,15 +6,15 @@
 
 namespace rewards {
 
-inline constexpr int kPuzzleSeite = 4;
-inline constexpr int kPuzzleFelder = kPuzzleSeite * kPuzzleSeite;
-inline constexpr uint8_t kPuzzleLuecke = 15;  // the value of the gap; 0..14 are A..O
+inline constexpr int kPuzzleSide = 4;
+inline constexpr int kPuzzleCells = kPuzzleSide * kPuzzleSide;
+inline constexpr uint8_t kPuzzleGap = 15;  // the value of the gap; 0..14 are A..O
 
 // The board of the running puzzle, position by position, row by row.
 struct PuzzleState {
-  std::array<uint8_t, kPuzzleFelder> feld{};
-  int luecke = kPuzzleFelder - 1;  // position of the gap
-  char letzteTaste = 0;
+  std::array<uint8_t, kPuzzleCells> board{};
+  int gap = kPuzzleCells - 1;  // position of the gap
+  char lastKey = 0;
 };
 const PuzzleState& GetPuzzleState();
 

@@ -1,5 +1,7 @@
 // The program's guessing game played through its real screen code by a child who answers
 // honestly: every number from 1 to 100 is found, within a bounded number of guesses.
+#include "extras/guessing/guessing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "extras/guessing/guessing.h"
 #include "platform/console/console.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
@@ -21,59 +22,59 @@
 
 namespace {
 
-std::string Zeile(int y) {
-  const uint8_t* seite = pc::TextPage(pc::GetVideo().active_page);
+std::string Row(int y) {
+  const uint8_t* page = pc::TextPage(pc::GetVideo().active_page);
   std::string s;
-  for (int x = 0; x < 80; ++x) s += static_cast<char>(seite[((y - 1) * 80 + x) * 2]);
+  for (int x = 0; x < 80; ++x) s += static_cast<char>(page[((y - 1) * 80 + x) * 2]);
   return s;
 }
 
 // A front end whose child thinks of the numbers 1 to 100 in turn, answers every question
 // honestly and counts the guesses of each round.
-class EhrlichesKind : public pc::FrontEnd {
+class HonestChild : public pc::FrontEnd {
  public:
-  int64_t NowMicroseconds() override { return ++jetzt_us_; }
+  int64_t NowMicroseconds() override { return ++now_us_; }
   void Pump() override {}
-  void Sleep(uint32_t delay_ms) override { jetzt_us_ += int64_t{delay_ms} * 1000; }
+  void Sleep(uint32_t delay_ms) override { now_us_ += int64_t{delay_ms} * 1000; }
   void SpeakerChanged(uint32_t) override {}
 
   void Idle() override {
-    jetzt_us_ += 1000;
+    now_us_ += 1000;
     if (pc::GetKeyboard().count > 0) return;
-    if (Zeile(15).find("Das habe ich mir doch gleich gedacht") != std::string::npos) {
-      gefunden.push_back(Tipp(Zeile(10), "geheime Zahl ", " !!"));
-      tipps.push_back(tippsDieseRunde_);
-      tippsDieseRunde_ = 0;
-      ++geheim_;
-      pc::PushKey({static_cast<uint8_t>(geheim_ > 100 ? 27 : ' '), 0});
+    if (Row(15).find("Das habe ich mir doch gleich gedacht") != std::string::npos) {
+      found.push_back(GuessOn(Row(10), "geheime Zahl ", " !!"));
+      guesses.push_back(guessesThisRound_);
+      guessesThisRound_ = 0;
+      ++secret_;
+      pc::PushKey({static_cast<uint8_t>(secret_ > 100 ? 27 : ' '), 0});
       return;
     }
-    ASSERT_NE(Zeile(14).find("  Gib J, V oder H ein: "), std::string::npos) << Zeile(14);
-    const int g = Tipp(Zeile(10), "geheime Zahl ", " ?!");
-    ++tippsDieseRunde_;
-    ASSERT_LT(tippsDieseRunde_, 1000) << "no end in sight for " << geheim_;
-    pc::PushKey({static_cast<uint8_t>(g == geheim_ ? 'J' : geheim_ < g ? 'V' : 'H'), 0});
+    ASSERT_NE(Row(14).find("  Gib J, V oder H ein: "), std::string::npos) << Row(14);
+    const int g = GuessOn(Row(10), "geheime Zahl ", " ?!");
+    ++guessesThisRound_;
+    ASSERT_LT(guessesThisRound_, 1000) << "no end in sight for " << secret_;
+    pc::PushKey({static_cast<uint8_t>(g == secret_ ? 'J' : secret_ < g ? 'V' : 'H'), 0});
   }
 
-  std::vector<int> gefunden;  // the number the program named at the end of each round
-  std::vector<int> tipps;     // guesses per round
+  std::vector<int> found;    // the number the program named at the end of each round
+  std::vector<int> guesses;  // guesses per round
 
  private:
-  static int Tipp(const std::string& zeile, const std::string& vor, const std::string& nach) {
-    const size_t a = zeile.find(vor);
-    const size_t b = zeile.find(nach, a);
+  static int GuessOn(const std::string& row, const std::string& before, const std::string& after) {
+    const size_t a = row.find(before);
+    const size_t b = row.find(after, a);
     if (a == std::string::npos || b == std::string::npos) return -1;
-    return std::stoi(zeile.substr(a + vor.size(), b - a - vor.size()));
+    return std::stoi(row.substr(a + before.size(), b - a - before.size()));
   }
 
-  int64_t jetzt_us_ = 36'000'000'000;  // 10:00 in the morning
-  int geheim_ = 1;
-  int tippsDieseRunde_ = 0;
+  int64_t now_us_ = 36'000'000'000;  // 10:00 in the morning
+  int secret_ = 1;
+  int guessesThisRound_ = 0;
 };
 
 TEST(ProgramGuesses, FindsEveryNumberFrom1To100WithHonestAnswers) {
-  EhrlichesKind kind;
-  pc::InitMachine({}, &kind);
+  HonestChild child;
+  pc::InitMachine({}, &child);
   con::InitConsole();
   saa::SaaStart();
   rewards::MainScreenInit();
@@ -85,16 +86,16 @@ TEST(ProgramGuesses, FindsEveryNumberFrom1To100WithHonestAnswers) {
 
   extras::ProgramGuessesScreen();
 
-  ASSERT_EQ(kind.gefunden.size(), 100u);
-  int summe = 0;
+  ASSERT_EQ(child.found.size(), 100u);
+  int total = 0;
   for (int i = 0; i < 100; ++i) {
-    EXPECT_EQ(kind.gefunden[static_cast<size_t>(i)], i + 1);
-    EXPECT_LE(kind.tipps[static_cast<size_t>(i)], 40) << "secret " << i + 1;
-    summe += kind.tipps[static_cast<size_t>(i)];
+    EXPECT_EQ(child.found[static_cast<size_t>(i)], i + 1);
+    EXPECT_LE(child.guesses[static_cast<size_t>(i)], 40) << "secret " << i + 1;
+    total += child.guesses[static_cast<size_t>(i)];
   }
-  EXPECT_LE(summe, 100 * 10) << "guesses in all";
-  std::cout << "guesses for 1..100: " << summe << " in all, at most "
-            << *std::max_element(kind.tipps.begin(), kind.tipps.end()) << '\n';
+  EXPECT_LE(total, 100 * 10) << "guesses in all";
+  std::cout << "guesses for 1..100: " << total << " in all, at most "
+            << *std::max_element(child.guesses.begin(), child.guesses.end()) << '\n';
   EXPECT_EQ(saa::GetWinState().stapel.anzahl, 2);
   EXPECT_EQ(saa::GetWinState().stapel.ebene[1], rewards::MainScreen().introWindow);
 }

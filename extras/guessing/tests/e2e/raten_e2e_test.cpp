@@ -4,137 +4,149 @@
 #include <string>
 #include <vector>
 
-#include "rewards/puzzle/tests/e2e/lauf.h"
+#include "rewards/puzzle/tests/e2e/headless_run.h"
 
 namespace {
 
-constexpr const char* kProgramm = RATEN_PROGRAMM;
-constexpr uint8_t kPanel = 0x6E;    // yellow on brown
-constexpr uint8_t kWeiss = 0x6F;    // white on brown
-constexpr uint8_t kSchwarz = 0x70;  // black on light grey
+constexpr const char* kProgram = RATEN_PROGRAMM;
+constexpr uint8_t kPanel = 0x6E;  // yellow on brown
+constexpr uint8_t kWhite = 0x6F;  // white on brown
+constexpr uint8_t kBlack = 0x70;  // black on light grey
 
-using lauf::Ton;
+using headless_run::Tone;
 
-class RatenTest : public lauf::HeadlessTest {
+class GuessingGames : public headless_run::HeadlessTest {
  protected:
-  static void MainScreenWieAmStart(const lauf::Bild& start, const lauf::Bild& ende) {
-    ASSERT_TRUE(start.Da());
-    ASSERT_TRUE(ende.Da());
+  static void ExpectMainScreenAsAtStart(const headless_run::Screen& start,
+                                        const headless_run::Screen& end) {
+    ASSERT_TRUE(start.Complete());
+    ASSERT_TRUE(end.Complete());
     for (int y = 1; y <= 25; ++y) {
-      EXPECT_EQ(ende.Zeile(y), start.Zeile(y)) << "row " << y;
-      EXPECT_TRUE(ende.attr[static_cast<size_t>(y - 1)] == start.attr[static_cast<size_t>(y - 1)])
+      EXPECT_EQ(end.Row(y), start.Row(y)) << "row " << y;
+      EXPECT_TRUE(end.attr[static_cast<size_t>(y - 1)] == start.attr[static_cast<size_t>(y - 1)])
           << "attributes of row " << y;
     }
   }
 
   // The number between two texts of a row.
-  static int Zahl(const lauf::Bild& b, int y, const std::string& vor, const std::string& nach) {
-    const std::string z = b.Zeile(y);
-    const size_t a = z.find(vor);
-    const size_t e = z.find(nach, a == std::string::npos ? 0 : a + vor.size());
+  static int NumberBetween(const headless_run::Screen& b, int y, const std::string& before,
+                           const std::string& after) {
+    const std::string z = b.Row(y);
+    const size_t a = z.find(before);
+    const size_t e = z.find(after, a == std::string::npos ? 0 : a + before.size());
     if (a == std::string::npos || e == std::string::npos) return -1;
-    return std::stoi(z.substr(a + vor.size(), e - a - vor.size()));
+    return std::stoi(z.substr(a + before.size(), e - a - before.size()));
   }
 };
 
 // ------------------------------------------------------------------ the program guesses
 
-struct Runde {
+struct Round {
   const char* name;
-  const char* zuege;       // random draws: the first guess, then 0 or 1 per guess
-  const char* antworten;   // V or H
-  std::vector<int> tipps;  // the guesses shown, the first one included
+  const char* draws;         // random draws: the first guess, then 0 or 1 per guess
+  const char* answers;       // V or H
+  std::vector<int> guesses;  // the guesses shown, the first one included
 };
 
-class Schranken : public RatenTest, public ::testing::WithParamInterface<Runde> {};
+class Bounds : public GuessingGames, public ::testing::WithParamInterface<Round> {};
 
-TEST_P(Schranken, GuessesFollowTheBoundRules) {
-  const Runde& r = GetParam();
+TEST_P(Bounds, GuessesFollowTheBoundRules) {
+  const Round& r = GetParam();
   std::string script = "wait 1000\nshot t0\n";
   int n = 0;
-  for (const char* a = r.antworten; *a; ++a)
+  for (const char* a = r.answers; *a; ++a)
     script += std::string("type ") + *a + "\nwait 1500\nshot t" + std::to_string(++n) + "\n";
   script += "key Esc\nwait 200\ntype q\n";
-  ASSERT_EQ(Starte(kProgramm, script, std::string("errate ") + r.zuege), 0) << Fehler();
+  ASSERT_EQ(Run(kProgram, script, std::string("errate ") + r.draws), 0) << Errors();
 
-  std::vector<int> gezeigt;
+  std::vector<int> shown;
   for (int i = 0; i <= n; ++i)
-    gezeigt.push_back(Zahl(Shot("t" + std::to_string(i)), 10, "geheime Zahl ", " ?!"));
-  EXPECT_EQ(gezeigt, r.tipps);
+    shown.push_back(NumberBetween(Shot("t" + std::to_string(i)), 10, "geheime Zahl ", " ?!"));
+  EXPECT_EQ(shown, r.guesses);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runden, Schranken,
+    Rounds, Bounds,
     ::testing::Values(
         // After V the top is g + 2, after H the bottom is g; the range closes to 40..41, where
         // H opens it up to 100 again, or V down to 1, both keeping the last direction (up).
-        Runde{"ReopenUp", "50,0,1,0,0,0,0,0,0,0", "VHVHHHHHH", {50, 25, 39, 31, 36, 38, 39, 40, 40, 70}},
-        Runde{"ReopenDown", "50,0,1,0,0,0,0,0,0,0", "VHVHHHHHV", {50, 25, 39, 31, 36, 38, 39, 40, 40, 60}},
+        Round{"ReopenUp",
+              "50,0,1,0,0,0,0,0,0,0",
+              "VHVHHHHHH",
+              {50, 25, 39, 31, 36, 38, 39, 40, 40, 70}},
+        Round{"ReopenDown",
+              "50,0,1,0,0,0,0,0,0,0",
+              "VHVHHHHHV",
+              {50, 25, 39, 31, 36, 38, 39, 40, 40, 60}},
         // A draw of 0 gives 1 at first; below 1 is clamped to 1.
-        Runde{"BottomClamp", "0", "VV", {1, 1, 1}},
+        Round{"BottomClamp", "0", "VV", {1, 1, 1}},
         // Thinking of 100: only the random 1 climbs from 99 to 100.
-        Runde{"UpTo100", "95,0,0,0,0,1", "HHHHH", {95, 97, 98, 99, 99, 100}},
+        Round{"UpTo100", "95,0,0,0,0,1", "HHHHH", {95, 97, 98, 99, 99, 100}},
         // 99 + (101 - 99) div 2 + 1 is clamped to 100.
-        Runde{"TopClamp", "99,0,1,1,1,1,1", "VHHHHH", {99, 49, 76, 89, 96, 99, 100}}),
+        Round{"TopClamp", "99,0,1,1,1,1,1", "VHHHHH", {99, 49, 76, 89, 96, 99, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RatenTest, ProgramGuessesScreenRoundLayoutTonesAndEnd) {
+TEST_F(GuessingGames, ProgramGuessesScreenRoundLayoutTonesAndEnd) {
   // Guess 50, V, then x and cursor up (scan code 72, "H"): asked again about 25; j: found.
   // Space: a new round; Esc leaves.
   const std::string script =
       "wait 1000\nshot frage\ntype V\nwait 1500\ntype x\nwait 500\nshot echo\nwait 1000\n"
       "key Up\nwait 1500\nshot wieder\ntype j\nwait 2000\nshot gefunden\nkey Space\n"
       "wait 1000\nshot neu\nkey Esc\nwait 500\ntype q\n";
-  ASSERT_EQ(Starte(kProgramm, script, "errate 50,0,30"), 0) << Fehler();
+  ASSERT_EQ(Run(kProgram, script, "errate 50,0,30"), 0) << Errors();
 
-  const lauf::Bild f = Shot("frage");
-  ASSERT_TRUE(f.Da());
-  EXPECT_EQ(f.Text(8, 5, 69), "I C H   E R R A T E   J E D E   G E H E I M Z A H L   B I S   1 0 0, ");
+  const headless_run::Screen f = Shot("frage");
+  ASSERT_TRUE(f.Complete());
+  EXPECT_EQ(f.Text(8, 5, 69),
+            "I C H   E R R A T E   J E D E   G E H E I M Z A H L   B I S   1 0 0, ");
   EXPECT_EQ(f.Text(14, 7, 53), "D I E   D U   D I R   G E M E R K T   H A S T   ! ! !");
-  EXPECT_TRUE(f.AttrIst(8, 5, 69, kSchwarz));
-  for (int y : {9, 11, 13, 14, 15, 16, 17}) EXPECT_TRUE(f.AttrIst(14, y, 55, kPanel)) << y;
-  EXPECT_EQ(f.Text(14, 10, 55), "  Ist es etwa die super geheime Zahl 50 ?!" + std::string(13, ' '));
-  EXPECT_TRUE(f.AttrIst(14, 10, 37, kPanel));
-  EXPECT_TRUE(f.AttrIst(51, 10, 2, kWeiss));
-  EXPECT_TRUE(f.AttrIst(53, 10, 3, kPanel));
+  EXPECT_TRUE(f.AttrIs(8, 5, 69, kBlack));
+  for (int y : {9, 11, 13, 14, 15, 16, 17}) EXPECT_TRUE(f.AttrIs(14, y, 55, kPanel)) << y;
+  EXPECT_EQ(f.Text(14, 10, 55),
+            "  Ist es etwa die super geheime Zahl 50 ?!" + std::string(13, ' '));
+  EXPECT_TRUE(f.AttrIs(14, 10, 37, kPanel));
+  EXPECT_TRUE(f.AttrIs(51, 10, 2, kWhite));
+  EXPECT_TRUE(f.AttrIs(53, 10, 3, kPanel));
   EXPECT_EQ(f.Text(14, 14, 23), "  Gib J, V oder H ein: ");
   EXPECT_EQ(f.Text(14, 16, 55), "  (J für Ja, V für weiter vorn, H für weiter hinten)   ");
   EXPECT_EQ(f.Text(14, 20, 54), "              <Esc> - Taste  =  E N D E               ");
-  EXPECT_TRUE(f.AttrIst(14, 20, 54, kSchwarz));
+  EXPECT_TRUE(f.AttrIs(14, 20, 54, kBlack));
   EXPECT_EQ(f.Attr(13, 10) >> 4, 7);
   EXPECT_EQ(f.Attr(69, 10) >> 4, 7);
 
   EXPECT_EQ(Shot("echo").Text(14, 14, 24), "  Gib J, V oder H ein: x");
-  EXPECT_EQ(Zahl(Shot("wieder"), 10, "geheime Zahl ", " ?!"), 25);
+  EXPECT_EQ(NumberBetween(Shot("wieder"), 10, "geheime Zahl ", " ?!"), 25);
 
-  const lauf::Bild g = Shot("gefunden");
-  EXPECT_EQ(g.Text(14, 10, 55), "  So, so, das ist also die super geheime Zahl 25 !!" + std::string(4, ' '));
-  EXPECT_TRUE(g.AttrIst(60, 10, 2, kWeiss));
-  EXPECT_TRUE(g.AttrIst(62, 10, 3, kPanel));
+  const headless_run::Screen g = Shot("gefunden");
+  EXPECT_EQ(g.Text(14, 10, 55),
+            "  So, so, das ist also die super geheime Zahl 25 !!" + std::string(4, ' '));
+  EXPECT_TRUE(g.AttrIs(60, 10, 2, kWhite));
+  EXPECT_TRUE(g.AttrIs(62, 10, 3, kPanel));
   EXPECT_EQ(g.Text(14, 15, 55), "  ! ! !  Das habe ich mir doch gleich gedacht  ! ! !   ");
   EXPECT_EQ(g.Text(14, 20, 55), "  Leertaste = nochmal,     < Esc > - Taste = E N D E   ");
-  for (int y : {9, 11, 13, 14, 15, 16, 17, 19, 20, 21}) EXPECT_TRUE(g.AttrIst(14, y, 55, kPanel)) << y;
+  for (int y : {9, 11, 13, 14, 15, 16, 17, 19, 20, 21})
+    EXPECT_TRUE(g.AttrIs(14, y, 55, kPanel)) << y;
   EXPECT_EQ(g.Text(14, 14, 55), std::string(55, ' '));
   EXPECT_EQ(g.Attr(14, 18) >> 4, 7);
 
-  EXPECT_EQ(Zahl(Shot("neu"), 10, "geheime Zahl ", " ?!"), 30);
+  EXPECT_EQ(NumberBetween(Shot("neu"), 10, "geheime Zahl ", " ?!"), 30);
 
-  const std::vector<Ton> runde = {{880, 50}, {440, 100}};
-  std::vector<Ton> erwartet = runde;
-  erwartet.insert(erwartet.end(), {{1000, 100}, {800, 100}});  // V
-  erwartet.push_back({1000, 100});                            // x
-  erwartet.push_back({1000, 100});                            // cursor up
-  erwartet.insert(erwartet.end(), {{1000, 100}, {500, 50}, {800, 150}, {500, 100}});  // j
-  erwartet.insert(erwartet.end(), runde.begin(), runde.end());
-  EXPECT_EQ(Toene(), erwartet);
+  const std::vector<Tone> round = {{880, 50}, {440, 100}};
+  std::vector<Tone> expected = round;
+  expected.insert(expected.end(), {{1000, 100}, {800, 100}});                         // V
+  expected.push_back({1000, 100});                                                    // x
+  expected.push_back({1000, 100});                                                    // cursor up
+  expected.insert(expected.end(), {{1000, 100}, {500, 50}, {800, 150}, {500, 100}});  // j
+  expected.insert(expected.end(), round.begin(), round.end());
+  EXPECT_EQ(Tones(), expected);
 
-  EXPECT_EQ(Ausgabe(), "fenster 2 1 cursor 32\n");
-  MainScreenWieAmStart(Shot("start"), Shot("ende"));
+  EXPECT_EQ(Output(), "fenster 2 1 cursor 32\n");
+  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
 }
 
 // ------------------------------------------------------------------ the child guesses
 
-TEST_F(RatenTest, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
+TEST_F(GuessingGames, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
   // The secret is 42 (draw 41). Enter alone on the first try asks it again; 0 is too small;
   // 101 and 123456 (kept as 12345) are not taken; 50 is too big; Enter alone takes 50 again;
   // then tries 4 to 9 with 41 and 43 (Alt+M, an extended key with the scan code of "2", typed
@@ -145,34 +157,36 @@ TEST_F(RatenTest, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
       "type 101\nkey Enter\nwait 300\nshot hundert1\ntype 123456\nkey Enter\nwait 300\n"
       "type 50\nkey Enter\nwait 1500\nshot fuenfzig\nkey Enter\nwait 1500\nshot nochmal\n";
   for (int i = 0; i < 6; ++i)
-    script += std::string("type 4\nalt m\ntype ") + (i % 2 ? "3" : "1") + "\nkey Enter\nwait 1500\n";
-  script += "shot zehn\ntype 42\nkey Enter\nwait 3500\nshot richtig\n"
-            "key Space\nwait 4500\nkey Enter\nwait 500\nshot runde2\nkey Esc\nwait 500\ntype q\n";
-  ASSERT_EQ(Starte(kProgramm, script, "rate 41"), 0) << Fehler();
+    script +=
+        std::string("type 4\nalt m\ntype ") + (i % 2 ? "3" : "1") + "\nkey Enter\nwait 1500\n";
+  script +=
+      "shot zehn\ntype 42\nkey Enter\nwait 3500\nshot richtig\n"
+      "key Space\nwait 4500\nkey Enter\nwait 500\nshot runde2\nkey Esc\nwait 500\ntype q\n";
+  ASSERT_EQ(Run(kProgram, script, "rate 41"), 0) << Errors();
 
-  const lauf::Bild f = Shot("frage");
-  ASSERT_TRUE(f.Da());
+  const headless_run::Screen f = Shot("frage");
+  ASSERT_TRUE(f.Complete());
   EXPECT_EQ(f.Text(14, 7, 55), "   R A T E   E I N E   Z A H L   B I S  1 0 0   ! !    ");
-  EXPECT_TRUE(f.AttrIst(14, 7, 55, kSchwarz));
+  EXPECT_TRUE(f.AttrIs(14, 7, 55, kBlack));
   EXPECT_EQ(f.Text(14, 10, 55), "   Gib deinen  1. Versuch ein: " + std::string(24, ' '));
-  for (int y : {9, 10, 11}) EXPECT_TRUE(f.AttrIst(14, y, 55, kPanel)) << y;
+  for (int y : {9, 10, 11}) EXPECT_TRUE(f.AttrIs(14, y, 55, kPanel)) << y;
   EXPECT_EQ(f.Text(14, 20, 54), "              <Esc> - Taste  =  E N D E               ");
-  EXPECT_TRUE(f.AttrIst(14, 20, 54, kSchwarz));
+  EXPECT_TRUE(f.AttrIs(14, 20, 54, kBlack));
 
   EXPECT_EQ(Shot("leer").Text(14, 10, 33), "   Gib deinen  1. Versuch ein:   ");
 
-  const lauf::Bild n = Shot("null");
+  const headless_run::Screen n = Shot("null");
   EXPECT_EQ(n.Text(14, 14, 55), "    0 ist es nicht." + std::string(36, ' '));
-  EXPECT_TRUE(n.AttrIst(14, 14, 5, kWeiss));
-  EXPECT_TRUE(n.AttrIst(19, 14, 14, kPanel));
+  EXPECT_TRUE(n.AttrIs(14, 14, 5, kWhite));
+  EXPECT_TRUE(n.AttrIs(19, 14, 14, kPanel));
   EXPECT_EQ(n.Text(14, 16, 55), "    Versuch es mit einer GRÖSSEREN Zahl!" + std::string(15, ' '));
   EXPECT_EQ(n.Text(14, 10, 33), "   Gib deinen  2. Versuch ein:   ");
 
-  const lauf::Bild h = Shot("hundert1");
+  const headless_run::Screen h = Shot("hundert1");
   EXPECT_EQ(h.Text(14, 10, 33), "   Gib deinen  2. Versuch ein:   ");  // asked again
-  EXPECT_EQ(h.Text(14, 14, 19), "    0 ist es nicht.");               // not judged
+  EXPECT_EQ(h.Text(14, 14, 19), "    0 ist es nicht.");                // not judged
 
-  const lauf::Bild k = Shot("fuenfzig");
+  const headless_run::Screen k = Shot("fuenfzig");
   EXPECT_EQ(k.Text(14, 14, 20), "    50 ist es nicht.");
   EXPECT_EQ(k.Text(14, 16, 40), "    Versuch es mit einer KLEINEREN Zahl!");
   EXPECT_EQ(k.Text(14, 10, 33), "   Gib deinen  3. Versuch ein:   ");
@@ -180,54 +194,54 @@ TEST_F(RatenTest, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
   EXPECT_EQ(Shot("nochmal").Text(14, 14, 20), "    50 ist es nicht.");
   EXPECT_EQ(Shot("zehn").Text(14, 10, 33), "   Gib deinen 10. Versuch ein:   ");
 
-  const lauf::Bild r = Shot("richtig");
+  const headless_run::Screen r = Shot("richtig");
   EXPECT_EQ(r.Text(14, 14, 43), "           ***  Hurra, 42 ist richtig.  ***");
-  EXPECT_TRUE(r.AttrIst(14, 14, 23, kPanel));
-  EXPECT_TRUE(r.AttrIst(37, 14, 2, kWeiss));
-  EXPECT_TRUE(r.AttrIst(39, 14, 18, kPanel));
+  EXPECT_TRUE(r.AttrIs(14, 14, 23, kPanel));
+  EXPECT_TRUE(r.AttrIs(37, 14, 2, kWhite));
+  EXPECT_TRUE(r.AttrIs(39, 14, 18, kPanel));
   EXPECT_EQ(r.Text(14, 16, 55), " Ich gratuliere! Du hast es in 10 Versuchen geschafft. ");
   EXPECT_EQ(r.Text(14, 20, 55), " Leertaste = nochmal,      < Esc > - Taste = E N D E   ");
-  for (int y : {19, 20, 21}) EXPECT_TRUE(r.AttrIst(14, y, 55, kPanel)) << y;
+  for (int y : {19, 20, 21}) EXPECT_TRUE(r.AttrIs(14, y, 55, kPanel)) << y;
 
   // A new round: Enter alone on its first try judges nothing either.
-  const lauf::Bild z = Shot("runde2");
+  const headless_run::Screen z = Shot("runde2");
   EXPECT_EQ(z.Text(14, 10, 33), "   Gib deinen  1. Versuch ein:   ");
   EXPECT_EQ(z.Text(14, 14, 55), std::string(55, ' '));
 
-  std::vector<Ton> erwartet = {{880, 50}, {440, 100}};
-  erwartet.insert(erwartet.end(), {{1000, 100}, {800, 100}});  // 0
-  erwartet.insert(erwartet.end(), {{1000, 100}, {500, 50}});   // 50
-  erwartet.insert(erwartet.end(), {{1000, 100}, {500, 50}});   // Enter: 50 again
+  std::vector<Tone> expected = {{880, 50}, {440, 100}};
+  expected.insert(expected.end(), {{1000, 100}, {800, 100}});  // 0
+  expected.insert(expected.end(), {{1000, 100}, {500, 50}});   // 50
+  expected.insert(expected.end(), {{1000, 100}, {500, 50}});   // Enter: 50 again
   for (int i = 0; i < 3; ++i)
-    erwartet.insert(erwartet.end(), {{1000, 100}, {800, 100}, {1000, 100}, {500, 50}});
-  erwartet.insert(erwartet.end(), {{1000, 100}, {440, 500}, {880, 500}, {440, 1000}});  // 42
-  erwartet.insert(erwartet.end(), {{880, 50}, {440, 100}});
-  EXPECT_EQ(Toene(), erwartet);
+    expected.insert(expected.end(), {{1000, 100}, {800, 100}, {1000, 100}, {500, 50}});
+  expected.insert(expected.end(), {{1000, 100}, {440, 500}, {880, 500}, {440, 1000}});  // 42
+  expected.insert(expected.end(), {{880, 50}, {440, 100}});
+  EXPECT_EQ(Tones(), expected);
 
-  EXPECT_EQ(Ausgabe(), "fenster 2 1 cursor 32\n");
-  MainScreenWieAmStart(Shot("start"), Shot("ende"));
+  EXPECT_EQ(Output(), "fenster 2 1 cursor 32\n");
+  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
 }
 
-TEST_F(RatenTest, BothGamesAgainAndAgainLeaveTheMainScreenAsAtStart) {
+TEST_F(GuessingGames, BothGamesAgainAndAgainLeaveTheMainScreenAsAtStart) {
   // Three games of each kind, ended by Esc at a question, by a key after a round and by Esc
   // while typing.
-  ASSERT_EQ(Starte(kProgramm,
-                   "wait 1000\nkey Esc\nwait 500\ntype w\nwait 1000\ntype j\nwait 2000\ntype x\n"
-                   "wait 500\ntype w\nwait 1000\nkey Esc\nwait 500\ntype q\n",
-                   "errate"),
+  ASSERT_EQ(Run(kProgram,
+                "wait 1000\nkey Esc\nwait 500\ntype w\nwait 1000\ntype j\nwait 2000\ntype x\n"
+                "wait 500\ntype w\nwait 1000\nkey Esc\nwait 500\ntype q\n",
+                "errate"),
             0)
-      << Fehler();
-  EXPECT_EQ(Ausgabe(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
-  MainScreenWieAmStart(Shot("start"), Shot("ende"));
+      << Errors();
+  EXPECT_EQ(Output(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
+  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
 
-  ASSERT_EQ(Starte(kProgramm,
-                   "wait 4500\ntype 12\nkey Esc\nwait 500\ntype w\nwait 4500\nkey Esc\nwait 500\n"
-                   "type q\n",
-                   "rate"),
+  ASSERT_EQ(Run(kProgram,
+                "wait 4500\ntype 12\nkey Esc\nwait 500\ntype w\nwait 4500\nkey Esc\nwait 500\n"
+                "type q\n",
+                "rate"),
             0)
-      << Fehler();
-  EXPECT_EQ(Ausgabe(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
-  MainScreenWieAmStart(Shot("start"), Shot("ende"));
+      << Errors();
+  EXPECT_EQ(Output(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
+  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 
 namespace {
 
-int64_t Tageszeit_ns() {
+int64_t TimeOfDay_ns() {
   constexpr int64_t kTag_us = 86'400'000'000;
   return (pc::NowMicroseconds() % kTag_us) * 1000;
 }
@@ -34,17 +34,18 @@ void Main(const std::vector<std::string>& args) {
   saa::SaaStart();
   rewards::MainScreenInit();
   if (args.size() > 1) {
-    auto zuege = std::make_shared<std::vector<uint32_t>>();
-    std::stringstream liste(args[1]);
-    for (std::string z; std::getline(liste, z, ',');) zuege->push_back(static_cast<uint32_t>(std::stoul(z)));
+    auto draws = std::make_shared<std::vector<uint32_t>>();
+    std::stringstream list(args[1]);
+    for (std::string z; std::getline(list, z, ',');)
+      draws->push_back(static_cast<uint32_t>(std::stoul(z)));
     auto i = std::make_shared<size_t>(0);
-    tasks::InitRandom(Tageszeit_ns, [zuege, i](uint32_t n) {
-      const uint32_t r = (*zuege)[*i % zuege->size()] % n;
+    tasks::InitRandom(TimeOfDay_ns, [draws, i](uint32_t n) {
+      const uint32_t r = (*draws)[*i % draws->size()] % n;
       ++*i;
       return r;
     });
   } else {
-    tasks::InitRandom(Tageszeit_ns);
+    tasks::InitRandom(TimeOfDay_ns);
   }
   shell::StateInit();
   rewards::SetBanner(rewards::kBanner);
@@ -53,9 +54,9 @@ void Main(const std::vector<std::string>& args) {
   rewards::ShowMainScreen();
   pc::WriteShot(".", "start");
 
-  const bool errate = !args.empty() && args[0] == "errate";
+  const bool programGuesses = !args.empty() && args[0] == "errate";
   do {
-    if (errate)
+    if (programGuesses)
       extras::ProgramGuessesScreen();
     else
       extras::ChildGuessesScreen();

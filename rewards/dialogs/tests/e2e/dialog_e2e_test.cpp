@@ -5,28 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "rewards/puzzle/tests/e2e/lauf.h"
+#include "rewards/puzzle/tests/e2e/headless_run.h"
 
 namespace {
 
-constexpr const char* kProgramm = DIALOG_PROGRAMM;
+constexpr const char* kProgram = DIALOG_PROGRAMM;
 constexpr uint8_t kForm = 0x4E;  // yellow on red
 
-class DialogTest : public lauf::HeadlessTest {
+class SettingsDialogs : public headless_run::HeadlessTest {
  protected:
   // Chirps in the speaker log: runs of 19 tones rising from 1500 Hz.
   int Chirps() const {
     int n = 0;
-    for (const lauf::Ton& t : Toene()) n += t.hz == 1500;
+    for (const headless_run::Tone& t : Tones()) n += t.hz == 1500;
     return n;
   }
 
   // Everything outside the form's rows from column x, w wide, is the grey desktop.
-  static void Umgebung(const lauf::Bild& b, int x, int w, const std::vector<int>& zeilen) {
+  static void ExpectDesk(const headless_run::Screen& b, int x, int w,
+                         const std::vector<int>& rows) {
     for (int y = 1; y <= 25; ++y) {
-      const bool form = std::find(zeilen.begin(), zeilen.end(), y) != zeilen.end();
+      const bool inForm = std::find(rows.begin(), rows.end(), y) != rows.end();
       for (int c = 1; c <= 80; ++c) {
-        if (form && c >= x && c < x + w) {
+        if (inForm && c >= x && c < x + w) {
           ASSERT_EQ(b.Attr(c, y), kForm) << c << ',' << y;
         } else {
           ASSERT_EQ(b.Attr(c, y) >> 4, 7) << c << ',' << y;
@@ -36,121 +37,121 @@ class DialogTest : public lauf::HeadlessTest {
     }
   }
 
-  static void MainScreenWieAmStart(const lauf::Bild& start, const lauf::Bild& ende) {
-    ASSERT_TRUE(start.Da());
-    ASSERT_TRUE(ende.Da());
+  static void ExpectMainScreenAsAtStart(const headless_run::Screen& start,
+                                        const headless_run::Screen& end) {
+    ASSERT_TRUE(start.Complete());
+    ASSERT_TRUE(end.Complete());
     for (int y = 1; y <= 25; ++y) {
-      EXPECT_EQ(ende.Zeile(y), start.Zeile(y)) << "row " << y;
-      EXPECT_TRUE(ende.attr[static_cast<size_t>(y - 1)] == start.attr[static_cast<size_t>(y - 1)])
+      EXPECT_EQ(end.Row(y), start.Row(y)) << "row " << y;
+      EXPECT_TRUE(end.attr[static_cast<size_t>(y - 1)] == start.attr[static_cast<size_t>(y - 1)])
           << "attributes of row " << y;
     }
   }
 };
 
-TEST_F(DialogTest, SoundDialogTakesOnlyItsFourLettersAndGovernsTheChirp) {
+TEST_F(SettingsDialogs, SoundDialogTakesOnlyItsFourLettersAndGovernsTheChirp) {
   // x, 1, Enter and F7 (an extended key whose scan code is "A") change nothing and are not
   // shown; "a" switches off; the next chirp is silent; "E" switches on again.
   const std::string script =
       "wait 1000\ntype x1\nkey Enter\nkey F7\nwait 500\nshot dialog\ntype a\nwait 500\n"
       "shot zurueck\ntype w\nwait 500\ntype E\nwait 500\ntype q\n";
-  ASSERT_EQ(Starte(kProgramm, script, "ton"), 0) << Fehler();
+  ASSERT_EQ(Run(kProgram, script, "ton"), 0) << Errors();
 
-  const lauf::Bild d = Shot("dialog");
-  ASSERT_TRUE(d.Da());
+  const headless_run::Screen d = Shot("dialog");
+  ASSERT_TRUE(d.Complete());
   EXPECT_EQ(d.Text(17, 9, 43), " Wenn der Ton dich stört, so kannst du ihn ");
   EXPECT_EQ(d.Text(17, 10, 43), " hiermit aus- oder auch wieder einschalten.");
   EXPECT_EQ(d.Text(17, 14, 43), " Tippe bitte A für aus oder E für ein :    ");
-  Umgebung(d, 17, 43, {8, 9, 10, 11, 14});
+  ExpectDesk(d, 17, 43, {8, 9, 10, 11, 14});
 
-  EXPECT_EQ(Ausgabe(),
+  EXPECT_EQ(Output(),
             "ton 0 pause 7 taste - fenster 2 1 cursor 32\n"
             "ton 1 pause 7 taste - fenster 2 1 cursor 32\n");
   EXPECT_EQ(Chirps(), 1);  // before the first dialog; the second came with the sound off
-  MainScreenWieAmStart(Shot("start"), Shot("zurueck"));
-  MainScreenWieAmStart(Shot("start"), Shot("ende"));
+  ExpectMainScreenAsAtStart(Shot("start"), Shot("zurueck"));
+  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
 }
 
-struct Eingabe {
-  const char* tasten;
-  int angenommen;  // 0: the form comes back
+struct Entry {
+  const char* keys;
+  int taken;  // 0: the form comes back
 };
 
-class PauseEingabe : public DialogTest, public ::testing::WithParamInterface<Eingabe> {};
+class PauseEntry : public SettingsDialogs, public ::testing::WithParamInterface<Entry> {};
 
-TEST_P(PauseEingabe, NumbersFrom3To100AreTakenOthersBringTheFormBack) {
-  const Eingabe e = GetParam();
+TEST_P(PauseEntry, NumbersFrom3To100AreTakenOthersBringTheFormBack) {
+  const Entry e = GetParam();
   std::string script = "wait 1000\n";
-  if (*e.tasten) script += "type " + std::string(e.tasten) + "\n";
+  if (*e.keys) script += "type " + std::string(e.keys) + "\n";
   script += "wait 200\nshot getippt\n";
   script += "key Enter\nwait 1000\nshot nach\n";
-  if (!e.angenommen) script += "type 50\nkey Enter\nwait 1000\n";
+  if (!e.taken) script += "type 50\nkey Enter\nwait 1000\n";
   script += "type k\nwait 500\ntype q\n";
-  ASSERT_EQ(Starte(kProgramm, script, "pause"), 0) << Fehler();
+  ASSERT_EQ(Run(kProgram, script, "pause"), 0) << Errors();
 
-  const std::string getippt = e.tasten;
-  std::string gezeigt;
-  for (char c : getippt)
-    if (c >= '0' && c <= '9') gezeigt += c;
+  const std::string typed = e.keys;
+  std::string shown;
+  for (char c : typed)
+    if (c >= '0' && c <= '9') shown += c;
   EXPECT_EQ(Shot("getippt").Text(15, 18, 40),
-            "    und bestätige mit <ENTER> : " + gezeigt + std::string(8 - gezeigt.size(), ' '));
+            "    und bestätige mit <ENTER> : " + shown + std::string(8 - shown.size(), ' '));
 
-  const lauf::Bild nach = Shot("nach");
-  if (e.angenommen) {
-    EXPECT_EQ(nach.Text(15, 10, 50),
-              ("    Alles klar, nun zeige ich nach " + std::to_string(e.angenommen) + " Aufgaben")
-                  .append(50 - 44 - std::to_string(e.angenommen).size(), ' '));
-    EXPECT_EQ(Ausgabe(), "ton 1 pause " + std::to_string(e.angenommen) +
-                             " taste 107 fenster 2 1 cursor 32\n");
+  const headless_run::Screen after = Shot("nach");
+  if (e.taken) {
+    EXPECT_EQ(after.Text(15, 10, 50),
+              ("    Alles klar, nun zeige ich nach " + std::to_string(e.taken) + " Aufgaben")
+                  .append(50 - 44 - std::to_string(e.taken).size(), ' '));
+    EXPECT_EQ(Output(),
+              "ton 1 pause " + std::to_string(e.taken) + " taste 107 fenster 2 1 cursor 32\n");
   } else {
-    EXPECT_EQ(nach.Text(15, 12, 50), " Bis jetzt sind es 7 mal." + std::string(25, ' '));
-    EXPECT_EQ(nach.Text(15, 18, 40), "    und bestätige mit <ENTER> :         ");
-    EXPECT_EQ(Ausgabe(), "ton 1 pause 50 taste 107 fenster 2 1 cursor 32\n");
+    EXPECT_EQ(after.Text(15, 12, 50), " Bis jetzt sind es 7 mal." + std::string(25, ' '));
+    EXPECT_EQ(after.Text(15, 18, 40), "    und bestätige mit <ENTER> :         ");
+    EXPECT_EQ(Output(), "ton 1 pause 50 taste 107 fenster 2 1 cursor 32\n");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Eingaben, PauseEingabe,
-                         ::testing::Values(Eingabe{"0007", 7}, Eingabe{"3", 3},
-                                           Eingabe{"100", 100}, Eingabe{"1x0", 10},
-                                           Eingabe{"2", 0}, Eingabe{"101", 0}, Eingabe{"0", 0},
-                                           Eingabe{"1234567", 0}, Eingabe{"", 0}),
+INSTANTIATE_TEST_SUITE_P(Entries, PauseEntry,
+                         ::testing::Values(Entry{"0007", 7}, Entry{"3", 3}, Entry{"100", 100},
+                                           Entry{"1x0", 10}, Entry{"2", 0}, Entry{"101", 0},
+                                           Entry{"0", 0}, Entry{"1234567", 0}, Entry{"", 0}),
                          [](const auto& info) {
-                           const std::string t = info.param.tasten;
+                           const std::string t = info.param.keys;
                            return t.empty() ? std::string("Enter") : "Typed" + t;
                          });
 
-TEST_F(DialogTest, PauseDialogLayoutsChirpsAndTheKeyLeftWaiting) {
+TEST_F(SettingsDialogs, PauseDialogLayoutsChirpsAndTheKeyLeftWaiting) {
   // Round 1: Enter alone, then 100. Round 2: the form shows 100, then 3; the confirmation is
   // closed with cursor right, an extended key, which stays waiting whole.
   const std::string script =
       "wait 1000\nshot form\nkey Enter\nwait 1000\ntype 100\nkey Enter\nwait 1000\n"
       "shot klar\ntype k\nwait 500\nshot zurueck\ntype w\nwait 1000\nshot form2\n"
       "type 3\nkey Enter\nwait 1000\nkey Right\nwait 500\ntype q\n";
-  ASSERT_EQ(Starte(kProgramm, script, "pause"), 0) << Fehler();
+  ASSERT_EQ(Run(kProgram, script, "pause"), 0) << Errors();
 
-  const lauf::Bild f = Shot("form");
-  ASSERT_TRUE(f.Da());
+  const headless_run::Screen f = Shot("form");
+  ASSERT_TRUE(f.Complete());
   EXPECT_EQ(f.Text(15, 9, 50), " Hier kannst du eingeben, wie oft du üben willst, ");
   EXPECT_EQ(f.Text(15, 10, 50), " bevor ich das bunte Kaleidoskop zeige.           ");
   EXPECT_EQ(f.Text(15, 12, 50), " Bis jetzt sind es 7 mal." + std::string(25, ' '));
   EXPECT_EQ(f.Text(15, 17, 50), "    Gib eine neue Zahl zwischen 3 und 100 ein     ");
   EXPECT_EQ(f.Text(15, 18, 50), "    und bestätige mit <ENTER> : " + std::string(18, ' '));
-  Umgebung(f, 15, 50, {8, 9, 10, 11, 12, 13, 16, 17, 18, 19});
+  ExpectDesk(f, 15, 50, {8, 9, 10, 11, 12, 13, 16, 17, 18, 19});
 
-  const lauf::Bild k = Shot("klar");
+  const headless_run::Screen k = Shot("klar");
   EXPECT_EQ(k.Text(15, 10, 50), "    Alles klar, nun zeige ich nach 100 Aufgaben   ");
   EXPECT_EQ(k.Text(15, 11, 50), "    zur Belohnung das bunte Kaleidoskop !         ");
   EXPECT_EQ(k.Text(15, 14, 50), "             Drücke bitte eine Taste.             ");
-  Umgebung(k, 15, 50, {9, 10, 11, 12, 14});
+  ExpectDesk(k, 15, 50, {9, 10, 11, 12, 14});
 
   EXPECT_EQ(Shot("form2").Text(15, 12, 30), " Bis jetzt sind es 100 mal.   ");
 
-  EXPECT_EQ(Ausgabe(),
+  EXPECT_EQ(Output(),
             "ton 1 pause 100 taste 107 fenster 2 1 cursor 32\n"
             "ton 1 pause 3 taste 0/77 fenster 2 1 cursor 32\n");
   // Per round: before the dialog, after every Enter, after the confirmation.
   EXPECT_EQ(Chirps(), 4 + 3);
-  MainScreenWieAmStart(Shot("start"), Shot("zurueck"));
-  MainScreenWieAmStart(Shot("start"), Shot("ende"));
+  ExpectMainScreenAsAtStart(Shot("start"), Shot("zurueck"));
+  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
 }
 
 }  // namespace

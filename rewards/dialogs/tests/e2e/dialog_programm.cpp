@@ -22,12 +22,12 @@
 
 namespace {
 
-int64_t Tageszeit_ns() {
+int64_t TimeOfDay_ns() {
   constexpr int64_t kTag_us = 86'400'000'000;
   return (pc::NowMicroseconds() % kTag_us) * 1000;
 }
 
-void Bericht() {
+void Report() {
   const shell::SettingsRecord& s = shell::Settings();
   std::cout << "ton " << s.soundOn << " pause " << s.pauseInterval << " taste ";
   if (con::KeyPressed()) {
@@ -48,7 +48,7 @@ void Main(const std::vector<std::string>& args) {
   con::InitConsole();
   saa::SaaStart();
   rewards::MainScreenInit();
-  tasks::InitRandom(Tageszeit_ns);
+  tasks::InitRandom(TimeOfDay_ns);
   shell::StateInit();
   rewards::SetBanner(rewards::kBanner);
   saa::CursorVerstecken();
@@ -59,14 +59,14 @@ void Main(const std::vector<std::string>& args) {
   if (args.size() > 1)
     for (char c : args[1]) pc::PushKey({static_cast<uint8_t>(c == '/' ? '\r' : c), 0});
 
-  const bool pause = !args.empty() && args[0] == "pause";
+  const bool pauseDialog = !args.empty() && args[0] == "pause";
   do {
     rewards::PlayChirp();
-    if (pause)
+    if (pauseDialog)
       rewards::AskPauseInterval();
     else
       rewards::AskSoundSetting();
-    Bericht();
+    Report();
   } while (con::ReadKey() == 'w');
 }
 

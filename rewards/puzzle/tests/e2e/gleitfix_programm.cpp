@@ -16,17 +16,17 @@
 namespace {
 
 void Main(const std::vector<std::string>& args) {
-  const auto tageszeit_ns = [] {
+  const auto timeOfDay_ns = [] {
     constexpr int64_t kTag_us = 86'400'000'000;
     return (pc::NowMicroseconds() % kTag_us) * 1000;
   };
   if (args.empty()) {
-    tasks::InitRandom(tageszeit_ns);
+    tasks::InitRandom(timeOfDay_ns);
   } else {
-    const std::string richtungen = args[0];
+    const std::string directions = args[0];
     auto i = std::make_shared<size_t>(0);
-    tasks::InitRandom(tageszeit_ns, [richtungen, i](uint32_t n) {
-      const uint32_t r = static_cast<uint32_t>(richtungen[*i % richtungen.size()] - '0') % n;
+    tasks::InitRandom(timeOfDay_ns, [directions, i](uint32_t n) {
+      const uint32_t r = static_cast<uint32_t>(directions[*i % directions.size()] - '0') % n;
       ++*i;
       return r;
     });

@@ -15,26 +15,26 @@
 #include <utility>
 #include <vector>
 
-namespace lauf {
+namespace headless_run {
 
 namespace fs = std::filesystem;
 
 // A text shot: 25 rows of 80 characters (UTF-8 each) and their attributes.
-struct Bild {
-  std::vector<std::vector<std::string>> zeichen;  // [row][column], 0-based
+struct Screen {
+  std::vector<std::vector<std::string>> cells;  // [row][column], 0-based
   std::vector<std::vector<uint8_t>> attr;
 
-  bool Da() const { return zeichen.size() == 25 && attr.size() == 25; }
+  bool Complete() const { return cells.size() == 25 && attr.size() == 25; }
   // The characters from column x (1-based) of row y, n of them.
   std::string Text(int x, int y, int n) const {
     std::string s;
-    for (int i = 0; i < n && x - 1 + i < 80; ++i) s += zeichen.at(y - 1).at(x - 1 + i);
+    for (int i = 0; i < n && x - 1 + i < 80; ++i) s += cells.at(y - 1).at(x - 1 + i);
     return s;
   }
-  std::string Zeile(int y) const { return Text(1, y, 80); }
+  std::string Row(int y) const { return Text(1, y, 80); }
   uint8_t Attr(int x, int y) const { return attr.at(y - 1).at(x - 1); }
   // True when the n cells from (x, y) all carry attribute a.
-  bool AttrIst(int x, int y, int n, uint8_t a) const {
+  bool AttrIs(int x, int y, int n, uint8_t a) const {
     for (int i = 0; i < n; ++i)
       if (Attr(x + i, y) != a) return false;
     return true;
@@ -42,14 +42,14 @@ struct Bild {
 };
 
 // One tone: frequency and how long it sounded.
-struct Ton {
+struct Tone {
   uint32_t hz = 0;
   int64_t ms = 0;
-  int64_t ab_ms = 0;  // program time it started
-  bool operator==(const Ton& o) const { return hz == o.hz && ms == o.ms; }
+  int64_t start_ms = 0;  // program time it started
+  bool operator==(const Tone& o) const { return hz == o.hz && ms == o.ms; }
 };
 
-inline std::string LiesDatei(const fs::path& p) {
+inline std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -60,9 +60,8 @@ class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("ziffel_e2e_") + info->test_suite_name() + "_" + info->name() + "_" +
-            std::to_string(getpid()));
+    dir_ = fs::temp_directory_path() / (std::string("ziffel_e2e_") + info->test_suite_name() + "_" +
+                                        info->name() + "_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -71,57 +70,57 @@ class HeadlessTest : public ::testing::Test {
   }
 
   // Runs the program headless on the script at a fixed clock; the final shot is "ende".
-  int Starte(const std::string& programm, const std::string& script, const std::string& args = "",
-             const std::string& optionen = "") {
+  int Run(const std::string& program, const std::string& script, const std::string& args = "",
+          const std::string& options = "") {
     std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + programm +
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + program +
                             "' --headless --script script.txt --final-shot ende"
                             " --speaker-log ton.txt --clock '2026-12-22 10:00:00' " +
-                            optionen + " -- " + args + " >out.txt 2>err.txt";
+                            options + " -- " + args + " >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  Bild Shot(const std::string& name) const {
-    Bild b;
+  Screen Shot(const std::string& name) const {
+    Screen b;
     std::ifstream txt(dir_ / (name + ".txt"));
     for (std::string s; std::getline(txt, s);) {
-      std::vector<std::string> zeile;
+      std::vector<std::string> row;
       for (size_t i = 0; i < s.size();) {
         size_t n = 1;
         while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
-        zeile.push_back(s.substr(i, n));
+        row.push_back(s.substr(i, n));
         i += n;
       }
-      b.zeichen.push_back(zeile);
+      b.cells.push_back(row);
     }
     std::ifstream attr(dir_ / (name + ".attr"));
     for (std::string s; std::getline(attr, s);) {
-      std::vector<uint8_t> zeile;
+      std::vector<uint8_t> row;
       for (size_t i = 0; i + 1 < s.size(); i += 2)
-        zeile.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
-      b.attr.push_back(zeile);
+        row.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+      b.attr.push_back(row);
     }
     return b;
   }
 
   // The tones of the speaker log in order.
-  std::vector<Ton> Toene() const {
+  std::vector<Tone> Tones() const {
     std::ifstream in(dir_ / "ton.txt");
-    std::vector<Ton> toene;
+    std::vector<Tone> tones;
     int64_t ms = 0;
     uint32_t hz = 0;
     while (in >> ms >> hz) {
-      if (!toene.empty() && toene.back().ms < 0) toene.back().ms = ms - toene.back().ab_ms;
-      if (hz != 0) toene.push_back({hz, -1, ms});
+      if (!tones.empty() && tones.back().ms < 0) tones.back().ms = ms - tones.back().start_ms;
+      if (hz != 0) tones.push_back({hz, -1, ms});
     }
-    return toene;
+    return tones;
   }
 
-  std::string Ausgabe() const { return LiesDatei(dir_ / "out.txt"); }
-  std::string Fehler() const { return LiesDatei(dir_ / "err.txt"); }
+  std::string Output() const { return ReadFile(dir_ / "out.txt"); }
+  std::string Errors() const { return ReadFile(dir_ / "err.txt"); }
 
   fs::path dir_;
 };
 
-}  // namespace lauf
+}  // namespace headless_run
