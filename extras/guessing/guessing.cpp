@@ -230,7 +230,7 @@ void ChildGuessesScreen() {
 
     tasks::ReseedRandom();
     const auto secret = static_cast<int32_t>(tasks::RandomBelow(100)) + 1;
-    int tries = 0;
+    int tries = 0;  // counts on past 255
     saa::Ton(440, 100);
     EscLine();
 

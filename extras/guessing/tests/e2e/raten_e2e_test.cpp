@@ -222,6 +222,17 @@ TEST_F(GuessingGames, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
   ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
 }
 
+TEST_F(GuessingGames, TheTryCounterCountsOnPast255) {
+  std::string script = "wait 4500\n";
+  for (int i = 0; i < 256; ++i) script += "type 41\nkey Enter\nwait 1200\n";
+  script +=
+      "shot frage257\ntype 42\nkey Enter\nwait 3500\nshot richtig\nkey Esc\nwait 500\ntype q\n";
+  ASSERT_EQ(Run(kProgram, script, "rate 41"), 0) << Errors();
+  EXPECT_EQ(Shot("frage257").Text(14, 10, 34), "   Gib deinen 257. Versuch ein:   ");
+  EXPECT_EQ(Shot("richtig").Text(14, 16, 56),
+            " Ich gratuliere! Du hast es in 257 Versuchen geschafft. ");
+}
+
 TEST_F(GuessingGames, BothGamesAgainAndAgainLeaveTheMainScreenAsAtStart) {
   // Three games of each kind, ended by Esc at a question, by a key after a round and by Esc
   // while typing.
