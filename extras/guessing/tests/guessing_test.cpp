@@ -49,10 +49,18 @@ class HonestChild : public pc::FrontEnd {
       pc::PushKey({static_cast<uint8_t>(secret_ > 100 ? 27 : ' '), 0});
       return;
     }
-    ASSERT_NE(Row(14).find("  Gib J, V oder H ein: "), std::string::npos) << Row(14);
+    // Anything unexpected leaves the game with Esc, so that a fault cannot keep it waiting.
     const int g = GuessOn(Row(10), "geheime Zahl ", " ?!");
-    ++guessesThisRound_;
-    ASSERT_LT(guessesThisRound_, 1000) << "no end in sight for " << secret_;
+    if (Row(14).find("  Gib J, V oder H ein: ") == std::string::npos || g < 1 || g > 100) {
+      ADD_FAILURE() << "no question on the screen:\n" << Row(10) << '\n' << Row(14);
+      pc::PushKey({27, 1});
+      return;
+    }
+    if (++guessesThisRound_ > 1000) {
+      ADD_FAILURE() << "no end in sight for " << secret_;
+      pc::PushKey({27, 1});
+      return;
+    }
     pc::PushKey({static_cast<uint8_t>(g == secret_ ? 'J' : secret_ < g ? 'V' : 'H'), 0});
   }
 
