@@ -263,8 +263,8 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
       "alt i\nkey w\nwait 500\n" CLOSE_BOX                      // Beste Wünsche
       "alt i\nkey p\nwait 500\nkey Esc\nwait 500\n"             // Protokoll, closed by Esc
       "alt e\nkey f\n"                                          // 602: nothing
-      "alt e\nkey Down Down Enter\n"                            // 603: no row yet
-      "alt i\nkey t\n"                                          // 32009: no row yet
+      "alt e\nkey Down Down Enter\nwait 500\nkey Esc\nwait 500\n"  // 603: the puzzle
+      "alt i\nkey t\nwait 500\ntype e\nwait 500\n"               // 32009: sound stays on
       "alt e\nkey e\nwait 500\nshot farewell\nkey Enter\n";
   EXPECT_EQ(Run(visit, dir_, "--final-shot end --speaker-log speaker.txt"), 0)
       << ReadAll(dir_ / "err.txt");
@@ -276,13 +276,14 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
   EXPECT_EQ(end.Text(1, 25, 80), std::string(80, ' '));
   EXPECT_TRUE(end.AttrIs(1, 1, 80, 25, 0x07));
 
-  // Five information boxes with a chirp before and after each, and the farewell's chirp, after
-  // the title sequence (over when the prelude's wait ends). A chirp starts at 1500 Hz.
+  // Five information boxes with a chirp before and after each, the sound dialog's chirp and the
+  // farewell's chirp, after the title sequence (over when the prelude's wait ends). A chirp
+  // starts at 1500 Hz.
   std::istringstream speaker(ReadAll(dir_ / "speaker.txt"));
   int chirps = 0;
   for (long ms = 0, hz = 0; speaker >> ms >> hz;)
     if (hz == 1500 && ms > 3100) ++chirps;
-  EXPECT_EQ(chirps, 2 * 5 + 1);
+  EXPECT_EQ(chirps, 2 * 5 + 1 + 1);
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+// The two number games from 1 to 100 on the text screen: the program guesses the child's number
+// from the answers J, V and H, and the child guesses the program's number from its hints.
+#pragma once
+
+namespace extras {
+
+void ProgramGuessesScreen();
+void ChildGuessesScreen();
+
+}  // namespace extras

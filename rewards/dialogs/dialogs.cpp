@@ -1,0 +1,163 @@
+#include "rewards/dialogs/dialogs.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console/console.h"
+#include "rewards/mainscreen/mainscreen.h"
+#include "rewards/praise/praise.h"
+#include "saa/event/event.h"
+#include "shell/state/state.h"
+
+namespace rewards {
+
+namespace {
+
+// Texts, code page 437.
+constexpr std::string_view kSoundLine1 = " Wenn der Ton dich st\x94rt, so kannst du ihn ";
+constexpr std::string_view kSoundLine2 = " hiermit aus- oder auch wieder einschalten.";
+constexpr std::string_view kSoundPrompt = " Tippe bitte A f\x81r aus oder E f\x81r ein : ";
+
+constexpr std::string_view kPauseLine1 =
+    " Hier kannst du eingeben, wie oft du \x81"
+    "ben willst, ";
+constexpr std::string_view kPauseLine2 = " bevor ich das bunte Kaleidoskop zeige.           ";
+constexpr std::string_view kPauseSoFar = " Bis jetzt sind es ";
+constexpr std::string_view kPauseTimes = " mal.";
+constexpr std::string_view kPauseAsk = "    Gib eine neue Zahl zwischen 3 und 100 ein     ";
+constexpr std::string_view kPauseConfirmWithEnter = "    und best\x84tige mit <ENTER> : ";
+constexpr std::string_view kAgreedStart = "    Alles klar, nun zeige ich nach ";
+constexpr std::string_view kAgreedEnd = " Aufgaben";
+constexpr std::string_view kAgreedLine2 = "    zur Belohnung das bunte Kaleidoskop !         ";
+constexpr std::string_view kAgreedPressKey =
+    "             Dr\x81"
+    "cke bitte eine Taste.             ";
+
+constexpr int kSoundColumn = 17;
+constexpr int kSoundWidth = 43;
+constexpr int kPauseColumn = 15;
+constexpr int kPauseWidth = 50;
+
+constexpr int kDesk = 7;            // light grey around the form
+constexpr int kFormBackground = 4;  // red
+constexpr int kFormText = 14;       // yellow
+
+constexpr int16_t kMinInterval = 3;
+constexpr int16_t kMaxInterval = 100;
+constexpr size_t kMaxDigits = 5;
+
+// A key as one code: the character, or 256 + the scan code of an extended key.
+uint16_t ReadKeyCode() {
+  const auto c = static_cast<uint8_t>(con::ReadKey());
+  if (c != 0) return c;
+  return static_cast<uint16_t>(256 + static_cast<uint8_t>(con::ReadKey()));
+}
+
+void ClearForm() {
+  con::TextBackground(kDesk);
+  con::ClrScr();
+  con::TextBackground(kFormBackground);
+  con::TextColor(kFormText);
+}
+
+void LineAt(int column, int row, std::string_view text) {
+  con::GotoXY(column, row);
+  con::WriteLn(text);
+}
+
+std::string Blanks(int width) { return std::string(static_cast<size_t>(width), ' '); }
+
+// The digits typed up to Enter; a sixth or later digit is shown but not kept. No value without
+// a digit.
+std::optional<int32_t> ReadNumber() {
+  std::string digits;
+  std::optional<int32_t> value;
+  for (;;) {
+    const uint16_t key = ReadKeyCode();
+    if (key == saa::taste::kEnter) return value;
+    if (key < '0' || key > '9') continue;
+    con::Write(static_cast<char>(key));
+    if (digits.size() < kMaxDigits) digits += static_cast<char>(key);
+    value = std::stoi(digits);
+  }
+}
+
+}  // namespace
+
+void AskSoundSetting() {
+  saa::MausAus();
+  saa::CursorZeigen();
+  ClearForm();
+  const std::string blank = Blanks(kSoundWidth);
+  LineAt(kSoundColumn, 8, blank);
+  LineAt(kSoundColumn, 9, kSoundLine1);
+  LineAt(kSoundColumn, 10, kSoundLine2);
+  LineAt(kSoundColumn, 11, blank);
+  LineAt(kSoundColumn, 14, blank);
+  con::GotoXY(kSoundColumn, 14);
+  con::Write(kSoundPrompt);
+
+  uint16_t key = 0;
+  do {
+    key = ReadKeyCode();
+  } while (key != 'a' && key != 'A' && key != 'e' && key != 'E');
+  con::Write(static_cast<char>(key));
+  shell::Settings().soundOn = key == 'e' || key == 'E';
+
+  RedrawMainScreen();
+}
+
+void AskPauseInterval() {
+  saa::MausAus();
+  const std::string blank = Blanks(kPauseWidth);
+  int32_t value = 0;
+  for (;;) {
+    ClearForm();
+    saa::CursorZeigen();
+    LineAt(kPauseColumn, 8, blank);
+    LineAt(kPauseColumn, 9, kPauseLine1);
+    LineAt(kPauseColumn, 10, kPauseLine2);
+    LineAt(kPauseColumn, 11, blank);
+    LineAt(kPauseColumn, 12, blank);
+    con::GotoXY(kPauseColumn, 12);
+    con::Write(kPauseSoFar);
+    con::WriteInt(shell::Settings().pauseInterval);
+    con::WriteLn(kPauseTimes);
+    LineAt(kPauseColumn, 13, blank);
+    LineAt(kPauseColumn, 16, blank);
+    LineAt(kPauseColumn, 17, kPauseAsk);
+    LineAt(kPauseColumn, 18, blank);
+    LineAt(kPauseColumn, 19, blank);
+    con::GotoXY(kPauseColumn, 18);
+    con::Write(kPauseConfirmWithEnter);
+
+    const std::optional<int32_t> number = ReadNumber();
+    PlayChirp();
+    if (number && *number >= kMinInterval && *number <= kMaxInterval) {
+      value = *number;
+      break;
+    }
+  }
+  shell::Settings().pauseInterval = static_cast<int16_t>(value);
+  saa::CursorVerstecken();
+
+  ClearForm();
+  LineAt(kPauseColumn, 9, blank);
+  LineAt(kPauseColumn, 10, blank);
+  con::GotoXY(kPauseColumn, 10);
+  con::Write(kAgreedStart);
+  con::WriteInt(value);
+  con::WriteLn(kAgreedEnd);
+  LineAt(kPauseColumn, 11, kAgreedLine2);
+  LineAt(kPauseColumn, 12, blank);
+  LineAt(kPauseColumn, 14, kAgreedPressKey);
+
+  while (!con::KeyPressed()) {
+  }
+  PlayChirp();
+  RedrawMainScreen();
+}
+
+}  // namespace rewards

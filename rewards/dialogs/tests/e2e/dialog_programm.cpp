@@ -1,0 +1,82 @@
+// A small program on the launcher for the settings dialogs' end-to-end test. It starts the
+// toolbox and the main screen as the program does, shoots "start", then opens the dialog named
+// by its argument ("ton" or "pause") as the menu command does: chirp, dialog. After each dialog
+// it reports the settings, a key left waiting and the window stack, and opens the dialog again
+// on "w"; any other key ends it. A second argument is typed ahead into the keyboard buffer.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/headless/headless.h"
+#include "platform/launch/launch.h"
+#include "platform/machine/machine.h"
+#include "rewards/dialogs/dialogs.h"
+#include "rewards/mainscreen/mainscreen.h"
+#include "rewards/praise/praise.h"
+#include "saa/event/event.h"
+#include "saa/start/start.h"
+#include "saa/win/win.h"
+#include "shell/state/state.h"
+#include "tasks/random.h"
+
+namespace {
+
+int64_t TimeOfDay_ns() {
+  constexpr int64_t kTag_us = 86'400'000'000;
+  return (pc::NowMicroseconds() % kTag_us) * 1000;
+}
+
+void Report() {
+  const shell::SettingsRecord& s = shell::Settings();
+  std::cout << "ton " << s.soundOn << " pause " << s.pauseInterval << " taste ";
+  if (con::KeyPressed()) {
+    const auto c = static_cast<uint8_t>(con::ReadKey());
+    std::cout << int{c};
+    if (c == 0) std::cout << '/' << int{static_cast<uint8_t>(con::ReadKey())};
+  } else {
+    std::cout << '-';
+  }
+  const saa::WinState& w = saa::GetWinState();
+  const rewards::MainScreenState& m = rewards::MainScreen();
+  std::cout << " fenster " << w.stapel.anzahl << ' '
+            << (w.stapel.ebene[1] == m.introWindow && w.stapel.ebene[2] == m.contactWindow)
+            << " cursor " << int{pc::GetVideo().cursor_start} << '\n';
+}
+
+void Main(const std::vector<std::string>& args) {
+  con::InitConsole();
+  saa::SaaStart();
+  rewards::MainScreenInit();
+  tasks::InitRandom(TimeOfDay_ns);
+  shell::StateInit();
+  rewards::SetBanner(rewards::kBanner);
+  saa::CursorVerstecken();
+  saa::MausAn();
+  rewards::ShowMainScreen();
+  pc::WriteShot(".", "start");
+
+  if (args.size() > 1)
+    for (char c : args[1]) pc::PushKey({static_cast<uint8_t>(c == '/' ? '\r' : c), 0});
+
+  const bool pauseDialog = !args.empty() && args[0] == "pause";
+  do {
+    rewards::PlayChirp();
+    if (pauseDialog)
+      rewards::AskPauseInterval();
+    else
+      rewards::AskSoundSetting();
+    Report();
+  } while (con::ReadKey() == 'w');
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::ProgramInfo info;
+  info.name = "dialog_programm";
+  info.title = "Settings dialogs test program";
+  info.version = "1";
+  info.usage = "ton|pause [KEYS, / for Enter]";
+  return pc::Launch(argc, argv, info, Main);
+}
