@@ -87,6 +87,7 @@ void DrawClockFace(std::string_view hint1, std::string_view hint2) {
 
   bgi::SetTextJustify(bgi::LeftText, bgi::TopText);
   bgi::SetColor(kWhite);
+  // Offered here once per full drawing, the two fonts serve the passes by number alone.
   graphics::SelectSmallFont(5, bgi::HorizDir);
   bgi::OutTextXY(Round(0.45 * MaxX()), Round(0.92 * MaxY()), hint1);
   bgi::OutTextXY(Round(0.45 * MaxX()), Round(0.955 * MaxY()), hint2);
@@ -142,7 +143,7 @@ void ClockPass(const ClockTimeSource& now) {
 
   graphics::SelectViewport(kDigitalViewport);
   bgi::SetColor(kYellow);
-  graphics::SelectTriplexFont(4, bgi::HorizDir);
+  bgi::SetTextStyle(bgi::TriplexFont, bgi::HorizDir, 4);
   bgi::OutTextXY(Round(0.005 * MaxX()), 0,
                  TwoDigitText(t.hour) + std::string(kDigitalSeparator) + TwoDigitText(t.minute) +
                      std::string(kDigitalSeparator) + TwoDigitText(t.second));
@@ -150,7 +151,7 @@ void ClockPass(const ClockTimeSource& now) {
   graphics::SelectViewport(kWordsViewport);
   bgi::MoveTo(0, 0);
   bgi::SetColor(kYellow);
-  graphics::SelectSmallFont(6, bgi::HorizDir);
+  bgi::SetTextStyle(bgi::SmallFont, bgi::HorizDir, 6);
   bgi::OutText(kWordsStart);
   NumberWords(std::to_string(t.hour));
   bgi::OutText(kWordsMiddle);

@@ -3,7 +3,6 @@
 #include <array>
 #include <stdexcept>
 
-#include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
 
 namespace extras {
@@ -78,7 +77,7 @@ std::string NumberWordsText(std::string_view digits) {
 void NumberWords(std::string_view digits) {
   const std::string words = NumberWordsText(digits);
   bgi::SetColor(kWordsColour);
-  graphics::SelectSmallFont(kWordsSize, bgi::HorizDir);
+  bgi::SetTextStyle(bgi::SmallFont, bgi::HorizDir, kWordsSize);
   bgi::OutText(words);
 }
 

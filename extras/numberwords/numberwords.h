@@ -16,7 +16,8 @@ constexpr std::size_t kMaxNumberDigits = 18;
 std::string NumberWordsText(std::string_view digits);
 
 // Draws NumberWordsText(digits) at the current position in yellow, small font size 6, and
-// leaves the position behind the words.
+// leaves the position behind the words. The small font must have been offered to the graphics
+// library before (the program does so at its start).
 void NumberWords(std::string_view digits);
 
 }  // namespace extras

@@ -88,6 +88,9 @@ TEST(NumberWords, DrawsYellowSmallTextAndMovesThePosition) {
   bgi::ResetLibrary();
   graphics::InitGraphics();
   graphics::StartGraphics(0, 0);
+  graphics::SelectSmallFont(1, bgi::HorizDir);
+  graphics::SelectTriplexFont(1, bgi::HorizDir);
+  bgi::SetColor(1);
   bgi::MoveTo(10, 20);
   NumberWords("23");
   const std::string words = NumberWordsText("23");
