@@ -38,6 +38,8 @@ struct Printer {
 
 struct Clock {
   int64_t virtual_us = 0;
+  int64_t last_read_us = -1;  // the clock at the last TimeOfDay_ns, and what that gave
+  int64_t last_time_of_day_ns = 0;
   uint32_t speaker_hz = 0;
 };
 
@@ -396,6 +398,15 @@ DateTime Now() {
   t.microsecond = static_cast<int>(of_day % 1'000'000);
   t.hundredths = t.microsecond / 10'000;
   return t;
+}
+
+int64_t TimeOfDay_ns() {
+  Clock& c = M().clock;
+  const int64_t us = NowMicroseconds();
+  if (us == c.last_read_us) return ++c.last_time_of_day_ns;
+  c.last_read_us = us;
+  c.last_time_of_day_ns = (us - FloorDiv(us, 86'400'000'000LL) * 86'400'000'000LL) * 1000;
+  return c.last_time_of_day_ns;
 }
 
 uint32_t BiosTicks() {

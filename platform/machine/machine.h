@@ -170,6 +170,10 @@ struct DateTime {
 DateTime Now();           // the local date and time of day
 uint32_t BiosTicks();     // 18.2 per second since midnight
 int64_t NowMicroseconds();  // local time, microseconds since 1970-01-01 00:00 local
+// The local time of day in nanoseconds since midnight, the seed of every random draw. Reading it
+// takes time: a virtual clock moves on a microsecond, and each read within one microsecond of a
+// real clock counts on by a nanosecond, so no two reads in a row give the same value.
+int64_t TimeOfDay_ns();
 void Delay(uint32_t delay_ms);
 // Sets the clock of a machine without a front end (tests).
 void SetVirtualClock(int64_t local_us);

@@ -3,6 +3,7 @@
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
+#include "saa/hilfe/hilfe.h"
 #include "saa/scr/scr.h"
 #include "saa/win/win.h"
 
@@ -15,6 +16,7 @@ void SaaStart() {
   ScrInit();
   pc::AddExitRoutine(SaaExit);
   WinInit();
+  HilfeInit();
 }
 
 }  // namespace saa

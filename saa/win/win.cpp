@@ -1,6 +1,7 @@
 #include "saa/win/win.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
 
@@ -224,31 +225,6 @@ void Aufbauen(Fenster& f) {
   ScrPufferZuFeld(f.x, f.y, f.w, f.h, temp.first(bild));
   if (f.shadow) ScrSchatten(f.x, f.y, f.w, f.h);
 }
-
-// Composes a rearrangement off-screen when memory allows and shows it in one copy.
-class Unsichtbar {
- public:
-  Unsichtbar() : puffer_(SaaGetMem<Zelle>(kBildZellen)) {
-    if (!puffer_) return;
-    ScrVirtuell({puffer_.get(), static_cast<size_t>(kBildZellen)});
-    ScrBildZuVirtuell();
-    ScrSeitenModus(kModusVirtuell);
-  }
-  ~Unsichtbar() { Zeigen(); }
-  Unsichtbar(const Unsichtbar&) = delete;
-  Unsichtbar& operator=(const Unsichtbar&) = delete;
-
-  void Zeigen() {
-    if (!puffer_) return;
-    ScrVirtuellZuBild();
-    ScrSeitenModus(kModusBild);
-    ScrVirtuell({});
-    puffer_.reset();
-  }
-
- private:
-  std::unique_ptr<Zelle[]> puffer_;
-};
 
 // Takes the windows of the lift set down, from the top to level L, and puts those above L back:
 // afterwards the window at L has what lay beneath it on the screen.
@@ -501,6 +477,29 @@ bool WinSchatten(Fenster* fenster) {
     return Fehler(kAusserhalb);
   fenster->shadow = true;
   return true;
+}
+
+Unsichtbar::Unsichtbar() {
+  const ScrState& s = GetScrState();
+  if (s.ziel == nullptr) return;
+  puffer_ = SaaGetMem<Zelle>(kBildZellen);
+  if (!puffer_) return;
+  virtuell_ = s.virtuell;
+  seitenModus_ = s.seitenModus;
+  std::memcpy(puffer_.get(), s.ziel, kBildZellen * sizeof(Zelle));
+  ScrVirtuell({puffer_.get(), static_cast<size_t>(kBildZellen)});
+  ScrSeitenModus(kModusVirtuell);
+}
+
+Unsichtbar::~Unsichtbar() { Zeigen(); }
+
+void Unsichtbar::Zeigen() {
+  if (!puffer_) return;
+  ScrVirtuell(virtuell_);
+  ScrSeitenModus(seitenModus_);
+  if (uint8_t* ziel = GetScrState().ziel)
+    std::memcpy(ziel, puffer_.get(), kBildZellen * sizeof(Zelle));
+  puffer_.reset();
 }
 
 bool WinAktivieren(Fenster* fenster) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,27 @@ void WinSchreibe(std::string_view text);
 
 void ScrRahmen(int x, int y, int w, int h, int stil, uint8_t attr);
 void ScrSchatten(int x, int y, int w, int h);
+
+// Composes screen output off screen. While it lives, output goes to a copy of the target that
+// was current at its construction (the physical page or the caller's virtual screen); Zeigen, or
+// the end of its scope, copies the composed screen onto that target in one step and gives the
+// caller back its virtual screen, page mode and target. Compositions nest: an inner one shows
+// into the outer one's copy. Without memory for the copy, output goes straight to the target.
+class Unsichtbar {
+ public:
+  Unsichtbar();
+  ~Unsichtbar();
+  Unsichtbar(const Unsichtbar&) = delete;
+  Unsichtbar& operator=(const Unsichtbar&) = delete;
+
+  void Zeigen();
+  bool Aktiv() const { return puffer_ != nullptr; }
+
+ private:
+  std::unique_ptr<Zelle[]> puffer_;
+  std::span<Zelle> virtuell_;  // the caller's virtual screen
+  int seitenModus_ = kModusBild;
+};
 
 // Output stream into the working area: 222 characters are buffered and go to WinSchreibe after
 // every output operation and whenever the buffer fills; a line end '\n' is written as CR LF.

@@ -101,6 +101,37 @@ TEST_F(MachineTest, ClockGivesDateWeekdayAndTicks) {
   EXPECT_EQ(pc::Now().second, 1);
 }
 
+// A front end whose clock stands still, as a real clock does between two quick reads.
+class StillClock : public pc::FrontEnd {
+ public:
+  explicit StillClock(int64_t us) : us_(us) {}
+  int64_t NowMicroseconds() override { return us_; }
+  void Pump() override {}
+  void Idle() override {}
+  void Sleep(uint32_t delay_ms) override { us_ += int64_t{delay_ms} * 1000; }
+  void SpeakerChanged(uint32_t) override {}
+
+ private:
+  int64_t us_;
+};
+
+TEST_F(MachineTest, TimeOfDayNeverRepeatsBetweenReads) {
+  const int64_t day_us = 86'400'000'000LL;
+  const int64_t at_us = 20809 * day_us + 45'296'000'123LL;  // 12:34:56.000123
+  pc::SetVirtualClock(at_us);
+  EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'123'000LL);
+  EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'124'000LL);  // virtual time moves on at every read
+
+  StillClock still(at_us);
+  pc::InitMachine({}, &still);
+  EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'123'000LL);
+  EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'123'001LL);
+  EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'123'002LL);
+  pc::Delay(1);
+  EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'001'123'000LL);
+  pc::InitMachine({});
+}
+
 TEST_F(MachineTest, SpeakerStaysSilentAtEighteenHertzOrLess) {
   pc::Sound(18);
   EXPECT_EQ(pc::SpeakerFrequency(), 0u);

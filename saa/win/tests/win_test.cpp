@@ -223,6 +223,86 @@ TEST_F(WinTest, BringingToTheFrontWithoutOverlapRedrawsNothing) {
   EXPECT_EQ(Zeichen(3, 3), 'A');
 }
 
+// The caller's own virtual screen, in use (page mode 10) or only registered (11), survives
+// bringing to the front and closing; the rearrangement lands on the caller's target.
+TEST_F(WinTest, RearrangingKeepsTheCallersVirtualScreen) {
+  const std::vector<Plan> plaene = {
+      {5, 3, 30, 10, true, "eins", "1111111111111111111111111111111111111111"},
+      {20, 6, 25, 10, true, "zwei", "2222222222222222222222222222222222222222"},
+      {30, 2, 20, 20, false, "drei", "3333333333333333333333333333333333333333"},
+  };
+  const auto umordnen = [](std::vector<Fenster*>& f) {
+    EXPECT_TRUE(WinAktivieren(f[0]));
+    EXPECT_TRUE(WinSchliessen(f[2]));
+  };
+  Neustart();
+  std::vector<Fenster*> fenster;
+  for (const Plan& p : plaene) fenster.push_back(Oeffne(p));
+  umordnen(fenster);
+  const Bild soll = Bildschirm();
+
+  for (const int modus : {kModusVirtuell, kModusBild}) {
+    SCOPED_TRACE(modus);
+    Neustart();
+    fenster.clear();
+    for (const Plan& p : plaene) fenster.push_back(Oeffne(p));
+    const Bild vorher = Bildschirm();
+    std::vector<Zelle> eigen(kBildZellen);
+    ASSERT_TRUE(ScrVirtuell(eigen));
+    ASSERT_TRUE(ScrBildZuVirtuell());
+    ASSERT_TRUE(ScrSeitenModus(modus));
+    const std::vector<Zelle> eigenVorher = eigen;
+
+    umordnen(fenster);
+    const ScrState& s = GetScrState();
+    EXPECT_EQ(s.virtuell.data(), eigen.data());
+    EXPECT_EQ(s.seitenModus, modus);
+    const auto* eigenBytes = reinterpret_cast<const uint8_t*>(eigen.data());
+    if (modus == kModusVirtuell) {
+      EXPECT_EQ(Bildschirm(), vorher);
+      EXPECT_EQ(Bild(eigenBytes, eigenBytes + 4000), soll);
+      ScrText(1, 1, "x");
+      EXPECT_EQ(eigen[0].zeichen, 'x');
+    } else {
+      EXPECT_EQ(Bildschirm(), soll);
+      EXPECT_EQ(eigen, eigenVorher);
+    }
+  }
+}
+
+TEST_F(WinTest, OffScreenCompositionsNest) {
+  for (const bool innenOhneSpeicher : {false, true}) {
+    SCOPED_TRACE(innenOhneSpeicher);
+    Neustart();
+    Fenster* a = Oeffne({5, 3, 30, 10, true, "a", "aaaa"});
+    Oeffne({20, 6, 25, 10, false, "b", "bbbb"});
+    const Bild vorher = Bildschirm();
+    {
+      Unsichtbar aussen;
+      ASSERT_TRUE(aussen.Aktiv());
+      ScrText(1, 1, "Aussen");
+      {
+        if (innenOhneSpeicher) GetFehlerState().groessterBlock = 3999;
+        Unsichtbar innen;
+        EXPECT_EQ(innen.Aktiv(), !innenOhneSpeicher);
+        ScrText(1, 25, "innen");
+        EXPECT_TRUE(WinAktivieren(a));  // composes a third level deep
+        EXPECT_EQ(ScrLiesZeichen(1, 1), 'A');  // the inner copy starts from the outer one
+      }
+      GetFehlerState().groessterBlock = std::numeric_limits<size_t>::max();
+      EXPECT_EQ(GetScrState().seitenModus, kModusVirtuell);
+      EXPECT_EQ(ScrLiesZeichen(1, 25), 'i');
+      EXPECT_EQ(Bildschirm(), vorher);
+    }
+    EXPECT_EQ(GetScrState().seitenModus, kModusBild);
+    EXPECT_EQ(GetScrState().virtuell.data(), nullptr);
+    EXPECT_EQ(Zeile(1, 1, 6), "Aussen");
+    EXPECT_EQ(Zeile(1, 25, 5), "innen");
+    EXPECT_EQ(Zeile(6, 4, 4), "aaaa");  // a is in front again
+    EXPECT_EQ(GetWinState().stapel.ebene[2], a);
+  }
+}
+
 TEST_F(WinTest, PendingFrameAndColoursAreDrawnAtTheFront) {
   Fenster* a = Oeffne({5, 5, 20, 8, false, "", "a"});
   Oeffne({10, 8, 20, 8, false, "", "b"});

@@ -1,0 +1,38 @@
+// Context help for the menus: SaaHilfe shows a topic of the help database SAAHILFE.HLP (keys
+// such as M.1 for a menu, M.1.A for an item) in the help window and returns when the user leaves
+// help. The file is looked for in the current directory, then beside the executable, then in
+// the installed data folder; it is loaded on the first request and kept in memory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "saa/hilfe/hlp.h"
+
+namespace saa {
+
+inline constexpr std::string_view kHilfeDatei = "SAAHILFE.HLP";
+
+struct HilfeState {
+  // Folders searched after the current directory, in order.
+  std::vector<std::filesystem::path> suchorte;
+  bool aktuellesVerzeichnis = true;  // look in the current directory first
+  std::string pfad;                  // full path of the database, empty until found
+  bool ladenNoetig = false;
+  HilfeFehler ladeFehler = HilfeFehler::kKeiner;  // why the last load failed, kept for retries
+  HilfeDatenbank db;
+  bool fensterOffen = false;
+};
+HilfeState& GetHilfeState();
+
+// Start-up: no database known or loaded; search the executable's folder and the data folder
+// after the current directory.
+void HilfeInit();
+
+// Shows the topic for key (upper-cased first); a missing key falls back to H.NOTFOUND with a
+// tone. Missing file, damaged file and short memory are reported in message boxes.
+void SaaHilfe(std::string_view key);
+
+}  // namespace saa

@@ -1,0 +1,104 @@
+#include "shell/program/program.h"
+
+#include <algorithm>
+
+#include "graphics/graphics.h"
+#include "platform/console/console.h"
+#include "platform/machine/machine.h"
+#include "rewards/mainscreen/mainscreen.h"
+#include "rewards/praise/praise.h"
+#include "rewards/title/title.h"
+#include "saa/box/box.h"
+#include "saa/mnu/mnu.h"
+#include "saa/start/start.h"
+#include "shell/program/texts.h"
+#include "shell/state/state.h"
+#include "tasks/random.h"
+#include "tasks/task.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kInformationBox = 2;
+constexpr int kToggle = 2;
+
+ProgramState g_program;
+
+}  // namespace
+
+ProgramState& Program() { return g_program; }
+
+const CommandRow* FindCommandRow(uint16_t command) {
+  const auto table = CommandTable();
+  const auto row = std::find_if(table.begin(), table.end(), [command](const CommandRow& r) {
+    return r.first <= command && command <= r.last;
+  });
+  return row == table.end() ? nullptr : &*row;
+}
+
+void Dispatch(uint16_t command) {
+  const CommandRow* row = FindCommandRow(command);
+  if (!row) return;
+  if (row->mark) saa::MnuMarker(command, kToggle);
+  row->action(command);
+}
+
+void ShowInformation(uint16_t command) {
+  rewards::PlayChirp();
+  saa::SaaMeldung(InformationText(command), kInformationBox);
+  rewards::PlayChirp();
+}
+
+void EndProgram(uint16_t) {
+  saa::SaaMeldung(kFarewellText, kInformationBox);
+  rewards::PlayChirp();
+  rewards::LeaveMainScreen();
+  con::TextColor(7);
+  con::TextBackground(0);
+  con::ClrScr();
+  saa::CursorZeigen();
+  pc::Halt(0);
+}
+
+void ContinueProgram(uint16_t) {}
+
+int16_t ExerciseTopic(uint16_t command) {
+  return static_cast<int16_t>(10 * (command % 100) + command / 100);
+}
+
+void StartUp() {
+  g_program = ProgramState{};
+  con::InitConsole();
+  graphics::InitGraphics();
+  graphics::ResetViewports();
+  saa::SaaStart();
+  rewards::MainScreenInit();
+  tasks::InitRandom(pc::TimeOfDay_ns);
+  tasks::InitTasks();
+
+  StateInit();
+  rewards::SetBanner(rewards::kBanner);
+
+  saa::CursorVerstecken();
+  saa::MausAn();
+  rewards::RunTitleSequence();
+
+  tasks::g_tasks.pool.lastB = 0;
+  rewards::ShowMainScreen();
+}
+
+void MainLoop() {
+  saa::Event& ev = g_program.event;
+  for (;;) {
+    saa::MnuEventHolen(ev);
+    if (ev.kind == saa::EventKind::EVENT_BEFEHL) Dispatch(ev.command);
+  }
+}
+
+void ProgramMain() {
+  StartUp();
+  MainLoop();
+}
+
+}  // namespace shell
