@@ -4,15 +4,15 @@
 namespace extras {
 
 void ShowTimeScreen() {
-  LeaveMainScreen();
+  rewards::LeaveMainScreen();
   RunShowTime();
-  ShowMainScreen();
+  rewards::ShowMainScreen();
 }
 
 void SetClockScreen() {
-  LeaveMainScreen();
+  rewards::LeaveMainScreen();
   RunSetClock();
-  ShowMainScreen();
+  rewards::ShowMainScreen();
 }
 
 }  // namespace extras

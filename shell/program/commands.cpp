@@ -5,6 +5,7 @@
 // plus its header above and its library in this folder's CMakeLists.txt.
 #include <array>
 
+#include "extras/clockscreens/clockscreens.h"
 #include "shell/program/program.h"
 
 namespace shell {
@@ -14,6 +15,8 @@ namespace {
 constexpr CommandRow kCommandRows[] = {
     {601, 601, kNoMark, EndProgram},
     {602, 602, kNoMark, ContinueProgram},
+    {401, 401, kMark, [](uint16_t) { extras::ShowTimeScreen(); }},
+    {402, 402, kMark, [](uint16_t) { extras::SetClockScreen(); }},
     {32001, 32008, kMark, ShowInformation},
     {32011, 32015, kMark, ShowInformation},
 };
