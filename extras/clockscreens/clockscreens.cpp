@@ -1,5 +1,6 @@
 #include "extras/clockscreens/clockscreens.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -45,10 +46,14 @@ const std::array<TextRow, 17> kExplanation = {{
     {5, "  Z E I G E R U H R   u n d   D I G I T A L U H R   "},
     {6, kUnderscores52},
     {7, kBlanks52},
-    {8, " Bei der \"Zeigeruhr\"  zeigt der  gro\xE1" "e  Zeiger die  "},
+    {8,
+     " Bei der \"Zeigeruhr\"  zeigt der  gro\xE1"
+     "e  Zeiger die  "},
     {9, " Minuten an und der kleine Zeiger die Stunden.      "},
     {10, kBlanks52},
-    {11, " Der gro\xE1" "e Zeiger braucht f\x81r eine Umdrehung genau  "},
+    {11,
+     " Der gro\xE1"
+     "e Zeiger braucht f\x81r eine Umdrehung genau  "},
     {12, " eine Stunde, das sind 60 Minuten.                  "},
     {13, " Der kleine Zeiger ben\x94tigt f\x81r eine Umdrehung      "},
     {14, " genau 12 Stunden, das ist ein halber Tag.          "},

@@ -13,11 +13,11 @@ namespace {
 constexpr std::array<std::string_view, 10> kDigitWords = {
     "", "ein", "zwei", "drei", "vier", "f\x81nf", "sechs", "sieben", "acht", "neun"};
 constexpr std::array<std::string_view, 10> kTeens = {
-    "zehn",         "elf",           "zw\x94lf",   "dreizehn", "vierzehn",
-    "f\x81nfzehn", "sechzehn",      "siebzehn",   "achtzehn", "neunzehn"};
+    "zehn",        "elf",      "zw\x94lf", "dreizehn", "vierzehn",
+    "f\x81nfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
 constexpr std::array<std::string_view, 10> kTens = {
-    "", "", "zwanzig", "drei\xE1ig", "vierzig", "f\x81nfzig", "sechzig", "siebzig", "achtzig",
-    "neunzig"};
+    "",           "",        "zwanzig", "drei\xE1ig", "vierzig",
+    "f\x81nfzig", "sechzig", "siebzig", "achtzig",    "neunzig"};
 
 struct GroupName {
   std::string_view singular, plural;
@@ -57,12 +57,12 @@ void AppendGroupWords(int g, std::string& out) {
 }  // namespace
 
 std::string NumberWordsText(std::string_view digits) {
-  if (digits.size() > kMaxNumberDigits)
-    throw std::out_of_range("NumberWords: more than 18 digits");
+  if (digits.size() > kMaxNumberDigits) throw std::out_of_range("NumberWords: more than 18 digits");
   for (char c : digits)
     if (c < '0' || c > '9') throw std::out_of_range("NumberWords: not a decimal digit");
 
-  const std::string padded = std::string(kMaxNumberDigits - digits.size(), '0') + std::string(digits);
+  const std::string padded =
+      std::string(kMaxNumberDigits - digits.size(), '0') + std::string(digits);
   std::string out;
   for (size_t group = 0; group < kGroupNames.size(); ++group) {
     const size_t at = group * 3;

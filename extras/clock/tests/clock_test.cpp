@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -37,7 +38,9 @@ class ClockTest : public ::testing::Test {
     });
   }
 
-  static int Pixel(int x, int y) { return pc::GetVideo().pixels[static_cast<size_t>(y * pc::GetVideo().width + x)]; }
+  static int Pixel(int x, int y) {
+    return pc::GetVideo().pixels[static_cast<size_t>(y * pc::GetVideo().width + x)];
+  }
   static ScreenPoint Along(ScreenPoint end, double f) {
     const ClockState& c = GetClockState();
     return {static_cast<int16_t>(std::lround(c.cx + (end.x - c.cx) * f)),

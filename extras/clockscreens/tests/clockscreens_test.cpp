@@ -29,7 +29,8 @@ TEST(OffsetClockTime, MinutesWrapWithoutCarryAndHoursWrapAt24) {
       {{23, 59, 59, 0}, 23, 59, {22, 58, 59}, "both offsets at their largest"},
       {{0, 0, 0, 0}, 0, 0, {0, 0, 0}, "no offsets"},
   };
-  for (const Case& c : cases) ExpectTime(OffsetClockTime(c.clock, c.hours, c.minutes), c.shown, c.what);
+  for (const Case& c : cases)
+    ExpectTime(OffsetClockTime(c.clock, c.hours, c.minutes), c.shown, c.what);
 }
 
 TEST(SetClockTime, CarriesAndBorrowsOnATwelveHourDial) {

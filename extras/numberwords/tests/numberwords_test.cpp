@@ -65,13 +65,19 @@ TEST(NumberWordsText, ComposesTheWords) {
       {"000000000000000000", "null"},
       {"", "null"},
       {"999999999999999999",
-       "neunhundertneunundneunzigbilliarden" "neunhundertneunundneunzigbillionen"
-       "neunhundertneunundneunzigmilliarden" "neunhundertneunundneunzigmillionen"
-       "neunhundertneunundneunzigtausend" "neunhundertneunundneunzig"},
+       "neunhundertneunundneunzigbilliarden"
+       "neunhundertneunundneunzigbillionen"
+       "neunhundertneunundneunzigmilliarden"
+       "neunhundertneunundneunzigmillionen"
+       "neunhundertneunundneunzigtausend"
+       "neunhundertneunundneunzig"},
       {"123456789012345678",
-       "einhundertdreiundzwanzigbilliarden" "vierhundertsechsundfünfzigbillionen"
-       "siebenhundertneunundachtzigmilliarden" "zwölfmillionen"
-       "dreihundertfünfundvierzigtausend" "sechshundertachtundsiebzig"},
+       "einhundertdreiundzwanzigbilliarden"
+       "vierhundertsechsundfünfzigbillionen"
+       "siebenhundertneunundachtzigmilliarden"
+       "zwölfmillionen"
+       "dreihundertfünfundvierzigtausend"
+       "sechshundertachtundsiebzig"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pc::Cp437ToUtf8(NumberWordsText(c.digits)), c.words) << c.digits;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -159,7 +160,8 @@ class ClockScreensE2e : public ::testing::Test {
   int Start(const std::string& script, const std::string& time, const std::string& args,
             const std::string& adapter = "vga") {
     std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" CLOCKSCREENS_PROGRAMM
+    const std::string cmd = "cd '" + dir_.string() +
+                            "' && '" CLOCKSCREENS_PROGRAMM
                             "' --headless --script script.txt --final-shot ende"
                             " --speaker-log speaker.txt --adapter " +
                             adapter + " --clock '2026-03-02 " + time + "' " + args +
@@ -181,7 +183,8 @@ class ClockScreensE2e : public ::testing::Test {
     const std::vector<std::string> lines = Lines(shot);
     if (lines.size() != 25) return "<no text screen " + shot + ">";
     const std::string cp437 = pc::Utf8ToCp437(lines[static_cast<size_t>(row - 1)]);
-    return pc::Cp437ToUtf8(cp437.substr(static_cast<size_t>(column - 1), static_cast<size_t>(width)));
+    return pc::Cp437ToUtf8(
+        cp437.substr(static_cast<size_t>(column - 1), static_cast<size_t>(width)));
   }
 
   Picture Shot(const std::string& name) const { return FromPng(dir_ / (name + ".png")); }
@@ -206,7 +209,8 @@ struct ReadingCase {
 };
 
 // Space leaves the explanation at 0.2 s; the shot comes at 2.4 s.
-constexpr const char* kShowTimeScript = "shot erklaerung\nkey Space\nwait 2100\nshot uhr\nkey Esc\n";
+constexpr const char* kShowTimeScript =
+    "shot erklaerung\nkey Space\nwait 2100\nshot uhr\nkey Esc\n";
 
 TEST_F(ClockScreensE2e, ShowsTheTimeOfDayInDigitsAndWordsOnVgaAndEga) {
   const ReadingCase cases[] = {
@@ -237,10 +241,14 @@ TEST_F(ClockScreensE2e, ExplanationTextScreen) {
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(Cells("erklaerung", 5, 15, 52), "  Z E I G E R U H R   u n d   D I G I T A L U H R   ");
   EXPECT_EQ(Cells("erklaerung", 6, 15, 52), std::string(52, '_'));
-  EXPECT_EQ(Cells("erklaerung", 8, 15, 52), " Bei der \"Zeigeruhr\"  zeigt der  große  Zeiger die  ");
-  EXPECT_EQ(Cells("erklaerung", 13, 15, 52), " Der kleine Zeiger benötigt für eine Umdrehung      ");
-  EXPECT_EQ(Cells("erklaerung", 19, 15, 52), " Nun laß es dir von  Vati nochmal  genau erklären ! ");
-  EXPECT_EQ(Cells("erklaerung", 23, 15, 52), "              Weiter mit der Leertaste              ");
+  EXPECT_EQ(Cells("erklaerung", 8, 15, 52),
+            " Bei der \"Zeigeruhr\"  zeigt der  große  Zeiger die  ");
+  EXPECT_EQ(Cells("erklaerung", 13, 15, 52),
+            " Der kleine Zeiger benötigt für eine Umdrehung      ");
+  EXPECT_EQ(Cells("erklaerung", 19, 15, 52),
+            " Nun laß es dir von  Vati nochmal  genau erklären ! ");
+  EXPECT_EQ(Cells("erklaerung", 23, 15, 52),
+            "              Weiter mit der Leertaste              ");
   // Yellow on red from column 15 over 52 columns on rows 4 to 20 and 23; light grey around.
   std::ifstream in(dir_ / "erklaerung.attr");
   std::vector<std::string> attrs;
@@ -314,9 +322,10 @@ TEST_F(ClockScreensE2e, EnterShowsAnotherTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
-    ASSERT_EQ(Start("key Space\nkey Enter\nwait 1000\nshot vorher\nwait 1100\nshot nachher\nkey Esc\n",
-                    c.start, "zeige 19,29"),
-              0);
+    ASSERT_EQ(
+        Start("key Space\nkey Enter\nwait 1000\nshot vorher\nwait 1100\nshot nachher\nkey Esc\n",
+              c.start, "zeige 19,29"),
+        0);
     const Picture before = Shot("vorher");
     const Picture after = Shot("nachher");
     EXPECT_EQ(Differences(before, Digital(pc::Adapter::Vga, c.before), l.digital), 0);
@@ -347,9 +356,11 @@ TEST_F(ClockScreensE2e, TimeInputRefusesOutOfRangeAndReadsLeadingZeros) {
   EXPECT_EQ(Cells("bestaetigt", 12, 33, 4), "007 ");
   EXPECT_EQ(Cells("bestaetigt", 14, 33, 2), "5 ");
   const std::string confirmation = "  Ich stelle also die Uhr auf 7 Uhr und 5 Minuten.";
-  EXPECT_EQ(Cells("bestaetigt", 17, 15, 54), confirmation + std::string(54 - confirmation.size(), ' '));
+  EXPECT_EQ(Cells("bestaetigt", 17, 15, 54),
+            confirmation + std::string(54 - confirmation.size(), ' '));
   EXPECT_EQ(Cells("bestaetigt", 16, 15, 54), std::string(54, ' '));
-  EXPECT_EQ(Cells("bestaetigt", 20, 15, 54), "               Weiter mit der Leertaste               ");
+  EXPECT_EQ(Cells("bestaetigt", 20, 15, 54),
+            "               Weiter mit der Leertaste               ");
   EXPECT_EQ(Cells("bestaetigt", 21, 15, 54), std::string(54, ' '));
   EXPECT_EQ(Cells("bestaetigt", 22, 15, 54), std::string(54, ' '));
   std::ifstream in(dir_ / "bestaetigt.attr");

@@ -1,7 +1,7 @@
 // A small program on the launcher for the clock screens' end-to-end tests: it starts the
 // toolbox and the graphics module as the program does and runs one screen, "zeige" (the time
-// of day) or "stelle" (the set clock). A second argument "A,B,..." makes the random draws
-// give A, B, ...
+// of day), "stelle" (the set clock) or "uhr" (the running clock alone, for measuring). A second
+// argument "A,B,..." makes the random draws give A, B, ...
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -38,6 +38,13 @@ void Main(const std::vector<std::string>& args) {
 
   if (!args.empty() && args[0] == "zeige") extras::RunShowTime();
   if (!args.empty() && args[0] == "stelle") extras::RunSetClock();
+  if (!args.empty() && args[0] == "uhr") {  // the running clock alone, until a key
+    graphics::StartGraphics(0, 0);
+    extras::DefineClockViewports();
+    extras::InitClock();
+    extras::ClockDisplay("", "", [] { return extras::OffsetClockTime(con::GetTime(), 0, 0); });
+    graphics::CloseGraphics();
+  }
 }
 
 }  // namespace
@@ -47,6 +54,6 @@ int main(int argc, char** argv) {
   info.name = "clockscreens_programm";
   info.title = "Clock screens test program";
   info.version = "1";
-  info.usage = "zeige|stelle [A,B,...]";
+  info.usage = "zeige|stelle|uhr [A,B,...]";
   return pc::Launch(argc, argv, info, Main);
 }
