@@ -350,7 +350,8 @@ TEST_F(ClockScreensE2e, TimeInputRefusesOutOfRangeAndReadsLeadingZeros) {
   EXPECT_EQ(Cells("leer", 9, 15, 54), "     (Beende jede Eingabe mit der <Enter>-Taste!)     ");
   EXPECT_EQ(Cells("leer", 12, 15, 66), " Stunde (0..11): " + std::string(49, ' '));
   EXPECT_EQ(Cells("leer", 14, 15, 66), " Minute (0..59): " + std::string(49, ' '));
-  EXPECT_EQ(Cells("zwoelf", 12, 33, 3), "12 ");
+  EXPECT_EQ(Cells("zwoelf", 12, 33, 3), "12 ");  // still the hour field: Enter took nothing
+  EXPECT_EQ(Cells("zwoelf", 14, 33, 3), "   ");
   EXPECT_EQ(Cells("abgelehnt", 12, 33, 3), "   ");
   EXPECT_EQ(Cells("abgelehnt", 14, 33, 3), "   ");
   EXPECT_EQ(Cells("bestaetigt", 12, 33, 4), "007 ");
