@@ -13,7 +13,7 @@ GraphicsState& S() {
   return state;
 }
 
-const Viewport& Entry(int number) { return S().viewports.at(static_cast<size_t>(number)); }
+const Viewport& Entry(int number) { return pc::CheckedAt(S().viewports, static_cast<size_t>(number)); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void SelectSansFont(int16_t char_size, int16_t direction) {
 }
 
 void DefineViewport(int16_t number, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  S().viewports.at(static_cast<size_t>(number)) = {left, top, right, bottom};
+  pc::CheckedAt(S().viewports, static_cast<size_t>(number)) = {left, top, right, bottom};
 }
 
 void SelectViewport(int16_t number) {

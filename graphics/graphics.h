@@ -47,7 +47,7 @@ void SelectTriplexFont(int16_t char_size, int16_t direction);
 void SelectSmallFont(int16_t char_size, int16_t direction);
 void SelectSansFont(int16_t char_size, int16_t direction);
 
-// A number outside 0..8 is a range error (std::out_of_range).
+// A number outside 0..8 is a range error (run-time error 201).
 void DefineViewport(int16_t number, int16_t left, int16_t top, int16_t right, int16_t bottom);
 // The entry becomes the active viewport with clipping on.
 void SelectViewport(int16_t number);

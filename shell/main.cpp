@@ -7,12 +7,25 @@
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "shell/printing/worksheet.h"
+#include "shell/program/program.h"
+#include "tasks/random.h"
+
+namespace {
+
+bool IsWorksheet(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--worksheet") != args.end();
+}
+
+// Without --worksheet the program takes no arguments.
+std::string CheckArgs(const std::vector<std::string>& args) {
+  if (args.empty() || IsWorksheet(args)) return {};
+  if (args[0].rfind("--", 0) == 0) return "option " + args[0] + " needs --worksheet";
+  return "unexpected argument '" + args[0] + "'";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (std::find(args.begin(), args.end(), "--worksheet") != args.end())
-    return RunWorksheetCommand(args, std::cout, std::cerr);
-
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
@@ -23,10 +36,18 @@ int main(int argc, char** argv) {
                      "                       (see ziffel --worksheet --help)\n",
       .uses_printer = true,
       .tty_to_stdout = false,
+      .options = {{"--worksheet", "TOPIC", true}, {"--count", "N"}, {"--answers"}, {"--json"}},
+      .check_args = CheckArgs,
+      .needs_screen = [](const std::vector<std::string>& args) { return !IsWorksheet(args); },
   };
-  return pc::Launch(argc, argv, info, [](const std::vector<std::string>&) {
-    // The exercise screens and menus are not built yet: say so and end.
-    std::cerr << "ziffel: the screens are not built yet; use ziffel --worksheet TOPIC\n";
-    pc::Halt(2);
+  const auto run_ziffel = [](const std::vector<std::string>&) { shell::ProgramMain(); };
+  return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
+    tasks::InitRandom(pc::TimeOfDay_ns);
+    if (IsWorksheet(args)) {
+      if (const int code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns))
+        pc::Halt(code);
+      return;
+    }
+    run_ziffel(args);
   });
 }

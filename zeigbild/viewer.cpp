@@ -1,6 +1,7 @@
 #include "zeigbild/viewer.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "platform/console/console.h"
@@ -17,6 +18,8 @@ constexpr std::string_view kUsage = "ZEIGBILD Input-File.TIF zeigt Input-File au
 constexpr std::string_view kNotBilevel =
     "Es k\x94nnen keine Graustufen- und Farbbilder verarbeitet werden";  // können
 constexpr std::string_view kTooManyStrips = "Zu viele Strips";
+constexpr std::string_view kCompressionBefore = "Kompressionsart ";
+constexpr std::string_view kCompressionAfter = " wird nicht unterst\x81tzt";  // unterstützt
 
 constexpr std::string_view kDefaultExtension = ".TIF";
 
@@ -93,6 +96,14 @@ void ZeigbildMain(const std::vector<std::string>& args, Ending ending) {
   if (TiffDescription().imageClass > kTiffBilevel) {
     TiffClose();
     con::WriteLn(kNotBilevel);
+    pc::Halt(kExitNotShown);
+  }
+  if (const std::uint16_t c = TiffDescription().compression;
+      c != kTiffNoCompression && c != kTiffCcittHuffman && c != kTiffPackBits) {
+    TiffClose();
+    con::Write(kCompressionBefore);
+    con::Write(std::to_string(c));
+    con::WriteLn(kCompressionAfter);
     pc::Halt(kExitNotShown);
   }
   if (TiffDescription().stripCount > kTiffMaxStrips) {

@@ -193,9 +193,9 @@ TEST_F(ViewportTest, ResetViewportsZeroesEveryEntry) {
 }
 
 TEST_F(ViewportTest, ANumberOutsideTheTableIsARangeError) {
-  EXPECT_THROW(graphics::DefineViewport(9, 0, 0, 1, 1), std::out_of_range);
-  EXPECT_THROW(graphics::SelectViewport(-1), std::out_of_range);
-  EXPECT_THROW(graphics::ClearViewport(200, 1), std::out_of_range);
+  EXPECT_THROW(graphics::DefineViewport(9, 0, 0, 1, 1), pc::RunError);
+  EXPECT_THROW(graphics::SelectViewport(-1), pc::RunError);
+  EXPECT_THROW(graphics::ClearViewport(200, 1), pc::RunError);
   EXPECT_EQ(RunBody([] { graphics::SelectViewport(9); }), 201);
 }
 

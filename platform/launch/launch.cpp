@@ -1,6 +1,10 @@
 #include "platform/launch/launch.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <ctime>
+#include <thread>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -19,7 +23,6 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kNoWindow = 1;
-constexpr int kInternalError = 70;  // an exception the program did not handle
 
 struct LaunchOptions {
   bool help = false;
@@ -37,8 +40,37 @@ struct LaunchOptions {
   int scale = 0;
   bool fullscreen = false;
   bool mute = false;
-  std::vector<std::string> headless_only;  // headless options given, for the check
+  bool own_help = false;  // a program option that shows the program's own help was given
   std::vector<std::string> program_args;
+};
+
+// A program run without a screen: the host's clock, no input, no sound.
+class TerminalFrontEnd : public FrontEnd {
+ public:
+  int64_t NowMicroseconds() override {
+    const int64_t utc_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    const int64_t secs = utc_us / 1'000'000;
+    if (secs != offset_for_s_) {  // the offset from UTC changes at most once a second
+      const std::time_t t = static_cast<std::time_t>(secs);
+      std::tm local{};
+      localtime_r(&t, &local);
+      offset_us_ = static_cast<int64_t>(local.tm_gmtoff) * 1'000'000;
+      offset_for_s_ = secs;
+    }
+    return utc_us + offset_us_;
+  }
+  void Pump() override {}
+  void Idle() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+  void Sleep(uint32_t delay_ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  }
+  void SpeakerChanged(uint32_t) override {}
+
+ private:
+  int64_t offset_for_s_ = -1;
+  int64_t offset_us_ = 0;
 };
 
 struct UsageError {
@@ -56,8 +88,113 @@ bool IsShotName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-LaunchOptions ParseOptions(int argc, char** argv) {
+enum class Group { Machine, Window, Headless, General };
+
+// One front-end option: its name, the name of its value (empty: it takes none), its group, its
+// lines in --help and what it does. Headless options other than --headless need --headless.
+struct OptionRow {
+  std::string name;
+  std::string value;
+  Group group;
+  std::string help;
+  std::function<void(LaunchOptions&, const std::string& value)> apply;
+};
+
+uint32_t Bounded(const std::string& name, const std::string& v, int64_t low, int64_t high,
+                 const std::string& what) {
+  const auto n = WholeNumber(v);
+  if (!n || *n < low || *n > high)
+    throw UsageError{name + ": '" + v + "' is not " + what + " from " + std::to_string(low) +
+                     " to " + std::to_string(high)};
+  return static_cast<uint32_t>(*n);
+}
+
+std::string NotEmpty(const std::string& name, const std::string& v, const std::string& what) {
+  if (v.empty()) throw UsageError{name + " needs " + what};
+  return v;
+}
+
+const std::vector<OptionRow>& OptionTable() {
+  static const std::vector<OptionRow> table = {
+      {"--adapter", "NAME", Group::Machine,
+       "display adapter: vga (default), ega, mcga, cga, herc, mda",
+       [](LaunchOptions& o, const std::string& v) {
+         const auto a = AdapterFromName(v);
+         if (!a)
+           throw UsageError{"--adapter: unknown adapter '" + v +
+                            "' (vga, ega, mcga, cga, herc, mda)"};
+         o.adapter = *a;
+       }},
+      {"--no-mouse", "", Group::Machine, "run without a mouse driver",
+       [](LaunchOptions& o, const std::string&) { o.mouse = false; }},
+      {"--printer", "FILE", Group::Machine,
+       "where printer output (LPT1) goes: a file, or '|command'\nsuch as '|lp' (default: the "
+       "file " +
+           std::string(kDefaultPrinterFile) + " in the current folder)",
+       [](LaunchOptions& o, const std::string& v) {
+         if (v.empty() || v == "|") throw UsageError{"--printer needs a file name or '|command'"};
+         o.printer = v;
+       }},
+      {"--scale", "N", Group::Window,
+       "whole scale factor of the window, 1 to 16 (default: the\nlargest that fits)",
+       [](LaunchOptions& o, const std::string& v) {
+         o.scale = static_cast<int>(Bounded("--scale", v, 1, 16, "a whole number"));
+       }},
+      {"--fullscreen", "", Group::Window, "start in full screen (Alt+Enter toggles)",
+       [](LaunchOptions& o, const std::string&) { o.fullscreen = true; }},
+      {"--mute", "", Group::Window, "no sound",
+       [](LaunchOptions& o, const std::string&) { o.mute = true; }},
+      {"--headless", "", Group::Headless, "run without a window",
+       [](LaunchOptions& o, const std::string&) { o.headless = true; }},
+      {"--script", "FILE", Group::Headless, "input steps, one a line (see the README)",
+       [](LaunchOptions& o, const std::string& v) {
+         o.script = NotEmpty("--script", v, "a file name");
+       }},
+      {"--shots", "DIR", Group::Headless, "folder for the shots (default: the current folder)",
+       [](LaunchOptions& o, const std::string& v) {
+         o.shots_dir = NotEmpty("--shots", v, "a folder");
+       }},
+      {"--final-shot", "NAME", Group::Headless,
+       "write NAME.png (and NAME.txt, NAME.attr in text mode) of\nthe screen when the program "
+       "ends",
+       [](LaunchOptions& o, const std::string& v) {
+         if (!IsShotName(v)) throw UsageError{"--final-shot: '" + v + "' is not a file name"};
+         o.final_shot = v;
+       }},
+      {"--speaker-log", "FILE", Group::Headless,
+       "one line per speaker change: program ms, frequency in Hz",
+       [](LaunchOptions& o, const std::string& v) {
+         o.speaker_log = NotEmpty("--speaker-log", v, "a file name");
+       }},
+      {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", Group::Headless,
+       "where program time starts (default: now)",
+       [](LaunchOptions& o, const std::string& v) {
+         o.clock_us = ParseClock(v);
+         if (!o.clock_us)
+           throw UsageError{"--clock: '" + v + "' is not a date and time \"YYYY-MM-DD HH:MM:SS\""};
+       }},
+      {"--linger", "MS", Group::Headless,
+       "program time after the last step before the program is\nended with exit code " +
+           std::to_string(kLingerExitCode) + " (default " + std::to_string(kDefaultLingerMs) +
+           ")",
+       [](LaunchOptions& o, const std::string& v) {
+         o.linger_ms = Bounded("--linger", v, 0, 86'400'000, "a number of milliseconds");
+       }},
+      {"--help", "", Group::General, "show this help",
+       [](LaunchOptions& o, const std::string&) { o.help = true; }},
+      {"--version", "", Group::General, "show the version and the licence",
+       [](LaunchOptions& o, const std::string&) { o.version = true; }},
+  };
+  return table;
+}
+
+bool IsOptionWord(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// Front-end options anywhere on the command line; the program's own options go to it in their
+// place, a value as the next word; "--" ends the options. Unknown options are refused.
+LaunchOptions ParseOptions(int argc, char** argv, const ProgramInfo& info) {
   LaunchOptions o;
+  std::vector<std::string> headless_only;
   const std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -66,90 +203,60 @@ LaunchOptions ParseOptions(int argc, char** argv) {
                             args.end());
       break;
     }
-    std::string name = arg, value;
-    bool has_value = false;
+    if (!IsOptionWord(arg)) {
+      o.program_args.push_back(arg);
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
     if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
-      has_value = true;
     }
-    auto take_value = [&]() -> std::string {
-      if (has_value) return value;
-      if (i + 1 >= args.size()) throw UsageError{"option " + name + " needs a value"};
-      return args[++i];
-    };
-    auto no_value = [&] {
-      if (has_value) throw UsageError{"option " + name + " takes no value"};
-    };
-    if (name == "--help") {
-      no_value();
-      o.help = true;
-    } else if (name == "--version") {
-      no_value();
-      o.version = true;
-    } else if (name == "--headless") {
-      no_value();
-      o.headless = true;
-    } else if (name == "--script") {
-      o.script = take_value();
-      if (o.script.empty()) throw UsageError{"--script needs a file name"};
-      o.headless_only.push_back(name);
-    } else if (name == "--shots") {
-      o.shots_dir = take_value();
-      if (o.shots_dir.empty()) throw UsageError{"--shots needs a folder"};
-      o.headless_only.push_back(name);
-    } else if (name == "--final-shot") {
-      o.final_shot = take_value();
-      if (!IsShotName(o.final_shot))
-        throw UsageError{"--final-shot: '" + o.final_shot + "' is not a file name"};
-      o.headless_only.push_back(name);
-    } else if (name == "--speaker-log") {
-      o.speaker_log = take_value();
-      if (o.speaker_log.empty()) throw UsageError{"--speaker-log needs a file name"};
-      o.headless_only.push_back(name);
-    } else if (name == "--clock") {
-      const std::string v = take_value();
-      o.clock_us = ParseClock(v);
-      if (!o.clock_us)
-        throw UsageError{"--clock: '" + v + "' is not a date and time \"YYYY-MM-DD HH:MM:SS\""};
-      o.headless_only.push_back(name);
-    } else if (name == "--linger") {
-      const std::string v = take_value();
-      const auto n = WholeNumber(v);
-      if (!n || *n < 0 || *n > 86'400'000)
-        throw UsageError{"--linger: '" + v + "' is not a number of milliseconds from 0 to 86400000"};
-      o.linger_ms = static_cast<uint32_t>(*n);
-      o.headless_only.push_back(name);
-    } else if (name == "--printer") {
-      o.printer = take_value();
-      if (o.printer.empty() || o.printer == "|")
-        throw UsageError{"--printer needs a file name or '|command'"};
-    } else if (name == "--adapter") {
-      const std::string v = take_value();
-      const auto a = AdapterFromName(v);
-      if (!a) throw UsageError{"--adapter: unknown adapter '" + v + "' (vga, ega, mcga, cga, herc, mda)"};
-      o.adapter = *a;
-    } else if (name == "--no-mouse") {
-      no_value();
-      o.mouse = false;
-    } else if (name == "--scale") {
-      const std::string v = take_value();
-      const auto n = WholeNumber(v);
-      if (!n || *n < 1 || *n > 16) throw UsageError{"--scale: '" + v + "' is not a whole number from 1 to 16"};
-      o.scale = static_cast<int>(*n);
-    } else if (name == "--fullscreen") {
-      no_value();
-      o.fullscreen = true;
-    } else if (name == "--mute") {
-      no_value();
-      o.mute = true;
-    } else {
-      o.program_args.push_back(arg);  // the program's own
+    const bool next_is_value = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+
+    const auto& table = OptionTable();
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [&](const OptionRow& r) { return r.name == name; });
+    if (row != table.end()) {
+      if (row->value.empty() && value) throw UsageError{"option " + name + " takes no value"};
+      if (!row->value.empty() && !value) {
+        if (!next_is_value) throw UsageError{"option " + name + " needs a value"};
+        value = args[++i];
+      }
+      row->apply(o, value.value_or(""));
+      if (row->group == Group::Headless && name != "--headless") headless_only.push_back(name);
+      continue;
     }
+    const auto own = std::find_if(info.options.begin(), info.options.end(),
+                                  [&](const ProgramOption& p) { return p.name == name; });
+    if (own == info.options.end()) throw UsageError{"unknown option " + name};
+    if (own->value.empty() && value) throw UsageError{"option " + name + " takes no value"};
+    o.program_args.push_back(name);
+    if (!own->value.empty() && !value && next_is_value) value = args[++i];
+    if (value) o.program_args.push_back(*value);
+    if (own->own_help) o.own_help = true;
   }
-  if (!o.headless && !o.headless_only.empty())
-    throw UsageError{"option " + o.headless_only.front() + " needs --headless"};
+  if (!o.headless && !headless_only.empty())
+    throw UsageError{"option " + headless_only.front() + " needs --headless"};
   return o;
+}
+
+void PrintOption(const std::string& name, const std::string& value, const std::string& help) {
+  std::string head = "  " + name + (value.empty() ? "" : " " + value);
+  if (head.size() > 22) {
+    std::cout << head << "\n";
+    head.clear();
+  }
+  head.resize(23, ' ');
+  size_t start = 0;
+  for (;;) {
+    const size_t end = help.find('\n', start);
+    std::cout << head << help.substr(start, end - start) << "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+    head.assign(23, ' ');
+  }
 }
 
 void PrintHelp(const ProgramInfo& info) {
@@ -157,33 +264,22 @@ void PrintHelp(const ProgramInfo& info) {
             << info.usage << "\n"
             << info.title << "\n\n";
   if (!info.description.empty()) std::cout << info.description << "\n";
-  std::cout
-            << "Machine:\n"
-            << "  --adapter NAME       display adapter: vga (default), ega, mcga, cga, herc, mda\n"
-            << "  --no-mouse           run without a mouse driver\n"
-            << "  --printer FILE       where printer output (LPT1) goes: a file, or '|command'\n"
-            << "                       such as '|lp' (default: the file " << kDefaultPrinterFile
-            << " in the current folder)\n"
-            << "Window:\n"
-            << "  --scale N            whole scale factor of the window, 1 to 16 (default: the\n"
-            << "                       largest that fits)\n"
-            << "  --fullscreen         start in full screen (Alt+Enter toggles)\n"
-            << "  --mute               no sound\n"
-            << "Headless (no window, virtual program time; for tests and screenshots):\n"
-            << "  --headless           run without a window\n"
-            << "  --script FILE        input steps, one a line (see the README)\n"
-            << "  --shots DIR          folder for the shots (default: the current folder)\n"
-            << "  --final-shot NAME    write NAME.png (and NAME.txt, NAME.attr in text mode) of\n"
-            << "                       the screen when the program ends\n"
-            << "  --speaker-log FILE   one line per speaker change: program ms, frequency in Hz\n"
-            << "  --clock \"YYYY-MM-DD HH:MM:SS\"\n"
-            << "                       where program time starts (default: now)\n"
-            << "  --linger MS          program time after the last step before the program is\n"
-            << "                       ended with exit code " << kLingerExitCode << " (default "
-            << kDefaultLingerMs << ")\n"
-            << "  --help               show this help\n"
-            << "  --version            show the version\n"
-            << "  --                   the arguments after it go to the program unchanged\n";
+  const std::pair<Group, const char*> groups[] = {
+      {Group::Machine, "Machine:"},
+      {Group::Window, "Window:"},
+      {Group::Headless, "Headless (no window, virtual program time; for tests and screenshots):"},
+      {Group::General, "General:"},
+  };
+  for (const auto& [group, heading] : groups) {
+    std::cout << heading << "\n";
+    for (const OptionRow& row : OptionTable())
+      if (row.group == group) PrintOption(row.name, row.value, row.help);
+  }
+  PrintOption("--", "", "the arguments after it go to the program unchanged");
+}
+
+void PrintVersion(const ProgramInfo& info) {
+  std::cout << info.name << " " << info.version << "\n" << kLicenceLine << "\n";
 }
 
 // The whole file; false when it cannot be opened or read (a folder opens, but reading fails).
@@ -211,18 +307,25 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
            const std::function<void(const std::vector<std::string>& args)>& program_main) {
   LaunchOptions o;
   try {
-    o = ParseOptions(argc, argv);
+    o = ParseOptions(argc, argv, info);
   } catch (const UsageError& e) {
     std::cerr << info.name << ": " << e.message << " (see --help)\n";
     return kUsageError;
   }
-  if (o.help) {
+  if (o.help && o.own_help) {
+    o.program_args.push_back("--help");
+  } else if (o.help) {
     PrintHelp(info);
     return 0;
-  }
-  if (o.version) {
-    std::cout << info.name << " " << info.version << "\n";
+  } else if (o.version) {
+    PrintVersion(info);
     return 0;
+  }
+  if (info.check_args) {
+    if (const std::string problem = info.check_args(o.program_args); !problem.empty()) {
+      std::cerr << info.name << ": " << problem << " (see --help)\n";
+      return kUsageError;
+    }
   }
 
   std::unique_ptr<FrontEnd> front_end;
@@ -254,6 +357,8 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
     }
     headless = fe.get();
     front_end = std::move(fe);
+  } else if (info.needs_screen && !info.needs_screen(o.program_args)) {
+    front_end = std::make_unique<TerminalFrontEnd>();
   } else {
 #ifdef ZIFFEL_HAVE_SDL
     try {
@@ -281,17 +386,20 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   InitMachine(config, front_end.get());
   if (info.uses_printer) PrinterOpen(o.printer);
 
-  int code = 0;
-  try {
-    code = RunProgram([&] { program_main(o.program_args); });
+  int code = RunProgram([&] { program_main(o.program_args); });
+  if (const std::exception_ptr unhandled = GetExitState().unhandled) {
+    try {
+      std::rethrow_exception(unhandled);
 #ifdef ZIFFEL_HAVE_SDL
-  } catch (const NoDisplay&) {  // the window opens at the first video mode set
-    PrintNoDisplay(info);
-    code = kNoWindow;
+    } catch (const NoDisplay&) {  // the window opens at the first video mode set
+      PrintNoDisplay(info);
+      code = kNoWindow;
 #endif
-  } catch (const std::exception& e) {
-    std::cerr << info.name << ": internal error: " << e.what() << "\n";
-    code = kInternalError;
+    } catch (const std::exception& e) {
+      std::cerr << info.name << ": internal error: " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << info.name << ": internal error: an exception of unknown type\n";
+    }
   }
   PrinterClose();
   if (headless) {

@@ -503,11 +503,15 @@ void AddExitRoutine(std::function<void()> routine) {
   M().exit_routines.push_back(std::move(routine));
 }
 
-int RunProgram(const std::function<void()>& body) {
-  ExitState& state = M().exit_state;
-  state = {};
+void RangeError() { throw RunError{kRangeErrorNumber, "", ""}; }
+
+namespace {
+
+// Runs one part of the program, recording how it ended; the code of FrontEndQuit when the
+// front end ended it.
+std::optional<int> RunPart(const std::function<void()>& part, ExitState& state) {
   try {
-    body();
+    part();
   } catch (const ProgramExit& e) {
     state.code = e.code;
   } catch (const RunError& e) {
@@ -516,23 +520,26 @@ int RunProgram(const std::function<void()>& body) {
   } catch (const FrontEndQuit& q) {
     return q.code;
   } catch (const std::bad_alloc&) {
-    state.code = 203;
-    state.error = RunError{203, "", ""};
-  } catch (const std::out_of_range&) {
-    state.code = 201;
-    state.error = RunError{201, "", ""};
+    state.code = kOutOfMemoryNumber;
+    state.error = RunError{kOutOfMemoryNumber, "", ""};
+  } catch (...) {
+    state.code = kUnhandledExceptionCode;
+    state.unhandled = std::current_exception();
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunProgram(const std::function<void()>& body) {
+  ExitState& state = M().exit_state;
+  state = {};
+  if (const auto quit = RunPart(body, state)) return *quit;
   auto& routines = M().exit_routines;
   while (!routines.empty()) {
     const auto routine = std::move(routines.back());
     routines.pop_back();
-    try {
-      routine();
-    } catch (const ProgramExit& e) {
-      state.code = e.code;
-    } catch (const FrontEndQuit& q) {
-      return q.code;
-    }
+    if (const auto quit = RunPart(routine, state)) return *quit;
   }
   if (M().front_end) M().front_end->ProgramEnded(state.code);
   return state.code;

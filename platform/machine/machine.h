@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -219,19 +221,39 @@ struct FrontEndQuit {
   int code = 0;
 };
 
+// Run-time error numbers the machine gives itself.
+inline constexpr uint16_t kRangeErrorNumber = 201;
+inline constexpr uint16_t kOutOfMemoryNumber = 203;
+// The exit code of an exception the program did not handle.
+inline constexpr int kUnhandledExceptionCode = 70;
+
+// The program's own range check failed: run-time error 201.
+[[noreturn]] void RangeError();
+
+// container[index], or run-time error 201 when the index lies outside it.
+template <class Container>
+decltype(auto) CheckedAt(Container&& container, size_t index) {
+  if (index >= std::size(container)) RangeError();
+  return container[index];
+}
+
 struct ExitState {
   int code = 0;
   std::optional<RunError> error;  // set when the program ended through a run-time error
+  std::exception_ptr unhandled;   // an exception the program did not handle (code 70)
 };
 const ExitState& GetExitState();
 ExitState& MutableExitState();
 
 // Exit routines run in reverse order of registration after the program ends, however it ended
-// (except FrontEndQuit); each may read and change the exit state.
+// (except FrontEndQuit); each may read and change the exit state. An exit routine that ends
+// through an error or an exception records it in the exit state as the body would; the
+// remaining routines still run.
 void AddExitRoutine(std::function<void()> routine);
 
-// Runs a program body on this machine: catches ProgramExit, RunError, std::bad_alloc (203) and
-// std::out_of_range (201), runs the exit routines and returns the exit code.
+// Runs a program body on this machine and then the exit routines, and returns the exit code.
+// Nothing escapes it: ProgramExit gives its code, RunError its number, std::bad_alloc 203, any
+// other exception 70 (kept in ExitState::unhandled); FrontEndQuit ends at once with its code.
 int RunProgram(const std::function<void()>& body);
 
 // ---------------------------------------------------------------- the machine as a whole

@@ -2,6 +2,7 @@
 
 #include "saa/box/box.h"
 #include "saa/event/event.h"
+#include "saa/mnu/menubaum.h"
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 
@@ -96,7 +97,7 @@ void SetBanner(std::string_view banner) { g_main.banner = banner.substr(0, kBann
 
 void ShowMainScreen() {
   DrawDesktopAndMenuSettings();
-  for (const auto& menu : saa::ProgrammMenues()) saa::MnuEinrichten(kBar, menu);
+  saa::MnuBaumEinrichten(kBar);
   saa::MnuHilfeTaste(true);
   saa::MnuSchatten(kBar, 1);
   saa::MnuAktivieren(kBar);

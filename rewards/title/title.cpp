@@ -115,11 +115,13 @@ void Glitter(Point p) {
   }
 }
 
-// A waiting key or a mouse movement ends the sequence; the poll takes the key.
+// A waiting key or a mouse movement ends the sequence; the poll takes the key. A key that
+// arrives between the test and the poll ends it too, rather than being swallowed.
 void PollInput(TitleState& s, saa::Event& ev) {
   if (con::KeyPressed()) s.running = false;
   saa::EventHolen(ev);
-  if (ev.kind == saa::EventKind::EVENT_MOUSE_MOVE) s.running = false;
+  if (ev.kind == saa::EventKind::EVENT_MOUSE_MOVE || ev.kind == saa::EventKind::EVENT_TASTE)
+    s.running = false;
 }
 
 void RunSpiral(TitleState& s) {

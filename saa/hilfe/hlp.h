@@ -25,7 +25,6 @@ inline constexpr size_t kHilfeSeitenZeilen = 15;  // text lines of a page
 inline constexpr size_t kHilfeQuellBreite = 79;   // a decoded source line is cut to this
 inline constexpr size_t kHilfeZeilenBreite = 80;  // a formatted text line or title
 inline constexpr size_t kHilfeFensterBreite = 66; // columns the help window shows of a line
-inline constexpr size_t kHilfeSchluesselLaenge = 8;
 inline constexpr std::string_view kHilfeNichtGefunden = "H.NOTFOUND";
 
 struct HlpKopf {

@@ -4,6 +4,7 @@
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
 #include "saa/hilfe/hilfe.h"
+#include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 #include "saa/win/win.h"
 
@@ -17,6 +18,7 @@ void SaaStart() {
   pc::AddExitRoutine(SaaExit);
   WinInit();
   HilfeInit();
+  MnuStart();
 }
 
 }  // namespace saa

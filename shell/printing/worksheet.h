@@ -42,9 +42,7 @@ std::string TaskWithSolution(const tasks::Task& task);
 std::string TaskJson(const tasks::TasksState& state, int lastB);
 
 // ziffel --worksheet TOPIC [--count N] [--answers] [--json]; args are the words after the
-// program name. Returns the exit code: 0, 2 for bad usage, 1 when the output cannot be written.
-int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
-                        std::ostream& err);
-// The same with the clock the random source reseeds from.
+// program name; the random source reseeds from `clock`. Returns the exit code: 0, 2 for bad
+// usage, 1 when the output cannot be written.
 int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
                         std::ostream& err, tasks::TimeOfDayClock clock);

@@ -120,16 +120,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
   std::optional<std::string> topic_word;
   std::optional<std::string> count_word;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    std::string a = args[i];
     if (a == "--worksheet") {
       continue;
+    }
+    if (a.rfind("--worksheet=", 0) == 0) {
+      a = a.substr(12);  // the topic
     }
     if (a == "--answers") {
       options.answers = true;
     } else if (a == "--json") {
       options.json = true;
     } else if (a == "--count") {
-      if (i + 1 == args.size()) {
+      if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
         err << "ziffel: --count needs a number: " << kCountForms << "\n";
         return std::nullopt;
       }
@@ -219,11 +222,6 @@ std::string TaskJson(const tasks::TasksState& state, int lastB) {
                                                : std::string_view(&t.expectedSign, 1));
   j += '}';
   return j;
-}
-
-int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
-                        std::ostream& err) {
-  return RunWorksheetCommand(args, out, err, tasks::SystemTimeOfDay_ns);
 }
 
 int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,

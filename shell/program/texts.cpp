@@ -114,21 +114,22 @@ const std::string_view kFreeSoftwareText =
     " dazu anbieten.";
 
 const std::string_view kContactText =
-    " Hilfe: Dr\x81" "cke <ALT>, \x94" "ffne ein Men\x81 und dr\x81" "cke F1.\r"
-    " Mehr steht in der Datei README beim Quelltext.\r"
+    " Hilfe: <ALT> dr\x81" "cken, Men\x81 \x94" "ffnen, F1 dr\x81" "cken.\r"
+    " Den Quelltext mit der Datei README bekommst du\r"
+    " dort, wo du ZIFFEL bekommen hast.\r"
     "\r"
-    " Ein Fehler? Schreibe auf, was du gemacht hast\r"
-    " und was passiert ist, und gib es dem, von dem\r"
-    " du ZIFFEL bekommen hast.";
+    " Ein Fehler? Schreibe auf, was du gemacht hast und\r"
+    " was passiert ist, und gib es dem, von dem du\r"
+    " ZIFFEL hast.";
 
 constexpr std::array<std::pair<uint16_t, const std::string_view*>, 13> kInformation = {{
     {32001, &kGComprisText},
     {32002, &kTuxMathText},
     {32003, &kTuxPaintText},
     {32004, &kTuxTypingText},
-    {32005, &kKHangManText},
-    {32006, &kKTuberlingText},
-    {32007, &kKBruchText},
+    {32005, &kKBruchText},
+    {32006, &kKHangManText},
+    {32007, &kKTuberlingText},
     {32008, &kUsageText},
     {32011, &kProtocolText},
     {32012, &kWorksheetText},

@@ -95,6 +95,7 @@ class Viewer : public testing::Test {
 };
 
 TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {
+  ZBTEST_NEEDS_SHARED_CASES();
   const auto cases = ReadCases();
   ASSERT_GE(cases.size(), 15u);
   for (const Case& c : cases) {
@@ -210,14 +211,42 @@ TEST_F(Viewer, TooManyStripsAreRefusedBeforeTheScreenChanges) {
   EXPECT_TRUE(s.Black(0, 200));   // below it
 }
 
-TEST_F(Viewer, GreyImageIsRefusedWithCodeTwo) {
-  TiffFile f = Bilevel(8, 1, 1, {{0}});
-  f.fields[2] = Short(258, 8);
-  Put("grey.tif", Build(f));
-  const Result r = Run(ZEIGBILD_PROGRAM, "grey.tif");
-  EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.out, kNotBilevel);
-  EXPECT_FALSE(r.graphics);
+// Grey and colour images and compressions the reader cannot decode (CCITT Group 3 and 4, LZW,
+// JPEG) are refused with one line and code 2 before the screen changes.
+TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
+  TiffFile grey = Bilevel(8, 1, 1, {{0}});
+  grey.fields[2] = Short(258, 8);
+  struct Refusal {
+    TiffFile file;
+    std::string out;
+  };
+  const Refusal cases[] = {
+      {grey, kNotBilevel},
+      {Bilevel(8, 1, 3, {{0}}), "Kompressionsart 3 wird nicht unterstützt\n"},
+      {Bilevel(8, 1, 4, {{0}}), "Kompressionsart 4 wird nicht unterstützt\n"},
+      {Bilevel(8, 1, 5, {{0}}), "Kompressionsart 5 wird nicht unterstützt\n"},
+      {Bilevel(8, 1, 7, {{0}}), "Kompressionsart 7 wird nicht unterstützt\n"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.out);
+    Put("bild.tif", Build(c.file));
+    for (const char* program : {ZEIGBILD_PROGRAM, ZEIGBILD_SOFORT_PROGRAM}) {
+      const Result r = Run(program, "bild.tif");
+      EXPECT_EQ(r.code, 2);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_FALSE(r.graphics);
+    }
+  }
+  // The three it reads are shown.
+  for (const std::uint16_t compression : {zb::kTiffNoCompression, zb::kTiffCcittHuffman,
+                                          zb::kTiffPackBits}) {
+    SCOPED_TRACE(compression);
+    const Bytes strip = compression == zb::kTiffPackBits ? Bytes{0, 0xFF} : Bytes{0x35, 0};
+    Put("bild.tif", Build(Bilevel(8, 1, compression, {strip})));
+    const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, "bild.tif");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(r.graphics);
+  }
 }
 
 TEST_F(Viewer, FirstProgramWaitsForAKeyOtherThanEnter) {

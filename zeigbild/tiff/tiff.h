@@ -23,7 +23,8 @@ inline constexpr std::uint8_t kTiffGreyScale = 2;
 inline constexpr std::uint8_t kTiffPalette = 3;
 inline constexpr std::uint8_t kTiffRgb = 4;
 
-// Compressions the reader tells apart; every other value is read as PackBits.
+// The compressions the reader decodes; it reads every other value as PackBits, and the viewer
+// refuses those.
 inline constexpr std::uint16_t kTiffNoCompression = 1;
 inline constexpr std::uint16_t kTiffCcittHuffman = 2;
 inline constexpr std::uint16_t kTiffPackBits = 32773;

@@ -95,17 +95,48 @@ TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndCodeTwo) {
 }
 
 TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
+  info_.options = {{"--own"}, {"--size", "N"}, {"--mode", "", true}};
   std::vector<std::string> seen;
-  const int code = Run({"BILD", "--headless", "--no-mouse", "--adapter=ega", "--own", "--linger",
-                        "0", "x", "--", "--adapter", "cga"},
-                       [&](const std::vector<std::string>& args) {
-                         seen = args;
-                         EXPECT_EQ(pc::GetConfig().adapter, pc::Adapter::Ega);
-                         EXPECT_FALSE(pc::GetConfig().mouse);
-                         EXPECT_EQ(pc::MouseReset(), 0);
-                       });
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(seen, (std::vector<std::string>{"BILD", "--own", "x", "--adapter", "cga"}));
+  const auto keep = [&](const std::vector<std::string>& args) {
+    seen = args;
+    EXPECT_EQ(pc::GetConfig().adapter, pc::Adapter::Ega);
+    EXPECT_FALSE(pc::GetConfig().mouse);
+    EXPECT_EQ(pc::MouseReset(), 0);
+  };
+  EXPECT_EQ(Run({"BILD", "--headless", "--no-mouse", "--adapter=ega", "--own", "--size=3",
+                 "--linger", "0", "x", "--size", "4", "--", "--adapter", "cga", "--bogus"},
+                keep),
+            0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"BILD", "--own", "--size", "3", "x", "--size", "4",
+                                            "--adapter", "cga", "--bogus"}));
+  // A value never starts with "--": the program says what is missing.
+  EXPECT_EQ(Run({"--headless", "--adapter", "ega", "--no-mouse", "--size", "--own"}, keep), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"--size", "--own"}));
+  // With an option that has its own help, --help goes to the program.
+  EXPECT_EQ(Run({"--headless", "--adapter", "ega", "--no-mouse", "--mode", "--help"}, keep), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"--mode", "--help"}));
+
+  // Refused before anything runs: the checker's message, then the launcher's own.
+  info_.check_args = [](const std::vector<std::string>& args) {
+    return args.empty() ? "" : "no " + args[0];
+  };
+  bool ran = false;
+  EXPECT_EQ(Run({"--headless", "x"}, [&](const auto&) { ran = true; }), 2);
+  EXPECT_EQ(err_, "prog: no x (see --help)\n");
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(LaunchTest, NothingEscapesAndExitRoutinesStillRun) {
+  bool second_ran = false;
+  const int code = Run({"--headless"}, [&](const auto&) {
+    pc::AddExitRoutine([&] { second_ran = true; });
+    pc::AddExitRoutine([] { throw std::out_of_range("vector::_M_range_check"); });
+  });
+  EXPECT_EQ(code, 70);
+  EXPECT_TRUE(second_ran);
+  EXPECT_EQ(err_, "prog: internal error: vector::_M_range_check\n");
+  EXPECT_EQ(Run({"--headless"}, [](const auto&) { throw 7; }), 70);
+  EXPECT_EQ(err_, "prog: internal error: an exception of unknown type\n");
 }
 
 TEST_F(LaunchTest, HelpListsEveryOptionAndTheProgramsUsage) {
@@ -116,7 +147,7 @@ TEST_F(LaunchTest, HelpListsEveryOptionAndTheProgramsUsage) {
                              "WHAT [ARGS...]", "LPT1.txt"})
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   EXPECT_EQ(RunProgram("--version"), 0);
-  EXPECT_EQ(out_, "launch_test_program 1.2.3\n");
+  EXPECT_EQ(out_, std::string("launch_test_program 1.2.3\n") + pc::kLicenceLine + "\n");
 }
 
 TEST_F(LaunchTest, ScriptDrivesTheProgramEndToEnd) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/machine/frontend.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
@@ -101,20 +102,6 @@ TEST_F(MachineTest, ClockGivesDateWeekdayAndTicks) {
   EXPECT_EQ(pc::Now().second, 1);
 }
 
-// A front end whose clock stands still, as a real clock does between two quick reads.
-class StillClock : public pc::FrontEnd {
- public:
-  explicit StillClock(int64_t us) : us_(us) {}
-  int64_t NowMicroseconds() override { return us_; }
-  void Pump() override {}
-  void Idle() override {}
-  void Sleep(uint32_t delay_ms) override { us_ += int64_t{delay_ms} * 1000; }
-  void SpeakerChanged(uint32_t) override {}
-
- private:
-  int64_t us_;
-};
-
 TEST_F(MachineTest, TimeOfDayNeverRepeatsBetweenReads) {
   const int64_t day_us = 86'400'000'000LL;
   const int64_t at_us = 20809 * day_us + 45'296'000'123LL;  // 12:34:56.000123
@@ -122,7 +109,7 @@ TEST_F(MachineTest, TimeOfDayNeverRepeatsBetweenReads) {
   EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'123'000LL);
   EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'124'000LL);  // virtual time moves on at every read
 
-  StillClock still(at_us);
+  testsupport::StillFrontEnd still(at_us);
   pc::InitMachine({}, &still);
   EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'123'000LL);
   EXPECT_EQ(pc::TimeOfDay_ns(), 45'296'000'123'001LL);
@@ -198,13 +185,29 @@ TEST_F(MachineTest, RunProgramRunsExitRoutinesLastFirst) {
       {[] {}, 0, false},
       {[] { throw pc::RunError{1009, "WinOeffnen", "SAAWIN3.INC"}; }, 1009, true},
       {[] { throw std::bad_alloc(); }, 203, true},
-      {[] { throw std::out_of_range("index"); }, 201, true},
+      {[] { (void)pc::CheckedAt(std::vector<int>(3), 3); }, 201, true},
+      {[] { throw std::out_of_range("a library's"); }, 70, false},
+      {[] { throw 42; }, 70, false},
       {[] { throw pc::FrontEndQuit{99}; }, 99, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pc::RunProgram(c.body), c.code);
     EXPECT_EQ(pc::GetExitState().error.has_value(), c.error) << c.code;
+    EXPECT_EQ(pc::GetExitState().unhandled != nullptr, c.code == 70) << c.code;
   }
+}
+
+TEST_F(MachineTest, AnErrorInAnExitRoutineIsRecordedAndTheOthersStillRun) {
+  std::string seen;
+  pc::AddExitRoutine([&] {
+    const pc::ExitState& s = pc::GetExitState();
+    seen = std::to_string(s.code) + (s.error ? " " + s.error->routine : "");
+  });
+  pc::AddExitRoutine([] { throw pc::RunError{1008, "i_MnuRing", "SaaMnu2.inc"}; });
+  pc::AddExitRoutine([] { throw std::runtime_error("in an exit routine"); });
+  EXPECT_EQ(pc::RunProgram([] {}), 1008);
+  EXPECT_EQ(seen, "1008 i_MnuRing");
+  EXPECT_NE(pc::GetExitState().unhandled, nullptr);  // kept from the routine that ran first
 }
 
 TEST_F(MachineTest, TeletypeWritesAtTheCursorAndScrolls) {

@@ -179,7 +179,7 @@ TEST_F(FehlerTest, ErrorsTheLanguageReports) {
   };
   const Fall faelle[] = {
       {[] { throw std::bad_alloc(); }, 203, Cp("Heap-Überlauf.")},
-      {[] { (void)std::vector<int>(3).at(7); }, 201,
+      {[] { (void)pc::CheckedAt(std::vector<int>(3), 7); }, 201,
        Cp("Bereichsüberprüfung hat Fehler entdeckt.")},
   };
   for (const Fall& f : faelle) {
@@ -225,6 +225,17 @@ TEST_F(FehlerTest, EarlierExitRoutineRunsAfterTheBox) {
     throw pc::RunError{204, "", ""};
   });
   EXPECT_EQ(log, std::vector<std::string>{"after the box"});
+}
+
+TEST_F(FehlerTest, AnErrorInALaterExitRoutineShowsTheBox) {
+  Bediener fe({kEnter});
+  pc::InitMachine({}, &fe);
+  const int code = pc::RunProgram([&] {
+    SaaStart();
+    pc::AddExitRoutine([] { throw pc::RunError{200, "", ""}; });
+  });
+  EXPECT_EQ(code, 200);
+  EXPECT_TRUE(fe.gewartet);
 }
 
 TEST_F(FehlerTest, BoxIsSeenFromGraphicsModeAndVirtualScreen) {

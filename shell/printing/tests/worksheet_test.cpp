@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine/machine.h"
 #include "shell/printing/worksheet.h"
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
@@ -454,10 +456,34 @@ TEST(WorksheetCommand, ReportsOutputThatCannotBeWritten) {
   EXPECT_NE(err.str().find("cannot write"), std::string::npos);
 }
 
-TEST(WorksheetCommand, RunsWithTheSystemClock) {
+std::string WorksheetOnTheMachine(const std::string& topic) {
   std::ostringstream out, err;
-  EXPECT_EQ(RunWorksheetCommand({"--worksheet", "3B", "--json", "--count", "100"}, out, err), 0);
-  EXPECT_EQ(SplitLines(out.str()).size(), 100u);
+  EXPECT_EQ(RunWorksheetCommand({"--worksheet", topic, "--json", "--count", "40"}, out, err,
+                                pc::TimeOfDay_ns),
+            0)
+      << err.str();
+  return out.str();
+}
+
+// Generators reseed before every pool and redraw until it suits: on the machine's clock that
+// always ends, also on a clock that stands still, and the same start time gives the same tasks.
+TEST(WorksheetCommand, FollowsTheMachinesClock) {
+  testsupport::StillFrontEnd still;
+  pc::InitMachine({}, &still);
+  for (const tasks::Topic* topic : tasks::Catalogue())
+    EXPECT_EQ(SplitLines(WorksheetOnTheMachine(std::to_string(topic->code))).size(), 40u)
+        << topic->code;
+
+  const int64_t start_us = 20809LL * 86'400'000'000 + 36'000'000'000;
+  std::vector<std::string> runs;
+  for (const int64_t at_us : {start_us, start_us, start_us + 1'000'000}) {
+    pc::InitMachine({});
+    pc::SetVirtualClock(at_us);
+    runs.push_back(WorksheetOnTheMachine("2E"));
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_NE(runs[0], runs[2]);
+  pc::InitMachine({});
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "platform/cp437/cp437.h"
+#include "saa/event/event.h"
+#include "saa/mnu/menubaum.h"
 #include "shell/program/texts.h"
 
 namespace shell {
@@ -102,8 +104,8 @@ TEST(InformationTexts, ExactWhereTheProgramQuotesThem) {
             " Könner wie dir zu üben !\r"
             "\r"
             " Also \"Tschüs\" und \"Grüß Gott\" bis zum nächsten Mal.");
-  EXPECT_EQ(InformationText(32008).substr(0, 44),
-            pc::Utf8ToCp437(" Drücke zunächst die <ALT>-Taste, damit du\r"));
+  const std::string usage = pc::Utf8ToCp437(" Drücke zunächst die <ALT>-Taste, damit du\r");
+  EXPECT_EQ(InformationText(32008).substr(0, usage.size()), usage);
   // The four arrows are the characters 27, 24, 25, 26.
   EXPECT_NE(InformationText(32008).find(" Dann kannst du mit den Cursor-Tasten \x1b\x18\x19\x1a\r"),
             std::string_view::npos);
@@ -120,6 +122,35 @@ TEST(InformationTexts, OtherProgramsNameTheirPackage) {
     const std::string_view package = text.substr(at + 8, end - at - 8);
     EXPECT_NE(text.find("apt install " + std::string(package)), std::string_view::npos);
   }
+}
+
+// The information menu's items and the notes they open agree: the program the item names is
+// the one the note is about, with the same package; no two items share a hotkey.
+TEST(InformationTexts, AgreeWithTheInformationMenu) {
+  const auto& menu = saa::ProgrammMenus()[5];
+  ASSERT_EQ(menu[0].id, 32000);
+  std::set<uint8_t> hotkeys;
+  for (const saa::MenuEintrag& item : menu.subspan(1)) {
+    if (item.id == 65535) break;
+    if (item.id == 65534) continue;
+    SCOPED_TRACE(item.id);
+    const size_t hash = item.text.find('#');
+    ASSERT_NE(hash, std::string_view::npos);
+    EXPECT_TRUE(hotkeys.insert(saa::Grossbuchstabe(static_cast<uint8_t>(item.text[hash + 1]))).second)
+        << "hotkey used twice";
+    if (item.id > 32007) continue;
+
+    std::string title(item.text.substr(0, item.text.find(':')));
+    std::erase(title, '#');
+    const std::string_view note = InformationText(item.id);
+    EXPECT_NE(note.find(" " + title + " "), std::string_view::npos) << title;
+    const size_t at = item.help.find("Paket ");
+    ASSERT_NE(at, std::string_view::npos);
+    const std::string_view package = item.help.substr(at + 6, item.help.find(':', at) - at - 6);
+    EXPECT_NE(note.find(" Paket: " + std::string(package) + "\r"), std::string_view::npos)
+        << package;
+  }
+  EXPECT_EQ(hotkeys.size(), 15u);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the message boxes and the help viewer compared cell by cell (characters and attributes) with
 // the screens kept in screens/, and a whole visit that ends with the farewell.
 //
-// ZIFFEL_UPDATE_SCREENS=1 writes the screens anew instead of comparing (look at the PNGs then).
+// ZIFFEL_UPDATE_SCREENS=1 writes the kept screens anew instead of comparing; look at the new
+// screens (ziffel's shots as PNG) before keeping them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 const fs::path kScreens = fs::path(SHELL_TEST_DIR) / "screens";
 
 // What every run types before its own steps: a key ends the title sequence.
-const std::string kPrelude = "wait 200\nkey Space\nwait 300\n";
+const std::string kPrelude = "key Space\nwait 3000\n";
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -68,7 +69,7 @@ class Ziffel : public testing::Test {
     std::ofstream(folder / "script.txt") << kPrelude << script;
     const std::string cmd = "cd '" + folder.string() + "' && '" ZIFFEL_PROGRAM
                             "' --headless --no-mouse --clock '2026-03-02 08:15:00' "
-                            "--script script.txt --linger 0 " +
+                            "--script script.txt " +
                             options + " >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -86,8 +87,6 @@ void ExpectScreen(const fs::path& folder, const std::string& name, const std::st
   if (std::getenv("ZIFFEL_UPDATE_SCREENS")) {
     fs::copy_file(txt, kScreens / (kept + ".txt"), fs::copy_options::overwrite_existing);
     fs::copy_file(attr, kScreens / (kept + ".attr"), fs::copy_options::overwrite_existing);
-    fs::copy_file(folder / (name + ".png"), kScreens / (kept + ".png"),
-                  fs::copy_options::overwrite_existing);
     return;
   }
   const std::vector<std::string> got_t = Lines(ReadAll(txt));
@@ -115,42 +114,183 @@ void ExpectScreen(const fs::path& folder, const std::string& name, const std::st
   EXPECT_EQ(differences, 0) << kept << ": cells that differ";
 }
 
+// A shot as cells: character (UTF-8) and attribute.
+struct Shot {
+  std::vector<std::vector<std::string>> chars;
+  std::vector<std::string> attrs;
+  bool Read(const fs::path& folder, const std::string& name) {
+    for (const std::string& line : Lines(ReadAll(folder / (name + ".txt"))))
+      chars.push_back(Cells(line));
+    attrs = Lines(ReadAll(folder / (name + ".attr")));
+    return chars.size() == 25 && attrs.size() == 25;
+  }
+  std::string Text(int x, int y, int n) const {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += chars[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1 + i)];
+    return s;
+  }
+  int Attr(int x, int y) const {
+    return std::stoi(attrs[static_cast<size_t>(y - 1)].substr(static_cast<size_t>(2 * (x - 1)), 2),
+                     nullptr, 16);
+  }
+  // Whether all cells of the rectangle have the attribute.
+  bool AttrIs(int x, int y, int w, int h, int attr) const {
+    for (int r = y; r < y + h; ++r)
+      for (int c = x; c < x + w; ++c)
+        if (Attr(c, r) != attr) return false;
+    return true;
+  }
+};
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+// The main screen checked against its layout, independently of the kept screens.
+TEST_F(Ziffel, MainScreenLayout) {
+  Run("shot s\n", dir_);
+  Shot s;
+  ASSERT_TRUE(s.Read(dir_, "s")) << ReadAll(dir_ / "err.txt");
+
+  // The bar: titles from columns 3, 15, 27, 39, 54 and, flush right, 63.
+  EXPECT_EQ(s.Text(1, 1, 80), "  │ 1. Teil │ │ 2. Teil │ │ 3. Teil │ │ Extrawurst │ │ENDE│"
+                              "   │Informationen│   ");
+  EXPECT_TRUE(s.AttrIs(1, 1, 80, 1, 0x70));
+
+  // The desktop: full blocks in light red on black.
+  EXPECT_EQ(s.Text(1, 2, 80), Repeat("█", 80));
+  EXPECT_TRUE(s.AttrIs(1, 2, 80, 3, 0x0C));
+  EXPECT_EQ(s.Text(1, 24, 56), Repeat("█", 56));
+  EXPECT_EQ(s.Attr(1, 24), 0x0C);
+
+  // The status row: the hint in red on light grey.
+  EXPECT_EQ(s.Text(1, 25, 80),
+            " Drücke die Taste [Alt], wähle dann mit den Cursor-Tasten+ENTER oder Mausklick. ");
+  EXPECT_TRUE(s.AttrIs(1, 25, 80, 1, 0x74));
+
+  // The introduction window at (14, 5), 49 x 14: double sides, single lines, the banner centred
+  // in the bottom line, the title band on the first two interior rows.
+  EXPECT_EQ(s.Text(14, 5, 49), "╓" + Repeat("─", 47) + "╖");
+  EXPECT_EQ(s.Text(14, 6, 1), "║");
+  EXPECT_EQ(s.Text(62, 17, 1), "║");
+  // The contact window covers the bottom line's right end.
+  EXPECT_EQ(s.Text(14, 18, 43), "╙───────" " Dr. Tavo - SOFTWARE *** Ostwalm " "──");
+  EXPECT_EQ(s.Text(15, 6, 47), "          M A T H E  -  Z i f f e l            ");
+  EXPECT_EQ(s.Text(15, 7, 47), "    Mathematik-Aufgaben für die  2. Klasse     ");
+  EXPECT_EQ(s.Text(15, 9, 47), " Ich bin  \"ZIFFEL\",  ein  interessantes Lern-  ");
+  EXPECT_EQ(s.Text(15, 16, 47), " Natürlich zähle ich aber auch deine  Fehler.  ");
+  EXPECT_TRUE(s.AttrIs(15, 6, 47, 2, 0x4F));
+  EXPECT_TRUE(s.AttrIs(15, 8, 47, 10, 0x70));
+
+  // The contact window at (57, 18), 20 x 5: both text rows white on red over all 18 columns.
+  EXPECT_EQ(s.Text(57, 18, 1), "╓");
+  EXPECT_EQ(s.Text(76, 22, 1), "╜");
+  EXPECT_TRUE(s.AttrIs(58, 19, 18, 2, 0x4F));
+  EXPECT_TRUE(s.AttrIs(58, 21, 18, 1, 0x70));
+}
+
+// Help databases put into the program's folder, where the viewer looks first.
+enum class Help { Shipped, Foreign, WrongVersion };
+
+void PlaceHelp(Help help, const fs::path& folder) {
+  if (help == Help::Shipped) return;
+  std::string file(113, '\0');
+  if (help == Help::Foreign) {
+    file = "Dies ist keine Hilfe-Datenbank, nur ein Text mit dem richtigen Namen.\n" + file;
+  } else {
+    file[80] = 0x01;  // version 513 (0x0201), magic "KR"
+    file[81] = 0x02;
+    file[82] = 'K';
+    file[83] = 'R';
+  }
+  std::ofstream(folder / "SAAHILFE.HLP", std::ios::binary) << file;
+}
+
 struct ScreenCase {
   const char* name;    // the kept screen
   const char* script;  // steps that lead to it
+  Help help = Help::Shipped;
 };
+
+// A chosen information item chirps (0.3 s) before and after its box: the steps wait for that.
+#define CHOOSE_USAGE "alt i\nkey \xC3\xBC\nwait 500\n"  // "ü": Über dieses Programm
+#define CLOSE_BOX "key Enter\nwait 500\n"
 
 const ScreenCase kScreenCases[] = {
     {"main", ""},
     {"alt_held", "down Alt\n"},
     {"alt_tapped", "alt\n"},
-    {"menu_teil1", "alt 1\nkey Down\n"},                // B lit
-    {"menu_teil2", "alt 2\nkey End\n"},                 // the last item lit
-    {"menu_teil3", "alt 3\nkey Up\n"},                  // from the first item round to the last
-    {"menu_extrawurst", "alt x\n"},                     // opened with its first item lit
-    {"menu_ende", "alt\nkey Left Left Down Down\n"},    // by the cursor keys, F lit
-    {"menu_informationen", "alt i\nkey Down\n"},        // the second item lit
-    {"usage_box", "alt i\nkey \xC3\xBC\n"},             // "ü": Über dieses Programm
-    {"information_box", "alt i\nkey Enter\n"},          // the first of the other programs
-    {"farewell_box", "alt e\nkey e\n"},
-    {"marked_once", "alt i\nkey \xC3\xBC Enter\nalt i\n"},
-    {"marked_twice", "alt i\nkey \xC3\xBC Enter\nalt i\nkey \xC3\xBC Enter\nalt i\n"},
-    {"after_continue", "alt e\nkey f\n"},               // 602 only closes the menu
+    {"menu_teil1", "alt 1\nkey Down\n"},              // B lit
+    {"menu_teil2", "alt 2\nkey End\n"},               // the last item lit
+    {"menu_teil3", "alt 3\nkey Up\n"},                // from the first item round to the last
+    {"menu_extrawurst", "alt x\n"},                   // opened with its first item lit
+    {"menu_ende", "alt\nkey Left Left Down Down\n"},  // by the cursor keys, F lit
+    {"menu_informationen", "alt i\nkey Down\n"},      // the second item lit
+    {"usage_box", CHOOSE_USAGE},
+    {"information_box", "alt i\nkey Enter\nwait 500\n"},  // the first of the other programs
+    {"farewell_box", "alt e\nkey e\nwait 500\n"},
+    {"marked_once", CHOOSE_USAGE CLOSE_BOX "alt i\n"},
+    {"marked_twice", CHOOSE_USAGE CLOSE_BOX CHOOSE_USAGE CLOSE_BOX "alt i\n"},
+    {"after_continue", "alt e\nkey f\n"},  // 602 only closes the menu
+    {"help_page", "alt\nkey F1\n"},       // the topic of the highlighted title, M.1
+    {"help_page_2", "alt\nkey F1\nkey PgDn\n"},
+    {"help_item", "alt 1\nkey Down Down F1\n"},  // M.1.C
+    {"help_foreign_file", "alt\nkey F1\n", Help::Foreign},
+    {"help_wrong_version", "alt\nkey F1\n", Help::WrongVersion},
 };
 
 TEST_F(Ziffel, ScreensAsKept) {
   for (const ScreenCase& c : kScreenCases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = dir_ / c.name;
+    fs::create_directories(folder);
+    PlaceHelp(c.help, folder);
     Run(std::string(c.script) + "shot s\n", folder);
     ExpectScreen(folder, "s", c.name);
   }
 }
 
+// A whole visit: every menu opened, items chosen by hotkey, cursor keys and Enter, the boxes
+// read and closed, 602 goes on, 601 ends with exit code 0 and a blank light grey screen.
+TEST_F(Ziffel, VisitEndsWithTheFarewell) {
+  const std::string visit =
+      "alt 1\nkey Down Down Right Right Right Right\nkey Esc\n"  // through the bar
+      "alt x\nkey Esc\n"
+      "alt\nkey Right Enter Esc\nalt\nalt\n"                    // Alt tapped twice leaves
+      "alt i\nkey Enter\nwait 500\n" CLOSE_BOX                  // GCompris
+      "alt i\nkey m\nwait 500\n" CLOSE_BOX                      // TuxMath by its hotkey
+      "alt i\nkey End Up\nkey Enter\nwait 500\n" CLOSE_BOX     // Lizenz ... by the cursor
+      "alt i\nkey w\nwait 500\n" CLOSE_BOX                      // Beste Wünsche
+      "alt i\nkey p\nwait 500\nkey Esc\nwait 500\n"             // Protokoll, closed by Esc
+      "alt e\nkey f\n"                                          // 602: nothing
+      "alt e\nkey Down Down Enter\n"                            // 603: no row yet
+      "alt i\nkey t\n"                                          // 32009: no row yet
+      "alt e\nkey e\nwait 500\nshot farewell\nkey Enter\n";
+  EXPECT_EQ(Run(visit, dir_, "--final-shot end --speaker-log speaker.txt"), 0)
+      << ReadAll(dir_ / "err.txt");
+  ExpectScreen(dir_, "farewell", "farewell_box");
+
+  Shot end;
+  ASSERT_TRUE(end.Read(dir_, "end"));
+  EXPECT_EQ(end.Text(1, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(end.Text(1, 25, 80), std::string(80, ' '));
+  EXPECT_TRUE(end.AttrIs(1, 1, 80, 25, 0x07));
+
+  // Five information boxes with a chirp before and after each, and the farewell's chirp, after
+  // the title sequence (over when the prelude's wait ends). A chirp starts at 1500 Hz.
+  std::istringstream speaker(ReadAll(dir_ / "speaker.txt"));
+  int chirps = 0;
+  for (long ms = 0, hz = 0; speaker >> ms >> hz;)
+    if (hz == 1500 && ms > 3100) ++chirps;
+  EXPECT_EQ(chirps, 2 * 5 + 1);
+}
+
 // The two clock items of "Extrawurst": each screen runs and gives back the main screen as it
 // was, without check marks.
 TEST_F(Ziffel, ClockScreensReturnToTheMainScreen) {
-  const std::string before = "wait 8000\nshot main\n";
+  const std::string before = "shot main\n";
   Run(before +
           "alt x\nkey a\nwait 300\nshot erklaerung\nkey Space\nwait 1500\nshot uhr\n"
           "key Esc\nwait 300\nshot nach_uhr\n"

@@ -50,6 +50,7 @@ std::string Utf8(const std::string& cp437) {
 }
 
 TEST(TiffFixtures, EveryCaseReadsAsExpected) {
+  ZBTEST_NEEDS_SHARED_CASES();
   const auto cases = ReadCases();
   ASSERT_GE(cases.size(), 15u) << "no cases.tsv under " << TestData();
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
-// The TIFF files other encoders made (testdata/tiff beside the checkout) and their expected
-// screens, as the reader's and the viewer's tests read them.
+// The outside corpus of TIFF files other encoders made and their expected screens, as the
+// reader's and the viewer's tests read them: $ZIFFEL_SHARED/testdata/tiff, else the folder the
+// build found (ZIFFEL_SHARED_DEFAULT, normally ../shared beside the checkout). The tests that use
+// it are skipped, with the reason, when it is not there.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,21 @@ namespace zbtest {
 
 inline std::filesystem::path TestData() {
   const char* shared = std::getenv("ZIFFEL_SHARED");
+  if (shared == nullptr || *shared == '\0') shared = std::getenv("ZIFFEL_SHARED_DEFAULT");
   const std::filesystem::path root =
-      shared ? std::filesystem::path(shared)
-             : std::filesystem::path(__FILE__).parent_path() / "../../../../shared";
+      shared && *shared ? std::filesystem::path(shared)
+                        : std::filesystem::path(__FILE__).parent_path() / "../../../../shared";
   return std::filesystem::absolute(root / "testdata" / "tiff");
 }
+
+// Skips the calling test when the corpus is missing.
+#define ZBTEST_NEEDS_SHARED_CASES()                                                   \
+  do {                                                                                \
+    if (!std::filesystem::exists(zbtest::TestData() / "cases.tsv"))                   \
+      GTEST_SKIP() << "the outside TIFF corpus is not there: no "                     \
+                   << (zbtest::TestData() / "cases.tsv").string()                     \
+                   << " (set ZIFFEL_SHARED to the folder that holds testdata/)";      \
+  } while (false)
 
 // One line of cases.tsv.
 struct Case {

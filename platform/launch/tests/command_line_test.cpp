@@ -1,0 +1,93 @@
+// The command lines of the real programs: every option in both forms, front-end options
+// anywhere, unknown options refused, "--" ending the options.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testsupport/testsupport.h"
+
+namespace {
+
+using testsupport::CommandResult;
+using testsupport::RunIn;
+using testsupport::ShellQuoted;
+using testsupport::TestFolder;
+
+// Without a display, so that a row that wrongly wants a window fails.
+const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= ";
+
+struct Row {
+  const char* program;
+  std::string args;
+  int code;
+  std::string out_has;  // part of standard output
+  std::string err;      // the one line on standard error ("" = none)
+};
+
+TEST(CommandLine, EveryProgramReadsItsOptionsAlike) {
+  const Row rows[] = {
+      {ZIFFEL, "--bogus", 2, "", "ziffel: unknown option --bogus (see --help)"},
+      {ZIFFEL, "--count 5", 2, "", "ziffel: option --count needs --worksheet (see --help)"},
+      {ZIFFEL, "stray", 2, "", "ziffel: unexpected argument 'stray' (see --help)"},
+      {ZIFFEL, "--worksheet=2E --count=3", 0, "Das kleine Einmaleins", ""},
+      {ZIFFEL, "--worksheet 2E --headless", 0, "R E C H E N B L A T T", ""},
+      {ZIFFEL, "--adapter ega --worksheet 1A --mute --no-mouse --printer=x.txt", 0, "30 + 6 = ?",
+       ""},
+      {ZIFFEL, "--worksheet 2E --answers=yes", 2, "",
+       "ziffel: option --answers takes no value (see --help)"},
+      {ZIFFEL, "--worksheet 2E --scale=0", 2, "",
+       "ziffel: --scale: '0' is not a whole number from 1 to 16 (see --help)"},
+      {ZIFFEL, "--worksheet 2E --linger 5", 2, "",
+       "ziffel: option --linger needs --headless (see --help)"},
+      {ZIFFEL, "--worksheet --count 3", 2, "", "ziffel: --worksheet needs a TOPIC"},
+      {ZIFFEL, "--worksheet 2E --count", 2, "", "ziffel: --count needs a number"},
+      {ZIFFEL, "--worksheet --help", 0, "Topics:", ""},
+      {ZIFFEL, "--help", 0, "--worksheet TOPIC", ""},
+      {ZIFFEL, "--version", 0, "GPL-2.0-or-later", ""},
+      {ZEIGBILD, "--bogus none.tif", 2, "", "zeigbild: unknown option --bogus (see --help)"},
+      {ZEIGBILD, "--headless -x.tif", 2, "", "zeigbild: unknown option -x.tif (see --help)"},
+      {ZEIGBILD_SOFORT, "--headless -- -x.tif", 0, "", ""},
+      {ZEIGBILD, "--adapter=ega --headless --linger=0 -- -x.tif", 99, "", ""},  // shown, waiting
+      {ZEIGBILD, "--headless --linger 0 missing", 1, "File nicht gefunden", ""},
+      {ZEIGBILD, "-- --headless", 1, "File nicht gefunden", ""},  // a file named --headless
+      {ZEIGBILD, "--headless --final-shot", 2, "",
+       "zeigbild: option --final-shot needs a value (see --help)"},
+      {ZEIGBILD_SOFORT, "--headless --mute --scale 2 --fullscreen -- -x.tif", 0, "", ""},
+      {ZEIGBILD_SOFORT, "--adapter", 2, "",
+       "zeigbild-sofort: option --adapter needs a value (see --help)"},
+      {ZEIGBILD_SOFORT, "--version", 0, "zeigbild-sofort ", ""},
+  };
+  const TestFolder folder("command_line");
+  testsupport::WriteAll(folder / "-x.tif",
+                        testsupport::ReadAll(SOURCE_DIR "/zeigbild/tests/data/im_none_mm_7x3.tif"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.program) + " " + row.args);
+    const CommandResult r =
+        RunIn(folder.path(), kNoDisplay + ShellQuoted(row.program) + " " + row.args);
+    EXPECT_EQ(r.code, row.code) << r.err;
+    EXPECT_NE(r.out.find(row.out_has), std::string::npos) << r.out;
+    if (row.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+}
+
+// Headless, program time starts at --clock: the same clock gives the same tasks.
+TEST(CommandLine, HeadlessWorksheetsFollowTheClock) {
+  const TestFolder folder("command_line");
+  const auto worksheet = [&](const std::string& clock) {
+    const CommandResult r = RunIn(
+        folder.path(), ShellQuoted(ZIFFEL) + " --worksheet 3B --count 40 --headless --clock " +
+                           ShellQuoted(clock));
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out;
+  };
+  const std::string first = worksheet("2026-03-02 08:00:00");
+  EXPECT_EQ(worksheet("2026-03-02 08:00:00"), first);
+  EXPECT_NE(worksheet("2026-03-02 08:00:01"), first);
+}
+
+}  // namespace

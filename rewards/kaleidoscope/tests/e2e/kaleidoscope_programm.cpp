@@ -1,0 +1,62 @@
+// A small program on the launcher for the pause's tests: a light grey graphics screen, one
+// kaleidoscope pause, then a line on standard output with what the pause left behind:
+//   ms=<duration> bk=<background> vp=<left>,<top>,<right>,<bottom>,<clip> keys=<codes left>
+// "stumm" as argument turns the sound setting off.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "platform/bgi/bgi.h"
+#include "platform/console/console.h"
+#include "platform/launch/launch.h"
+#include "platform/machine/machine.h"
+#include "rewards/kaleidoscope/kaleidoscope.h"
+#include "saa/start/start.h"
+#include "shell/state/state.h"
+#include "tasks/random.h"
+
+namespace {
+
+std::int64_t MachineTimeOfDay_ns() {
+  const pc::DateTime t = pc::Now();
+  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1'000'000'000 + t.microsecond * 1000LL;
+}
+
+void Main(const std::vector<std::string>& args) {
+  saa::SaaStart();
+  graphics::InitGraphics();
+  graphics::ResetViewports();
+  shell::StateInit();
+  tasks::InitRandom(MachineTimeOfDay_ns);
+  if (!args.empty() && args[0] == "stumm") shell::Settings().soundOn = false;
+  graphics::StartGraphics(0, 0);
+  graphics::DefineViewport(0, 0, 0, static_cast<int16_t>(bgi::GetMaxX()),
+                           static_cast<int16_t>(bgi::GetMaxY()));
+  graphics::ClearViewport(0, 7);
+
+  const int64_t start_us = pc::NowMicroseconds();
+  rewards::RunKaleidoscopePause();
+  const int64_t end_us = pc::NowMicroseconds();
+
+  const bgi::ViewPortType vp = bgi::GetViewSettings();
+  std::string keys;
+  while (con::KeyPressed()) {
+    if (!keys.empty()) keys += ',';
+    keys += std::to_string(static_cast<uint8_t>(con::ReadKey()));
+  }
+  std::printf("ms=%lld bk=%d vp=%d,%d,%d,%d,%d keys=%s\n",
+              static_cast<long long>((end_us - start_us) / 1000), bgi::GetBkColor(), vp.left,
+              vp.top, vp.right, vp.bottom, vp.clip ? 1 : 0, keys.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::ProgramInfo info;
+  info.name = "kaleidoscope_programm";
+  info.title = "Kaleidoscope pause test program";
+  info.version = "1";
+  info.usage = "[stumm]";
+  return pc::Launch(argc, argv, info, Main);
+}

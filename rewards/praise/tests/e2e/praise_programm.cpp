@@ -1,0 +1,84 @@
+// A small program on the launcher for the praise tests. Its argument names the scene:
+//   chirp          the signal sound with sound on, off, and on again, 100 ms apart
+//   lob, ermutigung  a praise or encouragement phrase in a task area like the session's
+//   warte [stumm]  next-task waits until Esc, each returned key written as
+//                  "returned LastKey speaker_hz"; "stumm" turns the sound setting off
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "platform/bgi/bgi.h"
+#include "platform/launch/launch.h"
+#include "platform/machine/machine.h"
+#include "rewards/praise/praise.h"
+#include "saa/start/start.h"
+#include "shell/state/state.h"
+#include "tasks/random.h"
+
+namespace {
+
+std::int64_t MachineTimeOfDay_ns() {
+  const pc::DateTime t = pc::Now();
+  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1'000'000'000 + t.microsecond * 1000LL;
+}
+
+int R(double v) { return static_cast<int>(std::lround(v)); }
+
+void ShowPhrase(bool praise) {
+  graphics::StartGraphics(0, 0);
+  const int mx = bgi::GetMaxX();
+  const int my = bgi::GetMaxY();
+  graphics::DefineViewport(0, 0, 0, static_cast<int16_t>(mx), static_cast<int16_t>(my));
+  graphics::DefineViewport(5, 0, static_cast<int16_t>(R(0.29 * my)), static_cast<int16_t>(mx),
+                           static_cast<int16_t>(R(0.7 * my)));
+  graphics::ClearViewport(0, 7);
+  graphics::ClearViewport(5, 4);
+  if (praise)
+    rewards::ShowPraise();
+  else
+    rewards::ShowEncouragement();
+}
+
+void Main(const std::vector<std::string>& args) {
+  saa::SaaStart();
+  graphics::InitGraphics();
+  graphics::ResetViewports();
+  shell::StateInit();
+  tasks::InitRandom(MachineTimeOfDay_ns);
+  const std::string scene = args.empty() ? "" : args[0];
+  if (scene == "chirp") {
+    rewards::PlayChirp();
+    pc::Delay(100);
+    shell::Settings().soundOn = false;
+    rewards::PlayChirp();
+    pc::Delay(100);
+    shell::Settings().soundOn = true;
+    rewards::PlayChirp();
+  } else if (scene == "lob" || scene == "ermutigung") {
+    ShowPhrase(scene == "lob");
+  } else if (scene == "warte") {
+    if (args.size() > 1 && args[1] == "stumm") shell::Settings().soundOn = false;
+    for (;;) {
+      const uint8_t key = rewards::WaitForNextTask();
+      std::printf("%d %d %u\n", key, shell::LastKey(), pc::SpeakerFrequency());
+      std::fflush(stdout);
+      if (key == 27) break;
+    }
+  } else {
+    std::fprintf(stderr, "unknown scene '%s'\n", scene.c_str());
+    pc::Halt(2);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::ProgramInfo info;
+  info.name = "praise_programm";
+  info.title = "Praise test program";
+  info.version = "1";
+  info.usage = "chirp | lob | ermutigung | warte [stumm]";
+  return pc::Launch(argc, argv, info, Main);
+}

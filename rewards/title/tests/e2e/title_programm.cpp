@@ -1,0 +1,82 @@
+// A small program on the launcher for the title tests. Its argument names the scene:
+//   titel [stumm]  the title sequence from text mode, then a line on standard output:
+//                  "mode=<video mode> mouse=<cursor shown> keys=<codes left> ms=<duration>";
+//                  "stumm" turns the sound setting off
+//   kopf           the session's header band with the opening spiral and the small logo
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "platform/bgi/bgi.h"
+#include "platform/console/console.h"
+#include "platform/launch/launch.h"
+#include "platform/machine/machine.h"
+#include "rewards/title/title.h"
+#include "saa/start/start.h"
+#include "shell/state/state.h"
+#include "tasks/random.h"
+
+namespace {
+
+std::int64_t MachineTimeOfDay_ns() {
+  const pc::DateTime t = pc::Now();
+  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1'000'000'000 + t.microsecond * 1000LL;
+}
+
+void Title() {
+  const int64_t start_us = pc::NowMicroseconds();
+  rewards::RunTitleSequence();
+  const int64_t end_us = pc::NowMicroseconds();
+  std::string keys;
+  while (con::KeyPressed()) {
+    if (!keys.empty()) keys += ',';
+    keys += std::to_string(static_cast<uint8_t>(con::ReadKey()));
+  }
+  std::printf("mode=%d mouse=%d keys=%s ms=%lld\n", pc::GetVideo().mode,
+              pc::MouseCursorShown() ? 1 : 0, keys.c_str(),
+              static_cast<long long>((end_us - start_us) / 1000));
+}
+
+void Header() {
+  graphics::StartGraphics(0, 0);
+  const int mx = bgi::GetMaxX();
+  const int my = bgi::GetMaxY();
+  graphics::DefineViewport(0, 0, 0, static_cast<int16_t>(mx), static_cast<int16_t>(my));
+  graphics::DefineViewport(1, 0, 0, static_cast<int16_t>(mx),
+                           static_cast<int16_t>(std::lround(0.29 * my)));
+  graphics::ClearViewport(0, 7);
+  graphics::ClearViewport(1, 7);
+  rewards::DrawOpeningSpiral();
+  rewards::DrawSmallLogo();
+}
+
+void Main(const std::vector<std::string>& args) {
+  saa::SaaStart();
+  graphics::InitGraphics();
+  graphics::ResetViewports();
+  shell::StateInit();
+  tasks::InitRandom(MachineTimeOfDay_ns);
+  const std::string scene = args.empty() ? "" : args[0];
+  if (args.size() > 1 && args[1] == "stumm") shell::Settings().soundOn = false;
+  if (scene == "titel") {
+    Title();
+  } else if (scene == "kopf") {
+    Header();
+  } else {
+    std::fprintf(stderr, "unknown scene '%s'\n", scene.c_str());
+    pc::Halt(2);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::ProgramInfo info;
+  info.name = "title_programm";
+  info.title = "Title sequence test program";
+  info.version = "1";
+  info.usage = "titel [stumm] | kopf";
+  return pc::Launch(argc, argv, info, Main);
+}

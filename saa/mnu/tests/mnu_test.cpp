@@ -1,0 +1,328 @@
+#include "saa/mnu/mnu.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/machine/machine.h"
+#include "saa/box/box.h"
+#include "saa/fehler/fehler.h"
+#include "saa/mnu/menubaum.h"
+#include "saa/start/start.h"
+
+namespace saa {
+namespace {
+
+uint8_t Zeichen(int x, int y) { return pc::TextPage(0)[((y - 1) * 80 + x - 1) * 2]; }
+uint8_t Attr(int x, int y) { return pc::TextPage(0)[((y - 1) * 80 + x - 1) * 2 + 1]; }
+
+std::string Zeile(int x, int y, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>(Zeichen(x + i, y));
+  return s;
+}
+
+void Neustart(bool mono = false) {
+  pc::InitMachine({});
+  if (mono) pc::BiosSetVideoMode(pc::mode::kText80Mono);
+  SaaStart();
+  ScrFuelle('.', 0x07);
+}
+
+const MKB& Menu(uint16_t id, int bar = 0) {
+  const MenuLeiste& l = GetMnuState().leisten[static_cast<size_t>(bar)];
+  for (const auto& m : l.bloecke)
+    if (m->id == id) return *m;
+  throw std::runtime_error("no menu " + std::to_string(id));
+}
+
+std::vector<uint16_t> Reihenfolge(int bar = 0) {
+  std::vector<uint16_t> ids;
+  const MKB* first = GetMnuState().leisten[static_cast<size_t>(bar)].first;
+  const MKB* m = first;
+  do {
+    ids.push_back(m->id);
+    m = m->next;
+  } while (m != first && ids.size() < 20);
+  return ids;
+}
+
+// Runs f and returns the fatal error it ends with.
+pc::RunError Fatal(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const pc::RunError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no fatal error";
+  return {};
+}
+
+// A menu of `eintraege` items with id base + 1 ...
+std::vector<MenuEintrag> Liste(uint16_t id, int eintraege) {
+  std::vector<MenuEintrag> d{{id, "#Liste", "Hilfe"}};
+  for (int i = 1; i <= eintraege; ++i) d.push_back({static_cast<uint16_t>(id + i), "#Punkt", ""});
+  d.push_back({kMenuEnde, "", ""});
+  return d;
+}
+
+TEST(MnuLeiste, ProgramBarLayout) {
+  Neustart();
+  MnuAbstand(1);
+  MnuBaumEinrichten(0);
+  ASSERT_TRUE(MnuAktivieren(0));
+  EXPECT_EQ(Reihenfolge(), (std::vector<uint16_t>{100, 200, 300, 400, 600, 32000}));
+
+  struct Fall {
+    uint16_t id;
+    int titleCol, titleLen, boxX, boxW, boxH;
+    uint16_t hotkey;
+  };
+  const Fall faelle[] = {
+      {100, 3, 11, 1, 35, 19, '1'},    {200, 15, 11, 13, 43, 21, '2'},
+      {300, 27, 11, 25, 44, 21, '3'},  {400, 39, 14, 37, 41, 7, 'X'},
+      {600, 54, 6, 48, 30, 5, 'E'},    {32000, 63, 15, 39, 40, 19, 'I'},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.id);
+    const MKB& m = Menu(f.id);
+    EXPECT_EQ(m.titleCol, f.titleCol);
+    EXPECT_EQ(m.titleLen, f.titleLen);
+    EXPECT_EQ(m.boxX, f.boxX);
+    EXPECT_EQ(m.boxW, f.boxW);
+    EXPECT_EQ(m.boxH, f.boxH);
+    EXPECT_EQ(m.hotkey, f.hotkey);
+  }
+  // The plain bar: titles without their '#', everything in entry 2 (black on light grey).
+  EXPECT_EQ(Zeile(1, 1, 16), "  \xB3 1. Teil \xB3 \xB3 ");
+  EXPECT_EQ(Zeile(63, 1, 18), "\xB3Informationen\xB3   ");
+  for (int x = 1; x <= 80; ++x) EXPECT_EQ(Attr(x, 1), 0x70) << x;
+
+  // Item hotkeys: Alt codes of letters, the umlaut itself.
+  const MKB& info = Menu(32000);
+  EXPECT_EQ(info.items[7].command, 32008);
+  EXPECT_EQ(info.items[7].hotkey, 0x9A);  // Ü
+  EXPECT_EQ(Menu(600).items[1].hotkey, AltCode('F'));
+}
+
+TEST(MnuLeiste, RingIsSortedAndTheRightMenuStandsFlushRight) {
+  Neustart();
+  const MenuEintrag a[] = {{600, "#Ende", ""}, {601, "#Aus", ""}, {kMenuEnde, "", ""}};
+  const MenuEintrag b[] = {{100, "#Eins", ""}, {101, "#Los", ""}, {kMenuEnde, "", ""}};
+  const MenuEintrag c[] = {{32000, "\xB3#Informationen\xB3", ""}, {32001, "Willst du den #Ton ein/ausschalten ?", ""},
+                           {kMenuEnde, "", ""}};
+  const MenuEintrag d[] = {{300, "#Drei", ""}, {301, "#Los", ""}, {kMenuEnde, "", ""}};
+  for (const auto* decl : {a, b, c, d}) MnuEinrichten(0, std::span(decl, 3));
+  EXPECT_EQ(Reihenfolge(), (std::vector<uint16_t>{100, 300, 600, 32000}));
+  ASSERT_TRUE(MnuAktivieren(0));
+  const MKB& info = Menu(32000);
+  EXPECT_EQ(info.titleLen, 15);
+  EXPECT_EQ(info.hotkey, 'I');
+  EXPECT_EQ(info.titleCol + info.titleLen - 1, 77);
+  EXPECT_EQ(Zeichen(77, 1), 0xB3);
+  EXPECT_EQ(info.boxW, 40);
+  EXPECT_EQ(info.boxX, 80 - 2 - info.boxW + 1);
+  // Default gap of 2 blanks.
+  EXPECT_EQ(Menu(100).titleCol, 3);
+  EXPECT_EQ(Menu(300).titleCol, 3 + 4 + 2);
+}
+
+TEST(MnuLeiste, ActivationSavesRowOneAndGivesItBack) {
+  Neustart();
+  ScrText(1, 1, "Zeile eins");
+  MnuBaumEinrichten(0);
+  const std::vector<MenuEintrag> liste = Liste(700, 3);
+  MnuEinrichten(1, liste);
+  ASSERT_TRUE(MnuAktivieren(0));
+  EXPECT_EQ(Zeichen(3, 1), 0xB3);
+  ASSERT_TRUE(MnuAktivieren(1));  // the other bar takes over row 1
+  EXPECT_EQ(Zeile(1, 1, 10), "  Liste   ");
+  EXPECT_EQ(GetMnuState().aktiv, 1);
+  EXPECT_TRUE(MnuEntfernen(1));
+  EXPECT_EQ(Zeile(1, 1, 12), "Zeile eins..");
+  EXPECT_EQ(GetMnuState().aktiv, kKeineLeiste);
+  EXPECT_TRUE(MnuAktivieren(0));
+  EXPECT_TRUE(MnuAktivieren(0));  // already active
+}
+
+TEST(MnuLeiste, ArgumentErrorsChangeNothing) {
+  Neustart();
+  struct Fall {
+    const char* was;
+    std::function<bool()> f;
+    uint16_t fehler;
+  };
+  MnuBaumEinrichten(0);
+  const Fall faelle[] = {
+      {"activate bar 10", [] { return MnuAktivieren(10); }, 106},
+      {"activate an empty bar", [] { return MnuAktivieren(3); }, 107},
+      {"remove an empty bar", [] { return MnuEntfernen(3); }, 107},
+      {"remove bar -1", [] { return MnuEntfernen(-1); }, 106},
+      {"shadow for bar 10", [] { return MnuSchatten(10, 1); }, 106},
+      {"shadow flag 2", [] { return MnuSchatten(0, 2); }, 104},
+      {"mark a separator", [] { return MnuMarker(kMenuTrenner, 2); }, 104},
+      {"mark a title", [] { return MnuMarker(100, 1); }, 104},
+      {"mark with action 3", [] { return MnuMarker(101, 3); }, 104},
+      {"scheme 5", [] { return MnuFarben(5); }, 104},
+      {"scheme -1", [] { return MnuFarben(-1); }, 104},
+  };
+  for (const Fall& f : faelle) {
+    Toolbox().SaaFehler = 0;
+    EXPECT_FALSE(f.f()) << f.was;
+    EXPECT_EQ(Toolbox().SaaFehler, f.fehler) << f.was;
+  }
+  EXPECT_FALSE(GetMnuState().leisten[0].shadow);
+  EXPECT_EQ(GetMnuState().leisten[0].scheme, 0);
+}
+
+TEST(MnuLeiste, MarkerSetsClearsAndToggles) {
+  Neustart();
+  MnuBaumEinrichten(0);
+  const std::vector<MenuEintrag> liste = Liste(700, 2);
+  MnuEinrichten(5, liste);
+  EXPECT_TRUE(MnuMarker(101, 2));
+  EXPECT_TRUE(Menu(100).items[0].marker);
+  EXPECT_FALSE(MnuMarker(101, 2));
+  EXPECT_TRUE(MnuMarker(32015, 1));
+  EXPECT_TRUE(MnuMarker(32015, 1));
+  EXPECT_FALSE(MnuMarker(32015, 0));
+  EXPECT_TRUE(MnuMarker(702, 1));  // found in another bar
+  EXPECT_TRUE(Menu(700, 5).items[1].marker);
+}
+
+TEST(MnuLeiste, ColourSchemes) {
+  Neustart(true);
+  MnuBaumEinrichten(0);
+  ASSERT_TRUE(MnuAktivieren(0));
+  EXPECT_EQ(GetMnuState().leisten[0].scheme, 4);
+  EXPECT_FALSE(MnuFarben(2));
+  EXPECT_EQ(Toolbox().SaaFehler, 104);
+  EXPECT_EQ(GetMnuState().leisten[0].scheme, 4);
+
+  Neustart();
+  MnuBaumEinrichten(0);
+  ASSERT_TRUE(MnuAktivieren(0));
+  EXPECT_EQ(Attr(5, 1), 0x70);
+  ASSERT_TRUE(MnuFarben(2));  // the active bar is redrawn
+  EXPECT_EQ(Attr(5, 1), 0x30);
+  EXPECT_EQ(SaaFarbe(10), 0x30);
+  ASSERT_TRUE(MnuFarben(4));
+  EXPECT_EQ(SaaFarbe(6), 0x70);
+}
+
+TEST(MnuLeiste, GapRebuildsTheActiveBar) {
+  Neustart();
+  MnuBaumEinrichten(0);
+  ASSERT_TRUE(MnuAktivieren(0));
+  EXPECT_EQ(Menu(200).titleCol, 16);
+  for (int n : {0, 10, 2}) MnuAbstand(n);  // out of range, and the current value
+  EXPECT_EQ(Menu(200).titleCol, 16);
+  MnuAbstand(1);
+  EXPECT_EQ(Menu(200).titleCol, 15);
+  EXPECT_EQ(Zeichen(15, 1), 0xB3);
+  EXPECT_EQ(Zeichen(16, 1), ' ');
+}
+
+TEST(MnuLeiste, BoxesMustFitBelowTheBar) {
+  Neustart();
+  const std::vector<MenuEintrag> passt = Liste(100, 22);
+  MnuEinrichten(0, passt);
+  EXPECT_EQ(Menu(100).boxH, 24);  // rows 2 to 25
+
+  for (int n : {23, 24, 30}) {
+    SCOPED_TRACE(n);
+    Neustart();
+    const std::vector<MenuEintrag> zuviel = Liste(100, n);
+    const pc::RunError e = Fatal([&] { MnuEinrichten(0, zuviel); });
+    EXPECT_EQ(e.number, 1020);
+    EXPECT_EQ(e.routine, "MnuEinrichten");
+    EXPECT_EQ(e.file, "SaaMnu1.inc");
+  }
+}
+
+TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
+  const std::vector<MenuEintrag> liste = Liste(300, 2);
+  const auto kaputt = [] {
+    GetMnuState().leisten[0].first->next->magic = 0;
+  };
+  struct Fall {
+    const char* was;
+    std::function<void()> f;
+    uint16_t nummer;
+    const char* routine;
+    const char* datei;
+  };
+  const Fall faelle[] = {
+      {"duplicate id", [&] { MnuEinrichten(0, liste); }, 1009, "i_MnuInsList", "SaaMnu1.inc"},
+      {"wrong magic on marking", [&] { kaputt(); MnuMarker(999, 1); }, 1001, "MnuMarker",
+       "SaaMnu3.inc"},
+      {"wrong magic on removal", [&] { kaputt(); MnuEntfernen(0); }, 1001, "MnuEntfernen",
+       "SaaMnu1.inc"},
+      {"wrong magic on activation", [&] { kaputt(); MnuAktivieren(0); }, 1001,
+       "i_MnuGenMenuZeile", "SaaMnu0.inc"},
+      {"wrong magic on installing", [&] { kaputt(); MnuEinrichten(0, Liste(900, 1)); }, 1001,
+       "i_MnuInsList", "SaaMnu1.inc"},
+      {"broken ring", [&] { GetMnuState().leisten[0].first->prev = GetMnuState().leisten[0].first;
+                            static const auto neu = Liste(50, 1);
+                            MnuEinrichten(0, neu); }, 1008, "i_MnuSetzeZeiger", "SaaMnu1.inc"},
+      {"no memory for a block", [&] { GetFehlerState().groessterBlock = 16;
+                                      MnuEinrichten(0, Liste(900, 1)); }, 1000, "MnuEinrichten",
+       "SaaMnu1.inc"},
+      {"no memory for the box buffers", [&] { GetFehlerState().groessterBlock = 100;
+                                              MnuAktivieren(0); }, 1000, "MnuAktivieren",
+       "SaaMnu1.inc"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Neustart();
+    const std::vector<MenuEintrag> eins = Liste(100, 2);
+    MnuEinrichten(0, eins);
+    MnuEinrichten(0, liste);
+    const pc::RunError e = Fatal(f.f);
+    EXPECT_EQ(e.number, f.nummer);
+    EXPECT_EQ(e.routine, f.routine);
+    EXPECT_EQ(e.file, f.datei);
+  }
+}
+
+TEST(MnuLeiste, TextsAreCutAtTheirFields) {
+  Neustart();
+  const std::string lang(60, 'x');
+  const MenuEintrag d[] = {{100, "#Lang", ""}, {101, lang, std::string_view(lang)},
+                           {kMenuEnde, "", ""}};
+  MnuEinrichten(0, d);
+  EXPECT_EQ(Menu(100).boxW, 40 + 5);
+}
+
+TEST(MnuLeiste, HelpKey) {
+  EXPECT_EQ(MnuHilfeSchluessel('1', 'C'), "m.1.C");
+  EXPECT_EQ(MnuHilfeSchluessel('I', 0x9A), "m.I.\x9A");
+  EXPECT_EQ(MnuHilfeSchluessel('X', 0), "m.X");
+}
+
+TEST(MnuBaum, EveryTextFitsItsFieldAndHotkeysAreUniquePerMenu) {
+  for (const auto& menu : ProgrammMenus()) {
+    SCOPED_TRACE(menu[0].id);
+    EXPECT_LE(menu[0].text.size(), kMenuTextMax);
+    EXPECT_LE(menu[0].help.size(), kMenuHilfeMax);
+    EXPECT_EQ(menu.back().id, kMenuEnde);
+    std::string keys;
+    for (size_t i = 1; i + 1 < menu.size(); ++i) {
+      const MenuEintrag& e = menu[i];
+      EXPECT_LE(e.text.size(), kMenuTextMax) << e.id;
+      EXPECT_LE(e.help.size(), kMenuHilfeMax) << e.id;
+      if (e.id == kMenuTrenner) continue;
+      const size_t p = e.text.find('#');
+      ASSERT_NE(p, std::string_view::npos) << e.id;
+      const char k = static_cast<char>(Grossbuchstabe(static_cast<uint8_t>(e.text[p + 1])));
+      EXPECT_EQ(keys.find(k), std::string::npos) << e.id << " repeats hotkey " << k;
+      keys += k;
+      EXPECT_FALSE(e.help.empty()) << e.id;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace saa

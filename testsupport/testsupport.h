@@ -1,0 +1,63 @@
+// What many tests need: whole files, a folder of their own, programs run through the shell, a
+// fresh machine on a front end whose clock stands still.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/machine/frontend.h"
+#include "platform/machine/machine.h"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadAll(const fs::path& path);
+void WriteAll(const fs::path& path, std::string_view bytes);
+
+// A fresh empty folder under the system's temporary folder, named after the running test and
+// the process, removed with the object.
+class TestFolder {
+ public:
+  explicit TestFolder(std::string_view prefix);
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const fs::path& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+// A word for the shell, in single quotes.
+std::string ShellQuoted(std::string_view word);
+
+struct CommandResult {
+  int code = -1;  // the exit code, -1 when the program did not exit normally
+  std::string out, err;
+};
+
+// Runs a shell command line in `folder` with standard output and error captured.
+CommandResult RunIn(const fs::path& folder, const std::string& command_line);
+
+// A front end whose clock stands still, as a real clock does between two quick reads; waits
+// move it on. No input, no sound.
+class StillFrontEnd : public pc::FrontEnd {
+ public:
+  explicit StillFrontEnd(int64_t now_us = 1'700'000'000'000'000) : now_us_(now_us) {}
+  int64_t NowMicroseconds() override { return now_us_; }
+  void Pump() override {}
+  void Idle() override {}
+  void Sleep(uint32_t delay_ms) override { now_us_ += int64_t{delay_ms} * 1000; }
+  void SpeakerChanged(uint32_t) override {}
+
+ private:
+  int64_t now_us_;
+};
+
+}  // namespace testsupport
