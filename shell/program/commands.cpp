@@ -5,6 +5,7 @@
 // plus its header above and its library in this folder's CMakeLists.txt.
 #include <array>
 
+#include "extras/clockscreens/clockscreens.h"
 #include "extras/guessing/guessing.h"
 #include "graphics/graphics.h"
 #include "rewards/dialogs/dialogs.h"
@@ -31,6 +32,8 @@ constexpr CommandRow kCommandRows[] = {
     {101, 112, kMark, RunExercise},
     {201, 210, kMark, RunExercise},
     {301, 310, kMark, RunExercise},
+    {401, 401, kMark, [](uint16_t) { extras::ShowTimeScreen(); }},
+    {402, 402, kMark, [](uint16_t) { extras::SetClockScreen(); }},
     {403, 403, kMark, [](uint16_t) { extras::ProgramGuessesScreen(); }},
     {404, 404, kMark, [](uint16_t) { extras::ChildGuessesScreen(); }},
     {601, 601, kNoMark, EndProgram},

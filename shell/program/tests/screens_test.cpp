@@ -286,4 +286,30 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
   EXPECT_EQ(chirps, 2 * 5 + 1 + 1);
 }
 
+// The two clock items of "Extrawurst": each screen runs and gives back the main screen as it
+// was, without check marks.
+TEST_F(Ziffel, ClockScreensReturnToTheMainScreen) {
+  const std::string before = "shot main\n";
+  Run(before +
+          "alt x\nkey a\nwait 300\nshot erklaerung\nkey Space\nwait 1500\nshot uhr\n"
+          "key Esc\nwait 300\nshot nach_uhr\n"
+          "alt x\nkey b\nwait 300\nshot eingabe\ntype 3\nkey Enter\ntype 20\nkey Enter\n"
+          "key Space\nwait 1000\nshot gestellt\nkey Esc\nwait 300\nshot nach_stellen\n"
+          "alt x\nshot menu\n",
+      dir_);
+  ASSERT_TRUE(fs::exists(dir_ / "main.txt")) << ReadAll(dir_ / "err.txt");
+  EXPECT_EQ(Lines(ReadAll(dir_ / "erklaerung.txt")).at(4).substr(14, 20), "  Z E I G E R U H R ");
+  EXPECT_NE(ReadAll(dir_ / "eingabe.txt").find("Stunde (0..11):"), std::string::npos);
+  for (const char* clock : {"uhr", "gestellt"}) {  // graphics: a picture and no text screen
+    EXPECT_TRUE(fs::exists(dir_ / (std::string(clock) + ".png"))) << clock;
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(clock) + ".txt"))) << clock;
+  }
+  for (const char* after : {"nach_uhr", "nach_stellen"}) {
+    EXPECT_EQ(ReadAll(dir_ / (std::string(after) + ".txt")), ReadAll(dir_ / "main.txt")) << after;
+    EXPECT_EQ(ReadAll(dir_ / (std::string(after) + ".attr")), ReadAll(dir_ / "main.attr")) << after;
+  }
+  // No item of the opened menu carries a check mark.
+  EXPECT_EQ(ReadAll(dir_ / "menu.txt").find("\xE2\x88\x9A"), std::string::npos);
+}
+
 }  // namespace
