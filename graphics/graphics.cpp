@@ -13,7 +13,9 @@ GraphicsState& S() {
   return state;
 }
 
-const Viewport& Entry(int number) { return pc::CheckedAt(S().viewports, static_cast<size_t>(number)); }
+const Viewport& Entry(int number) {
+  return pc::CheckedAt(S().viewports, static_cast<size_t>(number));
+}
 
 }  // namespace
 

@@ -24,8 +24,8 @@ std::int64_t SystemTimeOfDay_ns() {
   using namespace std::chrono;
   const auto now = system_clock::now();
   const auto since_epoch_ns = duration_cast<nanoseconds>(now.time_since_epoch()).count();
-  const std::int64_t epoch_s = since_epoch_ns / 1'000'000'000 -
-                               (since_epoch_ns % 1'000'000'000 < 0 ? 1 : 0);
+  const std::int64_t epoch_s =
+      since_epoch_ns / 1'000'000'000 - (since_epoch_ns % 1'000'000'000 < 0 ? 1 : 0);
   const std::int64_t fraction_ns = since_epoch_ns - epoch_s * 1'000'000'000;
 
   // The local hour, minute and second change at most once a second; convert only then.

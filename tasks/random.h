@@ -14,9 +14,9 @@ using DrawScript = std::function<std::uint32_t(std::uint32_t n)>;
 // The program's one uniform random source. Generators reseed it from the time of day right
 // before they draw, so every draw made within one step of the clock repeats the same values.
 struct RandomState {
-  TimeOfDayClock clock;    // read at every reseed
-  DrawScript script;       // when set, draws come from here instead of the generator
-  std::uint64_t state = 0; // generator state, set from the clock
+  TimeOfDayClock clock;     // read at every reseed
+  DrawScript script;        // when set, draws come from here instead of the generator
+  std::uint64_t state = 0;  // generator state, set from the clock
   std::uint64_t reseeds = 0;
 };
 

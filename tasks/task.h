@@ -55,7 +55,7 @@ struct TaskPool {
 
 // Module state of the task generators.
 struct TasksState {
-  TopicCode topicCode = 0;        // set by the shell before each session
+  TopicCode topicCode = 0;  // set by the shell before each session
   Task task;
   TaskPool pool;
   std::uint8_t builtVariant = 0;  // variant number of the last task built (1-based)

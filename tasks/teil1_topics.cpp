@@ -8,6 +8,7 @@ using namespace table;
 
 const std::vector<Topic>& Teil1Topics() {
   static const std::vector<Topic> topics = {
+      // clang-format off
       {11, 101, "30 + 6 = ?, 4 + 56 = ?", {
            //     Variant  Condition  Question pieces                  Answer
            Number(1,       None,      {10 * B, " + ", C, " = "},       10 * B + C),
@@ -98,6 +99,7 @@ const std::vector<Topic>& Teil1Topics() {
                   {H / 2, " - ", K / 2, " + ", I / 3, " = "},
                   H / 2 + I / 3 - K / 2),
        }},
+      // clang-format on
   };
   return topics;
 }

@@ -8,6 +8,7 @@ using namespace table;
 
 const std::vector<Topic>& Teil2Topics() {
   static const std::vector<Topic> topics = {
+      // clang-format off
       {12, 201, "Plus-Aufgaben von  20 bis 100", {
            //     Variant  Condition                            Question pieces          Answer
            Number(1,       H >= 11 && I >= 11 && H + I <= 100, {H, " + ", I, " = "},    H + I),
@@ -64,6 +65,7 @@ const std::vector<Topic>& Teil2Topics() {
            Number(5, C + E <= 10, {B, " x ( ", C, " + ", E, " ) = "},   B * (C + E)),
            Number(6, B + C <= 10, {"( ", B, " + ", C, " ) x ", G, " = "}, (B + C) * G),
        }},
+      // clang-format on
   };
   return topics;
 }

@@ -8,6 +8,7 @@ using namespace table;
 
 const std::vector<Topic>& Teil3Topics() {
   static const std::vector<Topic> topics = {
+      // clang-format off
       {13, 301, "Gemischte Mal- und Minus-Aufgaben", {
            //     Variant  Condition    Question pieces                   Answer
            Number(1,       C < A * B,   {A, " x ", B, " - ", C, " = "},   A * B - C),
@@ -83,6 +84,7 @@ const std::vector<Topic>& Teil3Topics() {
            Number(2, None,         {B * C, " : ", B, " + ", J * G, " : ", J, " = "}, C + G),
            Number(3, C + E <= 10,  {"(", B * C, " + ", B * E, ") : ", B, " = "},     C + E),
        }},
+      // clang-format on
   };
   return topics;
 }

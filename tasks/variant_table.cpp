@@ -13,6 +13,7 @@ std::int16_t Wrap16(int value) { return static_cast<std::int16_t>(value); }
 
 std::int16_t FieldValue(const TaskPool& pool, std::int16_t field) {
   switch (static_cast<PoolField>(field)) {
+    // clang-format off
     case PoolField::A: return pool.A;
     case PoolField::B: return pool.B;
     case PoolField::C: return pool.C;
@@ -24,6 +25,7 @@ std::int16_t FieldValue(const TaskPool& pool, std::int16_t field) {
     case PoolField::J: return pool.J;
     case PoolField::K: return pool.K;
     case PoolField::L: return pool.L;
+      // clang-format on
   }
   return 0;
 }
@@ -32,8 +34,7 @@ std::int16_t FieldValue(const TaskPool& pool, std::int16_t field) {
 
 Expr::Expr(int constant) : steps_{{Op::Constant, Wrap16(constant)}}, depth_(1) {}
 
-Expr::Expr(Term term)
-    : steps_{{term.isField ? Op::Field : Op::Constant, term.value}}, depth_(1) {}
+Expr::Expr(Term term) : steps_{{term.isField ? Op::Field : Op::Constant, term.value}}, depth_(1) {}
 
 Expr Expr::Combine(const Expr& left, Op op, const Expr& right) {
   Expr e;
@@ -64,6 +65,7 @@ std::int16_t Expr::Eval(const TaskPool& pool) const {
     const int a = stack[top - 1];
     int r = 0;
     switch (s.op) {
+      // clang-format off
       case Op::Add: r = a + b; break;
       case Op::Sub: r = a - b; break;
       case Op::Mul: r = a * b; break;
@@ -76,6 +78,7 @@ std::int16_t Expr::Eval(const TaskPool& pool) const {
       case Op::And: r = (a != 0) && (b != 0); break;
       case Op::Field:
       case Op::Constant: break;
+        // clang-format on
     }
     stack[top - 1] = Wrap16(r);
   }
@@ -108,8 +111,14 @@ std::string BuildText(const Pieces& pieces, const TaskPool& pool) {
 }
 
 Variant Number(int number, Expr condition, Pieces question, Expr answer) {
-  return Variant{number,         VariantKind::Number, std::move(condition), std::move(question),
-                 std::move(answer), Expr(0),         SignRule{0, 0},       true};
+  return Variant{number,
+                 VariantKind::Number,
+                 std::move(condition),
+                 std::move(question),
+                 std::move(answer),
+                 Expr(0),
+                 SignRule{0, 0},
+                 true};
 }
 
 Variant NumberKeepingLastB(int number, Expr condition, Pieces question, Expr answer) {
@@ -120,7 +129,7 @@ Variant NumberKeepingLastB(int number, Expr condition, Pieces question, Expr ans
 
 Variant Sign(int number, Expr condition, Pieces left, Expr right, SignRule sign) {
   return Variant{number,  VariantKind::Sign, std::move(condition), std::move(left),
-                 Expr(0), std::move(right), std::move(sign),      true};
+                 Expr(0), std::move(right),  std::move(sign),      true};
 }
 
 }  // namespace tasks

@@ -32,7 +32,18 @@ class Expr {
   std::int16_t Eval(const TaskPool& pool) const;
 
   enum class Op : std::uint8_t {
-    Field, Constant, Add, Sub, Mul, Div, Less, LessEqual, Greater, GreaterEqual, Equal, And
+    Field,
+    Constant,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    Equal,
+    And
   };
   struct Step {
     Op op;
@@ -61,8 +72,8 @@ Expr operator&&(const Expr& a, const Expr& b);
 // One piece of a question: a literal text or a number written with NumberText.
 struct Piece {
   Piece(const char* literal) : isText(true), text(literal), number(0) {}  // NOLINT
-  Piece(Expr value) : isText(false), number(std::move(value)) {}           // NOLINT
-  Piece(Term value) : isText(false), number(value) {}                      // NOLINT
+  Piece(Expr value) : isText(false), number(std::move(value)) {}          // NOLINT
+  Piece(Term value) : isText(false), number(value) {}                     // NOLINT
   bool isText;
   std::string_view text;
   Expr number;

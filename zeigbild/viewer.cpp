@@ -37,8 +37,10 @@ std::uint8_t DetectAdapter() { return pc::DisplayCombinationCode(pc::GetConfig()
 
 bool AdapterAccepted(std::uint8_t code) {
   switch (code) {
+    // clang-format off
     case 4: case 5: case 7: case 8: case 10: case 11: case 12: return true;
     default: return false;
+      // clang-format on
   }
 }
 
@@ -55,8 +57,7 @@ void ConnectTiffConsole() {
 }
 
 void ShowImage(std::uint8_t adapter) {
-  pc::BiosSetVideoMode(ScreenRows(adapter) == 350 ? pc::mode::kEga640x350
-                                                  : pc::mode::kVga640x480);
+  pc::BiosSetVideoMode(ScreenRows(adapter) == 350 ? pc::mode::kEga640x350 : pc::mode::kVga640x480);
   TiffStartImage();
   pc::Video& video = pc::GetVideo();
   const std::size_t bytesPerScreenRow = static_cast<std::size_t>(video.width) / 8;

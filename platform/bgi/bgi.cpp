@@ -154,12 +154,14 @@ struct Detected {
 
 std::optional<Detected> DetectFor(pc::Adapter a) {
   switch (a) {
+    // clang-format off
     case pc::Adapter::Vga: return Detected{VGA, VGAHi};
     case pc::Adapter::Ega: return Detected{EGA, EGAHi};
     case pc::Adapter::Mcga: return Detected{MCGA, MCGAHi};
     case pc::Adapter::Cga: return Detected{CGA, CGAHi};
     case pc::Adapter::Herc: return Detected{HercMono, HercMonoHi};
     case pc::Adapter::Mda: return std::nullopt;
+      // clang-format on
   }
   return std::nullopt;
 }
@@ -167,12 +169,14 @@ std::optional<Detected> DetectFor(pc::Adapter a) {
 // Whether the adapter can show what the driver programs.
 bool AdapterShows(pc::Adapter a, int driver) {
   switch (a) {
+    // clang-format off
     case pc::Adapter::Vga: return driver == VGA || driver == EGA || driver == MCGA || driver == CGA;
     case pc::Adapter::Ega: return driver == EGA || driver == CGA;
     case pc::Adapter::Mcga: return driver == MCGA || driver == CGA;
     case pc::Adapter::Cga: return driver == CGA;
     case pc::Adapter::Herc: return driver == HercMono;
     case pc::Adapter::Mda: return false;
+      // clang-format on
   }
   return false;
 }
@@ -481,11 +485,13 @@ void PutImage(int x, int y, std::span<const uint8_t> bitmap, int op) {
                                    static_cast<size_t>(px)];
       uint8_t out = src;
       switch (op) {
+        // clang-format off
         case XORPut: out = dst ^ src; break;
         case OrPut: out = dst | src; break;
         case AndPut: out = dst & src; break;
         case NotPut: out = static_cast<uint8_t>(~src & mask); break;
         default: break;
+          // clang-format on
       }
       detail::PlotAbs(px, py, out, clip);
     }

@@ -140,6 +140,7 @@ void DrawText(int x0, int y0, std::string_view text) {
     for (const detail::FontOp& op : g.ops) {
       const std::array<int, 2> p = point(op);
       switch (op.op) {
+        // clang-format off
         case ff::kMoveTo: flush_polygon(); break;
         case ff::kLineTo: detail::LineAbs(at[0], at[1], p[0], p[1], colour, clip); break;
         case ff::kPolygon:
@@ -148,6 +149,7 @@ void DrawText(int x0, int y0, std::string_view text) {
           break;
         case ff::kPolygonPoint: polygon.push_back(p); break;
         default: break;
+          // clang-format on
       }
       at = p;
     }

@@ -61,6 +61,7 @@ void Echo(std::string_view cp437) {
 void Put(uint8_t ch, int& x, int& y) {
   const TextWindow& w = S().window;
   switch (ch) {
+    // clang-format off
     case 7: Bell(); return;
     case 8:
       if (x > w.left - 1) --x;
@@ -77,6 +78,7 @@ void Put(uint8_t ch, int& x, int& y) {
       }
       break;
     }
+      // clang-format on
   }
   if (y > w.bottom - 1) {
     ScrollWindowUp();

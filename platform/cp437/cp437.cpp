@@ -27,10 +27,9 @@ constexpr std::array<char32_t, 128> kHigh = {
 
 // Pictures of 0x00-0x1F as a PC shows them in a text cell.
 constexpr std::array<char32_t, 32> kLowGlyphs = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 constexpr char32_t kDelGlyph = 0x2302;
 
@@ -53,11 +52,13 @@ std::optional<uint8_t> UnicodeToCp437(char32_t c) {
   if (c == kDelGlyph) return uint8_t{0x7F};
   // Characters that code page 437 shows under another name.
   switch (c) {
+    // clang-format off
     case 0x03B2: return uint8_t{0xE1};  // beta shares the glyph of sharp s
     case 0x2126: return uint8_t{0xEA};  // ohm sign
     case 0x2205: return uint8_t{0xED};  // empty set
     case 0x2208: return uint8_t{0xEE};  // element of
     default: return std::nullopt;
+      // clang-format on
   }
 }
 
@@ -86,10 +87,20 @@ std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos) {
   int extra = 0;
   char32_t c = 0;
   char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) { extra = 1; c = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { extra = 2; c = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { extra = 3; c = b0 & 0x07; min = 0x10000; }
-  else return std::nullopt;
+  if ((b0 & 0xE0) == 0xC0) {
+    extra = 1;
+    c = b0 & 0x1F;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2;
+    c = b0 & 0x0F;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3;
+    c = b0 & 0x07;
+    min = 0x10000;
+  } else
+    return std::nullopt;
   for (int i = 0; i < extra; ++i) {
     if (pos >= s.size() || (byte(pos) & 0xC0) != 0x80) return std::nullopt;
     c = (c << 6) | (byte(pos++) & 0x3F);

@@ -15,8 +15,8 @@
 namespace pc {
 
 constexpr uint32_t kDefaultLingerMs = 1000;
-constexpr int kLingerExitCode = 99;     // the script is over and the program did not end
-constexpr int kHeadlessFailureCode = 2; // a shot or the speaker log could not be written
+constexpr int kLingerExitCode = 99;      // the script is over and the program did not end
+constexpr int kHeadlessFailureCode = 2;  // a shot or the speaker log could not be written
 
 struct HeadlessOptions {
   std::vector<ScriptStep> script;

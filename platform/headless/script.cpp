@@ -21,6 +21,7 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
+    // clang-format off
     {"Enter", 13, 0x1C, 0x1C, 0x1C},  {"Esc", 27, 0x01, 0x01, 0x01},
     {"Space", 32, 0x39, 0x39, 0x39},  {"Backspace", 8, 0x0E, 0x0E, 0x0E},
     {"Tab", 9, 0x0F, 0x0F, 0xA5},     {"F1", 0, 0x3B, 0x3B, 0x68},
@@ -34,16 +35,20 @@ constexpr NamedKey kNamedKeys[] = {
     {"Right", 0, 0x4D, 0x4D, 0x9D},   {"Home", 0, 0x47, 0x47, 0x97},
     {"End", 0, 0x4F, 0x4F, 0x9F},     {"PgUp", 0, 0x49, 0x49, 0x99},
     {"PgDn", 0, 0x51, 0x51, 0xA1},
+    // clang-format on
 };
 
 // Rows of the PC keyboard (US legends) from scan code 0x02 on, unshifted and shifted.
 // (A 0 stands for a key without a character.)
 using namespace std::string_view_literals;
-constexpr std::string_view kRowLower = "1234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./"sv;
-constexpr std::string_view kRowUpper = "!@#$%^&*()_+\0\0QWERTYUIOP{}\0\0ASDFGHJKL:\"~\0|ZXCVBNM<>?"sv;
+constexpr std::string_view kRowLower =
+    "1234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./"sv;
+constexpr std::string_view kRowUpper =
+    "!@#$%^&*()_+\0\0QWERTYUIOP{}\0\0ASDFGHJKL:\"~\0|ZXCVBNM<>?"sv;
 
 uint8_t ScanOfCharacter(uint8_t ch) {
   switch (ch) {
+    // clang-format off
     case 8: return 0x0E;
     case 9: return 0x0F;
     case 13: return 0x1C;
@@ -54,6 +59,7 @@ uint8_t ScanOfCharacter(uint8_t ch) {
     case 0x84: case 0x8E: return 0x28;  // ä Ä
     case 0xE1: return 0x0C;             // ß
     default: break;
+      // clang-format on
   }
   if (ch == 0) return 0;
   for (std::string_view row : {kRowLower, kRowUpper}) {

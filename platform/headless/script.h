@@ -31,20 +31,20 @@ constexpr uint8_t kBreakBit = 0x80;
 constexpr uint32_t kDefaultGapMs = 100;
 
 enum class StepKind : uint8_t {
-  Type,      // keys: one per character
-  Key,       // keys: one per name
-  Alt,       // Alt tapped alone
-  AltKey,    // keys[0] typed while Alt is held
-  Down,      // keys[0] pressed and held (alt_key: the Alt key)
-  Up,        // keys[0] released (alt_key: the Alt key)
-  Wait,      // ms
-  Gap,       // ms
-  Mouse,     // x, y: 1-based text cell
-  MousePx,   // x, y: screen pixel
-  Press,     // button
-  Release,   // button
-  Click,     // button
-  Shot,      // name
+  Type,     // keys: one per character
+  Key,      // keys: one per name
+  Alt,      // Alt tapped alone
+  AltKey,   // keys[0] typed while Alt is held
+  Down,     // keys[0] pressed and held (alt_key: the Alt key)
+  Up,       // keys[0] released (alt_key: the Alt key)
+  Wait,     // ms
+  Gap,      // ms
+  Mouse,    // x, y: 1-based text cell
+  MousePx,  // x, y: screen pixel
+  Press,    // button
+  Release,  // button
+  Click,    // button
+  Shot,     // name
 };
 
 struct ScriptStep {
@@ -71,7 +71,14 @@ std::optional<ScriptError> ParseScript(std::string_view text, std::vector<Script
 
 // The script as a timeline of machine inputs, in microseconds of program time since the start.
 enum class InputKind : uint8_t {
-  KeyPress, KeyRelease, AltPress, AltRelease, MouseCell, MousePixel, ButtonPress, ButtonRelease,
+  KeyPress,
+  KeyRelease,
+  AltPress,
+  AltRelease,
+  MouseCell,
+  MousePixel,
+  ButtonPress,
+  ButtonRelease,
   Shot,
 };
 

@@ -42,7 +42,8 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string* error
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
-    const uint32_t* src = image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
+    const uint32_t* src =
+        image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
     for (int x = 0; x < image.width; ++x) {
       row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(src[x] >> 16);
       row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
@@ -71,7 +72,8 @@ bool ReadPng(const std::string& path, RgbImage& image, std::string* error) {
   image.height = static_cast<int>(img.height);
   image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
   for (size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] = (uint32_t{data[i * 3]} << 16) | (uint32_t{data[i * 3 + 1]} << 8) | data[i * 3 + 2];
+    image.pixels[i] =
+        (uint32_t{data[i * 3]} << 16) | (uint32_t{data[i * 3 + 1]} << 8) | data[i * 3 + 2];
   return true;
 }
 

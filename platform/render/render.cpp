@@ -105,8 +105,8 @@ RgbImage RenderText(const Video& v, const RenderOptions& options) {
       // The driver's default text cursor: screen mask 0x77FF, cursor mask 0x7700, so the cell
       // under it loses blink and intensity and shows its colours swapped.
       if (col == mouse_col && row == mouse_row) attr = (attr & 0x77) ^ 0x77;
-      const CellLook look = mono ? MonoLook(attr, options.blink_visible)
-                                 : ColourLook(attr, options.blink_visible);
+      const CellLook look =
+          mono ? MonoLook(attr, options.blink_visible) : ColourLook(attr, options.blink_visible);
       const auto& glyph = kTextFont[cell[0]];
       const bool has_cursor = cursor_on && cursor.column == col && cursor.row == row;
       for (int y = 0; y < kCellHeight; ++y) {
@@ -125,10 +125,12 @@ RgbImage RenderText(const Video& v, const RenderOptions& options) {
 
 // The graphics mouse cursor: an arrow, its tip at the hot spot ('X' black edge, '.' white).
 constexpr const char* kArrow[] = {
+    // clang-format off
     "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",
     "X.....X",    "X......X",   "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
     "X.X X..X",   "XX  X..X",   "X    X..X",  "     X..X",  "      X..X", "      X..X",
     "       XX",
+    // clang-format on
 };
 
 RgbImage RenderGraphics(const Video& v, const RenderOptions& options) {

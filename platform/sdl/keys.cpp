@@ -193,7 +193,6 @@ const KeypadKey* FindKeypad(SDL_Scancode sc) {
   return nullptr;
 }
 
-
 bool IsAltKey(SDL_Scancode sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
 
 void Push(KeyEffects& out, BiosKey key) {

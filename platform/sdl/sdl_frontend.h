@@ -10,10 +10,10 @@
 namespace pc {
 
 struct SdlOptions {
-  std::string title;       // window title, e.g. "MATHE-Ziffel"
-  int scale = 0;           // whole scale factor of the 640 x 480 frame; 0 = the largest that fits
+  std::string title;  // window title, e.g. "MATHE-Ziffel"
+  int scale = 0;      // whole scale factor of the 640 x 480 frame; 0 = the largest that fits
   bool fullscreen = false;
-  bool mute = false;       // no sound at all
+  bool mute = false;               // no sound at all
   bool display_on_demand = false;  // look for a display only when the window must open
 };
 

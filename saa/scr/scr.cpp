@@ -22,7 +22,6 @@ constexpr std::array<int, kTabellenZeilen + 1> kZeilenOffset = [] {
   return t;
 }();
 
-
 uint8_t* Ziel() { return g_scr.ziel; }
 
 // Cell index of (x, y) on the 2000-cell screen, or -1 outside it.

@@ -34,7 +34,6 @@ namespace {
 
 WinState g_win;
 
-
 constexpr uint8_t kSchattenMono = 176;  // ░
 constexpr uint32_t kKlingelHz = 400;
 constexpr uint32_t kKlingelMs = 200;

@@ -14,7 +14,8 @@
 
 // Every printed line that is not empty begins with this margin.
 inline constexpr std::string_view kPrintMargin = "               ";
-inline constexpr std::string_view kPrintRuleLine = "               ===================================";
+inline constexpr std::string_view kPrintRuleLine =
+    "               ===================================";
 inline constexpr int kWorksheetTaskCount = 25;
 inline constexpr int kWorksheetBlockSize = 5;
 
@@ -44,5 +45,5 @@ std::string TaskJson(const tasks::TasksState& state, int lastB);
 // ziffel --worksheet TOPIC [--count N] [--answers] [--json]; args are the words after the
 // program name; the random source reseeds from `clock`. Returns the exit code: 0, 2 for bad
 // usage, 1 when the output cannot be written.
-int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
-                        std::ostream& err, tasks::TimeOfDayClock clock);
+int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                        tasks::TimeOfDayClock clock);

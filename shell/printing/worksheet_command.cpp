@@ -218,14 +218,14 @@ std::string TaskJson(const tasks::TasksState& state, int lastB) {
   j += ',';
   text("compareRight", t.compareRight.view());
   j += ',';
-  text("expectedSign", t.expectedSign == '\0' ? std::string_view{}
-                                               : std::string_view(&t.expectedSign, 1));
+  text("expectedSign",
+       t.expectedSign == '\0' ? std::string_view{} : std::string_view(&t.expectedSign, 1));
   j += '}';
   return j;
 }
 
-int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
-                        std::ostream& err, tasks::TimeOfDayClock clock) {
+int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                        tasks::TimeOfDayClock clock) {
   const std::optional<Options> options = ParseOptions(args, err);
   if (!options) {
     return 2;

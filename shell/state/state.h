@@ -8,9 +8,9 @@ namespace shell {
 
 // Set at start-up and never reset while the program runs; nothing is kept on disk.
 struct SettingsRecord {
-  bool soundOn = true;          // the sound dialog; read by PlayChirp
-  int16_t pauseInterval = 7;    // tasks between kaleidoscope pauses, 3 to 100
-  bool protocolOn = false;      // toggled with "P" in a session
+  bool soundOn = true;        // the sound dialog; read by PlayChirp
+  int16_t pauseInterval = 7;  // tasks between kaleidoscope pauses, 3 to 100
+  bool protocolOn = false;    // toggled with "P" in a session
 };
 SettingsRecord& Settings();
 

@@ -1,13 +1,13 @@
 // The task model: catalogue, GenerateTask and the lastB chain, NumberText, text fields and the
 // random source.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <climits>
 #include <map>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "oracle.h"
 #include "support.h"
@@ -29,6 +29,7 @@ struct CatalogueEntry {
 };
 
 const CatalogueEntry kCatalogue[] = {
+    // clang-format off
     {11, 101, "30 + 6 = ?, 4 + 56 = ?", 2},
     {21, 102, "73 + 5 = ?, 39 - 2 = ?, ohne \x9A" "bertrag", 2},
     {31, 103, "Wenn a + 6 = 27, so a = ? ", 2},
@@ -61,6 +62,7 @@ const CatalogueEntry kCatalogue[] = {
     {83, 308, "Mal-, Teil- und Plus-Aufgaben", 3},
     {93, 309, "Teil- und Minus-Aufgaben, auch mit Klammer", 4},
     {103, 310, "Teil- und Plus-Aufgaben, auch mit Klammer", 3},
+    // clang-format on
 };
 
 bool IsSignTopic(int code) { return code == 41 || code == 101; }
@@ -227,8 +229,10 @@ TEST_F(GenerateTaskTest, ReseedsBeforeThePickAndBeforeEveryPool) {
 
 TEST(NumberText, WritesDecimalWithoutPadding) {
   const std::pair<std::int32_t, const char*> cases[] = {
+      // clang-format off
       {0, "0"}, {-6, "-6"}, {158, "158"}, {7, "7"}, {100, "100"}, {-100, "-100"},
       {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+      // clang-format on
   };
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(tasks::NumberText(value), text);
@@ -274,12 +278,14 @@ TEST_F(RandomSourceTest, PoolValuesCoverTheirRangesUniformly) {
     int low, high;
   };
   const Field fields[] = {
+      // clang-format off
       {"A", &tasks::TaskPool::A, 4, 9}, {"B", &tasks::TaskPool::B, 2, 9},
       {"C", &tasks::TaskPool::C, 2, 9}, {"E", &tasks::TaskPool::E, 1, 5},
       {"F", &tasks::TaskPool::F, 1, 5}, {"G", &tasks::TaskPool::G, 2, 9},
       {"H", &tasks::TaskPool::H, 1, 99}, {"I", &tasks::TaskPool::I, 1, 99},
       {"J", &tasks::TaskPool::J, 2, 9}, {"K", &tasks::TaskPool::K, 1, 99},
       {"L", &tasks::TaskPool::L, 1, 99},
+      // clang-format on
   };
   constexpr int kPools = 99 * 400;
   std::map<std::string, std::map<int, int>> seen;

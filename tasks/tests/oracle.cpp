@@ -45,6 +45,7 @@ Text T(int v) { return {std::to_string(v)}; }
 
 // Integer division in C++ truncates towards zero, like div.
 #define POOL [[maybe_unused]] const auto [A, B, C, E, F, G, H, I, J, K, L] = p
+// clang-format off
 #define NUMBER(topic, variant, keeps, cond, text, ans)                          \
   OracleRow {                                                                   \
     topic, variant, false, keeps, [](const P& p) { POOL; return bool(cond); }, \
@@ -61,9 +62,11 @@ Text T(int v) { return {std::to_string(v)}; }
   }
 #define SETS false
 #define KEEPS true
+// clang-format on
 
 const std::vector<OracleRow>& OracleRows() {
   static const std::vector<OracleRow> rows = {
+      // clang-format off
       NUMBER(11, 1, SETS, true, T(10 * B) + " + " + T(C) + " = ", 10 * B + C),
       NUMBER(11, 2, SETS, true, T(B) + " + " + T(10 * C - B) + " = ", 10 * C),
 
@@ -216,6 +219,7 @@ const std::vector<OracleRow>& OracleRows() {
       NUMBER(103, 1, SETS, true, T(B * C) + " : " + T(B) + " + " + T(B * E) + " : " + T(B) + " = ", C + E),
       NUMBER(103, 2, SETS, true, T(B * C) + " : " + T(B) + " + " + T(J * G) + " : " + T(J) + " = ", C + G),
       NUMBER(103, 3, SETS, C + E <= 10, "(" + T(B * C) + " + " + T(B * E) + ") : " + T(B) + " = ", C + E),
+      // clang-format on
   };
   return rows;
 }

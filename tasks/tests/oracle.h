@@ -27,11 +27,11 @@ struct OracleRow {
   int variant;
   bool sign;
   bool keepsLastB;
-  std::function<bool(const P&)> condition;           // besides B != lastB
-  std::function<std::string(const P&)> question;     // number task: the question; sign: left side
-  std::function<int(const P&)> answer;               // number task: the answer; sign: left value
-  std::function<std::string(const P&)> right;        // sign task: the right side
-  std::function<int(const P&)> rightValue;           // sign task
+  std::function<bool(const P&)> condition;        // besides B != lastB
+  std::function<std::string(const P&)> question;  // number task: the question; sign: left side
+  std::function<int(const P&)> answer;            // number task: the answer; sign: left value
+  std::function<std::string(const P&)> right;     // sign task: the right side
+  std::function<int(const P&)> rightValue;        // sign task
 };
 
 const std::vector<OracleRow>& OracleRows();

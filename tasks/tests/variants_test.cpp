@@ -1,9 +1,9 @@
 // Every variant of the three menu parts against the independent table in oracle.cpp.
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "oracle.h"
 #include "support.h"
@@ -17,7 +17,9 @@ namespace {
 using tasks::g_tasks;
 
 P RandomPool(std::mt19937& rng) {
-  auto in = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  auto in = [&rng](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+  };
   P p;
   p.A = in(4, 9);
   p.B = in(2, 9);
@@ -33,7 +35,9 @@ P RandomPool(std::mt19937& rng) {
   return p;
 }
 
-bool Accepts(const OracleRow& row, const P& p, int lastB) { return p.B != lastB && row.condition(p); }
+bool Accepts(const OracleRow& row, const P& p, int lastB) {
+  return p.B != lastB && row.condition(p);
+}
 
 P AcceptedPool(const OracleRow& row, int lastB, std::mt19937& rng) {
   for (;;) {
@@ -107,7 +111,8 @@ TEST_P(VariantRow, TakesExactlyThePoolsItsConditionAllows) {
     script.Install();
     ASSERT_NO_THROW(tasks::BuildVariant(variant)) << drawn;
     const bool accepted = Accepts(row(), drawn, kLastB);
-    SCOPED_TRACE(::testing::Message() << "drawn " << drawn << (accepted ? " accepted" : " rejected"));
+    SCOPED_TRACE(::testing::Message()
+                 << "drawn " << drawn << (accepted ? " accepted" : " rejected"));
     EXPECT_EQ(script.values->size(), accepted ? 11u : 0u);
     EXPECT_EQ(tasks::g_random.reseeds, accepted ? 1u : 2u);
     ExpectTaskBuiltFrom(row(), accepted ? drawn : fallback, kLastB);
@@ -157,8 +162,8 @@ struct Example {
   P pool;
   int lastB;
   const char* question;
-  int answer;          // number tasks
-  char expectedSign;   // sign tasks
+  int answer;         // number tasks
+  char expectedSign;  // sign tasks
   int lastB_after;
 };
 
@@ -212,6 +217,7 @@ struct Rejection {
 
 // Pools on the wrong side of a condition's boundary, or repeating lastB.
 const Rejection kRejections[] = {
+    // clang-format off
     {13, 1, {.A = 4, .B = 2, .C = 9}, 0},           // 9 is not less than 8
     {13, 3, {.B = 2, .C = 2, .E = 4}, 0},
     {13, 3, {.B = 2, .C = 2, .E = 5}, 0},
@@ -227,12 +233,14 @@ const Rejection kRejections[] = {
     {102, 1, {.B = 5, .C = 6}, 0},                  // bracket sum 11
     {52, 1, {.B = 6, .C = 3}, 6},                   // B repeats lastB
     {93, 2, {.B = 6, .C = 3}, 6},
+    // clang-format on
 };
 
 TEST(VariantTables, RejectTheBoundaryPools) {
   std::mt19937 rng(3);
   for (const Rejection& r : kRejections) {
-    SCOPED_TRACE(::testing::Message() << "topic " << r.topic << " variant " << r.variant << " " << r.pool);
+    SCOPED_TRACE(::testing::Message()
+                 << "topic " << r.topic << " variant " << r.variant << " " << r.pool);
     const OracleRow& row = OracleRowOf(r.topic, r.variant);
     ASSERT_FALSE(Accepts(row, r.pool, r.lastB));
     const P fallback = AcceptedPool(row, r.lastB, rng);

@@ -141,9 +141,11 @@ void DrawFonts() {
     y += R(0.025 * my);
     bgi::SetColor(0);
     switch (l.font) {
+      // clang-format off
       case 1: graphics::SelectTriplexFont(static_cast<int16_t>(l.size), 0); break;
       case 2: graphics::SelectSmallFont(static_cast<int16_t>(l.size), 0); break;
       default: graphics::SelectSansFont(static_cast<int16_t>(l.size), 0); break;
+        // clang-format on
     }
     if (l.user) bgi::SetUserCharSize(7, 3, 5, 2);
     const int x = R(0.02 * mx);

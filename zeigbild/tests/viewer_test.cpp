@@ -1,4 +1,6 @@
 // zeigbild and zeigbild-sofort end to end, through the headless front end.
+#include "zeigbild/viewer.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include "../tiff/tests/tiff_builder.h"
 #include "platform/png/png_writer.h"
 #include "testsupport/testsupport.h"
-#include "zeigbild/viewer.h"
 
 using namespace zbtest;
 
@@ -38,14 +39,15 @@ Screen FromShot(const fs::path& png) {
     for (int x = 0; x < s.width; ++x) {
       const std::uint32_t rgb = image.pixels[static_cast<std::size_t>(y * s.width + x)] & 0xFFFFFF;
       EXPECT_TRUE(rgb == 0 || rgb == 0xFFFFFF) << x << "," << y;
-      if (rgb == 0) s.bits[static_cast<std::size_t>(y * (s.width / 8) + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (rgb == 0)
+        s.bits[static_cast<std::size_t>(y * (s.width / 8) + x / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
   return s;
 }
 
 class Viewer : public testing::Test {
  protected:
-
   struct Result {
     int code = -1;
     std::string out, err;
@@ -56,7 +58,8 @@ class Viewer : public testing::Test {
   Result Run(const char* program, const std::string& args, const std::string& script = "") {
     fs::remove(dir_ / "final.png");
     fs::remove(dir_ / "final.txt");
-    std::string cmd = "cd '" + dir_.string() + "' && '" + program + "' --headless --final-shot final";
+    std::string cmd =
+        "cd '" + dir_.string() + "' && '" + program + "' --headless --final-shot final";
     if (!script.empty()) {
       std::ofstream(dir_ / "script.txt") << script;
       cmd += " --script script.txt";
@@ -75,7 +78,8 @@ class Viewer : public testing::Test {
 
   std::string Put(const std::string& name, const Bytes& bytes) const {
     std::ofstream(dir_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return name;
   }
 
@@ -89,7 +93,8 @@ TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {
   ASSERT_GE(cases.size(), 15u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " " + c.adapter);
-    const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, "--adapter " + c.adapter + " '" + (TestData() / c.file).string() + "'");
+    const Result r = Run(ZEIGBILD_SOFORT_PROGRAM,
+                         "--adapter " + c.adapter + " '" + (TestData() / c.file).string() + "'");
     EXPECT_EQ(r.code, c.exitCode) << r.err;
     EXPECT_EQ(r.out, c.stdoutText);
     EXPECT_EQ(r.graphics, c.kind == "show") << "a refusal comes before any graphics mode";
@@ -116,7 +121,8 @@ TEST_F(Viewer, OwnFixturesShowTheirReferenceScreens) {
     ASSERT_GT(part.width, 0) << file;
     for (const char* adapter : {"vga", "ega"}) {
       SCOPED_TRACE(file.filename().string() + " " + adapter);
-      const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, std::string("--adapter ") + adapter + " '" + file.string() + "'");
+      const Result r = Run(ZEIGBILD_SOFORT_PROGRAM,
+                           std::string("--adapter ") + adapter + " '" + file.string() + "'");
       EXPECT_EQ(r.code, 0) << r.err;
       EXPECT_EQ(r.out, "");
       const Screen shot = Shot();
@@ -140,10 +146,12 @@ TEST_F(Viewer, AdapterFirstThenUsage) {
     std::string out;
   };
   const AdapterCase cases[] = {
+      // clang-format off
       {"vga", "", kUsage},           {"ega", "", kUsage},
       {"mcga", "", kUsage},          {"cga", "", kNeedsAdapter},
       {"herc", "", kNeedsAdapter},   {"mda", "", kNeedsAdapter},
       {"cga", "BILD", kNeedsAdapter},
+      // clang-format on
   };
   for (const AdapterCase& c : cases) {
     SCOPED_TRACE(c.adapter);
@@ -168,10 +176,12 @@ TEST_F(Viewer, NameWithoutADotGetsTif) {
     const char* out;
   };
   const NameCase cases[] = {
+      // clang-format off
       {"BILD", 0, ""},          {"BILD.DAT", 0, ""}, {"sub.d/BILD", 0, ""},
       {"bild", 1, "File nicht gefunden\n"},  // bild.TIF
       {"sub.d/BILD.TIF", 1, "File nicht gefunden\n"},
       {"BILD.TIF extra args", 0, ""},
+      // clang-format on
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -195,9 +205,9 @@ TEST_F(Viewer, TooManyStripsAreRefusedBeforeTheScreenChanges) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "");
   const Screen s = Shot();
-  EXPECT_TRUE(s.Black(0, 199));   // stored 1: black
-  EXPECT_TRUE(s.Black(8, 0));     // beside the image
-  EXPECT_TRUE(s.Black(0, 200));   // below it
+  EXPECT_TRUE(s.Black(0, 199));  // stored 1: black
+  EXPECT_TRUE(s.Black(8, 0));    // beside the image
+  EXPECT_TRUE(s.Black(0, 200));  // below it
 }
 
 // Grey and colour images and compressions the reader cannot decode (CCITT Group 3 and 4, LZW,
@@ -205,12 +215,17 @@ TEST_F(Viewer, TooManyStripsAreRefusedBeforeTheScreenChanges) {
 TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
   TiffFile grey = Bilevel(8, 1, 1, {{0}});
   grey.fields[2] = Short(258, 8);
+  TiffFile rgb = Bilevel(8, 1, 1, {{0, 0, 0}});
+  rgb.fields[2] = Table(258, kShort, {8, 8, 8});
+  rgb.fields[4] = Short(262, 2);
+  rgb.fields.push_back(Short(277, 3));
   struct Refusal {
     TiffFile file;
     std::string out;
   };
   const Refusal cases[] = {
       {grey, kNotBilevel},
+      {rgb, kNotBilevel},
       {Bilevel(8, 1, 3, {{0}}), "Kompressionsart 3 wird nicht unterstützt\n"},
       {Bilevel(8, 1, 4, {{0}}), "Kompressionsart 4 wird nicht unterstützt\n"},
       {Bilevel(8, 1, 5, {{0}}), "Kompressionsart 5 wird nicht unterstützt\n"},
@@ -227,8 +242,8 @@ TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
     }
   }
   // The three it reads are shown.
-  for (const std::uint16_t compression : {zb::kTiffNoCompression, zb::kTiffCcittHuffman,
-                                          zb::kTiffPackBits}) {
+  for (const std::uint16_t compression :
+       {zb::kTiffNoCompression, zb::kTiffCcittHuffman, zb::kTiffPackBits}) {
     SCOPED_TRACE(compression);
     const Bytes strip = compression == zb::kTiffPackBits ? Bytes{0, 0xFF} : Bytes{0x35, 0};
     Put("bild.tif", Build(Bilevel(8, 1, compression, {strip})));
@@ -264,7 +279,8 @@ TEST_F(Viewer, EgaShows350RowsVga480) {
   Put("tall.tif", Build(Bilevel(8, 500, 1, {Bytes(500, 0x00)})));  // 500 white rows
   for (const char* adapter : {"ega", "vga"}) {
     SCOPED_TRACE(adapter);
-    const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, std::string("--adapter ") + adapter + " tall.tif");
+    const Result r =
+        Run(ZEIGBILD_SOFORT_PROGRAM, std::string("--adapter ") + adapter + " tall.tif");
     EXPECT_EQ(r.code, 0);
     const Screen s = Shot();
     EXPECT_EQ(s.width, 640);

@@ -16,7 +16,6 @@
 namespace zb {
 namespace {
 
-
 // Whole runs of PackBits are stored in words and may write up to this many bytes past the end
 // of the row into spare bytes behind it; literal runs may read as far past the read-ahead data.
 constexpr std::size_t kSpareBytes = 128 + 16;
@@ -110,10 +109,12 @@ std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) {
 
 std::size_t TypeSize(std::uint16_t type) {
   switch (type) {
+    // clang-format off
     case 1: case 2: case 6: case 7: return 1;   // BYTE ASCII SBYTE UNDEFINED
     case 3: case 8: return 2;                   // SHORT SSHORT
     case 5: case 10: case 12: return 8;         // RATIONAL SRATIONAL DOUBLE
     default: return 4;                          // LONG SLONG FLOAT and unknown types
+      // clang-format on
   }
 }
 
@@ -121,9 +122,11 @@ std::size_t TypeSize(std::uint16_t type) {
 // in either byte order, anything else is the field as a 32-bit number.
 std::uint32_t FieldValue(const Entry& e) {
   switch (TypeSize(e.type)) {
+    // clang-format off
     case 1: return e.field[0];
     case 2: return U16(e.field.data());
     default: return U32(e.field.data());
+      // clang-format on
   }
 }
 
@@ -159,6 +162,7 @@ bool HandleEntry(const Entry& e) {
   TiffImage& im = tiff.image;
   const bool single = e.count == 1;
   switch (e.tag) {
+    // clang-format off
     case 253: if (!single) return false; im.imageClass = Low8(FieldValue(e)); return true;
     case 254: if (!single) return false; im.newSubfileType = Low8(FieldValue(e)); return true;
     case 255: if (!single) return false; im.subfileType = Low8(FieldValue(e)); return true;
@@ -231,6 +235,7 @@ bool HandleEntry(const Entry& e) {
       return true;
     }
     default: return true;
+      // clang-format on
   }
 }
 
@@ -238,11 +243,13 @@ void DeriveClass() {
   TiffImage& im = tiff.image;
   if (im.imageClass != kTiffUnclassified) return;
   switch (im.photometric) {
+    // clang-format off
     case 0:
     case 1: im.imageClass = im.bitsPerSample[0] == 1 ? kTiffBilevel : kTiffGreyScale; break;
     case 2: im.imageClass = im.samplesPerPixel == 3 ? kTiffRgb : kTiffUnclassified; break;
     case 3: im.imageClass = im.samplesPerPixel == 1 ? kTiffPalette : kTiffUnclassified; break;
     default: im.imageClass = kTiffUnclassified; break;
+      // clang-format on
   }
 }
 
@@ -347,7 +354,8 @@ bool ReadPackBitsRow(std::span<std::uint8_t> row) {
       if (n < 128) {
         const std::size_t k = std::size_t{n} + 1;
         if (k > room || end - p < k + 1) break;
-        for (std::size_t i = 0; i < k; i += 16) std::memcpy(out + filled + i, ahead + p + 1 + i, 16);
+        for (std::size_t i = 0; i < k; i += 16)
+          std::memcpy(out + filled + i, ahead + p + 1 + i, 16);
         p += k + 1;
         taken += static_cast<std::int64_t>(k + 1);
         filled += k;
@@ -373,7 +381,10 @@ bool ReadPackBitsRow(std::span<std::uint8_t> row) {
       filled += got;
       taken += static_cast<std::int64_t>(got);
       tiff.literalLeft -= got;
-      if (got < want) { ok = false; break; }
+      if (got < want) {
+        ok = false;
+        break;
+      }
     } else if (tiff.repeatLeft > 0) {
       const std::size_t k = std::min(tiff.repeatLeft, row.size() - filled);
       std::memset(row.data() + filled, tiff.repeatByte, k);
@@ -381,12 +392,18 @@ bool ReadPackBitsRow(std::span<std::uint8_t> row) {
       tiff.repeatLeft -= k;
     } else {
       std::uint8_t n = 0;
-      if (!NextByte(n)) { ok = false; break; }
+      if (!NextByte(n)) {
+        ok = false;
+        break;
+      }
       ++taken;
       if (n < 128) {
         tiff.literalLeft = std::size_t{n} + 1;
       } else if (n > 128) {
-        if (!NextByte(tiff.repeatByte)) { ok = false; break; }
+        if (!NextByte(tiff.repeatByte)) {
+          ok = false;
+          break;
+        }
         ++taken;
         tiff.repeatLeft = 257u - n;
       }
@@ -439,8 +456,9 @@ void SetWhite(std::uint8_t* row, std::size_t from, std::size_t to) {
 
 void WriteDiagnostic(ccitt::Colour colour, const ccitt::Step& step, std::uint64_t run) {
   char text[64];
-  std::snprintf(text, sizeof text, "!!%c%3u:%llu %02X !!", colour == ccitt::Colour::Black ? 'S' : 'W',
-                unsigned{step.bits}, static_cast<unsigned long long>(run), unsigned{step.value});
+  std::snprintf(text, sizeof text, "!!%c%3u:%llu %02X !!",
+                colour == ccitt::Colour::Black ? 'S' : 'W', unsigned{step.bits},
+                static_cast<unsigned long long>(run), unsigned{step.value});
   Write(text);
 }
 
@@ -460,11 +478,17 @@ bool ReadCcittRow(std::span<std::uint8_t> row) {
     for (;;) {
       if (in.count < ccitt::kMaxCodeBits) in.Refill();
       const ccitt::Step step = table[in.bits >> (64 - ccitt::kMaxCodeBits)];
-      if (step.bits > in.count) { ok = false; break; }
+      if (step.bits > in.count) {
+        ok = false;
+        break;
+      }
       in.bits <<= step.bits;
       in.count -= step.bits;
       rowBits += step.bits;
-      if (step.outcome == ccitt::Outcome::MakeUp) { run += step.value; continue; }
+      if (step.outcome == ccitt::Outcome::MakeUp) {
+        run += step.value;
+        continue;
+      }
       if (step.outcome == ccitt::Outcome::Terminating) run += step.value;
       if (step.outcome == ccitt::Outcome::InvalidBell) Bell();
       if (step.outcome == ccitt::Outcome::Invalid || step.outcome == ccitt::Outcome::InvalidBell) {
@@ -527,7 +551,8 @@ bool TiffOpen(const std::string& fileName) {
 
   tiff.error = kTiffErrorRead;
   std::array<std::uint8_t, 2> countBytes{};
-  if (ReadAt(ifd, countBytes.data(), countBytes.size()) != countBytes.size()) return Fail(kTiffErrorRead);
+  if (ReadAt(ifd, countBytes.data(), countBytes.size()) != countBytes.size())
+    return Fail(kTiffErrorRead);
   const std::uint16_t entryCount = U16(countBytes.data());
   if (entryCount > kTiffMaxEntries) return Fail(kTiffErrorDirectorySize, entryCount);
 
@@ -558,6 +583,7 @@ bool TiffOpen(const std::string& fileName) {
 std::string TiffErrorMessage(int code, std::uint32_t detail) {
   char text[80];
   switch (code) {
+    // clang-format off
     case kTiffErrorNone: return {};
     case kTiffErrorOpen: return "File nicht gefunden";
     case kTiffErrorRead: return "File Lesefehler";
@@ -577,6 +603,7 @@ std::string TiffErrorMessage(int code, std::uint32_t detail) {
       return text;
     case kTiffErrorEntry: return "nicht interpretierbarer Eintrag in IFD";
     default: return "unbekannter Fehler";
+      // clang-format on
   }
 }
 
@@ -609,9 +636,11 @@ std::span<std::uint8_t> TiffReadRow() {
   // A row of width 0 takes nothing from the data.
   if (!row.empty()) {
     switch (tiff.image.compression) {
+      // clang-format off
       case kTiffNoCompression: complete = ReadUncompressedRow(row); break;
       case kTiffCcittHuffman: complete = ReadCcittRow(row); break;
       default: complete = ReadPackBitsRow(row); break;
+        // clang-format on
     }
   }
   // A row that ran into the end of the file uses up its strip.

@@ -55,17 +55,17 @@ struct TiffImage {
   std::uint8_t photometric = 0;
   std::uint8_t fillOrder = 1;  // kept: bits are always taken most significant first
   std::uint8_t samplesPerPixel = 1;
-  std::uint16_t rowsPerStrip = 0;                  // kept
-  std::array<std::uint32_t, 2> xResolution{0, 0};  // kept
-  std::array<std::uint32_t, 2> yResolution{0, 0};  // kept
-  std::uint8_t planarConfiguration = 1;            // kept
-  std::uint16_t grayResponseUnit = 0;              // kept
-  std::uint32_t grayResponseCount = 0;             // kept
+  std::uint16_t rowsPerStrip = 0;                      // kept
+  std::array<std::uint32_t, 2> xResolution{0, 0};      // kept
+  std::array<std::uint32_t, 2> yResolution{0, 0};      // kept
+  std::uint8_t planarConfiguration = 1;                // kept
+  std::uint16_t grayResponseUnit = 0;                  // kept
+  std::uint32_t grayResponseCount = 0;                 // kept
   std::array<std::uint16_t, 256> grayResponseCurve{};  // kept
-  std::uint8_t resolutionUnit = 2;                 // kept
-  std::uint8_t tag301 = 1;                         // kept
-  std::array<TiffColour, 256> colourMap{};         // kept
-  std::uint16_t stripCount = 1;  // as declared, even above kTiffMaxStrips
+  std::uint8_t resolutionUnit = 2;                     // kept
+  std::uint8_t tag301 = 1;                             // kept
+  std::array<TiffColour, 256> colourMap{};             // kept
+  std::uint16_t stripCount = 1;                        // as declared, even above kTiffMaxStrips
   std::array<TiffStrip, kTiffMaxStrips> strips{};
 };
 

@@ -13,11 +13,13 @@ TEST(Cp437, EveryByteRoundTripsThroughUtf8) {
 }
 
 TEST(Cp437, GermanLettersAndBoxCharacters) {
+  // clang-format off
   const struct { const char* utf8; const char* cp437; } cases[] = {
       {"ä", "\x84"}, {"ö", "\x94"}, {"ü", "\x81"}, {"Ä", "\x8E"}, {"Ö", "\x99"},
       {"Ü", "\x9A"}, {"ß", "\xE1"}, {"│", "\xB3"}, {"═", "\xCD"}, {"█", "\xDB"},
       {"Grüße", "Gr\x81\xE1" "e"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(pc::Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
     EXPECT_EQ(pc::Cp437ToUtf8(c.cp437), c.utf8) << c.utf8;
@@ -31,8 +33,10 @@ TEST(Cp437, ControlsStayControlsAsTextButShowAsGlyphsOnScreen) {
 
 TEST(Cp437, UnknownAndMalformedInputBecomesTheFallback) {
   EXPECT_EQ(pc::Utf8ToCp437("€x"), "?x");
+  // clang-format off
   EXPECT_EQ(pc::Utf8ToCp437("\xC3"), "?");              // cut short
   EXPECT_EQ(pc::Utf8ToCp437("\xC0\xAF" "a"), "?a");       // overlong form
+  // clang-format on
   EXPECT_EQ(pc::Utf8ToCp437("\xED\xA0\x80", '_'), "_");  // surrogate
 }
 

@@ -70,10 +70,10 @@ TEST(Clock, ParsesLocalDateAndTime) {
             (19723LL * 86400 + 8 * 3600) * 1'000'000);
   EXPECT_EQ(pc::ParseClock("2024-02-29 23:59:59").value_or(-1),
             (19782LL * 86400 + 86399) * 1'000'000);
-  for (const char* bad : {"", "2024-02-30 00:00:00", "2023-02-29 00:00:00", "2024-13-01 00:00:00",
-                          "2024-01-01 24:00:00", "2024-01-01 00:60:00", "2024-01-01 00:00:60",
-                          "2024-1-01 00:00:00", "2024-01-01T00:00:00", "2024-01-01 00:00:00x",
-                          "2024-01-0a 00:00:00"})
+  for (const char* bad :
+       {"", "2024-02-30 00:00:00", "2023-02-29 00:00:00", "2024-13-01 00:00:00",
+        "2024-01-01 24:00:00", "2024-01-01 00:60:00", "2024-01-01 00:00:60", "2024-1-01 00:00:00",
+        "2024-01-01T00:00:00", "2024-01-01 00:00:00x", "2024-01-0a 00:00:00"})
     EXPECT_FALSE(pc::ParseClock(bad)) << bad;
   const int64_t real = pc::RealLocalMicroseconds();
   EXPECT_GT(real, *pc::ParseClock("2020-01-01 00:00:00"));
@@ -131,9 +131,10 @@ TEST_F(HeadlessTest, ScanPortAndAltFlag) {
 }
 
 TEST_F(HeadlessTest, MouseCellsAndPixelsInDriverUnits) {
-  pc::HeadlessFrontEnd& fe = Start("mouse 1 1\nmouse 80 25\nmousepx 333 199\npress left\n"
-                                   "press right\nrelease left\nclick right\nmouse 11 31\n"
-                                   "mousepx 333 199\n");
+  pc::HeadlessFrontEnd& fe = Start(
+      "mouse 1 1\nmouse 80 25\nmousepx 333 199\npress left\n"
+      "press right\nrelease left\nclick right\nmouse 11 31\n"
+      "mousepx 333 199\n");
   EXPECT_EQ(pc::MouseReset(), 2);
   struct Expected {
     int64_t at_ms;
@@ -141,9 +142,11 @@ TEST_F(HeadlessTest, MouseCellsAndPixelsInDriverUnits) {
     int x, y;
   };
   const Expected text[] = {
+      // clang-format off
       {100, 0, 0, 0}, {200, 0, 632, 192}, {300, 0, 328, 96},  // 8 units a cell, 640 x 200
       {400, 1, 328, 96}, {500, 3, 328, 96}, {600, 2, 328, 96},
       {700, 2, 328, 96}, {750, 0, 328, 96},  // click: pressed, then released half a gap later
+      // clang-format on
   };
   for (const Expected& e : text) {
     At(fe, e.at_ms);
@@ -170,7 +173,9 @@ TEST_F(HeadlessTest, MouseCellsAndPixelsInDriverUnits) {
 TEST_F(HeadlessTest, TextShotWritesPictureCharactersAndAttributes) {
   pc::HeadlessFrontEnd& fe = Start("wait 10\nshot screen\n");
   uint8_t* page = pc::TextPage(0);
-  const char* text = "Gr\x94\xe1" "e";  // Größe
+  const char* text =
+      "Gr\x94\xe1"
+      "e";  // Größe
   for (int i = 0; text[i]; ++i) {
     page[i * 2] = static_cast<uint8_t>(text[i]);
     page[i * 2 + 1] = 0x1E;
@@ -239,11 +244,13 @@ TEST_F(HeadlessTest, LingerEndsAProgramStuckPolling) {
     std::function<void()> body;
   };
   const Case cases[] = {
+      // clang-format off
       {"waiting for a key", [] { pc::BiosReadKey(), pc::BiosReadKey(); }},
       {"polling the keyboard", [] { while (!pc::KeyPressed() || pc::ReadKey() != 27) {} }},
       {"sleeping", [] { for (;;) pc::Delay(7); }},
       {"reading the clock", [] { for (;;) pc::BiosTicks(); }},
       {"reading the shift flags", [] { for (;;) pc::BiosShiftFlags(); }},
+      // clang-format on
   };
   for (const Case& c : cases) {
     pc::HeadlessFrontEnd& fe = Start("key a\nwait 300\n", 500);

@@ -56,7 +56,8 @@ TEST(ScriptParser, TypedTextIsCodePage437) {
 
 TEST(ScriptParser, CommentsBlankLinesAndLineNumbers) {
   std::vector<pc::ScriptStep> steps;
-  const auto error = pc::ParseScript("# start\n\n   \r\n  # indented\nkey Enter\r\nwait 5\n", steps);
+  const auto error =
+      pc::ParseScript("# start\n\n   \r\n  # indented\nkey Enter\r\nwait 5\n", steps);
   ASSERT_FALSE(error);
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(steps[0].line, 5);
@@ -80,7 +81,7 @@ TEST(ScriptParser, BadLinesNameTheirLine) {
       "alt \xE2\x94\x80",  // a box-drawing character has no key, so no Alt code
       "down",
       "down a b",
-      "up a",               // not held
+      "up a",  // not held
       "wait",
       "wait -1",
       "wait 1.5",
@@ -129,6 +130,7 @@ TEST(Keys, BiosCodesAndMakeCodes) {
     uint8_t alt_character, alt_scan;
   };
   const Case cases[] = {
+      // clang-format off
       {"Enter", 13, 0x1C, 0x1C, 0, 0x1C},   {"esc", 27, 0x01, 0x01, 0, 0x01},
       {"Backspace", 8, 0x0E, 0x0E, 0, 0x0E}, {"Tab", 9, 0x0F, 0x0F, 0, 0xA5},
       {"Space", 32, 0x39, 0x39, 32, 0x39},  {"F1", 0, 59, 59, 0, 0x68},
@@ -145,6 +147,7 @@ TEST(Keys, BiosCodesAndMakeCodes) {
       {"-", '-', 0x0C, 0x0C, 0, 0x82},      {"+", '+', 0x0D, 0x0D, 0, 0x83},
       {"?", '?', 0x35, 0x35, 0, 0x35},      {"ü", 0x81, 0x1A, 0x1A, 0, 0x1A},
       {"ß", 0xE1, 0x0C, 0x0C, 0, 0x82},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto k = pc::KeyByName(c.name);
@@ -186,10 +189,12 @@ TEST(Timeline, StepsAreSpacedByTheGap) {
     InputKind kind;
   };
   const Expected expected[] = {
+      // clang-format off
       {100, InputKind::KeyPress},    {150, InputKind::KeyRelease},
       {200, InputKind::KeyPress},    {250, InputKind::KeyRelease},
       {1300, InputKind::ButtonPress}, {1350, InputKind::ButtonRelease},
       {1350, InputKind::Shot},       {1370, InputKind::MouseCell},
+      // clang-format on
   };
   ASSERT_EQ(t.inputs.size(), std::size(expected));
   for (size_t i = 0; i < t.inputs.size(); ++i) {
@@ -201,9 +206,9 @@ TEST(Timeline, StepsAreSpacedByTheGap) {
 
 TEST(Timeline, AltKeyHoldsAltAroundTheKey) {
   const pc::Timeline t = Schedule("alt f\nalt\ndown Alt\nkey x\nup Alt\nwait 500\n");
-  const InputKind kinds[] = {InputKind::AltPress,   InputKind::KeyPress,   InputKind::KeyRelease,
-                             InputKind::AltRelease, InputKind::AltPress,   InputKind::AltRelease,
-                             InputKind::AltPress,   InputKind::KeyPress,   InputKind::KeyRelease,
+  const InputKind kinds[] = {InputKind::AltPress,   InputKind::KeyPress, InputKind::KeyRelease,
+                             InputKind::AltRelease, InputKind::AltPress, InputKind::AltRelease,
+                             InputKind::AltPress,   InputKind::KeyPress, InputKind::KeyRelease,
                              InputKind::AltRelease};
   const int64_t at_ms[] = {100, 125, 150, 175, 200, 250, 300, 400, 450, 500};
   ASSERT_EQ(t.inputs.size(), std::size(kinds));
@@ -216,7 +221,7 @@ TEST(Timeline, AltKeyHoldsAltAroundTheKey) {
 
 TEST(Timeline, ZeroGapKeepsTheOrderOfEachStep) {
   const pc::Timeline t = Schedule("gap 0\nalt f\nkey a\n");
-  const InputKind kinds[] = {InputKind::AltPress, InputKind::KeyPress, InputKind::KeyRelease,
+  const InputKind kinds[] = {InputKind::AltPress,   InputKind::KeyPress, InputKind::KeyRelease,
                              InputKind::AltRelease, InputKind::KeyPress, InputKind::KeyRelease};
   ASSERT_EQ(t.inputs.size(), std::size(kinds));
   for (size_t i = 0; i < t.inputs.size(); ++i) {

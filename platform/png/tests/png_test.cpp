@@ -1,6 +1,6 @@
-#include "platform/png/png_writer.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/png/png_writer.h"
 
 namespace {
 

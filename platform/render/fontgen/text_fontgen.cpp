@@ -32,7 +32,7 @@ struct Font {
   std::string name;
   std::vector<Glyph> glyphs;
   std::map<char32_t, size_t> by_unicode;  // first glyph that lists the code point
-  int coverage = 0;                        // code page 437 glyphs present
+  int coverage = 0;                       // code page 437 glyphs present
 };
 
 struct Failure : std::runtime_error {
@@ -137,7 +137,8 @@ struct Drawing {
 };
 
 constexpr Drawing kDrawings[] = {
-    {0x25BA,  // black right-pointing pointer
+    {0x25BA,       // black right-pointing pointer
+                   // clang-format off
      "........" "........" "#......." "##......" "###....." "####...." "#####..." "#######."
      "#####..." "####...." "###....." "##......" "#......." "........" "........" "........"},
     {0x25C4,  // black left-pointing pointer
@@ -170,6 +171,7 @@ constexpr Drawing kDrawings[] = {
     {0x25A0,  // black square
      "........" "........" "........" "........" ".#####.." ".#####.." ".#####.." ".#####.."
      ".#####.." ".#####.." ".#####.." "........" "........" "........" "........" "........"},
+                   // clang-format on
     {0x0020, ""},  // blank (also byte 0)
     {0x00A0, ""},  // no-break space
 };
@@ -257,33 +259,42 @@ int Run(const std::filesystem::path& dir, const std::filesystem::path& out_path)
       << "// The glyphs come from u_vga16 (see LICENSE.fonts):\n"
       << "// Copyright (C) 2000, 2001 by Dmitry Bolkhovityanov.  All Rights Reserved.\n"
       << "// Permission is hereby granted, free of charge, to any person obtaining a copy of this\n"
-      << "// software and associated documentation files (the \"Software\"), to deal in the Software\n"
+      << "// software and associated documentation files (the \"Software\"), to deal in the "
+         "Software\n"
       << "// without restriction, including without limitation the rights to use, copy, modify,\n"
       << "// merge, publish, distribute, sublicense, and/or sell copies of the Software, and to\n"
       << "// permit persons to whom the Software is furnished to do so, subject to the following\n"
-      << "// conditions: The above copyright notice and this permission notice shall be included in\n"
+      << "// conditions: The above copyright notice and this permission notice shall be included "
+         "in\n"
       << "// all copies or substantial portions of the Software.\n"
-      << "// THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED,\n"
+      << "// THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR "
+         "IMPLIED,\n"
       << "// INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A\n"
-      << "// PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE XFREE86 PROJECT BE LIABLE\n"
+      << "// PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE XFREE86 PROJECT BE "
+         "LIABLE\n"
       << "// FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR\n"
-      << "// OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER\n"
+      << "// OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR "
+         "OTHER\n"
       << "// DEALINGS IN THE SOFTWARE.\n"
-      << "// Except as contained in this notice, the name of Dmitry Bolkhovityanov shall not be used\n"
-      << "// in advertising or otherwise to promote the sale, use or other dealings in this Software\n"
+      << "// Except as contained in this notice, the name of Dmitry Bolkhovityanov shall not be "
+         "used\n"
+      << "// in advertising or otherwise to promote the sale, use or other dealings in this "
+         "Software\n"
       << "// without prior written authorization from the Dmitry Bolkhovityanov.\n"
       << "#include \"platform/render/text_font.h\"\n\nnamespace pc {\n\n"
       << "const std::array<std::array<uint8_t, 16>, 256> kTextFont = {{\n";
   for (int b = 0; b < 256; ++b) {
     out << "    {{";
     for (int r = 0; r < kHeight; ++r) {
-      std::snprintf(hex, sizeof hex, "0x%02X", table[static_cast<size_t>(b)][static_cast<size_t>(r)]);
+      std::snprintf(hex, sizeof hex, "0x%02X",
+                    table[static_cast<size_t>(b)][static_cast<size_t>(r)]);
       out << hex << (r + 1 < kHeight ? "," : "");
     }
     std::snprintf(hex, sizeof hex, "%02X", b);
     out << "}},  // " << hex << "\n";
   }
-  out << "}};\n\nconst char* const kTextFontSource = \"" << fonts[0].name << "\";\n\n}  // namespace pc\n";
+  out << "}};\n\nconst char* const kTextFontSource = \"" << fonts[0].name
+      << "\";\n\n}  // namespace pc\n";
   out.close();
   if (!out) {
     std::fprintf(stderr, "text_fontgen: cannot write %s\n", out_path.c_str());

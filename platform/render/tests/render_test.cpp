@@ -43,8 +43,13 @@ TEST_F(RenderTest, FontHasVgaShapes) {
   for (uint8_t row : pc::kTextFont[0xCD]) lines += row == 0xFF;
   EXPECT_EQ(lines, 2);
   // Each of the German letters has its own glyph, distinct from its base letter.
-  for (auto [umlaut, base] : {std::pair{0x84, 'a'}, {0x94, 'o'}, {0x81, 'u'}, {0x8E, 'A'},
-                              {0x99, 'O'}, {0x9A, 'U'}, {0xE1, 'B'}})
+  for (auto [umlaut, base] : {std::pair{0x84, 'a'},
+                              {0x94, 'o'},
+                              {0x81, 'u'},
+                              {0x8E, 'A'},
+                              {0x99, 'O'},
+                              {0x9A, 'U'},
+                              {0xE1, 'B'}})
     EXPECT_NE(pc::kTextFont[umlaut], pc::kTextFont[static_cast<uint8_t>(base)]) << umlaut;
   // Every byte but the blanks (0, space, 255) shows something.
   for (int b = 1; b < 255; ++b) {
@@ -56,8 +61,10 @@ TEST_F(RenderTest, FontHasVgaShapes) {
 }
 
 TEST_F(RenderTest, TextModeDrawsGlyphsInAttributeColours) {
+  // clang-format off
   PutCell(0, 0, 'A', 0x1E);    // yellow on blue
   PutCell(79, 24, 0x84, 0x4F); // ä white on red, bottom right
+  // clang-format on
   const pc::RgbImage img = pc::RenderScreen(no_cursor);
   ASSERT_EQ(img.width, 640);
   ASSERT_EQ(img.height, 400);
@@ -100,12 +107,14 @@ TEST_F(RenderTest, HardwareCursorByScanLines) {
     std::vector<int> rows;
   };
   const Case cases[] = {
+      // clang-format off
       {6, 7, {14, 15}},          // the colour adapters' normal cursor, scaled to 16 lines
       {0, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},  // full block
       {12, 13, {12, 13}},        // a 16-line shape is taken as it is
       {32, 0, {}},               // bit 5 hides it
       {32 + 6, 7, {}},
       {13, 12, {}},              // start after end shows none
+      // clang-format on
   };
   pc::BiosSetCursorPosition(0, 10, 3);
   for (const Case& c : cases) {
@@ -179,7 +188,7 @@ TEST_F(RenderTest, GraphicsThroughThePalette) {
   }
   pc::BiosSetVideoMode(pc::mode::kVga640x480);
   pc::Video& v = pc::GetVideo();
-  v.palette[0] = 1;   // background colour blue
+  v.palette[0] = 1;  // background colour blue
   v.palette[3] = 14;
   v.pixels[5] = 3;
   v.pixels[6] = 0x13;  // only the low four bits count
@@ -195,7 +204,7 @@ TEST_F(RenderTest, GraphicsMouseCursorIsAnArrowAtItsHotSpot) {
   pc::MouseMoveTo(100, 200);
   pc::MouseShow();
   const pc::RgbImage img = pc::RenderScreen();
-  EXPECT_EQ(Pixel(img, 100, 200), 0x000000u);          // the tip's edge
+  EXPECT_EQ(Pixel(img, 100, 200), 0x000000u);             // the tip's edge
   EXPECT_EQ(Pixel(img, 101, 205), pc::kStandardRgb[15]);  // inside
   EXPECT_EQ(Pixel(img, 99, 200), pc::kStandardRgb[0]);    // left of it the screen
   pc::GetVideo().pixels[static_cast<size_t>(205) * 640 + 101] = 4;

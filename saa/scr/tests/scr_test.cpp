@@ -199,8 +199,8 @@ TEST_F(ScrTest, VirtualModeWithoutBufferFailsWith20) {
   EXPECT_EQ(Zeichen(1, 1), 'P');
   EXPECT_FALSE(ScrBildZuVirtuell());
   EXPECT_FALSE(ScrVirtuellZuBild());
-  EXPECT_TRUE(ScrSeitenModus(kModusBild));  // already there
-  EXPECT_EQ(Toolbox().SaaFehler, kScrKeinVirtuell);       // never cleared
+  EXPECT_TRUE(ScrSeitenModus(kModusBild));           // already there
+  EXPECT_EQ(Toolbox().SaaFehler, kScrKeinVirtuell);  // never cleared
   EXPECT_FALSE(ScrSeitenModus(12));
   EXPECT_EQ(Toolbox().SaaFehler, kScrArgument);
 }

@@ -285,7 +285,7 @@ TEST_F(WinTest, OffScreenCompositionsNest) {
         Unsichtbar innen;
         EXPECT_EQ(innen.Aktiv(), !innenOhneSpeicher);
         ScrText(1, 25, "innen");
-        EXPECT_TRUE(WinAktivieren(a));  // composes a third level deep
+        EXPECT_TRUE(WinAktivieren(a));         // composes a third level deep
         EXPECT_EQ(ScrLiesZeichen(1, 1), 'A');  // the inner copy starts from the outer one
       }
       GetFehlerState().groessterBlock = std::numeric_limits<size_t>::max();
@@ -662,10 +662,10 @@ TEST_F(WinTest, CreationLimits) {
     int x, y, w, h;
     uint16_t fehler;  // 0 = accepted
   };
-  for (const Fall f :
-       {Fall{1, 1, 80, 25, 0}, Fall{2, 1, 80, 5, kWinPasstNicht}, Fall{1, 2, 10, 25, kWinPasstNicht},
-        Fall{0, 1, 10, 5, kWinPasstNicht}, Fall{1, 0, 10, 5, kWinPasstNicht},
-        Fall{5, 5, 1, 5, kWinArgument}, Fall{5, 5, 10, 1, kWinArgument}, Fall{5, 5, 2, 2, 0}}) {
+  for (const Fall f : {Fall{1, 1, 80, 25, 0}, Fall{2, 1, 80, 5, kWinPasstNicht},
+                       Fall{1, 2, 10, 25, kWinPasstNicht}, Fall{0, 1, 10, 5, kWinPasstNicht},
+                       Fall{1, 0, 10, 5, kWinPasstNicht}, Fall{5, 5, 1, 5, kWinArgument},
+                       Fall{5, 5, 10, 1, kWinArgument}, Fall{5, 5, 2, 2, 0}}) {
     Toolbox().SaaFehler = 0;
     Fenster* w = WinErzeugen(f.x, f.y, f.w, f.h);
     EXPECT_EQ(w != nullptr, f.fehler == 0) << f.x << "," << f.y << " " << f.w << "x" << f.h;

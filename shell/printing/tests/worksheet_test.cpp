@@ -1,3 +1,7 @@
+#include "shell/printing/worksheet.h"
+
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <map>
 #include <optional>
@@ -5,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/machine/machine.h"
-#include "shell/printing/worksheet.h"
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
@@ -55,7 +56,8 @@ struct Product {
 
 // "3 x 4 = " or "3 x 4 = 12", factors 2 to 9.
 std::optional<Product> ParseProduct(const std::string& text) {
-  if (text.size() < 8 || text.substr(1, 3) != " x " || text[5] != ' ' || text.substr(6, 2) != "= ") {
+  if (text.size() < 8 || text.substr(1, 3) != " x " || text[5] != ' ' ||
+      text.substr(6, 2) != "= ") {
     return std::nullopt;
   }
   const int a = text[0] - '0', b = text[4] - '0';
@@ -94,15 +96,19 @@ TEST(WriteWorksheet, LaysOutHeadAndBlocksOfFive) {
     const bool done = WriteWorksheet(
         "Thema", count, [&] { return texts[static_cast<std::size_t>(next++)]; },
         [&](std::string_view line) { lines.emplace_back(line); },
-        [&] { ++checks; return true; });
+        [&] {
+          ++checks;
+          return true;
+        });
     EXPECT_TRUE(done);
     EXPECT_EQ(lines, ExpectedWorksheet("Thema", texts));
     EXPECT_EQ(checks, (count + 4) / 5 + 1);  // after each block and at the end
   }
   // The printed worksheet: 25 tasks on 62 lines.
   std::vector<std::string> lines;
-  WriteWorksheet("x", 25, [] { return std::string("1 + 1 = "); },
-                 [&](std::string_view line) { lines.emplace_back(line); });
+  WriteWorksheet(
+      "x", 25, [] { return std::string("1 + 1 = "); },
+      [&](std::string_view line) { lines.emplace_back(line); });
   EXPECT_EQ(lines.size(), 62u);
 }
 
@@ -110,7 +116,11 @@ TEST(WriteWorksheet, StopsAfterTheBlockWhoseCheckFails) {
   std::vector<std::string> lines;
   int tasks_made = 0;
   const bool done = WriteWorksheet(
-      "Thema", 25, [&] { ++tasks_made; return std::string("t"); },
+      "Thema", 25,
+      [&] {
+        ++tasks_made;
+        return std::string("t");
+      },
       [&](std::string_view line) { lines.emplace_back(line); }, [] { return false; });
   EXPECT_FALSE(done);
   EXPECT_EQ(tasks_made, 5);
@@ -140,14 +150,18 @@ TEST(TaskJson, EscapesTextsAndWritesUtf8) {
   s.builtVariant = 2;
   s.pool = {4, 3, 9, 1, 5, 2, 99, 1, 9, 50, 7, 3};
   s.task.question = "a \"b\" \\ \x01";
-  s.task.topicLine = "ohne \x9A" "bertrag";
+  s.task.topicLine =
+      "ohne \x9A"
+      "bertrag";
   s.task.answer = -6;
   s.task.answerKind = 1;
   EXPECT_EQ(TaskJson(s, 8),
             "{\"topic\":21,\"variant\":2,\"pool\":{\"A\":4,\"B\":3,\"C\":9,\"E\":1,\"F\":5,"
             "\"G\":2,\"H\":99,\"I\":1,\"J\":9,\"K\":50,\"L\":7},\"lastB\":8,"
             "\"question\":\"a \\\"b\\\" \\\\ \\u0001\",\"answer\":-6,\"answerKind\":1,"
+            // clang-format off
             "\"instruction\":\"\",\"topicLine\":\"ohne \xC3\x9C" "bertrag\",\"compareLeft\":\"\","
+            // clang-format on
             "\"compareRight\":\"\",\"expectedSign\":\"\"}");
 }
 
@@ -169,7 +183,9 @@ TEST(WorksheetCommand, WritesTheWorksheetOfTheTopicInUtf8) {
   EXPECT_EQ(lines, ExpectedWorksheet("Das kleine Einmaleins", texts));
 
   const Result umlaut = RunCommand({"--worksheet", "21", "--count", "3"});
-  EXPECT_EQ(SplitLines(umlaut.out)[3], kMargin + "73 + 5 = ?, 39 - 2 = ?, ohne \xC3\x9C" "bertrag");
+  EXPECT_EQ(SplitLines(umlaut.out)[3], kMargin +
+                                           "73 + 5 = ?, 39 - 2 = ?, ohne \xC3\x9C"
+                                           "bertrag");
 }
 
 TEST(WorksheetCommand, AcceptsCodeOrPartAndItemLetter) {
@@ -182,8 +198,8 @@ TEST(WorksheetCommand, AcceptsCodeOrPartAndItemLetter) {
   // The options may come in any order, also with --count=N.
   EXPECT_EQ(RunCommand({"--count=10", "--worksheet", "52"}).out, by_code.out);
   for (const tasks::Topic* topic : tasks::Catalogue()) {
-    const std::string item = std::to_string(tasks::TopicPart(topic->code)) +
-                             tasks::TopicItemLetter(topic->code);
+    const std::string item =
+        std::to_string(tasks::TopicPart(topic->code)) + tasks::TopicItemLetter(topic->code);
     EXPECT_EQ(RunCommand({"--worksheet", item, "--count", "1"}).code, 0) << item;
   }
 }
@@ -217,7 +233,8 @@ TEST(WorksheetCommand, AnswersFollowEachTask) {
     // "58 + 2  <  62": a sum or difference, the sign between two blanks each side, a number.
     int a = 0, b = 0, right = 0;
     char op = 0, sign = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), " %d %c %d  %c  %d", &a, &op, &b, &sign, &right), 5) << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), " %d %c %d  %c  %d", &a, &op, &b, &sign, &right), 5)
+        << line;
     ASSERT_TRUE(op == '+' || op == '-') << line;
     const int left = op == '+' ? a + b : a - b;
     EXPECT_EQ(sign, left < right ? '<' : (left > right ? '>' : '=')) << line;
@@ -321,10 +338,11 @@ JsonTask ParseJsonTask(const std::string& line) {
     ADD_FAILURE() << "not JSON: " << line;
     return {};
   }
-  const char* const names[] = {"topic", "variant", "pool", "lastB", "question", "answer",
-                               "answerKind", "instruction", "topicLine", "compareLeft",
-                               "compareRight", "expectedSign"};
-  const bool is_text[] = {false, false, false, false, true, false, false, true, true, true, true, true};
+  const char* const names[] = {"topic",     "variant",     "pool",         "lastB",
+                               "question",  "answer",      "answerKind",   "instruction",
+                               "topicLine", "compareLeft", "compareRight", "expectedSign"};
+  const bool is_text[] = {false, false, false, false, true, false,
+                          false, true,  true,  true,  true, true};
   if (doc->keys.size() != std::size(names)) {
     ADD_FAILURE() << "wrong fields: " << line;
     return {};
@@ -370,7 +388,8 @@ TEST(WorksheetCommand, JsonCarriesTheLastBChainFromZero) {
       EXPECT_NE(t.B, lastB);
       lastB = t.variant == 2 && topic != std::string("41") ? lastB : t.B;
     }
-    EXPECT_EQ(variants.size(), tasks::FindTopic(static_cast<tasks::TopicCode>(std::stoi(topic)))->variants.size());
+    EXPECT_EQ(variants.size(),
+              tasks::FindTopic(static_cast<tasks::TopicCode>(std::stoi(topic)))->variants.size());
   }
 }
 
@@ -379,7 +398,8 @@ TEST(WorksheetCommand, JsonMatchesTheWorksheetAndTheTaskKinds) {
   const Result json = RunCommand({"--worksheet", "41", "--count", "20", "--json"});
   std::vector<std::string> questions;
   for (const std::string& line : SplitLines(sheet.out)) {
-    if (line.size() > 15 && line.find("?  ") != std::string::npos) questions.push_back(line.substr(15));
+    if (line.size() > 15 && line.find("?  ") != std::string::npos)
+      questions.push_back(line.substr(15));
   }
   const std::vector<std::string> lines = SplitLines(json.out);
   ASSERT_EQ(lines.size(), 20u);
@@ -393,7 +413,8 @@ TEST(WorksheetCommand, JsonMatchesTheWorksheetAndTheTaskKinds) {
     EXPECT_EQ(t.topicLine, "Gilt 29 - 6 > 22 ?");
     EXPECT_TRUE(t.expectedSign == "<" || t.expectedSign == ">" || t.expectedSign == "=");
   }
-  const JsonTask number = ParseJsonTask(SplitLines(RunCommand({"--worksheet", "12", "--json", "--count", "1"}).out)[0]);
+  const JsonTask number =
+      ParseJsonTask(SplitLines(RunCommand({"--worksheet", "12", "--json", "--count", "1"}).out)[0]);
   EXPECT_EQ(number.answerKind, 1);
   EXPECT_EQ(number.instruction, "");
   EXPECT_EQ(number.expectedSign, "");
@@ -443,7 +464,8 @@ TEST(WorksheetCommand, HelpListsTheOptionsAndTopics) {
   EXPECT_TRUE(run.err.empty());
   for (const char* text : {"--count N", "--answers", "--json", "--help", "2E  52",
                            "1L  121  37 + 12 + 24 = 73,  65 - 13 - 23 = 29  ...",
-                           "ohne \xC3\x9C" "bertrag"}) {
+                           "ohne \xC3\x9C"
+                           "bertrag"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(RunCommand({"--worksheet", "99", "--help"}).code, 0);

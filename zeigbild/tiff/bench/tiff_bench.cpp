@@ -28,7 +28,8 @@ struct Page {
   int RowBytes() const { return (width + 7) / 8; }
   void Set(int x, int y) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    bits[static_cast<std::size_t>(y) * RowBytes() + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    bits[static_cast<std::size_t>(y) * RowBytes() + x / 8] |=
+        static_cast<std::uint8_t>(0x80 >> (x % 8));
   }
   void Box(int x0, int y0, int w, int h) {
     for (int y = y0; y < y0 + h; ++y)
@@ -51,20 +52,24 @@ Page MakePage() {
         const int word = 3 + static_cast<int>(random() % 9);
         for (int c = 0; c < word && x < 2280; ++c, x += 26) {
           for (int s = 0; s < 3; ++s) {  // strokes of a glyph
-            if (random() % 2) p.Box(x + static_cast<int>(random() % 16), y, 4, 32);
-            else p.Box(x, y + static_cast<int>(random() % 30), 20, 4);
+            if (random() % 2)
+              p.Box(x + static_cast<int>(random() % 16), y, 4, 32);
+            else
+              p.Box(x, y + static_cast<int>(random() % 30), 20, 4);
           }
         }
         x += 30;
       }
     }
     for (int k = 0; k < 6; ++k) {
-      const int cx = 300 + static_cast<int>(random() % 1900), cy = top + 400 + static_cast<int>(random() % 2700);
+      const int cx = 300 + static_cast<int>(random() % 1900),
+                cy = top + 400 + static_cast<int>(random() % 2700);
       const int r = 80 + static_cast<int>(random() % 300);
       for (int a = 0; a < 8 * r; ++a)
         for (int t = 0; t < 5; ++t) {
           const double phi = a * 3.14159265358979 / (4.0 * r);
-          p.Set(cx + static_cast<int>((r + t) * std::cos(phi)), cy + static_cast<int>((r + t) * std::sin(phi)));
+          p.Set(cx + static_cast<int>((r + t) * std::cos(phi)),
+                cy + static_cast<int>((r + t) * std::sin(phi)));
         }
     }
     for (int y = top + 2900; y < top + 3200; ++y)
@@ -149,7 +154,8 @@ std::uint64_t DecodeWithLibtiffStrips(const std::string& path) {
   std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(t)));
   std::uint64_t sum = 0;
   for (std::uint32_t s = 0; s < TIFFNumberOfStrips(t); ++s) {
-    const tmsize_t n = TIFFReadEncodedStrip(t, s, strip.data(), static_cast<tmsize_t>(strip.size()));
+    const tmsize_t n =
+        TIFFReadEncodedStrip(t, s, strip.data(), static_cast<tmsize_t>(strip.size()));
     if (n > 0) sum += strip[0] + strip[static_cast<std::size_t>(n) / 2];
   }
   TIFFClose(t);
@@ -168,7 +174,8 @@ void CrossCheck(const std::string& path, const Page& p, bool ccitt) {
     const auto ours = zb::TiffReadRow();
     TIFFReadScanline(t, theirs.data(), static_cast<std::uint32_t>(y), 0);
     for (std::size_t i = 0; i < ours.size(); ++i) {
-      auto mask = static_cast<std::uint8_t>(i + 1 == ours.size() && tail ? 0xFF << (8 - tail) : 0xFF);
+      auto mask =
+          static_cast<std::uint8_t>(i + 1 == ours.size() && tail ? 0xFF << (8 - tail) : 0xFF);
       const auto expected = static_cast<std::uint8_t>(ccitt ? ~theirs[i] : theirs[i]);
       if (((ours[i] ^ expected) & mask) != 0) {
         std::fprintf(stderr, "%s: row %d byte %zu differs from libtiff\n", path.c_str(), y, i);
@@ -202,7 +209,8 @@ const Files& BenchFiles() {
     CrossCheck(f.runs, runs, true);
     f.ccittBytes = std::filesystem::file_size(f.ccitt);
     f.packbitsBytes = std::filesystem::file_size(f.packbits);
-    std::fprintf(stderr, "files in %s: %dx%d, CCITT %ju bytes, PackBits %ju bytes; rows match libtiff\n",
+    std::fprintf(stderr,
+                 "files in %s: %dx%d, CCITT %ju bytes, PackBits %ju bytes; rows match libtiff\n",
                  dir.c_str(), kWidth, kHeight, f.ccittBytes, f.packbitsBytes);
     return f;
   }();
@@ -212,13 +220,15 @@ const Files& BenchFiles() {
 template <std::uint64_t (*Decode)(const std::string&)>
 void Run(benchmark::State& state, const std::string& path) {
   for (auto _ : state) benchmark::DoNotOptimize(Decode(path));
-  state.SetItemsProcessed(state.iterations() * kHeight);  // rows
+  state.SetItemsProcessed(state.iterations() * kHeight);                       // rows
   state.SetBytesProcessed(state.iterations() * kHeight * ((kWidth + 7) / 8));  // decoded bytes
 }
 
 void BM_Reader_Ccitt(benchmark::State& s) { Run<DecodeWithReader>(s, BenchFiles().ccitt); }
 void BM_Libtiff_Ccitt(benchmark::State& s) { Run<DecodeWithLibtiff>(s, BenchFiles().ccitt); }
-void BM_LibtiffStrips_Ccitt(benchmark::State& s) { Run<DecodeWithLibtiffStrips>(s, BenchFiles().ccitt); }
+void BM_LibtiffStrips_Ccitt(benchmark::State& s) {
+  Run<DecodeWithLibtiffStrips>(s, BenchFiles().ccitt);
+}
 void BM_Reader_PackBits(benchmark::State& s) { Run<DecodeWithReader>(s, BenchFiles().packbits); }
 void BM_Libtiff_PackBits(benchmark::State& s) { Run<DecodeWithLibtiff>(s, BenchFiles().packbits); }
 void BM_LibtiffStrips_PackBits(benchmark::State& s) {

@@ -1,3 +1,5 @@
+#include "zeigbild/tiff/ccitt.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <set>
 
 #include "tiff_builder.h"
-#include "zeigbild/tiff/ccitt.h"
 #include "zeigbild/tiff/tiff.h"
 
 using namespace zbtest;
@@ -140,8 +141,10 @@ TEST(CcittRows, WhiteThreeBlackSeven) {
 TEST(CcittRows, RunsOfEveryLengthInBothColours) {
   // Long rows: extended make-up codes, several 2560 codes in one run, short runs between.
   const std::vector<std::vector<int>> rows = {
+      // clang-format off
       {1792, 1800, 2020}, {0, 1856, 1984, 1772}, {2560, 2560, 492}, {63, 64, 65, 5419, 1},
       {2623, 2, 2987},    {5200, 412},            {0, 5612},        {1, 1, 1, 1, 5608}};
+  // clang-format on
   std::string bits;
   for (const auto& r : rows) bits += RowBits(r);
   std::string console;
@@ -178,6 +181,7 @@ TEST(CcittRows, AnUnknownCodeIsReportedAndTheRunTakenAsWhite) {
     std::string console;
   };
   const Case cases[] = {
+      // clang-format off
       // No code at the start of the row: the run is the whole width.
       {"white_at_start", "0000000000000 000", 12, "111111111111", "!!W 13:0 00 !!"},
       // After white 2: a black search ends without a code; the row turns white from there.
@@ -185,9 +189,10 @@ TEST(CcittRows, AnUnknownCodeIsReportedAndTheRunTakenAsWhite) {
       // After white 64 a black run fails: taken as a white run of 0 ... whole width.
       {"after_makeup", "11011 1000 0000000010000 000", 80, std::string(80, '1'),
        "!!S 13:0 10 !!"},
+      // clang-format on
       // A white make-up then no code: a white run of 64, then black 4.
-      {"makeup_then_bad", "11011 0000000000000 011 1000 0", 71,
-       std::string(64, '1') + "0000111", "!!W 13:64 00 !!"},
+      {"makeup_then_bad", "11011 0000000000000 011 1000 0", 71, std::string(64, '1') + "0000111",
+       "!!W 13:64 00 !!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,8 +226,9 @@ struct Reference {
   static std::map<std::pair<int, unsigned>, std::pair<int, Outcome>> Table(Colour colour) {
     std::map<std::pair<int, unsigned>, std::pair<int, Outcome>> t;
     for (const Code& c : CodesOf(colour))
-      t[{static_cast<int>(std::strlen(c.bits)), static_cast<unsigned>(std::stoul(c.bits, nullptr, 2))}] =
-          {c.run, c.run < 64 ? Outcome::Terminating : Outcome::MakeUp};
+      t[{static_cast<int>(std::strlen(c.bits)),
+         static_cast<unsigned>(std::stoul(c.bits, nullptr, 2))}] = {
+          c.run, c.run < 64 ? Outcome::Terminating : Outcome::MakeUp};
     t[{12, 1}] = {0, Outcome::EndOfLine};
     return t;
   }
@@ -239,7 +245,10 @@ struct Reference {
       std::size_t run = 0;
       for (bool more = true; more && !ended;) {
         more = false;
-        if (!Have(2)) { ended = true; break; }
+        if (!Have(2)) {
+          ended = true;
+          break;
+        }
         unsigned value = static_cast<unsigned>(Bit() << 1);
         ++bit;
         value |= static_cast<unsigned>(Bit());
@@ -248,21 +257,25 @@ struct Reference {
           const auto& t = colour == Colour::White ? white : black;
           auto it = t.find({length, value});
           if (it != t.end()) {
-            if (it->second.second != Outcome::EndOfLine) run += static_cast<std::size_t>(it->second.first);
+            if (it->second.second != Outcome::EndOfLine)
+              run += static_cast<std::size_t>(it->second.first);
             more = it->second.second == Outcome::MakeUp;
             break;
           }
           if (value >= 128 || length == 13) {
             if (value >= 128) console += '\a';
             char text[64];
-            std::snprintf(text, sizeof text, "!!%c%3d:%zu %02X !!", colour == Colour::Black ? 'S' : 'W',
-                          length, run, value);
+            std::snprintf(text, sizeof text, "!!%c%3d:%zu %02X !!",
+                          colour == Colour::Black ? 'S' : 'W', length, run, value);
             console += text;
             colour = Colour::White;
             if (run == 0) run = width;
             break;
           }
-          if (!Have(1)) { ended = true; break; }
+          if (!Have(1)) {
+            ended = true;
+            break;
+          }
           value = (value << 1) | static_cast<unsigned>(Bit());
           ++bit;
         }
@@ -294,17 +307,20 @@ TEST(CcittRows, RandomDataDecodesAsTheBitByBitSearch) {
       for (int left = width; left > 0;) {
         const int choice = static_cast<int>(random() % 40);
         if (choice == 0) {
-          for (int k = static_cast<int>(random() % 20); k > 0; --k) bits += (random() % 4) ? '0' : '1';
+          for (int k = static_cast<int>(random() % 20); k > 0; --k)
+            bits += (random() % 4) ? '0' : '1';
         } else if (choice == 1) {
           bits += "000000000001";
         } else {
-          const int run = std::min<int>(left, static_cast<int>(random() % (choice < 5 ? 3000 : 40)));
+          const int run =
+              std::min<int>(left, static_cast<int>(random() % (choice < 5 ? 3000 : 40)));
           bits += RunBits(colour, run);
           left -= run;
         }
         colour = colour == Colour::White ? Colour::Black : Colour::White;
       }
-      if (random() % 4) while (bits.size() % 8) bits += '0';
+      if (random() % 4)
+        while (bits.size() % 8) bits += '0';
     }
     const Bytes data = BitString(bits);
     std::string console;
@@ -313,7 +329,8 @@ TEST(CcittRows, RandomDataDecodesAsTheBitByBitSearch) {
     const Bytes file = Build(Bilevel(width, static_cast<std::uint16_t>(height), 2, {data}));
     const Bytes tail(file.begin() + 8, file.end());
     Reference ref{width, tail, static_cast<std::int64_t>(data.size()), 0, false, {}};
-    for (int r = 0; r < height; ++r) ASSERT_EQ(rows[static_cast<std::size_t>(r)], ref.Row()) << "row " << r;
+    for (int r = 0; r < height; ++r)
+      ASSERT_EQ(rows[static_cast<std::size_t>(r)], ref.Row()) << "row " << r;
     EXPECT_EQ(console, ref.console);
   }
 }

@@ -42,9 +42,12 @@ Screen Draw(int screenRows) {
 std::string Utf8(const std::string& cp437) {
   std::string out;
   for (unsigned char c : cp437) {
-    if (c == 0xE1) out += "\xC3\x9F";       // ß
-    else if (c == 0x94) out += "\xC3\xB6";  // ö
-    else out += static_cast<char>(c);
+    if (c == 0xE1)
+      out += "\xC3\x9F";  // ß
+    else if (c == 0x94)
+      out += "\xC3\xB6";  // ö
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }

@@ -24,12 +24,12 @@ inline std::filesystem::path TestData() {
 }
 
 // Skips the calling test when the corpus is missing.
-#define ZBTEST_NEEDS_SHARED_CASES()                                                   \
-  do {                                                                                \
-    if (!std::filesystem::exists(zbtest::TestData() / "cases.tsv"))                   \
-      GTEST_SKIP() << "the outside TIFF corpus is not there: no "                     \
-                   << (zbtest::TestData() / "cases.tsv").string()                     \
-                   << " (set ZIFFEL_SHARED to the folder that holds testdata/)";      \
+#define ZBTEST_NEEDS_SHARED_CASES()                                              \
+  do {                                                                           \
+    if (!std::filesystem::exists(zbtest::TestData() / "cases.tsv"))              \
+      GTEST_SKIP() << "the outside TIFF corpus is not there: no "                \
+                   << (zbtest::TestData() / "cases.tsv").string()                \
+                   << " (set ZIFFEL_SHARED to the folder that holds testdata/)"; \
   } while (false)
 
 // One line of cases.tsv.

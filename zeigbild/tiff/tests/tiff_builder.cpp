@@ -1,7 +1,6 @@
 #include "tiff_builder.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,10 +12,12 @@ namespace {
 
 std::size_t TypeSize(std::uint16_t type) {
   switch (type) {
+    // clang-format off
     case kByte: case kAscii: return 1;
     case kShort: return 2;
     case kRational: return 8;
     default: return 4;
+      // clang-format on
   }
 }
 
@@ -25,17 +26,31 @@ struct Writer {
   Bytes out;
   void U8(std::uint32_t v) { out.push_back(static_cast<std::uint8_t>(v)); }
   void U16(std::uint32_t v) {
-    if (motorola) { U8(v >> 8); U8(v); } else { U8(v); U8(v >> 8); }
+    if (motorola) {
+      U8(v >> 8);
+      U8(v);
+    } else {
+      U8(v);
+      U8(v >> 8);
+    }
   }
   void U32(std::uint32_t v) {
-    if (motorola) { U16(v >> 16); U16(v & 0xFFFF); } else { U16(v & 0xFFFF); U16(v >> 16); }
+    if (motorola) {
+      U16(v >> 16);
+      U16(v & 0xFFFF);
+    } else {
+      U16(v & 0xFFFF);
+      U16(v >> 16);
+    }
   }
   void Value(std::uint16_t type, std::uint32_t v) {
     switch (TypeSize(type)) {
+      // clang-format off
       case 1: U8(v); break;
       case 2: U16(v); break;
       case 8: U32(v); U32(1); break;
       default: U32(v); break;
+        // clang-format on
     }
   }
   void Put32(std::size_t at, std::uint32_t v) {
@@ -74,8 +89,14 @@ Bytes Build(const TiffFile& file) {
   std::vector<Field> fields = file.fields;
   for (Field& f : fields) {
     if (f.rawField || !f.values.empty()) continue;
-    if (f.tag == 273) { f.type = file.stripTableType; f.values = offsets; }
-    if (f.tag == 279) { f.type = file.byteCountType; f.values = counts; }
+    if (f.tag == 273) {
+      f.type = file.stripTableType;
+      f.values = offsets;
+    }
+    if (f.tag == 279) {
+      f.type = file.byteCountType;
+      f.values = counts;
+    }
     f.count = static_cast<std::uint32_t>(f.values.size());
   }
 
@@ -117,9 +138,12 @@ TiffFile Bilevel(std::uint16_t width, std::uint16_t height, std::uint16_t compre
   f.motorola = motorola;
   const std::size_t n = std::max<std::size_t>(strips.size(), 1);
   f.strips = std::move(strips);
-  f.fields = {Short(256, width),       Short(257, height),
-              Short(258, 1),           Short(259, compression),
-              Short(262, 0),           Field{273, kLong, 0, {}},
+  f.fields = {Short(256, width),
+              Short(257, height),
+              Short(258, 1),
+              Short(259, compression),
+              Short(262, 0),
+              Field{273, kLong, 0, {}},
               Short(278, static_cast<std::uint32_t>((height + n - 1) / n)),
               Field{279, kLong, 0, {}}};
   return f;
@@ -138,7 +162,8 @@ std::string WriteTemp(const std::string& name, const Bytes& bytes) {
   if (std::find(written.paths.begin(), written.paths.end(), path) == written.paths.end())
     written.paths.push_back(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 

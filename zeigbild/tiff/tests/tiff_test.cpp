@@ -1,10 +1,11 @@
+#include "zeigbild/tiff/tiff.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
 #include "tiff_builder.h"
-#include "zeigbild/tiff/tiff.h"
 
 using namespace zbtest;
 
@@ -73,6 +74,7 @@ TEST_F(Tiff, OpeningFailuresGiveTheirCodeAndMessage) {
   swapped.resize(16, 0);
 
   const OpenCase cases[] = {
+      // clang-format off
       {"empty", {}, zb::kTiffErrorRead, "File Lesefehler\n"},
       {"eight_bytes", {0x49, 0x49, 0x2A, 0, 8, 0, 0, 0}, zb::kTiffErrorRead, "File Lesefehler\n"},
       {"bmp", bmp, zb::kTiffErrorByteOrder, "Byteorder falsch : 4D42\n"},
@@ -89,6 +91,7 @@ TEST_F(Tiff, OpeningFailuresGiveTheirCodeAndMessage) {
        "IFD- ist zu gro\xE1 : 150  100 ist m\x94glich\n"},
       {"entries_101", WithEntryCount(Header("II", 42, 8, false), 101, 101 * 12), zb::kTiffErrorDirectorySize,
        "IFD- ist zu gro\xE1 : 101  100 ist m\x94glich\n"},
+      // clang-format on
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,8 +118,10 @@ TEST_F(Tiff, MessagesForNoErrorAndUnknownCodes) {
   EXPECT_EQ(zb::TiffErrorMessage(8, 0), "unbekannter Fehler");
   EXPECT_EQ(zb::TiffErrorMessage(-1, 0), "unbekannter Fehler");
   EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorByteOrder, 0xABCD), "Byteorder falsch : ABCD");
-  EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorFirstDirectory, 0x1F), "1. IFD- Pointer falsch : 0000001F");
-  EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorDirectorySize, 65535), "IFD- ist zu gro\xE1 : 65535  100 ist m\x94glich");
+  EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorFirstDirectory, 0x1F),
+            "1. IFD- Pointer falsch : 0000001F");
+  EXPECT_EQ(zb::TiffErrorMessage(zb::kTiffErrorDirectorySize, 65535),
+            "IFD- ist zu gro\xE1 : 65535  100 ist m\x94glich");
 
   // After a successful opening nothing is reported.
   ASSERT_TRUE(zb::TiffOpen(WriteTemp("ok", Build(Bilevel(8, 1, 1, {{0}})))));
@@ -178,9 +183,9 @@ TEST_F(Tiff, StripByteCountsMustMatchTheStripCount) {
 TEST_F(Tiff, DefaultsStayWhenNoEntrySetsThem) {
   TiffFile set;
   set.strips = {{1}, {2}};
-  set.fields = {Short(256, 8),  Short(257, 2),  Short(258, 4), Short(259, 32773),
-                Short(262, 1),  Short(266, 2),  Short(277, 3), Short(284, 2),
-                Short(296, 3),  Short(301, 2),  Table(273, kLong, {}), Table(279, kLong, {})};
+  set.fields = {Short(256, 8), Short(257, 2), Short(258, 4),         Short(259, 32773),
+                Short(262, 1), Short(266, 2), Short(277, 3),         Short(284, 2),
+                Short(296, 3), Short(301, 2), Table(273, kLong, {}), Table(279, kLong, {})};
   ASSERT_TRUE(zb::TiffOpen(WriteTemp("all-set", Build(set))));
   ASSERT_EQ(zb::TiffDescription().stripCount, 2);
   zb::TiffClose();
@@ -486,18 +491,21 @@ TEST_F(Tiff, PackBitsRepeatEndingAStripFillsItsRows) {
     std::vector<Bytes> rows;  // 16 pixels
   };
   const Case cases[] = {
+      // clang-format off
       {"then_next_strip", {{0xFB, 0x0F}, {0x03, 1, 2, 3, 4}},
        {{0x0F, 0x0F}, {0x0F, 0x0F}, {0x0F, 0x0F}, {1, 2}, {3, 4}}},
       {"last_strip", {{0x01, 9, 8, 0xFB, 0xF0}}, {{9, 8}, {0xF0, 0xF0}, {0xF0, 0xF0}, {0xF0, 0xF0}}},
       // The run ends inside a row: the strip ends after that row.
       {"inside_row", {{0xFC, 0x55, 0x00, 0x66}, {0xFF, 0x77}},
        {{0x55, 0x55}, {0x55, 0x55}, {0x55, 0x66}, {0x77, 0x77}}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto height = static_cast<std::uint16_t>(c.rows.size());
     for (bool motorola : {false, true}) {
-      ASSERT_TRUE(zb::TiffOpen(WriteTemp(c.name, Build(Bilevel(16, height, 32773, c.strips, motorola)))));
+      ASSERT_TRUE(
+          zb::TiffOpen(WriteTemp(c.name, Build(Bilevel(16, height, 32773, c.strips, motorola)))));
       EXPECT_EQ(ReadRows(height), c.rows);
     }
   }
@@ -510,9 +518,11 @@ TEST_F(Tiff, EachStripIsReadFromItsOffset) {
     Bytes first, second;  // two rows each, 16 pixels
   };
   const Case cases[] = {
+      // clang-format off
       {1, {1, 2, 3, 4}, {5, 6, 7, 8}},
       {32773, {0xFF, 0x11, 0x01, 0x22, 0x33}, {0x01, 0x44, 0x55, 0xFF, 0x66}},
       {5, {0xFF, 0x11, 0x80, 0x01, 0x22, 0x33}, {0x01, 0x44, 0x55, 0xFF, 0x66}},  // read as PackBits
+      // clang-format on
       // Rows start at byte boundaries. white 16 | white 8 black 8 ; white 0 black 16 | white 4
       // black 12.
       {2, BitString("101010 00  10011 000101 00000"),
@@ -530,8 +540,9 @@ TEST_F(Tiff, EachStripIsReadFromItsOffset) {
     TiffFile f = Bilevel(16, 4, c.compression, {c.second, c.first});
     const auto second = static_cast<std::uint32_t>(8 + c.second.size());
     f.fields[5] = Table(273, kLong, {second, 8});
-    f.fields[7] = Table(279, kLong, {static_cast<std::uint32_t>(c.first.size()),
-                                     static_cast<std::uint32_t>(c.second.size())});
+    f.fields[7] = Table(
+        279, kLong,
+        {static_cast<std::uint32_t>(c.first.size()), static_cast<std::uint32_t>(c.second.size())});
     ConsoleCapture console;
     ASSERT_TRUE(zb::TiffOpen(WriteTemp("reversed", Build(f))));
     EXPECT_EQ(ReadRows(4), expected[i]);
@@ -545,8 +556,9 @@ TEST_F(Tiff, StripsMayShareTheirData) {
     const Bytes data = compression == 1 ? Bytes{0x11, 0x22} : Bytes{0x00, 0x11, 0x00, 0x22};
     TiffFile f = Bilevel(8, 4, compression, {data});
     f.fields[5] = Table(273, kLong, {8, 8});
-    f.fields[7] = Table(279, kLong, {static_cast<std::uint32_t>(data.size()),
-                                     static_cast<std::uint32_t>(data.size())});
+    f.fields[7] =
+        Table(279, kLong,
+              {static_cast<std::uint32_t>(data.size()), static_cast<std::uint32_t>(data.size())});
     ASSERT_TRUE(zb::TiffOpen(WriteTemp("shared", Build(f))));
     EXPECT_EQ(ReadRows(4), (std::vector<Bytes>{{0x11}, {0x22}, {0x11}, {0x22}}));
     // Starting again reads the same.
@@ -565,7 +577,8 @@ TEST_F(Tiff, CallsOutOfOrderAreProgramErrors) {
 // inside the row buffer (the sanitizers watch).
 TEST_F(Tiff, DamagedFilesNeverCrash) {
   std::vector<Bytes> originals;
-  originals.push_back(Build(Bilevel(40, 6, 2, {BitString("1000 011 1000 011 1000 011 1000 011 1000 011 1000 011")})));
+  originals.push_back(Build(
+      Bilevel(40, 6, 2, {BitString("1000 011 1000 011 1000 011 1000 011 1000 011 1000 011")})));
   originals.push_back(Build(Bilevel(20, 4, 32773, {{0xFD, 1, 0x02, 1, 2, 3}, {0x81, 9}})));
   originals.push_back(Build(Bilevel(12, 3, 1, {{1, 2, 3, 4, 5, 6}}, true)));
   std::mt19937 random(20240601);
