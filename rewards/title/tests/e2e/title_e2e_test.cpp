@@ -1,7 +1,7 @@
 // The title sequence and the session header's decorations end to end.
 #include <cmath>
-#include <cstdio>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,15 +16,20 @@ struct Report {
   int mouse = -1;
   std::string keys;
   long long ms = -1;
+  std::string viewports;  // entries 1 and 2 of the viewport table
 };
 
 Report Parse(const std::string& out) {
   Report r;
-  char keys[64] = {};
-  // An empty key list leaves "ms=" where %s would start.
-  if (std::sscanf(out.c_str(), "mode=%d mouse=%d keys= ms=%lld", &r.mode, &r.mouse, &r.ms) != 3) {
-    std::sscanf(out.c_str(), "mode=%d mouse=%d keys=%63s ms=%lld", &r.mode, &r.mouse, keys, &r.ms);
-    r.keys = keys;
+  std::istringstream in(out);
+  for (std::string field; in >> field;) {
+    const size_t eq = field.find('=');
+    const std::string name = field.substr(0, eq), value = field.substr(eq + 1);
+    if (name == "mode") r.mode = std::stoi(value);
+    if (name == "mouse") r.mouse = std::stoi(value);
+    if (name == "keys") r.keys = value;
+    if (name == "ms") r.ms = std::stoll(value);
+    if (name == "vp1" || name == "vp2") r.viewports += (r.viewports.empty() ? "" : " ") + value;
   }
   return r;
 }
@@ -55,6 +60,7 @@ TEST_F(Title, WithoutInputTwoSpiralPassesThenTheClockUntilAKey) {
   EXPECT_EQ(r.mouse, 0);
   EXPECT_EQ(r.keys, "");  // the key was taken
   EXPECT_NEAR(static_cast<double>(r.ms), 20200, 10);
+  EXPECT_EQ(r.viewports, "0,0,639,479 0,383,639,479");  // the whole screen and its bottom fifth
 
   // A pair of chirps before each pass of 126 steps and one after the second.
   const std::vector<int64_t> chirps = ChirpStarts(o.speaker);

@@ -1,6 +1,7 @@
 // A small program on the launcher for the title tests. Its argument names the scene:
 //   titel [stumm]  the title sequence from text mode, then a line on standard output:
-//                  "mode=<video mode> mouse=<cursor shown> keys=<codes left> ms=<duration>";
+//                  "mode=<video mode> mouse=<cursor shown> keys=<codes left> ms=<duration>
+//                  vp1=<entry 1> vp2=<entry 2>";
 //                  "stumm" turns the sound setting off
 //   kopf           the session's header band with the opening spiral and the small logo
 #include <cmath>
@@ -29,9 +30,11 @@ void Title() {
     if (!keys.empty()) keys += ',';
     keys += std::to_string(static_cast<uint8_t>(con::ReadKey()));
   }
-  std::printf("mode=%d mouse=%d keys=%s ms=%lld\n", pc::GetVideo().mode,
-              pc::MouseCursorShown() ? 1 : 0, keys.c_str(),
-              static_cast<long long>((end_us - start_us) / 1000));
+  const auto& vp = graphics::GetGraphicsState().viewports;
+  std::printf("mode=%d mouse=%d keys=%s ms=%lld vp1=%d,%d,%d,%d vp2=%d,%d,%d,%d\n",
+              pc::GetVideo().mode, pc::MouseCursorShown() ? 1 : 0, keys.c_str(),
+              static_cast<long long>((end_us - start_us) / 1000), vp[1].left, vp[1].top,
+              vp[1].right, vp[1].bottom, vp[2].left, vp[2].top, vp[2].right, vp[2].bottom);
 }
 
 void Header() {
