@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
       .title = "MATHE-Ziffel",
       .version = "0.1.0",
       .usage = "",
-      .description = "Worksheets without the screen:\n"
-                     "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
-                     "                       (see ziffel --worksheet --help)\n",
+      .description =
+          "Worksheets without the screen:\n"
+          "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
+          "                       (see ziffel --worksheet --help)\n",
       .uses_printer = true,
       .tty_to_stdout = false,
       .options = {{"--worksheet", "TOPIC", true}, {"--count", "N"}, {"--answers"}, {"--json"}},

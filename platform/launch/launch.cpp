@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <ctime>
-#include <thread>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/headless/headless.h"
 #include "platform/launch/printer_destination.h"
@@ -185,8 +185,7 @@ const std::vector<OptionRow>& OptionTable() {
        }},
       {"--linger", "MS", Group::Headless,
        "program time after the last step before the program is\nended with exit code " +
-           std::to_string(kLingerExitCode) + " (default " + std::to_string(kDefaultLingerMs) +
-           ")",
+           std::to_string(kLingerExitCode) + " (default " + std::to_string(kDefaultLingerMs) + ")",
        [](LaunchOptions& o, const std::string& v) {
          o.linger_ms = Bounded("--linger", v, 0, 86'400'000, "a number of milliseconds");
        }},
@@ -349,8 +348,8 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
         return kUsageError;
       }
       if (const auto error = ParseScript(text, h.script)) {
-        std::cerr << info.name << ": " << o.script << ":" << error->line << ": "
-                  << error->message << "\n";
+        std::cerr << info.name << ": " << o.script << ":" << error->line << ": " << error->message
+                  << "\n";
         return kUsageError;
       }
     }

@@ -1,12 +1,12 @@
 #include "platform/launch/printer_destination.h"
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-
-#include <sys/wait.h>
 
 namespace pc {
 namespace {

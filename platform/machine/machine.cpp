@@ -1,5 +1,7 @@
 #include "platform/machine/machine.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-
-#include <sys/wait.h>
 
 #include "platform/cp437/cp437.h"
 #include "platform/machine/frontend.h"
@@ -71,8 +71,8 @@ struct ModeInfo {
   int width, height, colours;
 };
 constexpr ModeInfo kGraphicsModes[] = {
-    {mode::kCga640x200, 640, 200, 2},     {mode::kEga640x350, 640, 350, 16},
-    {mode::kVga640x480x2, 640, 480, 2},   {mode::kVga640x480, 640, 480, 16},
+    {mode::kCga640x200, 640, 200, 2},      {mode::kEga640x350, 640, 350, 16},
+    {mode::kVga640x480x2, 640, 480, 2},    {mode::kVga640x480, 640, 480, 16},
     {mode::kHercules720x348, 720, 348, 2},
 };
 
@@ -114,12 +114,18 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 uint8_t DisplayCombinationCode(Adapter a) {
   switch (a) {
-    case Adapter::Vga: return 8;
-    case Adapter::Ega: return 4;
-    case Adapter::Mcga: return 10;
-    case Adapter::Cga: return 2;
-    case Adapter::Herc: return 64;
-    case Adapter::Mda: return 1;
+    case Adapter::Vga:
+      return 8;
+    case Adapter::Ega:
+      return 4;
+    case Adapter::Mcga:
+      return 10;
+    case Adapter::Cga:
+      return 2;
+    case Adapter::Herc:
+      return 64;
+    case Adapter::Mda:
+      return 1;
   }
   return 0;
 }
@@ -293,7 +299,8 @@ BiosKey BiosReadKey() {
   Keyboard& k = M().keyboard;
   Pump();
   while (k.count == 0) {
-    if (!M().front_end) throw std::logic_error("keyboard read with no key waiting and no front end");
+    if (!M().front_end)
+      throw std::logic_error("keyboard read with no key waiting and no front end");
     M().front_end->Idle();
   }
   const BiosKey key = k.buffer[k.head];

@@ -38,11 +38,11 @@ constexpr int kTextPageBytes = 4096;  // page n starts at 4096 * n
 // BIOS video modes the machine knows.
 namespace mode {
 constexpr uint8_t kText80Colour = 0x03;
-constexpr uint8_t kCga640x200 = 0x06;   // 2 colours
+constexpr uint8_t kCga640x200 = 0x06;  // 2 colours
 constexpr uint8_t kText80Mono = 0x07;
-constexpr uint8_t kEga640x350 = 0x10;   // 16 colours
+constexpr uint8_t kEga640x350 = 0x10;  // 16 colours
 constexpr uint8_t kVga640x480x2 = 0x11;
-constexpr uint8_t kVga640x480 = 0x12;   // 16 colours
+constexpr uint8_t kVga640x480 = 0x12;       // 16 colours
 constexpr uint8_t kHercules720x348 = 0x88;  // no BIOS number on the PC; the graphics library's own
 }  // namespace mode
 
@@ -56,7 +56,7 @@ extern const std::array<uint32_t, 16> kStandardRgb;
 
 struct Video {
   Adapter adapter = Adapter::Vga;
-  uint8_t mode = mode::kText80Colour;       // the mode the adapter is really in
+  uint8_t mode = mode::kText80Colour;            // the mode the adapter is really in
   uint8_t bios_mode_byte = mode::kText80Colour;  // BIOS data area 0040:0049; programs may write it
   std::array<uint8_t, kTextPages * kTextPageBytes> text{};  // character, attribute, ...
   uint8_t active_page = 0;
@@ -81,8 +81,8 @@ bool IsTextMode(uint8_t m);
 bool IsGraphicsMode(uint8_t m);
 
 // BIOS video services (interrupt 10h).
-void BiosSetVideoMode(uint8_t m);          // sets the mode and its byte, clears the screen
-uint8_t BiosGetVideoMode();                // reads the BIOS data area byte
+void BiosSetVideoMode(uint8_t m);  // sets the mode and its byte, clears the screen
+uint8_t BiosGetVideoMode();        // reads the BIOS data area byte
 void BiosSetActivePage(uint8_t page);
 void BiosSetCursorShape(uint8_t start, uint8_t end);
 void BiosSetCursorPosition(uint8_t page, uint8_t column, uint8_t row);  // 0-based
@@ -112,17 +112,17 @@ struct Keyboard {
   std::array<BiosKey, kKeyBufferSize> buffer{};
   size_t head = 0;
   size_t count = 0;
-  uint8_t shift_flags = 0;  // 0040:0017
-  uint8_t scan_port = 0;    // port 60h: make code, or make code + 0x80 on release
+  uint8_t shift_flags = 0;              // 0040:0017
+  uint8_t scan_port = 0;                // port 60h: make code, or make code + 0x80 on release
   std::optional<uint8_t> pending_scan;  // second half of an extended key read by ReadKey
-  bool alt_taken = false;  // the front end kept a key pressed with this Alt for itself
+  bool alt_taken = false;               // the front end kept a key pressed with this Alt for itself
 };
 
 Keyboard& GetKeyboard();
 
 // Program side (interrupt 16h and port 60h). These poll the front end for input.
-bool BiosKeyWaiting();   // never blocks; an empty answer counts as the program idling
-BiosKey BiosReadKey();   // blocks until a key arrives
+bool BiosKeyWaiting();  // never blocks; an empty answer counts as the program idling
+BiosKey BiosReadKey();  // blocks until a key arrives
 uint8_t BiosShiftFlags();
 uint8_t ReadScanPort();
 // Whether the Alt press held now (or released last) came with a key that the front end kept for
@@ -152,7 +152,7 @@ struct Mouse {
 Mouse& GetMouse();
 
 // Program side (interrupt 33h).
-int MouseReset();       // number of buttons (2), or 0 without a driver; hides the cursor
+int MouseReset();  // number of buttons (2), or 0 without a driver; hides the cursor
 void MouseShow();
 void MouseHide();
 void MouseRead(uint8_t& buttons, int& x, int& y);
@@ -174,8 +174,8 @@ struct DateTime {
   int microsecond = 0;  // 0..999999 within the second
 };
 
-DateTime Now();           // the local date and time of day
-uint32_t BiosTicks();     // 18.2 per second since midnight
+DateTime Now();             // the local date and time of day
+uint32_t BiosTicks();       // 18.2 per second since midnight
 int64_t NowMicroseconds();  // local time, microseconds since 1970-01-01 00:00 local
 // The local time of day in nanoseconds since midnight, the seed of every random draw. Reading it
 // takes time: a virtual clock moves on a microsecond, and each read within one microsecond of a
@@ -187,7 +187,7 @@ void SetVirtualClock(int64_t local_us);
 
 void Sound(uint32_t freq_hz);  // 18 Hz or less stays silent
 void NoSound();
-uint32_t SpeakerFrequency();   // 0 = silent
+uint32_t SpeakerFrequency();  // 0 = silent
 
 // ---------------------------------------------------------------- printer (LPT1)
 
@@ -278,11 +278,11 @@ struct MachineConfig {
   bool echo_tty_to_stdout = false;  // teletype output also goes to the terminal as UTF-8
 };
 
-// Puts every part of the machine in its power-on state (the adapter's text mode, empty keyboard, mouse
-// driver as configured, silent speaker, printer closed, no exit routines). Tests call it for a
-// fresh machine. The front end is not owned and may be nullptr: then time is virtual (each
-// clock read moves it on by a microsecond, waits add to it) and a blocking key read with no key
-// waiting throws std::logic_error.
+// Puts every part of the machine in its power-on state (the adapter's text mode, empty keyboard,
+// mouse driver as configured, silent speaker, printer closed, no exit routines). Tests call it for
+// a fresh machine. The front end is not owned and may be nullptr: then time is virtual (each clock
+// read moves it on by a microsecond, waits add to it) and a blocking key read with no key waiting
+// throws std::logic_error.
 void InitMachine(const MachineConfig& config, FrontEnd* front_end = nullptr);
 FrontEnd* GetFrontEnd();
 const MachineConfig& GetConfig();

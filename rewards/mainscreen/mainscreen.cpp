@@ -9,7 +9,8 @@
 namespace rewards {
 
 const std::string_view kStatusHint =
-    " Dr\x81" "cke die Taste [Alt], w\x84hle dann mit den Cursor-Tasten+ENTER oder Mausklick.";
+    " Dr\x81"
+    "cke die Taste [Alt], w\x84hle dann mit den Cursor-Tasten+ENTER oder Mausklick.";
 
 const std::array<std::string_view, 11> kIntroText = {
     "          M A T H E  -  Z i f f e l           ",
@@ -21,7 +22,8 @@ const std::array<std::string_view, 11> kIntroText = {
     " F\x81r  jede  richtige  L\x94sung  bekommst du ein ",
     "                \"Dickes Lob\" !                ",
     " Nach jeweils \"Sieben Richtigen\"  erh\x84ltst du ",
-    "       eine sch\x94ne \"Extra-\x9a" "berraschung\".      ",
+    "       eine sch\x94ne \"Extra-\x9a"
+    "berraschung\".      ",
     " Nat\x81rlich z\x84hle ich aber auch deine  Fehler. ",
 };
 

@@ -3,6 +3,9 @@
 
 namespace rewards {
 
+// Texts laid out as they read.
+// clang-format off
+
 const std::array<std::string_view, kPraiseCount> kPraisePhrases = {
     "Alf kann es nicht besser !",  // 1
     "Das habe ich auch erwartet !",  // 2
@@ -269,5 +272,7 @@ const std::array<std::string_view, kEncouragementCount> kEncouragementPhrases = 
     "Es wird ja immer besser.",  // 49
     "Sch\x94n, da\xE1 es geklappt hat.",  // 50
 };
+
+// clang-format on
 
 }  // namespace rewards

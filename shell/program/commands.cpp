@@ -38,15 +38,24 @@ constexpr CommandRow kCommandRows[] = {
     {404, 404, kMark, [](uint16_t) { extras::ChildGuessesScreen(); }},
     {601, 601, kNoMark, EndProgram},
     {602, 602, kNoMark, ContinueProgram},
-    {603, 603, kNoMark, [](uint16_t) {
+    {603, 603, kNoMark,
+     [](uint16_t) {
        rewards::LeaveMainScreen();
        rewards::RunLetterPuzzle();
        graphics::CloseGraphics();
        rewards::ShowMainScreen();
      }},
     {32001, 32008, kMark, ShowInformation},
-    {32009, 32009, kMark, [](uint16_t) { rewards::PlayChirp(); rewards::AskSoundSetting(); }},
-    {32010, 32010, kMark, [](uint16_t) { rewards::PlayChirp(); rewards::AskPauseInterval(); }},
+    {32009, 32009, kMark,
+     [](uint16_t) {
+       rewards::PlayChirp();
+       rewards::AskSoundSetting();
+     }},
+    {32010, 32010, kMark,
+     [](uint16_t) {
+       rewards::PlayChirp();
+       rewards::AskPauseInterval();
+     }},
     {32011, 32015, kMark, ShowInformation},
 };
 

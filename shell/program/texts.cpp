@@ -5,6 +5,9 @@
 
 namespace shell {
 
+// Texts laid out as they read.
+// clang-format off
+
 // Lines end with a carriage return; each text holds at most 255 characters.
 
 const std::string_view kFarewellText =
@@ -145,5 +148,7 @@ std::string_view InformationText(uint16_t command) {
     if (cmd == command) return *text;
   return {};
 }
+
+// clang-format on
 
 }  // namespace shell

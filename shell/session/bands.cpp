@@ -17,7 +17,7 @@ std::string CounterText() {
 std::string SecondWrongText() {
   const tasks::Task& t = tasks::g_tasks.task;
   const std::string solution = t.answerKind == tasks::kSignTask ? std::string(1, t.expectedSign)
-                                                                 : tasks::NumberText(t.answer);
+                                                                : tasks::NumberText(t.answer);
   return std::string(kSecondWrongText) + solution;
 }
 

@@ -71,7 +71,8 @@ void ToggleProtocol() {
   const con::Date date = con::GetDate();
   const con::TimeOfDay time = con::GetTime();
   pc::PrinterClearError();
-  for (const std::string& line : ProtocolHeadLines(tasks::g_tasks.task.topicLine.view(), date, time))
+  for (const std::string& line :
+       ProtocolHeadLines(tasks::g_tasks.task.topicLine.view(), date, time))
     PrintLine(line);
 }
 
@@ -104,11 +105,16 @@ void PrintWorksheet() {
 
 uint16_t PrinterErrorNumber(pc::PrinterError error) {
   switch (error) {
-    case pc::PrinterError::None: return 0;
-    case pc::PrinterError::NotReady: return 152;
-    case pc::PrinterError::OutOfPaper: return 159;
-    case pc::PrinterError::WriteError: return 160;
-    case pc::PrinterError::NotConnected: return 151;
+    case pc::PrinterError::None:
+      return 0;
+    case pc::PrinterError::NotReady:
+      return 152;
+    case pc::PrinterError::OutOfPaper:
+      return 159;
+    case pc::PrinterError::WriteError:
+      return 160;
+    case pc::PrinterError::NotConnected:
+      return 151;
   }
   return 160;
 }
@@ -142,10 +148,12 @@ void ShowPrinterError(pc::PrinterError error) {
   const int pad = FracX(0.03);
   int label_width = 0;
   for (const Line& line : lines)
-    if (!line.label.empty()) label_width = std::max(label_width, bgi::TextWidth(line.label) + pad / 2);
+    if (!line.label.empty())
+      label_width = std::max(label_width, bgi::TextWidth(line.label) + pad / 2);
   int text_width = 0;
   for (const Line& line : lines)
-    text_width = std::max(text_width, (line.label.empty() ? 0 : label_width) + bgi::TextWidth(line.text));
+    text_width =
+        std::max(text_width, (line.label.empty() ? 0 : label_width) + bgi::TextWidth(line.text));
   const int line_height = FracY(0.032);
   const int width = std::min(text_width + 2 * pad, max_x);
   const int height = static_cast<int>(lines.size()) * line_height + 2 * pad;

@@ -15,22 +15,32 @@ namespace shell {
 
 // The help lines during input and after a right answer (code page 437).
 inline constexpr std::string_view kInputHelp1 =
-    "Gib richtig ein und dr\x81" "cke dann <Enter>.    Dr\x81" "cke 'P' f\x81" "r Druck des "
+    "Gib richtig ein und dr\x81"
+    "cke dann <Enter>.    Dr\x81"
+    "cke 'P' f\x81"
+    "r Druck des "
     "Protokolls.";
 inline constexpr std::string_view kInputHelp2 =
-    "Verbessere mit <Backspace> oder <F10>.     Dr\x81" "cke 'R' f\x81" "r Druck des "
+    "Verbessere mit <Backspace> oder <F10>.     Dr\x81"
+    "cke 'R' f\x81"
+    "r Druck des "
     "Rechenblatts.";
 inline constexpr std::string_view kNextHelp1 =
-    "Dr\x81" "cke eine Taste f\x81" "r die n\x84" "chste Aufgabe.";
+    "Dr\x81"
+    "cke eine Taste f\x81"
+    "r die n\x84"
+    "chste Aufgabe.";
 inline constexpr std::string_view kNextHelp2 =
-    "Dr\x81" "cke die Esc-Taste f\x81" "r ein neues Thema.";
+    "Dr\x81"
+    "cke die Esc-Taste f\x81"
+    "r ein neues Thema.";
 
 inline constexpr int kMaxTypedDigits = 11;
 
 // Colours of the session screen.
-inline constexpr uint8_t kTaskAreaColour = 4;  // red: task and answer areas
-inline constexpr uint8_t kScreenColour = 7;    // light grey: screen and header
-inline constexpr uint8_t kTaskTextColour = 15; // question, instruction, typed answer
+inline constexpr uint8_t kTaskAreaColour = 4;   // red: task and answer areas
+inline constexpr uint8_t kScreenColour = 7;     // light grey: screen and header
+inline constexpr uint8_t kTaskTextColour = 15;  // question, instruction, typed answer
 
 struct SessionState {
   tasks::LimitedText<100> helpLine1;

@@ -65,13 +65,22 @@ class LaunchTest : public ::testing::Test {
 
 TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndCodeTwo) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--adapter", "xga"},       {"--adapter"},           {"--linger", "-1"},
-      {"--headless", "--linger", "1s"}, {"--scale", "0"},  {"--scale", "17"},
-      {"--scale=x"},              {"--headless", "--clock", "2024-01-01"},
+      {"--adapter", "xga"},
+      {"--adapter"},
+      {"--linger", "-1"},
+      {"--headless", "--linger", "1s"},
+      {"--scale", "0"},
+      {"--scale", "17"},
+      {"--scale=x"},
+      {"--headless", "--clock", "2024-01-01"},
       {"--headless", "--clock", "2024-02-30 10:00:00"},
-      {"--headless", "--final-shot", "a/b"},              {"--printer", "|"},
-      {"--printer="},             {"--script", "x"},       {"--final-shot", "x"},
-      {"--help=yes"},             {"--headless", "--shots", "/no/such/folder"},
+      {"--headless", "--final-shot", "a/b"},
+      {"--printer", "|"},
+      {"--printer="},
+      {"--script", "x"},
+      {"--final-shot", "x"},
+      {"--help=yes"},
+      {"--headless", "--shots", "/no/such/folder"},
       {"--headless", "--speaker-log", "/no/such/folder/log"},
       {"--headless", "--script", "/no/such/script"},
       {"--headless", "--script", "/"},  // a folder opens, but is no script
@@ -132,17 +141,18 @@ TEST_F(LaunchTest, NothingEscapesAndExitRoutinesStillRun) {
 
 TEST_F(LaunchTest, HelpListsEveryOptionAndTheProgramsUsage) {
   EXPECT_EQ(RunProgram("--help"), 0);
-  for (const char* option : {"--headless", "--script", "--shots", "--final-shot", "--speaker-log",
-                             "--clock", "--linger", "--printer", "--adapter", "--no-mouse",
-                             "--scale", "--fullscreen", "--mute", "--help", "--version", "--printer-cp437",
-                             "WHAT [ARGS...]", "LPT1.txt"})
+  for (const char* option :
+       {"--headless", "--script", "--shots", "--final-shot", "--speaker-log", "--clock", "--linger",
+        "--printer", "--adapter", "--no-mouse", "--scale", "--fullscreen", "--mute", "--help",
+        "--version", "--printer-cp437", "WHAT [ARGS...]", "LPT1.txt"})
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   EXPECT_EQ(RunProgram("--version"), 0);
   EXPECT_EQ(out_, std::string("launch_test_program 1.2.3\n") + pc::kLicenceLine + "\n");
 }
 
 TEST_F(LaunchTest, ScriptDrivesTheProgramEndToEnd) {
-  std::ofstream(dir_ / "s.txt") << "# keys as the PC gives them\ntype a1\nkey F1 Up\nalt x\nkey Esc\n";
+  std::ofstream(dir_ / "s.txt")
+      << "# keys as the PC gives them\ntype a1\nkey F1 Up\nalt x\nkey Esc\n";
   EXPECT_EQ(RunProgram("--headless --script s.txt keys"), 0) << err_;
   EXPECT_EQ(out_, "97 30\n49 2\n0 59\n0 72\n0 45\n27 1\n");
 }
@@ -154,7 +164,8 @@ TEST_F(LaunchTest, LingerEndsTheProgramWithCode99AndWritesTheFinalShot) {
                        "screen"),
             99)
       << err_;
-  for (const char* f : {"before.png", "before.txt", "before.attr", "end.png", "end.txt", "end.attr"})
+  for (const char* f :
+       {"before.png", "before.txt", "before.attr", "end.png", "end.txt", "end.attr"})
     EXPECT_TRUE(fs::exists(dir_ / "shots" / f)) << f;
   EXPECT_EQ(ReadAll(dir_ / "shots" / "end.txt").substr(0, 11), "Hallo Welt ");
   // Without a script the linger alone ends a program that waits forever.
@@ -173,11 +184,11 @@ TEST_F(LaunchTest, AProgramEndingByItselfGivesItsOwnCode) {
   EXPECT_EQ(RunProgram("--headless exit 5"), 5);
   EXPECT_EQ(RunProgram("--headless exit 0"), 0);
   // In this process: the exit routines run, the final shot shows the screen after them.
-  const int code = Run({"--headless", "--shots", dir_.string(), "--final-shot", "last"},
-                       [](const auto&) {
-                         pc::AddExitRoutine([] { pc::TextPage(0)[0] = 'R'; });
-                         pc::Halt(4);
-                       });
+  const int code =
+      Run({"--headless", "--shots", dir_.string(), "--final-shot", "last"}, [](const auto&) {
+        pc::AddExitRoutine([] { pc::TextPage(0)[0] = 'R'; });
+        pc::Halt(4);
+      });
   EXPECT_EQ(code, 4);
   EXPECT_EQ(ReadAll(dir_ / "last.txt")[0], 'R');
 }
@@ -197,8 +208,9 @@ TEST_F(LaunchTest, SpeakerLogInProgramMilliseconds) {
 
 TEST_F(LaunchTest, ClockStartsWhereItIsTold) {
   pc::DateTime t;
-  EXPECT_EQ(Run({"--headless", "--clock", "2031-12-24 18:30:05"}, [&](const auto&) { t = pc::Now(); }),
-            0);
+  EXPECT_EQ(
+      Run({"--headless", "--clock", "2031-12-24 18:30:05"}, [&](const auto&) { t = pc::Now(); }),
+      0);
   EXPECT_EQ(t.year, 2031);
   EXPECT_EQ(t.month, 12);
   EXPECT_EQ(t.day, 24);

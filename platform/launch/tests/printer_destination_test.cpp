@@ -1,7 +1,6 @@
 #include "platform/launch/printer_destination.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>

@@ -65,8 +65,11 @@ TEST_F(MachineTest, MouseReportsTextCellsAsEightUnitSteps) {
 }
 
 TEST_F(MachineTest, MonochromeCardsStartInModeSeven) {
-  const struct { pc::Adapter adapter; uint8_t mode; } cases[] = {
-      {pc::Adapter::Vga, 3}, {pc::Adapter::Ega, 3}, {pc::Adapter::Mcga, 3},
+  const struct {
+    pc::Adapter adapter;
+    uint8_t mode;
+  } cases[] = {
+      {pc::Adapter::Vga, 3}, {pc::Adapter::Ega, 3},  {pc::Adapter::Mcga, 3},
       {pc::Adapter::Cga, 3}, {pc::Adapter::Herc, 7}, {pc::Adapter::Mda, 7},
   };
   for (const auto& c : cases) {
@@ -134,7 +137,9 @@ TEST_F(MachineTest, PrinterWritesRawBytesAndKeepsItsErrorState) {
   EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);  // not opened yet
   pc::PrinterOpen(name);
   ASSERT_EQ(pc::PrinterStatus(), pc::PrinterError::None);
-  pc::PrinterWrite("Gr\x81\xE1" "e\r\n");
+  pc::PrinterWrite(
+      "Gr\x81\xE1"
+      "e\r\n");
   pc::PrinterSetError(pc::PrinterError::OutOfPaper);
   pc::PrinterWrite("lost\r\n");
   EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::OutOfPaper);
@@ -144,7 +149,9 @@ TEST_F(MachineTest, PrinterWritesRawBytesAndKeepsItsErrorState) {
   std::ifstream in(name, std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
-  EXPECT_EQ(all.str(), "Gr\x81\xE1" "e\r\nok\r\n");
+  EXPECT_EQ(all.str(),
+            "Gr\x81\xE1"
+            "e\r\nok\r\n");
 
   pc::PrinterOpen("/nonexistent-folder/lpt1.txt");
   pc::PrinterWrite("x");  // harmless
@@ -178,7 +185,9 @@ TEST_F(MachineTest, PrinterInUtf8ConvertsCodePage437AndKeepsLineEnds) {
   const std::string name = ::testing::TempDir() + "lpt1_utf8.txt";
   std::remove(name.c_str());
   pc::PrinterOpen(name, pc::PrinterEncoding::Utf8);
-  pc::PrinterWrite("Gr\x81\xE1" "e \xCD\r\n\r\n");
+  pc::PrinterWrite(
+      "Gr\x81\xE1"
+      "e \xCD\r\n\r\n");
   pc::PrinterClose();
   EXPECT_EQ(ReadFile(name), "Grüße ═\r\n\r\n");
 }
@@ -239,7 +248,10 @@ TEST_F(MachineTest, RunProgramRunsExitRoutinesLastFirst) {
     bool error;
   } cases[] = {
       {[] {}, 0, false},
-      {[] { throw pc::RunError{1009, "WinOeffnen", "SAAWIN3.INC"}; }, 1009, true},
+      {[] {
+         throw pc::RunError{1009, "WinOeffnen", "SAAWIN3.INC"};
+       },
+       1009, true},
       {[] { throw std::bad_alloc(); }, 203, true},
       {[] { (void)pc::CheckedAt(std::vector<int>(3), 3); }, 201, true},
       {[] { throw std::out_of_range("a library's"); }, 70, false},
@@ -280,7 +292,10 @@ TEST_F(MachineTest, TeletypeWritesAtTheCursorAndScrolls) {
 }
 
 TEST_F(MachineTest, VideoModesSetTheirSizeAndClear) {
-  const struct { uint8_t mode; int w, h, colours; } cases[] = {
+  const struct {
+    uint8_t mode;
+    int w, h, colours;
+  } cases[] = {
       {pc::mode::kVga640x480, 640, 480, 16},
       {pc::mode::kEga640x350, 640, 350, 16},
       {pc::mode::kCga640x200, 640, 200, 2},

@@ -53,8 +53,7 @@ TEST_F(MainScreenTest, LeavingAndShowingAgainGivesTheSameScreenWithOnlyItsTwoWin
     EXPECT_EQ(MenuCount(), 0);
     EXPECT_FALSE(pc::MouseCursorShown());
     for (int y = 1; y <= 25; ++y)
-      for (int x = 1; x <= 80; ++x)
-        ASSERT_EQ(saa::ScrLiesZelle(x, y), 0x0720) << x << "," << y;
+      for (int x = 1; x <= 80; ++x) ASSERT_EQ(saa::ScrLiesZelle(x, y), 0x0720) << x << "," << y;
 
     ShowMainScreen();
     EXPECT_EQ(Capture(), first) << "pass " << i;

@@ -50,9 +50,9 @@ std::vector<std::string> Cells(const std::string& line) {
 class Ziffel : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ziffel_screens_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("ziffel_screens_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -64,7 +64,8 @@ class Ziffel : public testing::Test {
   int Run(const std::string& script, const fs::path& folder, const std::string& options = "") {
     fs::create_directories(folder);
     std::ofstream(folder / "script.txt") << kPrelude << script;
-    const std::string cmd = "cd '" + folder.string() + "' && '" ZIFFEL_PROGRAM
+    const std::string cmd = "cd '" + folder.string() +
+                            "' && '" ZIFFEL_PROGRAM
                             "' --headless --no-mouse --clock '2026-03-02 08:15:00' "
                             "--script script.txt " +
                             options + " >out.txt 2>err.txt";
@@ -104,8 +105,8 @@ void ExpectScreen(const fs::path& folder, const std::string& name, const std::st
       if (g[col] == w[col] && ga == wa) continue;
       if (++differences <= 8)
         ADD_FAILURE() << kept << ": column " << col + 1 << ", row " << row + 1 << ": '" << g[col]
-                      << "' " << ga << ", want '" << w[col] << "' " << wa << "\n  got:  "
-                      << got_t[row] << "\n  want: " << want_t[row];
+                      << "' " << ga << ", want '" << w[col] << "' " << wa
+                      << "\n  got:  " << got_t[row] << "\n  want: " << want_t[row];
     }
   }
   EXPECT_EQ(differences, 0) << kept << ": cells that differ";
@@ -153,8 +154,9 @@ TEST_F(Ziffel, MainScreenLayout) {
   ASSERT_TRUE(s.Read(dir_, "s")) << ReadAll(dir_ / "err.txt");
 
   // The bar: titles from columns 3, 15, 27, 39, 54 and, flush right, 63.
-  EXPECT_EQ(s.Text(1, 1, 80), "  │ 1. Teil │ │ 2. Teil │ │ 3. Teil │ │ Extrawurst │ │ENDE│"
-                              "   │Informationen│   ");
+  EXPECT_EQ(s.Text(1, 1, 80),
+            "  │ 1. Teil │ │ 2. Teil │ │ 3. Teil │ │ Extrawurst │ │ENDE│"
+            "   │Informationen│   ");
   EXPECT_TRUE(s.AttrIs(1, 1, 80, 1, 0x70));
 
   // The desktop: full blocks in light red on black.
@@ -174,7 +176,10 @@ TEST_F(Ziffel, MainScreenLayout) {
   EXPECT_EQ(s.Text(14, 6, 1), "║");
   EXPECT_EQ(s.Text(62, 17, 1), "║");
   // The contact window covers the bottom line's right end.
-  EXPECT_EQ(s.Text(14, 18, 43), "╙───────" " Dr. Tavo - SOFTWARE *** Ostwalm " "──");
+  EXPECT_EQ(s.Text(14, 18, 43),
+            "╙───────"
+            " Dr. Tavo - SOFTWARE *** Ostwalm "
+            "──");
   EXPECT_EQ(s.Text(15, 6, 47), "          M A T H E  -  Z i f f e l            ");
   EXPECT_EQ(s.Text(15, 7, 47), "    Mathematik-Aufgaben für die  2. Klasse     ");
   EXPECT_EQ(s.Text(15, 9, 47), " Ich bin  \"ZIFFEL\",  ein  interessantes Lern-  ");
@@ -232,7 +237,7 @@ const ScreenCase kScreenCases[] = {
     {"marked_once", CHOOSE_USAGE CLOSE_BOX "alt i\n"},
     {"marked_twice", CHOOSE_USAGE CLOSE_BOX CHOOSE_USAGE CLOSE_BOX "alt i\n"},
     {"after_continue", "alt e\nkey f\n"},  // 602 only closes the menu
-    {"help_page", "alt\nkey F1\n"},       // the topic of the highlighted title, M.1
+    {"help_page", "alt\nkey F1\n"},        // the topic of the highlighted title, M.1
     {"help_page_2", "alt\nkey F1\nkey PgDn\n"},
     {"help_item", "alt 1\nkey Down Down F1\n"},  // M.1.C
     {"help_foreign_file", "alt\nkey F1\n", Help::Foreign},
@@ -256,15 +261,15 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
   const std::string visit =
       "alt 1\nkey Down Down Right Right Right Right\nkey Esc\n"  // through the bar
       "alt x\nkey Esc\n"
-      "alt\nkey Right Enter Esc\nalt\nalt\n"                    // Alt tapped twice leaves
-      "alt i\nkey Enter\nwait 500\n" CLOSE_BOX                  // GCompris
-      "alt i\nkey m\nwait 500\n" CLOSE_BOX                      // TuxMath by its hotkey
-      "alt i\nkey End Up\nkey Enter\nwait 500\n" CLOSE_BOX     // Lizenz ... by the cursor
-      "alt i\nkey w\nwait 500\n" CLOSE_BOX                      // Beste Wünsche
-      "alt i\nkey p\nwait 500\nkey Esc\nwait 500\n"             // Protokoll, closed by Esc
-      "alt e\nkey f\n"                                          // 602: nothing
+      "alt\nkey Right Enter Esc\nalt\nalt\n"                       // Alt tapped twice leaves
+      "alt i\nkey Enter\nwait 500\n" CLOSE_BOX                     // GCompris
+      "alt i\nkey m\nwait 500\n" CLOSE_BOX                         // TuxMath by its hotkey
+      "alt i\nkey End Up\nkey Enter\nwait 500\n" CLOSE_BOX         // Lizenz ... by the cursor
+      "alt i\nkey w\nwait 500\n" CLOSE_BOX                         // Beste Wünsche
+      "alt i\nkey p\nwait 500\nkey Esc\nwait 500\n"                // Protokoll, closed by Esc
+      "alt e\nkey f\n"                                             // 602: nothing
       "alt e\nkey Down Down Enter\nwait 500\nkey Esc\nwait 500\n"  // 603: the puzzle
-      "alt i\nkey t\nwait 500\ntype e\nwait 500\n"               // 32009: sound stays on
+      "alt i\nkey t\nwait 500\ntype e\nwait 500\n"                 // 32009: sound stays on
       "alt e\nkey e\nwait 500\nshot farewell\nkey Enter\n";
   EXPECT_EQ(Run(visit, dir_, "--final-shot end --speaker-log speaker.txt"), 0)
       << ReadAll(dir_ / "err.txt");

@@ -34,9 +34,9 @@ using Steps = std::vector<std::string>;
 
 constexpr const char* kClock = "2026-12-22 10:00:00";
 constexpr const char* kMargin = "               ";
-constexpr int kTopicTimes = 52;  // "Das kleine Einmaleins"
-constexpr int kTopicSigns = 41;  // "Gilt 29 - 6 > 22 ?"
-constexpr int kTopicUmlaut = 21; // "..., ohne Übertrag"
+constexpr int kTopicTimes = 52;   // "Das kleine Einmaleins"
+constexpr int kTopicSigns = 41;   // "Gilt 29 - 6 > 22 ?"
+constexpr int kTopicUmlaut = 21;  // "..., ohne Übertrag"
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -131,12 +131,13 @@ class SessionE2eTest : public ::testing::Test {
   }
 
   // `options` go to the launcher (a later --printer wins), `args` to the program.
-  Outcome Start(const std::string& script, const std::string& args,
-                const std::string& options = "", const std::string& env = "") {
+  Outcome Start(const std::string& script, const std::string& args, const std::string& options = "",
+                const std::string& env = "") {
     std::ofstream(dir_ / "script.txt") << script;
     std::remove((dir_ / "printer.txt").c_str());
-    const std::string cmd = "cd '" + dir_.string() + "' && " + env + " '" SESSION_PROGRAM
-                            "' --headless --script script.txt --clock '" + std::string(kClock) +
+    const std::string cmd = "cd '" + dir_.string() + "' && " + env +
+                            " '" SESSION_PROGRAM "' --headless --script script.txt --clock '" +
+                            std::string(kClock) +
                             "' --printer printer.txt --speaker-log speaker.txt " + options +
                             " -- " + args + " --tasks tasks.txt >out.txt 2>err.txt";
     const auto start = std::chrono::steady_clock::now();
@@ -231,8 +232,9 @@ struct Case {
   const char* name;
   int topic;
   std::string args;
-  std::vector<std::string> script;  // after the session has come up and "P" switched the protocol on
-  std::string counters;             // "Aufgaben N Fehler N Pause N"
+  std::vector<std::string>
+      script;            // after the session has come up and "P" switched the protocol on
+  std::string counters;  // "Aufgaben N Fehler N Pause N"
   // Protocol entries "TYPED VERDICT" in order; TYPED is a token of Typed or literal digits, and
   // the task is the one after as many right entries as stand before it.
   std::vector<std::string> protocol;
@@ -248,62 +250,115 @@ TEST_F(SessionE2eTest, ScriptedCases) {
   for (int i = 0; i < 3; ++i) three_tasks = three_tasks + RightAndNext();
 
   const std::vector<Case> cases = {
-      {"right at once, a note key while waiting, Esc while waiting", kTopicTimes, "",
+      {"right at once, a note key while waiting, Esc while waiting",
+       kTopicTimes,
+       "",
        {"shot task", "answer", "key Enter", "wait 1500", "shot praise", "down x", "wait 300",
         "up x", "wait 300", "key Esc"},
-       "Aufgaben 1 Fehler 0 Pause 0", {"answer richtig"}, 2,
+       "Aufgaben 1 Fehler 0 Pause 0",
+       {"answer richtig"},
+       2,
        {{200, 400, 800}, {523}}},
-      {"wrong, then right", kTopicTimes, "",
+      {"wrong, then right",
+       kTopicTimes,
+       "",
        Steps{"wrong", "key Enter", "wait 500", "shot first_wrong", "wait 2000"} + RightAndNext() +
            Steps{"key Esc"},
-       "Aufgaben 1 Fehler 1 Pause 1", {"wrong falsch", "answer richtig"}, 2},
-      {"keys typed while a message stands are kept", kTopicTimes, "",
+       "Aufgaben 1 Fehler 1 Pause 1",
+       {"wrong falsch", "answer richtig"},
+       2},
+      {"keys typed while a message stands are kept",
+       kTopicTimes,
+       "",
        {"wrong", "key Enter", "answer", "key Enter", "wait 4000", "key Esc"},
-       "Aufgaben 1 Fehler 1 Pause 0", {"wrong falsch", "answer richtig"}, 2},
-      {"three times wrong, then right", kTopicTimes, "",
+       "Aufgaben 1 Fehler 1 Pause 0",
+       {"wrong falsch", "answer richtig"},
+       2},
+      {"three times wrong, then right",
+       kTopicTimes,
+       "",
        {"wrong", "key Enter", "wait 2500", "wrong", "key Enter", "wait 500", "shot second_wrong",
         "wait 2000", "wrong", "key Enter", "wait 2500", "answer", "key Enter", "wait 1500",
         "shot encouragement", "key Esc"},
        "Aufgaben 1 Fehler 1 Pause 0",
-       {"wrong falsch", "wrong falsch", "wrong falsch", "answer richtig"}, 2},
-      {"empty Enter is not judged", kTopicTimes, "",
+       {"wrong falsch", "wrong falsch", "wrong falsch", "answer richtig"},
+       2},
+      {"empty Enter is not judged",
+       kTopicTimes,
+       "",
        {"key Enter", "wait 300", "answer", "key Enter", "wait 1500", "key Esc"},
-       "Aufgaben 1 Fehler 0 Pause 0", {"answer richtig"}, 2},
-      {"leading zeros", kTopicTimes, "", {"zeros", "key Enter", "wait 1500", "key Esc"},
-       "Aufgaben 1 Fehler 0 Pause 0", {"zeros richtig"}, 2},
-      {"twelve digits: the twelfth is dropped", kTopicTimes, "",
+       "Aufgaben 1 Fehler 0 Pause 0",
+       {"answer richtig"},
+       2},
+      {"leading zeros",
+       kTopicTimes,
+       "",
+       {"zeros", "key Enter", "wait 1500", "key Esc"},
+       "Aufgaben 1 Fehler 0 Pause 0",
+       {"zeros richtig"},
+       2},
+      {"twelve digits: the twelfth is dropped",
+       kTopicTimes,
+       "",
        {"type 123456789012", "key Enter", "wait 2500", "twelve", "key Enter", "wait 1500",
         "key Esc"},
-       "Aufgaben 1 Fehler 1 Pause 0", {"12345678901 falsch", "padded richtig"}, 2},
-      {"Backspace on nothing and after a digit", kTopicTimes, "",
+       "Aufgaben 1 Fehler 1 Pause 0",
+       {"12345678901 falsch", "padded richtig"},
+       2},
+      {"Backspace on nothing and after a digit",
+       kTopicTimes,
+       "",
        {"key Backspace", "type 9", "key Backspace", "key Backspace", "answer", "key Enter",
         "wait 1500", "key Esc"},
-       "Aufgaben 1 Fehler 0 Pause 0", {"answer richtig"}, 2},
-      {"F10 discards the digits", kTopicTimes, "",
+       "Aufgaben 1 Fehler 0 Pause 0",
+       {"answer richtig"},
+       2},
+      {"F10 discards the digits",
+       kTopicTimes,
+       "",
        {"type 99", "key F10", "answer", "key Enter", "wait 1500", "key Esc"},
-       "Aufgaben 1 Fehler 0 Pause 0", {"answer richtig"}, 2},
-      {"a sign task: digits and Enter do nothing, a sign ends the attempt", kTopicSigns, "",
+       "Aufgaben 1 Fehler 0 Pause 0",
+       {"answer richtig"},
+       2},
+      {"a sign task: digits and Enter do nothing, a sign ends the attempt",
+       kTopicSigns,
+       "",
        {"shot sign_task", "type 5", "key Enter", "wrong", "wait 500", "shot sign_wrong",
         "wait 2000", "shot sign_again", "answer", "wait 1500", "key Esc"},
-       "Aufgaben 1 Fehler 1 Pause 0", {"wrong falsch", "answer richtig"}, 2},
-      {"P and R in the middle of an answer", kTopicTimes, "",
+       "Aufgaben 1 Fehler 1 Pause 0",
+       {"wrong falsch", "answer richtig"},
+       2},
+      {"P and R in the middle of an answer",
+       kTopicTimes,
+       "",
        {"first", "type P", "type P", "type R", "wait 1500", "rest", "key Enter", "wait 1500",
         "key Esc"},
-       "Aufgaben 1 Fehler 0 Pause 0", {"answer richtig"}, 2,
+       "Aufgaben 1 Fehler 0 Pause 0",
+       {"answer richtig"},
+       2,
        {{800, 400, 200}, {200, 400, 1000, 400, 800, 1500}}},
-      {"Esc while typing", kTopicTimes, "", {"type 12", "key Esc"}, "Aufgaben 0 Fehler 0 Pause 0",
-       {}, 0},
-      {"the pause after 7 tasks; a key in it is read and dropped", kTopicTimes, "",
+      {"Esc while typing",
+       kTopicTimes,
+       "",
+       {"type 12", "key Esc"},
+       "Aufgaben 0 Fehler 0 Pause 0",
+       {},
+       0},
+      {"the pause after 7 tasks; a key in it is read and dropped",
+       kTopicTimes,
+       "",
        seven_tasks + kPauseWithKey + RightAndNext() + Steps{"key Esc"},
        "Aufgaben 8 Fehler 0 Pause 1",
        {"answer richtig", "answer richtig", "answer richtig", "answer richtig", "answer richtig",
         "answer richtig", "answer richtig", "answer richtig"},
        2 * 8 + 3},
-      {"the pause runs out without keys", kTopicTimes, "--pause 3",
-       three_tasks + Steps{"wait 70000", "shot after_pause"} + RightAndNext() +
-           Steps{"key Esc"},
+      {"the pause runs out without keys",
+       kTopicTimes,
+       "--pause 3",
+       three_tasks + Steps{"wait 70000", "shot after_pause"} + RightAndNext() + Steps{"key Esc"},
        "Aufgaben 4 Fehler 0 Pause 1",
-       {"answer richtig", "answer richtig", "answer richtig", "answer richtig"}, 2 * 4 + 19},
+       {"answer richtig", "answer richtig", "answer richtig", "answer richtig"},
+       2 * 4 + 19},
   };
 
   const int base_chirps = Chirps(Start("wait 2500\nkey Esc\n", std::to_string(kTopicTimes)).tones);
@@ -317,7 +372,8 @@ TEST_F(SessionE2eTest, ScriptedCases) {
     // The head, once, at the top.
     ASSERT_GE(r.printer.size(), 7u);
     EXPECT_EQ(r.printer[1], std::string(kMargin) + "P R O T O K O L L");
-    EXPECT_EQ(r.printer[2], std::string(kMargin) + "vom Dienstag, den 22.12.2026, Beginn um 10 Uhr 0");
+    EXPECT_EQ(r.printer[2],
+              std::string(kMargin) + "vom Dienstag, den 22.12.2026, Beginn um 10 Uhr 0");
     EXPECT_EQ(r.printer[5], std::string(kMargin) + "===================================");
 
     std::vector<std::string> expected;
@@ -368,21 +424,20 @@ bool SameBand(const Shot& a, const Shot& b) {
 
 TEST_F(SessionE2eTest, ScreensOfATaskAndItsTwoWrongAnswers) {
   const std::string args = std::to_string(kTopicTimes);
-  const Outcome r = Start(
-      Resolve({"wait 2500", "shot task", "wrong", "key Enter", "wait 500", "shot first_wrong",
-               "wait 2000", "wrong", "key Enter", "wait 500", "shot second_wrong", "wait 2000",
-               "key Esc"},
-              args),
-      args);
+  const Outcome r = Start(Resolve({"wait 2500", "shot task", "wrong", "key Enter", "wait 500",
+                                   "shot first_wrong", "wait 2000", "wrong", "key Enter",
+                                   "wait 500", "shot second_wrong", "wait 2000", "key Esc"},
+                                  args),
+                          args);
   ASSERT_EQ(r.code, 0);
   ASSERT_EQ(r.tasks.size(), 1u);
 
   const Shot task = Load("task");
   ASSERT_EQ(task.width, 640);
   const int my = task.height - 1;
-  EXPECT_EQ(task.At(5, 5), pc::kStandardRgb[7]);              // header
-  EXPECT_EQ(task.At(5, R(0.35 * my)), pc::kStandardRgb[4]);   // task area
-  EXPECT_GT(task.Count(0, R(0.6 * my), 639, R(0.7 * my), 14), 50);  // the topic line, yellow
+  EXPECT_EQ(task.At(5, 5), pc::kStandardRgb[7]);                      // header
+  EXPECT_EQ(task.At(5, R(0.35 * my)), pc::kStandardRgb[4]);           // task area
+  EXPECT_GT(task.Count(0, R(0.6 * my), 639, R(0.7 * my), 14), 50);    // the topic line, yellow
   EXPECT_GT(task.Count(0, R(0.38 * my), 639, R(0.48 * my), 15), 50);  // question and cursor
   EXPECT_GT(task.Count(0, R(0.7 * my), 639, R(0.9 * my), 15), 200);   // help lines
   EXPECT_GT(task.Count(0, R(0.9 * my), 639, my, 6), 50);              // counters
@@ -390,7 +445,8 @@ TEST_F(SessionE2eTest, ScreensOfATaskAndItsTwoWrongAnswers) {
 
   tasks::g_tasks.task.answerKind = tasks::kNumberTask;
   tasks::g_tasks.task.answer = r.tasks[0].answer;
-  EXPECT_TRUE(SameBand(Load("first_wrong"), RenderBand(shell::kFirstWrongBand, shell::ShowFirstWrong)));
+  EXPECT_TRUE(
+      SameBand(Load("first_wrong"), RenderBand(shell::kFirstWrongBand, shell::ShowFirstWrong)));
   EXPECT_TRUE(
       SameBand(Load("second_wrong"), RenderBand(shell::kSecondWrongBand, shell::ShowSecondWrong)));
 }
@@ -449,7 +505,10 @@ TEST_F(SessionE2eTest, WorksheetsReachThePrinterAsUtf8OrCodePage437) {
   EXPECT_EQ(r.printer.size(), 62u);
 
   r = Start(script, std::to_string(kTopicUmlaut), "--printer-cp437");
-  ExpectWorksheet(r.printer, 0, "73 + 5 = ?, 39 - 2 = ?, ohne \x9A" "bertrag", " = ");
+  ExpectWorksheet(r.printer, 0,
+                  "73 + 5 = ?, 39 - 2 = ?, ohne \x9A"
+                  "bertrag",
+                  " = ");
 
   r = Start(script, std::to_string(kTopicSigns));
   ExpectWorksheet(r.printer, 0, "Gilt 29 - 6 > 22 ?", "  ?  ");
@@ -479,10 +538,10 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
       {"no such spooler", "'|ziffel-kein-spooler'", "", "not_connected"},
   };
   const std::string args = std::to_string(kTopicUmlaut);
-  const std::string script = Resolve({"wait 2500", "type P", "first", "wait 300", "shot before",
-                                      "type R", "wait 1500", "shot box", "key Enter", "wait 300",
-                                      "shot after", "rest", "key Enter", "wait 1500", "key Esc"},
-                                     args);
+  const std::string script = Resolve(
+      {"wait 2500", "type P", "first", "wait 300", "shot before", "type R", "wait 1500", "shot box",
+       "key Enter", "wait 300", "shot after", "rest", "key Enter", "wait 1500", "key Esc"},
+      args);
   std::map<std::string, std::vector<uint32_t>> boxes;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
