@@ -405,27 +405,29 @@ TEST_F(ClockScreensE2e, AnyOtherKeyRestartsFromTheSetTime) {
   EXPECT_EQ(Differences(Shot("neu"), Digital(pc::Adapter::Vga, "05 : 30 : 00"), l.digital), 0);
 }
 
-// These two run the clock for minutes of program time.
-TEST_F(ClockScreensE2e, ElevenFiftyFiveRunsIntoZeroHours) {
+// Set just before the minute turns, the clock carries and borrows within seconds.
+TEST_F(ClockScreensE2e, ElevenFiftyNineRunsIntoZeroHours) {
   const Layout l = LayoutOf(pc::Adapter::Vga);
-  // Set at 10:00:00.7; five minutes later, at 10:05:00.5, it shows 0:00.
-  ASSERT_EQ(Start("type 11\nkey Enter\ntype 55\nkey Enter\nkey Space\nwait 299700\nshot null\n"
-                  "key Esc\n",
-                  "10:00:00", "stelle"),
+  // Set at 10:04:58.7; at 10:05:00.5 the minute sum 60 carries into the hour, and 12 is 0.
+  ASSERT_EQ(Start("type 11\nkey Enter\ntype 59\nkey Enter\nkey Space\nwait 700\nshot vorher\n"
+                  "wait 900\nshot null\nkey Esc\n",
+                  "10:04:58", "stelle"),
             0);
+  EXPECT_EQ(Differences(Shot("vorher"), Digital(pc::Adapter::Vga, "11 : 59 : 59"), l.digital), 0);
   const Picture want = Reading(pc::Adapter::Vga, "00 : 00 : 00", "null", "null");
   EXPECT_EQ(Differences(Shot("null"), want, l.digital), 0);
   EXPECT_EQ(Differences(Shot("null"), want, l.words), 0);
 }
 
-TEST_F(ClockScreensE2e, ElevenTenSetAtTenFiftyShowsElevenTwentyAtEleven) {
+TEST_F(ClockScreensE2e, ElevenTenSetAtTenFiftyNineShowsElevenElevenAtEleven) {
   const Layout l = LayoutOf(pc::Adapter::Vga);
-  // Set at 10:50:00.7; at 11:00:00.5 the negative minute sum borrows an hour.
-  ASSERT_EQ(Start("type 11\nkey Enter\ntype 10\nkey Enter\nkey Space\nwait 599700\nshot elf\n"
-                  "key Esc\n",
-                  "10:50:00", "stelle"),
+  // Set at 10:59:58.7; at 11:00:00.5 the negative minute sum borrows an hour.
+  ASSERT_EQ(Start("type 11\nkey Enter\ntype 10\nkey Enter\nkey Space\nwait 700\nshot vorher\n"
+                  "wait 900\nshot elf\nkey Esc\n",
+                  "10:59:58", "stelle"),
             0);
-  const Picture want = Reading(pc::Adapter::Vga, "11 : 20 : 00", "elf", "zwanzig");
+  EXPECT_EQ(Differences(Shot("vorher"), Digital(pc::Adapter::Vga, "11 : 10 : 59"), l.digital), 0);
+  const Picture want = Reading(pc::Adapter::Vga, "11 : 11 : 00", "elf", "elf");
   EXPECT_EQ(Differences(Shot("elf"), want, l.digital), 0);
   EXPECT_EQ(Differences(Shot("elf"), want, l.words), 0);
 }
