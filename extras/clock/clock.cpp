@@ -35,12 +35,12 @@ int MaxY() { return bgi::GetMaxY(); }
 
 void Line(ScreenPoint from, ScreenPoint to) { bgi::Line(from.x, from.y, to.x, to.y); }
 
-// A mark from `inner` of the radius to its end, at the angle.
-void Mark(double angle, double inner) {
+// A mark from num/den of the radius to its end, at the angle.
+void Mark(double angle, int num, int den) {
   const double sx = g_clock.rx * std::sin(angle);
   const double sy = g_clock.ry * std::cos(angle);
-  bgi::Line(g_clock.cx + Round(sx * inner), g_clock.cy - Round(sy * inner), g_clock.cx + Round(sx),
-            g_clock.cy - Round(sy));
+  bgi::Line(g_clock.cx + Round(sx * num / den), g_clock.cy - Round(sy * num / den),
+            g_clock.cx + Round(sx), g_clock.cy - Round(sy));
 }
 
 ScreenPoint HandEnd(double angle, double scale) {
@@ -106,7 +106,7 @@ void DrawClockFace(std::string_view hint1, std::string_view hint2) {
   bgi::FillEllipse(g_clock.cx, g_clock.cy, g_clock.rx, g_clock.ry);
 
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::ThickWidth);
-  for (int i = 0; i < 12; ++i) Mark(i * std::numbers::pi / 6, 7.0 / 8);
+  for (int i = 0; i < 12; ++i) Mark(i * std::numbers::pi / 6, 7, 8);
 
   bgi::SetColor(kYellow);
   graphics::SelectTriplexFont(4, bgi::HorizDir);
@@ -120,7 +120,7 @@ void DrawClockFace(std::string_view hint1, std::string_view hint2) {
 
   bgi::SetColor(kBrown);
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
-  for (int i = 0; i < 60; ++i) Mark(i * std::numbers::pi / 30, 17.0 / 18);
+  for (int i = 0; i < 60; ++i) Mark(i * std::numbers::pi / 30, 17, 18);
 
   g_clock.hand_length = static_cast<int16_t>(g_clock.rx / 9 * 7);
   g_clock.hands.fill({g_clock.cx, g_clock.cy});
