@@ -22,8 +22,8 @@ struct SessionStatsRecord {
 };
 SessionStatsRecord& SessionStats();
 
-// The last key read by the session's key loop or by the next-task wait (a character; 0 for an
-// extended key, whose scan code follows).
+// The last key read by the session's key loop or by the next-task wait (for an extended key,
+// the scan code that followed its 0).
 uint8_t& LastKey();
 
 // The start-up defaults: sound on, pause after 7 tasks, protocol off; counters 0, no key.
