@@ -738,27 +738,34 @@ void MnuEinrichten(int bar, std::span<const MenuEintrag> decl) {
   }
   m.decl = decl.first(static_cast<size_t>(m.entryCount) + 1);
 
-  if (m.entryCount > 0) {
-    m.boxH = m.entryCount + 2;
-    m.boxW = laengster + 5;
-    m.items = SaaGetMem<PunktStatus>(static_cast<size_t>(std::max(m.itemCount, 1)));
-    if (!m.items) SaaFehlerAusloesen(kMnuDatei1, "MnuEinrichten", kFehlerSpeicher);
-    for (int r = 1, k = 0; r <= m.entryCount; ++r) {
-      if (IstTrenner(m, r)) continue;
-      PunktStatus& p = m.items[static_cast<size_t>(k++)];
-      p.command = decl[static_cast<size_t>(r)].id;
-      const Anzeige a = Zerlege(Text(decl[static_cast<size_t>(r)]));
-      if (a.hotPos >= 0) {
-        p.hotkeyZeichen =
-            Grossbuchstabe(static_cast<uint8_t>(a.text[static_cast<size_t>(a.hotPos)]));
-        p.hotkey = IstUmlaut(p.hotkeyZeichen) ? p.hotkeyZeichen : AltCode(p.hotkeyZeichen);
-      }
-    }
-    l.maxCells = std::max(l.maxCells, static_cast<size_t>((m.boxW + 2) * (m.boxH + 1)));
-  }
   MKB* roh = neu.get();
   l.bloecke.push_back(std::move(neu));
   i_MnuInsList(l, roh);
+  if (m.entryCount == 0) return;
+
+  m.boxH = m.entryCount + 2;
+  m.boxW = laengster + 5;
+  m.items = SaaGetMem<PunktStatus>(static_cast<size_t>(std::max(m.itemCount, 1)));
+  if (!m.items) SaaFehlerAusloesen(kMnuDatei1, "MnuEinrichten", kFehlerSpeicher);
+  for (int r = 1, k = 0; r <= m.entryCount; ++r) {
+    if (IstTrenner(m, r)) continue;
+    PunktStatus& p = m.items[static_cast<size_t>(k++)];
+    p.command = decl[static_cast<size_t>(r)].id;
+    const Anzeige a = Zerlege(Text(decl[static_cast<size_t>(r)]));
+    if (a.hotPos >= 0) {
+      p.hotkeyZeichen = Grossbuchstabe(static_cast<uint8_t>(a.text[static_cast<size_t>(a.hotPos)]));
+      p.hotkey = IstUmlaut(p.hotkeyZeichen) ? p.hotkeyZeichen : AltCode(p.hotkeyZeichen);
+    }
+  }
+  const size_t zellen = static_cast<size_t>((m.boxW + 2) * (m.boxH + 1));
+  if (zellen <= l.maxCells) return;
+  l.maxCells = zellen;
+  if (g_mnu.aktiv != bar) return;
+  // The bar is active: its buffers must hold the new box too.
+  l.boxBuffer = SaaGetMem<Zelle>(l.maxCells);
+  l.underBuffer = SaaGetMem<Zelle>(l.maxCells);
+  if (!l.boxBuffer || !l.underBuffer)
+    SaaFehlerAusloesen(kMnuDatei1, "MnuEinrichten", kFehlerSpeicher);
 }
 
 bool MnuEntfernen(int bar) {

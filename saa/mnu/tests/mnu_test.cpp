@@ -525,3 +525,27 @@ TEST(MnuInteraktion, ATallBoxReachesTheLastRowAndTheStatusTextStaysBesideIt) {
 
 }  // namespace
 }  // namespace saa
+
+namespace saa {
+namespace {
+
+// A menu installed into the active bar after its activation gets buffers large enough for its
+// box: closing the box gives back what lay beneath it.
+TEST(MnuInteraktion, AMenuAddedToTheActiveBarClosesCleanly) {
+  Lauf lauf("alt 2\nwait 200\nkey Esc\n");
+  const std::vector<MenuEintrag> klein = Liste(100, 1);
+  std::vector<MenuEintrag> gross = Liste(200, 20);
+  gross[0].text = "#2 Gross";
+  gross[1].text = "#Ein recht langer Punkt, der die Box breit macht";
+  MnuEinrichten(0, klein);
+  ASSERT_TRUE(MnuAktivieren(0));
+  MnuEinrichten(0, gross);
+  EXPECT_TRUE(lauf.Befehle().empty());
+  for (int y = 2; y <= 25; ++y) {
+    EXPECT_EQ(Zeile(1, y, 80), std::string(80, '.')) << y;
+    EXPECT_EQ(Farben(1, y, 80), Mal(80, "07")) << y;
+  }
+}
+
+}  // namespace
+}  // namespace saa
