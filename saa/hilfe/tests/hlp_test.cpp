@@ -170,9 +170,10 @@ std::vector<std::string> Zeilen(int anzahl, const std::string& vor = "z") {
 }
 
 TEST(HlpThema, CommandsTitlesAndPageBreaks) {
-  std::vector<std::string> q = {
-      "; Kommentar",  ".auch einer", ":n Rechnen", "eins", "",
-      ":x unbekannt", ":p",          ":nZwei",     "zwei", std::string(90, 'w')};
+  std::vector<std::string>
+      q = {"; Kommentar",  ".auch einer", ":n Rechnen", "eins", "",
+           ":x unbekannt", ":p",          ":nZwei",     "zwei", std::string(90, 'w'),
+           ":P",           ":N Gross"};  // commands are lower case: these are ignored
   const saa::HilfeThema t = saa::HlpThemaAufbauen(q, 4);
   ASSERT_EQ(t.seiten.size(), 2u);
   EXPECT_EQ(t.seiten[0].titel, " Rechnen ");
