@@ -271,7 +271,7 @@ HilfeThema HlpThemaAufbauen(const std::vector<std::string>& quelle, int tabBreit
     const std::string_view z = std::string_view(roh).substr(0, kHilfeQuellBreite);
     if (!z.empty() && (z[0] == ';' || z[0] == '.')) continue;
     if (!z.empty() && z[0] == ':') {
-      const char befehl = z.size() > 1 ? static_cast<char>(z[1] | 0x20) : 0;
+      const char befehl = z.size() > 1 ? z[1] : 0;
       if (befehl == 'n' && !voll) {
         std::string_view titel = z.substr(2);
         while (!titel.empty() && titel.front() == ' ') titel.remove_prefix(1);

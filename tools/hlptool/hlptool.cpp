@@ -121,7 +121,7 @@ void Pruefe(const Thema& t, int tabBreite, Fehlerliste& fehler) {
   size_t seiten = 1, aufSeite = 0, text = 0;
   for (const std::string& z : t.zeilen) {
     if (!z.empty() && z[0] == ':') {
-      const char b = z.size() > 1 ? static_cast<char>(z[1] | 0x20) : 0;
+      const char b = z.size() > 1 ? z[1] : 0;
       if (b == 'p') {
         if (aufSeite == 0) fehler(t.quellZeile, key + ": empty page " + std::to_string(seiten));
         ++seiten;

@@ -170,9 +170,10 @@ std::vector<std::string> Zeilen(int anzahl, const std::string& vor = "z") {
 }
 
 TEST(HlpThema, CommandsTitlesAndPageBreaks) {
+  // Commands are lower case: ":P" and ":N" are ignored like ":x".
   std::vector<std::string> q = {
-      "; Kommentar",  ".auch einer", ":n Rechnen", "eins", "",
-      ":x unbekannt", ":p",          ":nZwei",     "zwei", std::string(90, 'w')};
+      "; Kommentar", ".auch einer", ":n Rechnen",         "eins", "",        ":x unbekannt", ":p",
+      ":nZwei",      "zwei",        std::string(90, 'w'), ":P",   ":N Gross"};
   const saa::HilfeThema t = saa::HlpThemaAufbauen(q, 4);
   ASSERT_EQ(t.seiten.size(), 2u);
   EXPECT_EQ(t.seiten[0].titel, " Rechnen ");

@@ -106,7 +106,7 @@ TEST_F(HlptoolTest, DumpGivesASourceThatCompilesToTheSameFile) {
   ASSERT_EQ(Tool("list '" SAA_HILFE_DATEI "'"), 0) << Fehler();
   const std::string liste = Inhalt(dir_ / "out.txt");
   EXPECT_NE(liste.find("M.1.A\t"), std::string::npos);
-  EXPECT_NE(liste.find("\t3\t21\t Über dieses Programm \n"), std::string::npos) << liste;
+  EXPECT_NE(liste.find("\t3\t26\t Über dieses Programm \n"), std::string::npos) << liste;
 }
 
 TEST_F(HlptoolTest, SourcesThatWouldNotFitAreRefused) {
