@@ -14,7 +14,7 @@ constexpr MenuEintrag kTeil1[] = {
      "bertrag"},
     {102, "#B.  93 + 4 = ?, 39 - 2 = ? ...", " Zum Beispiel:  93 + 4 = 97, 39 - 2 = 37"},
     {kMenuTrenner, "", ""},
-    {103, "#C.  Wenn a + 6 = 27, so a = ?", " Zum Beispiel:  Wenn a + 6 = 27, so a = 23."},
+    {103, "#C.  Wenn a + 6 = 27, so a = ?", " Zum Beispiel:  Wenn a + 6 = 27, so a = 21."},
     {104, "#D.  Gilt 29 - 6 > 22 ?", " Zum Beispiel:  Ja, es gilt 29 - 6 > 22."},
     {kMenuTrenner, "", ""},
     {105, "#E.  38 + 5 = ?,  43 -  7 = ?",

@@ -367,6 +367,126 @@ TEST(MnuBaum, EveryTextFitsItsFieldAndHotkeysAreUniquePerMenu) {
   }
 }
 
+// The examples of the help lines ("Zum Beispiel:  3 x 4 + 5 = 12 + 5 = 17", "Wenn a + 6 = 27,
+// so a = 21.", "Ja, es gilt 29 - 6 > 22.") are arithmetic a child reads: each must be true.
+class Rechnung {
+ public:
+  explicit Rechnung(std::string_view s) : s_(s) {}
+  // Evaluates a whole term with + - x : and brackets; false if anything is left over.
+  bool Wert(long& v) {
+    if (!Summe(v)) return false;
+    Leer();
+    return p_ == s_.size();
+  }
+
+ private:
+  void Leer() {
+    while (p_ < s_.size() && s_[p_] == ' ') ++p_;
+  }
+  bool Faktor(long& v) {
+    Leer();
+    if (p_ < s_.size() && s_[p_] == '(') {
+      ++p_;
+      if (!Summe(v)) return false;
+      Leer();
+      return p_ < s_.size() && s_[p_++] == ')';
+    }
+    if (p_ >= s_.size() || s_[p_] < '0' || s_[p_] > '9') return false;
+    v = 0;
+    while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') v = v * 10 + (s_[p_++] - '0');
+    return true;
+  }
+  bool Produkt(long& v) {
+    if (!Faktor(v)) return false;
+    for (;;) {
+      Leer();
+      if (p_ >= s_.size() || (s_[p_] != 'x' && s_[p_] != ':')) return true;
+      const char op = s_[p_++];
+      long w = 0;
+      if (!Faktor(w) || (op == ':' && (w == 0 || v % w != 0))) return false;
+      v = op == 'x' ? v * w : v / w;
+    }
+  }
+  bool Summe(long& v) {
+    if (!Produkt(v)) return false;
+    for (;;) {
+      Leer();
+      if (p_ >= s_.size() || (s_[p_] != '+' && s_[p_] != '-')) return true;
+      const char op = s_[p_++];
+      long w = 0;
+      if (!Produkt(w)) return false;
+      v = op == '+' ? v + w : v - w;
+    }
+  }
+  std::string_view s_;
+  size_t p_ = 0;
+};
+
+bool Term(std::string_view s, long& v) { return Rechnung(s).Wert(v); }
+
+std::vector<std::string> Teile(std::string_view s, std::string_view trenner) {
+  std::vector<std::string> t;
+  for (size_t p = 0;;) {
+    const size_t q = s.find(trenner, p);
+    t.emplace_back(s.substr(p, q == std::string_view::npos ? std::string_view::npos : q - p));
+    if (q == std::string_view::npos) return t;
+    p = q + trenner.size();
+  }
+}
+
+// True if one example is right: a chain of equal terms, a comparison, or a letter's value.
+bool BeispielStimmt(std::string b) {
+  while (!b.empty() && (b.back() == '.' || b.back() == ' ')) b.pop_back();
+  for (const char* vorn : {"Ja, es gilt ", "Nein, es gilt "})
+    if (b.rfind(vorn, 0) == 0) b = b.substr(std::string_view(vorn).size());
+  if (b.rfind("Wenn ", 0) == 0) {  // "Wenn 34 - b = 28, so b = 6"
+    const size_t so = b.find(", so ");
+    if (so == std::string::npos) return false;
+    const std::string gleichung = b.substr(5, so - 5);
+    const std::string loesung = b.substr(so + 5);  // "b = 6"
+    const char buchstabe = loesung[0];
+    std::string eingesetzt;
+    for (char c : gleichung)
+      eingesetzt += c == buchstabe ? loesung.substr(loesung.find('=') + 2) : std::string(1, c);
+    return BeispielStimmt(eingesetzt);
+  }
+  for (const char* vergleich : {" > ", " < "}) {
+    const std::vector<std::string> seiten = Teile(b, vergleich);
+    if (seiten.size() == 2) {
+      long l = 0, r = 0;
+      return Term(seiten[0], l) && Term(seiten[1], r) && (vergleich[1] == '>' ? l > r : l < r);
+    }
+  }
+  const std::vector<std::string> terme = Teile(b, " = ");
+  if (terme.size() < 2) return false;
+  long erster = 0;
+  if (!Term(terme[0], erster)) return false;
+  for (const std::string& t : terme) {
+    long v = 0;
+    if (!Term(t, v) || v != erster) return false;
+  }
+  return true;
+}
+
+TEST(MnuBaum, EveryExampleOfTheHelpLinesIsRight) {
+  constexpr std::string_view kVorspann = " Zum Beispiel:  ";
+  int beispiele = 0;
+  for (const auto& menu : ProgrammMenus())
+    for (const MenuEintrag& e : menu) {
+      if (e.help.rfind(kVorspann, 0) != 0) continue;
+      const std::string_view text = e.help.substr(kVorspann.size());
+      const bool ganz = text.find("Wenn ") == 0 || text.find("es gilt") != std::string_view::npos;
+      for (const std::string& b :
+           ganz ? std::vector<std::string>{std::string(text)} : Teile(text, ", ")) {
+        if (b.find('=') == std::string::npos && b.find('>') == std::string::npos &&
+            b.find('<') == std::string::npos)
+          continue;  // a remark such as "mit Übertrag"
+        ++beispiele;
+        EXPECT_TRUE(BeispielStimmt(b)) << e.id << ": " << b;
+      }
+    }
+  EXPECT_GE(beispiele, 30);
+}
 }  // namespace
 }  // namespace saa
 
