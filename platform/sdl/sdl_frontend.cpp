@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <thread>
 
 #include "platform/machine/machine.h"
@@ -154,12 +155,14 @@ class SdlFrontEnd final : public FrontEnd {
   SdlOptions options_;
   WindowPtr window_;
   Scaler scaler_;  // the picture as the window shows it
+  std::vector<SDL_Rect> rects_;  // the window areas sent with the last picture
   bool fullscreen_ = false;
 
   ShownScreen shown_;
   // The screen drawn in each phase of blinking (character blink, cursor), while it stays the
   // same: a blinking cursor then costs no drawing at all.
   std::array<RgbImage, 4> phases_;
+  std::array<bool, 4> phase_drawn_{};
   int64_t frame_interval_us_ = 16'667;
   int64_t next_check_us_ = 0;
   bool check_pending_ = false;  // something may have changed since the last check
@@ -679,10 +682,11 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   const bool resend = redraw_;
   redraw_ = false;
 
-  if (!same_content)
-    for (RgbImage& p : phases_) p = RgbImage{};
-  RgbImage& image = phases_[(blink_visible ? 2 : 0) + (cursor_visible ? 1 : 0)];
-  if (image.pixels.empty()) {
+  if (!same_content) phase_drawn_.fill(false);
+  const size_t phase = (blink_visible ? 2 : 0) + (cursor_visible ? 1 : 0);
+  RgbImage& image = phases_[phase];
+  if (!phase_drawn_[phase]) {
+    phase_drawn_[phase] = true;
     RenderOptions ro;
     ro.blink_visible = blink_visible;
     ro.cursor_visible = cursor_visible;
@@ -714,14 +718,15 @@ void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
     ScalerSetup(scaler_, image.width, image.height, surface->w, surface->h);
     all = true;
   }
-  std::vector<DirtyRect> dirty = ScalerUpdate(scaler_, image);
-  if (all) dirty.assign(1, {0, 0, surface->w, surface->h});
-  if (dirty.empty()) return;
+  const std::vector<DirtyRect>& changed = ScalerUpdate(scaler_, image);
+  const DirtyRect whole{0, 0, surface->w, surface->h};
+  const DirtyRect* dirty = all ? &whole : changed.data();
+  const size_t count = all ? 1 : changed.size();
+  if (count == 0) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  std::vector<SDL_Rect> rects;
-  rects.reserve(dirty.size());
+  rects_.clear();
   const size_t tw = static_cast<size_t>(scaler_.target_w);
-  for (const DirtyRect& d : dirty) {
+  for (const DirtyRect& d : std::span(dirty, count)) {
     const uint32_t* from =
         scaler_.target.data() + static_cast<size_t>(d.y) * tw + static_cast<size_t>(d.x);
     uint8_t* to = static_cast<uint8_t*>(surface->pixels) +
@@ -730,10 +735,10 @@ void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
     SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_RGB888, from,
                       static_cast<int>(tw * sizeof(uint32_t)), surface->format->format, to,
                       surface->pitch);
-    rects.push_back({d.x, d.y, d.w, d.h});
+    rects_.push_back({d.x, d.y, d.w, d.h});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
+  SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size()));
 }
 
 }  // namespace
