@@ -45,6 +45,7 @@ constexpr int64_t kCharBlinkUs = 266'667;         // blinking characters: twice 
 constexpr int64_t kPointerShowDelayUs = 300'000;  // desktop pointer back after the driver's is gone
 constexpr int64_t kAudioPauseAfterUs = 1'000'000;  // stop the sound card after silence
 constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to look at an input change
+constexpr int64_t kAnimationFrameUs = 33'333;  // a picture that changes on its own: 30 a second
 
 int64_t SteadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -169,6 +170,8 @@ class SdlFrontEnd final : public FrontEnd {
   bool redraw_ = false;         // the window needs drawing again whatever the machine shows
   int64_t next_blink_us_ = 0;   // 0 = nothing blinks
   int64_t last_change_us_ = 0;  // when the program last changed what the screen shows
+  bool changed_at_last_check_ = false;
+  bool input_since_check_ = false;  // keys or the mouse: their effect is shown at the full rate
   bool pointer_hidden_ = false;
   int64_t driver_cursor_gone_us_ = 0;
 
@@ -350,6 +353,7 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT: {
+      input_since_check_ = true;
       const uint8_t flags_before = GetKeyboard().shift_flags;
       KeyEffects fx;
       uint16_t mod = static_cast<uint16_t>(SDL_GetModState());
@@ -389,6 +393,7 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
       DrawableToDriver(frame, px, py, range_w, range_h, x, y);
       MouseMoveTo(x, y);
       check_pending_ = true;
+      input_since_check_ = true;
       if (e.type == SDL_MOUSEMOTION) return false;
       uint8_t bit = 0;
       if (e.button.button == SDL_BUTTON_LEFT) bit = 1;
@@ -659,7 +664,16 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
       s.palette == v.palette && s.mode_changes == v.mode_changes && s.mouse_shown == mouse_shown &&
       (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) && s.memory.size() == size &&
       std::memcmp(s.memory.data(), memory, size) == 0;
-  if (!same_content) last_change_us_ = now;
+  // A picture that changes check after check without input is an animation: it is looked at
+  // kAnimationFrameUs apart, which is smooth enough and halves the drawing. The first change
+  // after a still screen and whatever follows input come at the display's rate.
+  if (!same_content) {
+    last_change_us_ = now;
+    if (changed_at_last_check_ && !input_since_check_)
+      next_check_us_ = now + std::max(frame_interval_us_, kAnimationFrameUs);
+  }
+  changed_at_last_check_ = !same_content;
+  input_since_check_ = false;
   if (same_content && !redraw_ && s.blink_visible == blink_visible &&
       s.cursor_visible == cursor_visible)
     return;

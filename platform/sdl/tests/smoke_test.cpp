@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -288,6 +289,41 @@ TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
   ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
   EXPECT_GE(ms.count(), 300);
   EXPECT_LT(ms.count(), 450);  // not held back by the pace of a polling loop (10 ms a poll)
+}
+
+// A picture that changes every 15 ms on its own, as the kaleidoscope's: the window shows it at
+// an even pace of about 30 pictures a second, not at the display's rate, and the last picture
+// once it stands still; a change that follows a still screen is shown at once.
+TEST_F(SdlSmoke, AnAnimationIsShownThirtyTimesASecondAndItsLastPictureStays) {
+  Start(1);
+  BiosSetVideoMode(mode::kVga640x480);
+  Video& v = GetVideo();
+  const auto fill = [&v](uint8_t colour) {
+    std::fill_n(v.pixels.begin() + 100 * 640, 640 * 50, colour);
+  };
+  Delay(100);
+  fill(9);
+  Delay(2);
+  EXPECT_EQ(PixelAt(320, 120), kStandardRgb[9]);
+
+  // Each step shows the next of 15 colours; a sample after every step sees each new picture.
+  const auto t0 = std::chrono::steady_clock::now();
+  int steps = 0, pictures = 0;
+  uint32_t seen = PixelAt(320, 120);
+  while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2)) {
+    fill(static_cast<uint8_t>(steps++ % 15 + 1));
+    Delay(15);
+    ASSERT_FALSE(KeyPressed());
+    const uint32_t now = PixelAt(320, 120);
+    if (now != seen) ++pictures;
+    seen = now;
+  }
+  std::printf("%d steps, %d pictures in 2 s\n", steps, pictures);
+  EXPECT_LE(pictures, 2 * 36);
+  EXPECT_GE(pictures, 2 * 15);
+  const uint8_t last = static_cast<uint8_t>((steps - 1) % 15 + 1);
+  Delay(60);
+  EXPECT_EQ(PixelAt(320, 120), kStandardRgb[last]);
 }
 
 // The state of the sound card the front end opened (ids are small; closed ones read stopped).
