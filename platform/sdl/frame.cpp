@@ -134,7 +134,8 @@ void ForRuns(uint64_t mask, F f) {
 
 }  // namespace
 
-const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture) {
+const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
+                                           std::span<const uint8_t> rows) {
   s.dirty.clear();
   if (picture.width != s.src_w || picture.height != s.src_h || s.frame.w <= 0 || s.frame.h <= 0)
     return s.dirty;
@@ -142,6 +143,7 @@ const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture) {
   const size_t fw = static_cast<size_t>(s.frame.w);
   const int chunks = (s.src_w + s.chunk - 1) / s.chunk;
   const uint64_t all = chunks == 64 ? ~uint64_t{0} : (uint64_t{1} << chunks) - 1;
+  const bool hinted = !s.fresh && rows.size() == static_cast<size_t>(s.src_h);
   // Source columns of the tile columns first..last.
   const auto span = [&](int first, int last, int& a, int& b) {
     a = first * s.chunk;
@@ -157,6 +159,7 @@ const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture) {
     if (s.fresh) {
       mask = all;
     } else {
+      if (hinted && rows[static_cast<size_t>(y)] == 0) continue;
       if (std::equal(now, now + sw, was)) continue;
       for (int c = 0; c < chunks; ++c) {
         int a = 0, b = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/png/png_writer.h"
@@ -69,7 +70,9 @@ struct Scaler {
 // Sets up for pictures of src_w x src_h on a target of target_w x target_h.
 void ScalerSetup(Scaler& s, int src_w, int src_h, int target_w, int target_h);
 // Takes a picture of the set-up size; returns the target areas that changed (all of the target
-// after a set-up), valid until the next call.
-const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture);
+// after a set-up), valid until the next call. rows, when given, has a flag for every picture row:
+// the rows without it are the same as in the picture taken last and are not looked at.
+const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
+                                           std::span<const uint8_t> rows = {});
 
 }  // namespace pc

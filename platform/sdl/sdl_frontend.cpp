@@ -114,6 +114,19 @@ bool CursorMayShow(const Video& v) {
   return c.column < kTextColumns && c.row < kTextRows;
 }
 
+// The graphics rows flagged in rows mapped through the palette into image (of the screen's size).
+void MapGraphicsRows(const Video& v, const std::vector<uint8_t>& rows, RgbImage& image) {
+  std::array<uint32_t, 16> rgb{};
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = kStandardRgb[v.palette[i] & 0x0F];
+  const size_t w = static_cast<size_t>(v.width);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    if (rows[y] == 0) continue;
+    const uint8_t* from = v.pixels.data() + y * w;
+    uint32_t* to = image.pixels.data() + y * w;
+    for (size_t x = 0; x < w; ++x) to[x] = rgb[from[x] & 0x0F];
+  }
+}
+
 class SdlFrontEnd final : public FrontEnd {
  public:
   explicit SdlFrontEnd(const SdlOptions& options);
@@ -164,6 +177,10 @@ class SdlFrontEnd final : public FrontEnd {
   // same: a blinking cursor then costs no drawing at all.
   std::array<RgbImage, 4> phases_;
   std::array<bool, 4> phase_drawn_{};
+  // Graphics rows changed since the scaler last took a picture; all of them after any other
+  // change (mode, palette, mouse cursor, text).
+  std::vector<uint8_t> rows_changed_;
+  bool all_rows_changed_ = true;
   int64_t frame_interval_us_ = 16'667;
   int64_t next_check_us_ = 0;
   bool check_pending_ = false;  // something may have changed since the last check
@@ -657,13 +674,29 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   const uint8_t* memory = ScreenMemory(v, size);
   const bool mouse_shown = MouseCursorShown();
   ShownScreen& s = shown_;
-  const bool same_content =
+  const bool same_frame =
       s.valid && s.mode == v.mode && s.page == v.active_page && s.cursor_start == v.cursor_start &&
       s.cursor_end == v.cursor_end && s.cursor.column == v.cursor[v.active_page].column &&
       s.cursor.row == v.cursor[v.active_page].row && s.width == v.width && s.height == v.height &&
       s.palette == v.palette && s.mode_changes == v.mode_changes && s.mouse_shown == mouse_shown &&
-      (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) && s.memory.size() == size &&
-      std::memcmp(s.memory.data(), memory, size) == 0;
+      (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) && s.memory.size() == size;
+  bool same_content = same_frame;
+  if (same_frame && IsGraphicsMode(v.mode) && size == static_cast<size_t>(v.width) * v.height &&
+      rows_changed_.size() == static_cast<size_t>(v.height)) {
+    // Row by row: only the rows that changed are taken, and the scaler looks at no others.
+    const size_t w = static_cast<size_t>(v.width);
+    for (size_t y = 0, off = 0; y < rows_changed_.size(); ++y, off += w) {
+      if (std::memcmp(s.memory.data() + off, memory + off, w) == 0) continue;
+      std::memcpy(s.memory.data() + off, memory + off, w);
+      rows_changed_[y] = 1;
+      same_content = false;
+    }
+  } else if (same_frame) {
+    same_content = std::memcmp(s.memory.data(), memory, size) == 0;
+    if (!same_content) all_rows_changed_ = true;
+  } else {
+    all_rows_changed_ = true;
+  }
   // A picture that changes check after check without input is an animation: it is looked at
   // kAnimationFrameUs apart, which is smooth enough and halves the drawing. The first change
   // after a still screen and whatever follows input come at the display's rate.
@@ -692,13 +725,24 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   s.mouse_y = m.y;
   s.blink_visible = blink_visible;
   s.cursor_visible = cursor_visible;
-  s.memory.assign(memory, memory + size);
+  if (all_rows_changed_) {
+    s.memory.assign(memory, memory + size);
+    rows_changed_.assign(IsGraphicsMode(v.mode) ? static_cast<size_t>(v.height) : 0, 0);
+  }
   const bool resend = redraw_;
   redraw_ = false;
 
   if (!same_content) phase_drawn_.fill(false);
   const size_t phase = (blink_visible ? 2 : 0) + (cursor_visible ? 1 : 0);
   RgbImage& image = phases_[phase];
+  if (!phase_drawn_[phase] && IsGraphicsMode(v.mode) && !mouse_shown && !all_rows_changed_ &&
+      image.width == v.width && image.height == v.height &&
+      rows_changed_.size() == static_cast<size_t>(v.height)) {
+    // Only rows changed since the last picture, which had the same mode and palette and no
+    // mouse cursor: they are mapped again as RenderScreen maps them.
+    phase_drawn_[phase] = true;
+    MapGraphicsRows(v, rows_changed_, image);
+  }
   if (!phase_drawn_[phase]) {
     phase_drawn_[phase] = true;
     RenderOptions ro;
@@ -732,7 +776,12 @@ void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
     ScalerSetup(scaler_, image.width, image.height, surface->w, surface->h);
     all = true;
   }
-  const std::vector<DirtyRect>& changed = ScalerUpdate(scaler_, image);
+  std::span<const uint8_t> rows;
+  if (!all_rows_changed_ && rows_changed_.size() == static_cast<size_t>(image.height))
+    rows = rows_changed_;
+  const std::vector<DirtyRect>& changed = ScalerUpdate(scaler_, image, rows);
+  all_rows_changed_ = false;
+  std::fill(rows_changed_.begin(), rows_changed_.end(), 0);
   const DirtyRect whole{0, 0, surface->w, surface->h};
   const DirtyRect* dirty = all ? &whole : changed.data();
   const size_t count = all ? 1 : changed.size();

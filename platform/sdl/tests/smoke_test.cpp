@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/machine/machine.h"
+#include "platform/render/render.h"
 #include "platform/sdl/sdl_frontend.h"
 
 namespace pc {
@@ -324,6 +325,43 @@ TEST_F(SdlSmoke, AnAnimationIsShownThirtyTimesASecondAndItsLastPictureStays) {
   const uint8_t last = static_cast<uint8_t>((steps - 1) % 15 + 1);
   Delay(60);
   EXPECT_EQ(PixelAt(320, 120), kStandardRgb[last]);
+}
+
+// Graphics pictures are redrawn only where rows changed, and in full when the palette or the
+// mouse cursor changes: frame after frame the window shows what RenderScreen draws.
+TEST_F(SdlSmoke, GraphicsWindowShowsWhatTheScreenHoldsFrameAfterFrame) {
+  Start(1);  // VGA at scale 1: the window is the picture, pixel for pixel
+  BiosSetVideoMode(mode::kVga640x480);
+  Video& v = GetVideo();
+  uint32_t seed = 12345;
+  const auto random = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const auto window_matches_render = [] {
+    const RgbImage expected = RenderScreen();
+    for (int y = 0; y < expected.height; ++y)
+      for (int x = 0; x < expected.width; ++x)
+        if (PixelAt(x, y) != expected.pixels[static_cast<size_t>(y) * 640 + x])
+          return testing::AssertionFailure() << "first difference at " << x << "," << y;
+    return testing::AssertionSuccess();
+  };
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE(step);
+    for (int i = 0; i < 40; ++i) {  // short runs of pixels on random rows
+      const size_t at = random(480) * 640 + random(600);
+      std::fill_n(v.pixels.begin() + static_cast<long>(at), 1 + random(40), random(16));
+    }
+    if (step == 2) v.palette[4] = 14;  // a palette entry changes what unchanged pixels show
+    if (step == 4) {
+      MouseMoveTo(300, 200);
+      MouseShow();
+    }
+    if (step == 5) std::fill_n(v.pixels.begin() + 205 * 640 + 290, 30, 9);  // under the arrow
+    if (step == 6) MouseHide();
+    Delay(40);
+    EXPECT_TRUE(window_matches_render());
+  }
 }
 
 // The state of the sound card the front end opened (ids are small; closed ones read stopped).
