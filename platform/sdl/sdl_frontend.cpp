@@ -46,6 +46,7 @@ constexpr int64_t kPointerShowDelayUs = 300'000;  // desktop pointer back after 
 constexpr int64_t kAudioPauseAfterUs = 1'000'000;  // stop the sound card after silence
 constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to look at an input change
 constexpr int64_t kAnimationFrameUs = 33'333;  // a picture that changes on its own: 30 a second
+constexpr int kMouseCursorRows = 32;  // the graphics mouse cursor lies within this many rows of it
 
 int64_t SteadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -735,11 +736,19 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   if (!same_content) phase_drawn_.fill(false);
   const size_t phase = (blink_visible ? 2 : 0) + (cursor_visible ? 1 : 0);
   RgbImage& image = phases_[phase];
-  if (!phase_drawn_[phase] && IsGraphicsMode(v.mode) && !mouse_shown && !all_rows_changed_ &&
-      image.width == v.width && image.height == v.height &&
-      rows_changed_.size() == static_cast<size_t>(v.height)) {
-    // Only rows changed since the last picture, which had the same mode and palette and no
-    // mouse cursor: they are mapped again as RenderScreen maps them.
+  // Graphics rows changed since the last picture, which had the same mode, palette and mouse
+  // cursor, are mapped again as RenderScreen maps them; the rows the mouse cursor may cover are
+  // left to RenderScreen.
+  bool map_rows = !phase_drawn_[phase] && IsGraphicsMode(v.mode) && !all_rows_changed_ &&
+                  image.width == v.width && image.height == v.height &&
+                  rows_changed_.size() == static_cast<size_t>(v.height);
+  if (map_rows && mouse_shown) {
+    const int from = std::clamp(m.y - kMouseCursorRows, 0, v.height);
+    const int to = std::clamp(m.y + kMouseCursorRows, 0, v.height);
+    map_rows = std::none_of(rows_changed_.begin() + from, rows_changed_.begin() + to,
+                            [](uint8_t changed) { return changed != 0; });
+  }
+  if (map_rows) {
     phase_drawn_[phase] = true;
     MapGraphicsRows(v, rows_changed_, image);
   }

@@ -346,10 +346,11 @@ TEST_F(SdlSmoke, GraphicsWindowShowsWhatTheScreenHoldsFrameAfterFrame) {
           return testing::AssertionFailure() << "first difference at " << x << "," << y;
     return testing::AssertionSuccess();
   };
-  for (int step = 0; step < 8; ++step) {
+  for (int step = 0; step < 10; ++step) {
     SCOPED_TRACE(step);
+    const uint32_t first_row = step == 5 ? 300 : 0;  // at step 5 away from the mouse cursor
     for (int i = 0; i < 40; ++i) {  // short runs of pixels on random rows
-      const size_t at = random(480) * 640 + random(600);
+      const size_t at = (first_row + random(480 - first_row)) * 640 + random(600);
       std::fill_n(v.pixels.begin() + static_cast<long>(at), 1 + random(40), random(16));
     }
     if (step == 2) v.palette[4] = 14;  // a palette entry changes what unchanged pixels show
@@ -357,8 +358,8 @@ TEST_F(SdlSmoke, GraphicsWindowShowsWhatTheScreenHoldsFrameAfterFrame) {
       MouseMoveTo(300, 200);
       MouseShow();
     }
-    if (step == 5) std::fill_n(v.pixels.begin() + 205 * 640 + 290, 30, 9);  // under the arrow
-    if (step == 6) MouseHide();
+    if (step == 6) std::fill_n(v.pixels.begin() + 205 * 640 + 290, 30, 9);  // under the arrow
+    if (step == 7) MouseHide();
     Delay(40);
     EXPECT_TRUE(window_matches_render());
   }
