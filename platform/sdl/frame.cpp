@@ -104,8 +104,7 @@ void ScalerSetup(Scaler& s, int src_w, int src_h, int target_w, int target_h) {
   }
   // A source column that no frame column uses passes on its neighbours' frame columns, so
   // col_first[a]..col_last[b] covers what columns a..b feed.
-  for (size_t c = sw; c-- > 1;)
-    s.col_first[c - 1] = std::min(s.col_first[c - 1], s.col_first[c]);
+  for (size_t c = sw; c-- > 1;) s.col_first[c - 1] = std::min(s.col_first[c - 1], s.col_first[c]);
   for (size_t c = 1; c < sw; ++c) s.col_last[c] = std::max(s.col_last[c], s.col_last[c - 1]);
   s.source.assign(sw * static_cast<size_t>(s.src_h), 0);
   s.changed.assign(static_cast<size_t>(s.src_h), 0);

@@ -63,8 +63,8 @@ struct Scaler {
   std::vector<uint64_t> changed;         // per source row: bit c = tile column c changed
   std::vector<uint32_t> wide;            // source rows scaled to the frame's width
   std::vector<uint32_t> target;
-  std::vector<DirtyRect> dirty;          // what the last update changed
-  bool fresh = true;                     // nothing taken since the set-up
+  std::vector<DirtyRect> dirty;  // what the last update changed
+  bool fresh = true;             // nothing taken since the set-up
 };
 
 // Sets up for pictures of src_w x src_h on a target of target_w x target_h.

@@ -5,8 +5,9 @@
 // polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs while its screen
 // changes and every kStillPeriodUs once it stands still, waiting on the window system's event
 // queue, so input wakes it at once; Sleep waits on the same queue until its deadline. Frames are
-// checked against the machine's memory at the display's rate at most and presented only when the
-// picture changed or a blinking phase turned; the picture is scaled here and only the changed areas
+// checked against the machine's memory at the display's rate at most (an animation that runs
+// without input: 30 times a second) and presented only when the picture changed or a blinking
+// phase turned; the picture is mapped and scaled here where it changed, and only the changed areas
 // of the window are sent (no GPU needed: on a desktop without one, a renderer would draw every
 // frame whole in software).
 #include "platform/sdl/sdl_frontend.h"
@@ -169,7 +170,7 @@ class SdlFrontEnd final : public FrontEnd {
 
   SdlOptions options_;
   WindowPtr window_;
-  Scaler scaler_;  // the picture as the window shows it
+  Scaler scaler_;                // the picture as the window shows it
   std::vector<SDL_Rect> rects_;  // the window areas sent with the last picture
   bool fullscreen_ = false;
 

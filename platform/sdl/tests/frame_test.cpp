@@ -163,8 +163,8 @@ TEST(Scaler, MirroredLinesRedoOnlyTheTilesTheyCrossAndMatchAFreshScaling) {
       {640, 480, 320, 240},    // the smallest window
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.src_w << "x" << c.src_h << " to " << c.target_w << "x"
-                                    << c.target_h);
+    SCOPED_TRACE(testing::Message()
+                 << c.src_w << "x" << c.src_h << " to " << c.target_w << "x" << c.target_h);
     RgbImage p = Picture(c.src_w, c.src_h, 0x0000AA);
     Scaler s;
     ScalerSetup(s, c.src_w, c.src_h, c.target_w, c.target_h);

@@ -349,7 +349,7 @@ TEST_F(SdlSmoke, GraphicsWindowShowsWhatTheScreenHoldsFrameAfterFrame) {
   for (int step = 0; step < 10; ++step) {
     SCOPED_TRACE(step);
     const uint32_t first_row = step == 5 ? 300 : 0;  // at step 5 away from the mouse cursor
-    for (int i = 0; i < 40; ++i) {  // short runs of pixels on random rows
+    for (int i = 0; i < 40; ++i) {                   // short runs of pixels on random rows
       const size_t at = (first_row + random(480 - first_row)) * 640 + random(600);
       std::fill_n(v.pixels.begin() + static_cast<long>(at), 1 + random(40), random(16));
     }
