@@ -1,6 +1,7 @@
 #include "platform/sdl/frame.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace pc {
 
@@ -84,88 +85,140 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
 }  // namespace
 
 void ScalerSetup(Scaler& s, int src_w, int src_h, int target_w, int target_h) {
-  s.src_w = src_w;
-  s.src_h = src_h;
+  s.src_w = std::max(src_w, 0);
+  s.src_h = std::max(src_h, 0);
   s.target_w = std::max(target_w, 0);
   s.target_h = std::max(target_h, 0);
   s.frame = FitFrame(s.target_w, s.target_h);
-  s.cols = Taps(src_w, s.frame.w);
-  s.rows = Taps(src_h, s.frame.h);
-  s.col_first.assign(static_cast<size_t>(std::max(src_w, 0)), s.frame.w);
-  s.col_last.assign(static_cast<size_t>(std::max(src_w, 0)), -1);
+  s.chunk = std::max(16, (s.src_w + 63) / 64);
+  s.cols = Taps(s.src_w, s.frame.w);
+  s.rows = Taps(s.src_h, s.frame.h);
+  const size_t sw = static_cast<size_t>(s.src_w);
+  s.col_first.assign(sw, s.frame.w);
+  s.col_last.assign(sw, -1);
   for (int d = 0; d < s.frame.w; ++d) {
     for (int src : {s.cols[static_cast<size_t>(d)].s0, s.cols[static_cast<size_t>(d)].s1}) {
       s.col_first[static_cast<size_t>(src)] = std::min(s.col_first[static_cast<size_t>(src)], d);
       s.col_last[static_cast<size_t>(src)] = std::max(s.col_last[static_cast<size_t>(src)], d);
     }
   }
-  s.source.assign(static_cast<size_t>(std::max(src_w, 0)) * static_cast<size_t>(std::max(src_h, 0)),
-                  0);
-  s.wide.assign(static_cast<size_t>(std::max(src_h, 0)) * static_cast<size_t>(s.frame.w), 0);
+  // A source column that no frame column uses passes on its neighbours' frame columns, so
+  // col_first[a]..col_last[b] covers what columns a..b feed.
+  for (size_t c = sw; c-- > 1;) s.col_first[c - 1] = std::min(s.col_first[c - 1], s.col_first[c]);
+  for (size_t c = 1; c < sw; ++c) s.col_last[c] = std::max(s.col_last[c], s.col_last[c - 1]);
+  s.source.assign(sw * static_cast<size_t>(s.src_h), 0);
+  s.changed.assign(static_cast<size_t>(s.src_h), 0);
+  s.wide.assign(static_cast<size_t>(s.src_h) * static_cast<size_t>(s.frame.w), 0);
   s.target.assign(static_cast<size_t>(s.target_w) * static_cast<size_t>(s.target_h), 0);
+  s.dirty.clear();
   s.fresh = true;
 }
 
-std::vector<DirtyRect> ScalerUpdate(Scaler& s, const RgbImage& picture) {
-  std::vector<DirtyRect> dirty;
+namespace {
+
+// Calls f(first, last) for every run of set bits in mask.
+template <typename F>
+void ForRuns(uint64_t mask, F f) {
+  int c = 0;
+  while (mask != 0) {
+    const int skip = std::countr_zero(mask);
+    c += skip;
+    mask >>= skip;
+    const int run = std::countr_one(mask);
+    f(c, c + run - 1);
+    c += run;
+    mask = run == 64 ? 0 : mask >> run;
+  }
+}
+
+}  // namespace
+
+const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
+                                           std::span<const uint8_t> rows) {
+  s.dirty.clear();
   if (picture.width != s.src_w || picture.height != s.src_h || s.frame.w <= 0 || s.frame.h <= 0)
-    return dirty;
+    return s.dirty;
   const size_t sw = static_cast<size_t>(s.src_w);
   const size_t fw = static_cast<size_t>(s.frame.w);
+  const int chunks = (s.src_w + s.chunk - 1) / s.chunk;
+  const uint64_t all = chunks == 64 ? ~uint64_t{0} : (uint64_t{1} << chunks) - 1;
+  const bool hinted = !s.fresh && rows.size() == static_cast<size_t>(s.src_h);
+  // Source columns of the tile columns first..last.
+  const auto span = [&](int first, int last, int& a, int& b) {
+    a = first * s.chunk;
+    b = std::min((last + 1) * s.chunk, s.src_w) - 1;
+  };
 
-  // Which source columns changed in each source row (first > last: none).
-  std::vector<int> first(static_cast<size_t>(s.src_h), s.src_w),
-      last(static_cast<size_t>(s.src_h), -1);
+  // Which tiles of each source row changed; the row is taken and scaled across where it did.
   for (int y = 0; y < s.src_h; ++y) {
     const uint32_t* now = picture.pixels.data() + static_cast<size_t>(y) * sw;
     uint32_t* was = s.source.data() + static_cast<size_t>(y) * sw;
-    int a = 0, b = s.src_w - 1;
-    if (!s.fresh) {
-      while (a < s.src_w && now[a] == was[a]) ++a;
-      if (a == s.src_w) continue;
-      while (now[b] == was[b]) --b;
+    uint64_t& mask = s.changed[static_cast<size_t>(y)];
+    mask = 0;
+    if (s.fresh) {
+      mask = all;
+    } else {
+      if (hinted && rows[static_cast<size_t>(y)] == 0) continue;
+      if (std::equal(now, now + sw, was)) continue;
+      for (int c = 0; c < chunks; ++c) {
+        int a = 0, b = 0;
+        span(c, c, a, b);
+        if (!std::equal(now + a, now + b + 1, was + a)) mask |= uint64_t{1} << c;
+      }
     }
-    first[static_cast<size_t>(y)] = a;
-    last[static_cast<size_t>(y)] = b;
-    std::copy(now + a, now + b + 1, was + a);
-    // The frame columns that these source columns feed.
-    const int d0 = s.col_first[static_cast<size_t>(a)], d1 = s.col_last[static_cast<size_t>(b)];
+    ForRuns(mask, [&](int first, int last) {
+      int a = 0, b = 0;
+      span(first, last, a, b);
+      std::copy(now + a, now + b + 1, was + a);
+    });
     uint32_t* out = s.wide.data() + static_cast<size_t>(y) * fw;
-    for (int d = d0; d <= d1; ++d) {
-      const Scaler::Tap& t = s.cols[static_cast<size_t>(d)];
-      out[d] = Blend(was[t.s0], was[t.s1], t.w);
-    }
+    ForRuns(mask, [&](int first, int last) {
+      int a = 0, b = 0;
+      span(first, last, a, b);
+      for (int d = s.col_first[static_cast<size_t>(a)]; d <= s.col_last[static_cast<size_t>(b)];
+           ++d) {
+        const Scaler::Tap& t = s.cols[static_cast<size_t>(d)];
+        out[d] = Blend(was[t.s0], was[t.s1], t.w);
+      }
+    });
   }
 
   if (s.fresh) {
     std::fill(s.target.begin(), s.target.end(), 0);
-    dirty.push_back({0, 0, s.target_w, s.target_h});
+    s.dirty.push_back({0, 0, s.target_w, s.target_h});
   }
-  // Frame rows, in bands of up to 32: each band is redone over the columns that changed in it.
-  constexpr int kBand = 32;
-  for (int band = 0; band < s.frame.h; band += kBand) {
-    const int band_end = std::min(band + kBand, s.frame.h);
-    int c0 = s.src_w, c1 = -1;
+  // Frame rows in bands: each band is redone over the tile columns that changed in its rows.
+  for (int band = 0; band < s.frame.h; band += kScalerBand) {
+    const int band_end = std::min(band + kScalerBand, s.frame.h);
+    uint64_t mask = 0;
     for (int d = band; d < band_end; ++d) {
       const Scaler::Tap& t = s.rows[static_cast<size_t>(d)];
-      c0 = std::min({c0, first[static_cast<size_t>(t.s0)], first[static_cast<size_t>(t.s1)]});
-      c1 = std::max({c1, last[static_cast<size_t>(t.s0)], last[static_cast<size_t>(t.s1)]});
+      mask |= s.changed[static_cast<size_t>(t.s0)] | s.changed[static_cast<size_t>(t.s1)];
     }
-    if (c1 < c0) continue;
-    const int x0 = s.col_first[static_cast<size_t>(c0)], x1 = s.col_last[static_cast<size_t>(c1)];
-    for (int d = band; d < band_end; ++d) {
-      const Scaler::Tap& t = s.rows[static_cast<size_t>(d)];
-      const uint32_t* r0 = s.wide.data() + static_cast<size_t>(t.s0) * fw;
-      const uint32_t* r1 = s.wide.data() + static_cast<size_t>(t.s1) * fw;
-      uint32_t* out = s.target.data() +
-                      static_cast<size_t>(s.frame.y + d) * static_cast<size_t>(s.target_w) +
-                      static_cast<size_t>(s.frame.x);
-      for (int x = x0; x <= x1; ++x) out[x] = Blend(r0[x], r1[x], t.w);
-    }
-    if (!s.fresh) dirty.push_back({s.frame.x + x0, s.frame.y + band, x1 - x0 + 1, band_end - band});
+    ForRuns(mask, [&](int first, int last) {
+      int a = 0, b = 0;
+      span(first, last, a, b);
+      const int x0 = s.col_first[static_cast<size_t>(a)], x1 = s.col_last[static_cast<size_t>(b)];
+      if (x1 < x0) return;
+      for (int d = band; d < band_end; ++d) {
+        const Scaler::Tap& t = s.rows[static_cast<size_t>(d)];
+        const uint32_t* r0 = s.wide.data() + static_cast<size_t>(t.s0) * fw;
+        const uint32_t* r1 = s.wide.data() + static_cast<size_t>(t.s1) * fw;
+        uint32_t* out = s.target.data() +
+                        static_cast<size_t>(s.frame.y + d) * static_cast<size_t>(s.target_w) +
+                        static_cast<size_t>(s.frame.x);
+        if (t.w == 0) {
+          std::copy(r0 + x0, r0 + x1 + 1, out + x0);
+        } else {
+          for (int x = x0; x <= x1; ++x) out[x] = Blend(r0[x], r1[x], t.w);
+        }
+      }
+      if (!s.fresh)
+        s.dirty.push_back({s.frame.x + x0, s.frame.y + band, x1 - x0 + 1, band_end - band});
+    });
   }
   s.fresh = false;
-  return dirty;
+  return s.dirty;
 }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/png/png_writer.h"
@@ -42,8 +43,11 @@ struct DirtyRect {
 
 // The picture scaled sharply into its frame on a target of target_w x target_h pixels
 // (0xRRGGBB, black around the frame): enlarged by whole factors, every pixel the same size, and
-// smoothed down into the frame. A new picture redoes only the rows and columns that changed,
-// so a blinking cursor costs one text row.
+// smoothed down into the frame. A new picture redoes only the tiles that changed (chunk
+// source columns by a band of frame rows), so a blinking cursor costs one tile and a few
+// lines drawn across the picture cost the tiles they cross.
+constexpr int kScalerBand = 32;  // frame rows in a band
+
 struct Scaler {
   struct Tap {
     int s0 = 0, s1 = 0;  // source pixels
@@ -52,18 +56,23 @@ struct Scaler {
   int src_w = 0, src_h = 0;
   int target_w = 0, target_h = 0;
   FrameRect frame;
+  int chunk = 16;                        // source columns per tile (at most 64 tiles a row)
   std::vector<Tap> cols, rows;           // per frame column / row
-  std::vector<int> col_first, col_last;  // frame columns that use a source column
+  std::vector<int> col_first, col_last;  // frame columns that use a source column (or beyond)
   std::vector<uint32_t> source;          // the picture last taken
+  std::vector<uint64_t> changed;         // per source row: bit c = tile column c changed
   std::vector<uint32_t> wide;            // source rows scaled to the frame's width
   std::vector<uint32_t> target;
-  bool fresh = true;  // nothing taken since the set-up
+  std::vector<DirtyRect> dirty;  // what the last update changed
+  bool fresh = true;             // nothing taken since the set-up
 };
 
 // Sets up for pictures of src_w x src_h on a target of target_w x target_h.
 void ScalerSetup(Scaler& s, int src_w, int src_h, int target_w, int target_h);
 // Takes a picture of the set-up size; returns the target areas that changed (all of the target
-// after a set-up).
-std::vector<DirtyRect> ScalerUpdate(Scaler& s, const RgbImage& picture);
+// after a set-up), valid until the next call. rows, when given, has a flag for every picture row:
+// the rows without it are the same as in the picture taken last and are not looked at.
+const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
+                                           std::span<const uint8_t> rows = {});
 
 }  // namespace pc

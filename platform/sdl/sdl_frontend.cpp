@@ -5,8 +5,9 @@
 // polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs while its screen
 // changes and every kStillPeriodUs once it stands still, waiting on the window system's event
 // queue, so input wakes it at once; Sleep waits on the same queue until its deadline. Frames are
-// checked against the machine's memory at the display's rate at most and presented only when the
-// picture changed or a blinking phase turned; the picture is scaled here and only the changed areas
+// checked against the machine's memory at the display's rate at most (an animation that runs
+// without input: 30 times a second) and presented only when the picture changed or a blinking
+// phase turned; the picture is mapped and scaled here where it changed, and only the changed areas
 // of the window are sent (no GPU needed: on a desktop without one, a renderer would draw every
 // frame whole in software).
 #include "platform/sdl/sdl_frontend.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <thread>
 
 #include "platform/machine/machine.h"
@@ -44,6 +46,8 @@ constexpr int64_t kCharBlinkUs = 266'667;         // blinking characters: twice 
 constexpr int64_t kPointerShowDelayUs = 300'000;  // desktop pointer back after the driver's is gone
 constexpr int64_t kAudioPauseAfterUs = 1'000'000;  // stop the sound card after silence
 constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to look at an input change
+constexpr int64_t kAnimationFrameUs = 33'333;  // a picture that changes on its own: 30 a second
+constexpr int kMouseCursorRows = 32;  // the graphics mouse cursor lies within this many rows of it
 
 int64_t SteadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -112,6 +116,19 @@ bool CursorMayShow(const Video& v) {
   return c.column < kTextColumns && c.row < kTextRows;
 }
 
+// The graphics rows flagged in rows mapped through the palette into image (of the screen's size).
+void MapGraphicsRows(const Video& v, const std::vector<uint8_t>& rows, RgbImage& image) {
+  std::array<uint32_t, 16> rgb{};
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = kStandardRgb[v.palette[i] & 0x0F];
+  const size_t w = static_cast<size_t>(v.width);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    if (rows[y] == 0) continue;
+    const uint8_t* from = v.pixels.data() + y * w;
+    uint32_t* to = image.pixels.data() + y * w;
+    for (size_t x = 0; x < w; ++x) to[x] = rgb[from[x] & 0x0F];
+  }
+}
+
 class SdlFrontEnd final : public FrontEnd {
  public:
   explicit SdlFrontEnd(const SdlOptions& options);
@@ -153,19 +170,27 @@ class SdlFrontEnd final : public FrontEnd {
 
   SdlOptions options_;
   WindowPtr window_;
-  Scaler scaler_;  // the picture as the window shows it
+  Scaler scaler_;                // the picture as the window shows it
+  std::vector<SDL_Rect> rects_;  // the window areas sent with the last picture
   bool fullscreen_ = false;
 
   ShownScreen shown_;
   // The screen drawn in each phase of blinking (character blink, cursor), while it stays the
   // same: a blinking cursor then costs no drawing at all.
   std::array<RgbImage, 4> phases_;
+  std::array<bool, 4> phase_drawn_{};
+  // Graphics rows changed since the scaler last took a picture; all of them after any other
+  // change (mode, palette, mouse cursor, text).
+  std::vector<uint8_t> rows_changed_;
+  bool all_rows_changed_ = true;
   int64_t frame_interval_us_ = 16'667;
   int64_t next_check_us_ = 0;
   bool check_pending_ = false;  // something may have changed since the last check
   bool redraw_ = false;         // the window needs drawing again whatever the machine shows
   int64_t next_blink_us_ = 0;   // 0 = nothing blinks
   int64_t last_change_us_ = 0;  // when the program last changed what the screen shows
+  bool changed_at_last_check_ = false;
+  bool input_since_check_ = false;  // keys or the mouse: their effect is shown at the full rate
   bool pointer_hidden_ = false;
   int64_t driver_cursor_gone_us_ = 0;
 
@@ -347,6 +372,7 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT: {
+      input_since_check_ = true;
       const uint8_t flags_before = GetKeyboard().shift_flags;
       KeyEffects fx;
       uint16_t mod = static_cast<uint16_t>(SDL_GetModState());
@@ -386,6 +412,7 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
       DrawableToDriver(frame, px, py, range_w, range_h, x, y);
       MouseMoveTo(x, y);
       check_pending_ = true;
+      input_since_check_ = true;
       if (e.type == SDL_MOUSEMOTION) return false;
       uint8_t bit = 0;
       if (e.button.button == SDL_BUTTON_LEFT) bit = 1;
@@ -649,14 +676,39 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   const uint8_t* memory = ScreenMemory(v, size);
   const bool mouse_shown = MouseCursorShown();
   ShownScreen& s = shown_;
-  const bool same_content =
+  const bool same_frame =
       s.valid && s.mode == v.mode && s.page == v.active_page && s.cursor_start == v.cursor_start &&
       s.cursor_end == v.cursor_end && s.cursor.column == v.cursor[v.active_page].column &&
       s.cursor.row == v.cursor[v.active_page].row && s.width == v.width && s.height == v.height &&
       s.palette == v.palette && s.mode_changes == v.mode_changes && s.mouse_shown == mouse_shown &&
-      (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) && s.memory.size() == size &&
-      std::memcmp(s.memory.data(), memory, size) == 0;
-  if (!same_content) last_change_us_ = now;
+      (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) && s.memory.size() == size;
+  bool same_content = same_frame;
+  if (same_frame && IsGraphicsMode(v.mode) && size == static_cast<size_t>(v.width) * v.height &&
+      rows_changed_.size() == static_cast<size_t>(v.height)) {
+    // Row by row: only the rows that changed are taken, and the scaler looks at no others.
+    const size_t w = static_cast<size_t>(v.width);
+    for (size_t y = 0, off = 0; y < rows_changed_.size(); ++y, off += w) {
+      if (std::memcmp(s.memory.data() + off, memory + off, w) == 0) continue;
+      std::memcpy(s.memory.data() + off, memory + off, w);
+      rows_changed_[y] = 1;
+      same_content = false;
+    }
+  } else if (same_frame) {
+    same_content = std::memcmp(s.memory.data(), memory, size) == 0;
+    if (!same_content) all_rows_changed_ = true;
+  } else {
+    all_rows_changed_ = true;
+  }
+  // A picture that changes check after check without input is an animation: it is looked at
+  // kAnimationFrameUs apart, which is smooth enough and halves the drawing. The first change
+  // after a still screen and whatever follows input come at the display's rate.
+  if (!same_content) {
+    last_change_us_ = now;
+    if (changed_at_last_check_ && !input_since_check_)
+      next_check_us_ = now + std::max(frame_interval_us_, kAnimationFrameUs);
+  }
+  changed_at_last_check_ = !same_content;
+  input_since_check_ = false;
   if (same_content && !redraw_ && s.blink_visible == blink_visible &&
       s.cursor_visible == cursor_visible)
     return;
@@ -675,14 +727,34 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
   s.mouse_y = m.y;
   s.blink_visible = blink_visible;
   s.cursor_visible = cursor_visible;
-  s.memory.assign(memory, memory + size);
+  if (all_rows_changed_) {
+    s.memory.assign(memory, memory + size);
+    rows_changed_.assign(IsGraphicsMode(v.mode) ? static_cast<size_t>(v.height) : 0, 0);
+  }
   const bool resend = redraw_;
   redraw_ = false;
 
-  if (!same_content)
-    for (RgbImage& p : phases_) p = RgbImage{};
-  RgbImage& image = phases_[(blink_visible ? 2 : 0) + (cursor_visible ? 1 : 0)];
-  if (image.pixels.empty()) {
+  if (!same_content) phase_drawn_.fill(false);
+  const size_t phase = (blink_visible ? 2 : 0) + (cursor_visible ? 1 : 0);
+  RgbImage& image = phases_[phase];
+  // Graphics rows changed since the last picture, which had the same mode, palette and mouse
+  // cursor, are mapped again as RenderScreen maps them; the rows the mouse cursor may cover are
+  // left to RenderScreen.
+  bool map_rows = !phase_drawn_[phase] && IsGraphicsMode(v.mode) && !all_rows_changed_ &&
+                  image.width == v.width && image.height == v.height &&
+                  rows_changed_.size() == static_cast<size_t>(v.height);
+  if (map_rows && mouse_shown) {
+    const int from = std::clamp(m.y - kMouseCursorRows, 0, v.height);
+    const int to = std::clamp(m.y + kMouseCursorRows, 0, v.height);
+    map_rows = std::none_of(rows_changed_.begin() + from, rows_changed_.begin() + to,
+                            [](uint8_t changed) { return changed != 0; });
+  }
+  if (map_rows) {
+    phase_drawn_[phase] = true;
+    MapGraphicsRows(v, rows_changed_, image);
+  }
+  if (!phase_drawn_[phase]) {
+    phase_drawn_[phase] = true;
     RenderOptions ro;
     ro.blink_visible = blink_visible;
     ro.cursor_visible = cursor_visible;
@@ -714,14 +786,20 @@ void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
     ScalerSetup(scaler_, image.width, image.height, surface->w, surface->h);
     all = true;
   }
-  std::vector<DirtyRect> dirty = ScalerUpdate(scaler_, image);
-  if (all) dirty.assign(1, {0, 0, surface->w, surface->h});
-  if (dirty.empty()) return;
+  std::span<const uint8_t> rows;
+  if (!all_rows_changed_ && rows_changed_.size() == static_cast<size_t>(image.height))
+    rows = rows_changed_;
+  const std::vector<DirtyRect>& changed = ScalerUpdate(scaler_, image, rows);
+  all_rows_changed_ = false;
+  std::fill(rows_changed_.begin(), rows_changed_.end(), 0);
+  const DirtyRect whole{0, 0, surface->w, surface->h};
+  const DirtyRect* dirty = all ? &whole : changed.data();
+  const size_t count = all ? 1 : changed.size();
+  if (count == 0) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  std::vector<SDL_Rect> rects;
-  rects.reserve(dirty.size());
+  rects_.clear();
   const size_t tw = static_cast<size_t>(scaler_.target_w);
-  for (const DirtyRect& d : dirty) {
+  for (const DirtyRect& d : std::span(dirty, count)) {
     const uint32_t* from =
         scaler_.target.data() + static_cast<size_t>(d.y) * tw + static_cast<size_t>(d.x);
     uint8_t* to = static_cast<uint8_t*>(surface->pixels) +
@@ -730,10 +808,10 @@ void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
     SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_RGB888, from,
                       static_cast<int>(tw * sizeof(uint32_t)), surface->format->format, to,
                       surface->pitch);
-    rects.push_back({d.x, d.y, d.w, d.h});
+    rects_.push_back({d.x, d.y, d.w, d.h});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
+  SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size()));
 }
 
 }  // namespace

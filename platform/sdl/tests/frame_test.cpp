@@ -149,5 +149,58 @@ TEST(Scaler, OnlyTheChangedAreaIsRedone) {
   EXPECT_EQ(At(s, 645, 497), 0xAAAAAAu);  // source (322, 207): scale 2 across, 2.4 down
 }
 
+// Lines drawn step by step and mirrored about the centre, as the kaleidoscope draws them: each
+// update redoes only the tiles the new lines cross, and the target always equals the picture
+// scaled afresh, whatever the geometry.
+TEST(Scaler, MirroredLinesRedoOnlyTheTilesTheyCrossAndMatchAFreshScaling) {
+  struct Case {
+    int src_w, src_h, target_w, target_h;
+  };
+  const Case cases[] = {
+      {640, 480, 1280, 960},   // whole factor
+      {640, 350, 1024, 768},   // enlarged 2 times, smoothed down
+      {640, 400, 1920, 1080},  // frame centred between pillar boxes
+      {640, 480, 320, 240},    // the smallest window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.src_w << "x" << c.src_h << " to " << c.target_w << "x" << c.target_h);
+    RgbImage p = Picture(c.src_w, c.src_h, 0x0000AA);
+    Scaler s;
+    ScalerSetup(s, c.src_w, c.src_h, c.target_w, c.target_h);
+    ScalerUpdate(s, p);
+    const int cx = c.src_w / 2, cy = c.src_h / 2;
+    long most = 0;
+    for (int step = 0; step < 12; ++step) {
+      const uint32_t colour = step % 3 == 0 ? 0xFFFF55u : 0xAA00AAu;
+      for (int i = 0; i < 240; ++i) {  // from near the centre outwards, in all four quadrants
+        const int dx = 20 + step * 7 + i, dy = 10 + step * 5 + i / 2;
+        for (const int sx : {-1, 1})
+          for (const int sy : {-1, 1}) {
+            const int x = cx + sx * dx, y = cy + sy * dy;
+            if (x >= 0 && y >= 0 && x < c.src_w && y < c.src_h)
+              p.pixels[static_cast<size_t>(y) * static_cast<size_t>(c.src_w) +
+                       static_cast<size_t>(x)] = colour;
+          }
+      }
+      long area = 0;
+      for (const DirtyRect& d : ScalerUpdate(s, p)) {
+        area += static_cast<long>(d.w) * d.h;
+        ASSERT_GE(d.x, 0);
+        ASSERT_GE(d.y, 0);
+        ASSERT_LE(d.x + d.w, c.target_w);
+        ASSERT_LE(d.y + d.h, c.target_h);
+      }
+      most = std::max(most, area);
+      Scaler fresh;
+      ScalerSetup(fresh, c.src_w, c.src_h, c.target_w, c.target_h);
+      ScalerUpdate(fresh, p);
+      ASSERT_EQ(s.target, fresh.target) << "step " << step;
+    }
+    // Four lines of 240 pixels cross a small part of the frame; whole rows would be half of it.
+    EXPECT_LT(most, static_cast<long>(s.frame.w) * s.frame.h * 3 / 10);
+  }
+}
+
 }  // namespace
 }  // namespace pc

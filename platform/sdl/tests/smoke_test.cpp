@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "platform/machine/machine.h"
+#include "platform/render/render.h"
 #include "platform/sdl/sdl_frontend.h"
 
 namespace pc {
@@ -288,6 +290,79 @@ TEST_F(SdlSmoke, WaitsKeepTheirLengthAndAnAnimationItsPace) {
   ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
   EXPECT_GE(ms.count(), 300);
   EXPECT_LT(ms.count(), 450);  // not held back by the pace of a polling loop (10 ms a poll)
+}
+
+// A picture that changes every 15 ms on its own, as the kaleidoscope's: the window shows it at
+// an even pace of about 30 pictures a second, not at the display's rate, and the last picture
+// once it stands still; a change that follows a still screen is shown at once.
+TEST_F(SdlSmoke, AnAnimationIsShownThirtyTimesASecondAndItsLastPictureStays) {
+  Start(1);
+  BiosSetVideoMode(mode::kVga640x480);
+  Video& v = GetVideo();
+  const auto fill = [&v](uint8_t colour) {
+    std::fill_n(v.pixels.begin() + 100 * 640, 640 * 50, colour);
+  };
+  Delay(100);
+  fill(9);
+  Delay(2);
+  EXPECT_EQ(PixelAt(320, 120), kStandardRgb[9]);
+
+  // Each step shows the next of 15 colours; a sample after every step sees each new picture.
+  const auto t0 = std::chrono::steady_clock::now();
+  int steps = 0, pictures = 0;
+  uint32_t seen = PixelAt(320, 120);
+  while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2)) {
+    fill(static_cast<uint8_t>(steps++ % 15 + 1));
+    Delay(15);
+    ASSERT_FALSE(KeyPressed());
+    const uint32_t now = PixelAt(320, 120);
+    if (now != seen) ++pictures;
+    seen = now;
+  }
+  std::printf("%d steps, %d pictures in 2 s\n", steps, pictures);
+  EXPECT_LE(pictures, 2 * 36);
+  EXPECT_GE(pictures, 2 * 15);
+  const uint8_t last = static_cast<uint8_t>((steps - 1) % 15 + 1);
+  Delay(60);
+  EXPECT_EQ(PixelAt(320, 120), kStandardRgb[last]);
+}
+
+// Graphics pictures are redrawn only where rows changed, and in full when the palette or the
+// mouse cursor changes: frame after frame the window shows what RenderScreen draws.
+TEST_F(SdlSmoke, GraphicsWindowShowsWhatTheScreenHoldsFrameAfterFrame) {
+  Start(1);  // VGA at scale 1: the window is the picture, pixel for pixel
+  BiosSetVideoMode(mode::kVga640x480);
+  Video& v = GetVideo();
+  uint32_t seed = 12345;
+  const auto random = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const auto window_matches_render = [] {
+    const RgbImage expected = RenderScreen();
+    for (int y = 0; y < expected.height; ++y)
+      for (int x = 0; x < expected.width; ++x)
+        if (PixelAt(x, y) != expected.pixels[static_cast<size_t>(y) * 640 + x])
+          return testing::AssertionFailure() << "first difference at " << x << "," << y;
+    return testing::AssertionSuccess();
+  };
+  for (int step = 0; step < 10; ++step) {
+    SCOPED_TRACE(step);
+    const uint32_t first_row = step == 5 ? 300 : 0;  // at step 5 away from the mouse cursor
+    for (int i = 0; i < 40; ++i) {                   // short runs of pixels on random rows
+      const size_t at = (first_row + random(480 - first_row)) * 640 + random(600);
+      std::fill_n(v.pixels.begin() + static_cast<long>(at), 1 + random(40), random(16));
+    }
+    if (step == 2) v.palette[4] = 14;  // a palette entry changes what unchanged pixels show
+    if (step == 4) {
+      MouseMoveTo(300, 200);
+      MouseShow();
+    }
+    if (step == 6) std::fill_n(v.pixels.begin() + 205 * 640 + 290, 30, 9);  // under the arrow
+    if (step == 7) MouseHide();
+    Delay(40);
+    EXPECT_TRUE(window_matches_render());
+  }
 }
 
 // The state of the sound card the front end opened (ids are small; closed ones read stopped).
