@@ -48,6 +48,18 @@ class HeadlessTest : public ::testing::Test {
   const std::string& Output() const { return last_.out; }
   const std::string& Errors() const { return last_.err; }
 
+  // Whether `got` shows what `want` shows, row by row, characters and attributes; `what` leads
+  // the messages.
+  static void ExpectSameScreen(const TextShot& want, const TextShot& got,
+                               const std::string& what = "") {
+    ASSERT_TRUE(want.Complete()) << what;
+    ASSERT_TRUE(got.Complete()) << what;
+    for (int y = 1; y <= 25; ++y) {
+      EXPECT_EQ(got.Row(y), want.Row(y)) << what << "row " << y;
+      EXPECT_TRUE(got.Attrs(1, y, 80) == want.Attrs(1, y, 80)) << what << "attributes of row " << y;
+    }
+  }
+
   TestFolder folder_{"ziffel_e2e"};
   HeadlessResult last_;
 };

@@ -44,13 +44,7 @@ TEST_F(Activities, EveryScreenFromTheMenuAndBackToTheMainScreen) {
 
   for (const char* name :
        {"nach_ton", "nach_pause", "nach_gleitfix", "nach_errate", "nach_rate", "zurueck"}) {
-    const testsupport::TextShot b = Shot(name);
-    ASSERT_TRUE(b.Complete()) << name;
-    for (int y = 1; y <= 25; ++y) {
-      EXPECT_EQ(b.Row(y), start.Row(y)) << name << ", row " << y;
-      EXPECT_TRUE(b.Attrs(1, y, 80) == start.Attrs(1, y, 80))
-          << name << ", attributes of row " << y;
-    }
+    ExpectSameScreen(start, Shot(name), std::string(name) + ", ");
   }
 
   // After the title: the chirp before the sound dialog, then none while the sound is off (the

@@ -17,16 +17,6 @@ using testsupport::Tone;
 
 class GuessingGames : public testsupport::HeadlessTest {
  protected:
-  static void ExpectMainScreenAsAtStart(const testsupport::TextShot& start,
-                                        const testsupport::TextShot& end) {
-    ASSERT_TRUE(start.Complete());
-    ASSERT_TRUE(end.Complete());
-    for (int y = 1; y <= 25; ++y) {
-      EXPECT_EQ(end.Row(y), start.Row(y)) << "row " << y;
-      EXPECT_TRUE(end.Attrs(1, y, 80) == start.Attrs(1, y, 80)) << "attributes of row " << y;
-    }
-  }
-
   // The number between two texts of a row.
   static int NumberBetween(const testsupport::TextShot& b, int y, const std::string& before,
                            const std::string& after) {
@@ -140,7 +130,7 @@ TEST_F(GuessingGames, ProgramGuessesScreenRoundLayoutTonesAndEnd) {
   EXPECT_EQ(Tones(), expected);
 
   EXPECT_EQ(Output(), "fenster 2 1 cursor 32\n");
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 // ------------------------------------------------------------------ the child guesses
@@ -218,7 +208,7 @@ TEST_F(GuessingGames, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
   EXPECT_EQ(Tones(), expected);
 
   EXPECT_EQ(Output(), "fenster 2 1 cursor 32\n");
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 TEST_F(GuessingGames, TheTryCounterCountsOnPast255) {
@@ -242,7 +232,7 @@ TEST_F(GuessingGames, BothGamesAgainAndAgainLeaveTheMainScreenAsAtStart) {
             0)
       << Errors();
   EXPECT_EQ(Output(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 
   ASSERT_EQ(Run(kProgram,
                 "wait 4500\ntype 12\nkey Esc\nwait 500\ntype w\nwait 4500\nkey Esc\nwait 500\n"
@@ -251,7 +241,7 @@ TEST_F(GuessingGames, BothGamesAgainAndAgainLeaveTheMainScreenAsAtStart) {
             0)
       << Errors();
   EXPECT_EQ(Output(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 }  // namespace

@@ -36,16 +36,6 @@ class SettingsDialogs : public testsupport::HeadlessTest {
       }
     }
   }
-
-  static void ExpectMainScreenAsAtStart(const testsupport::TextShot& start,
-                                        const testsupport::TextShot& end) {
-    ASSERT_TRUE(start.Complete());
-    ASSERT_TRUE(end.Complete());
-    for (int y = 1; y <= 25; ++y) {
-      EXPECT_EQ(end.Row(y), start.Row(y)) << "row " << y;
-      EXPECT_TRUE(end.Attrs(1, y, 80) == start.Attrs(1, y, 80)) << "attributes of row " << y;
-    }
-  }
 };
 
 TEST_F(SettingsDialogs, SoundDialogTakesOnlyItsFourLettersAndGovernsTheChirp) {
@@ -67,8 +57,8 @@ TEST_F(SettingsDialogs, SoundDialogTakesOnlyItsFourLettersAndGovernsTheChirp) {
             "ton 0 pause 7 taste - fenster 2 1 cursor 32\n"
             "ton 1 pause 7 taste - fenster 2 1 cursor 32\n");
   EXPECT_EQ(Chirps(), 1);  // before the first dialog; the second came with the sound off
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("zurueck"));
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("zurueck"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 struct Entry {
@@ -149,8 +139,8 @@ TEST_F(SettingsDialogs, PauseDialogLayoutsChirpsAndTheKeyLeftWaiting) {
             "ton 1 pause 3 taste 0/77 fenster 2 1 cursor 32\n");
   // Per round: before the dialog, after every Enter, after the confirmation.
   EXPECT_EQ(Chirps(), 4 + 3);
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("zurueck"));
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("zurueck"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 }  // namespace
