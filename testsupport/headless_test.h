@@ -48,8 +48,8 @@ class HeadlessTest : public ::testing::Test {
   const std::string& Output() const { return last_.out; }
   const std::string& Errors() const { return last_.err; }
 
-  // Whether `got` shows what `want` shows, row by row, characters and attributes; `what` leads
-  // the messages.
+  // Expects `got` to show what `want` shows, row by row, characters and attributes; `what`
+  // leads the messages.
   static void ExpectSameScreen(const TextShot& want, const TextShot& got,
                                const std::string& what = "") {
     ASSERT_TRUE(want.Complete()) << what;
