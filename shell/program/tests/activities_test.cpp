@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rewards/puzzle/tests/e2e/headless_run.h"
+#include "testsupport/headless_test.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr const char* kZiffel = ZIFFEL_PROGRAM;
 const std::string kPrelude = "wait 200\nkey Space\nwait 3000\n";
 constexpr int64_t kPrelude_ms = 3300;
 
-class Activities : public headless_run::HeadlessTest {};
+class Activities : public testsupport::HeadlessTest {};
 
 TEST_F(Activities, EveryScreenFromTheMenuAndBackToTheMainScreen) {
   const std::string script =
@@ -31,7 +31,7 @@ TEST_F(Activities, EveryScreenFromTheMenuAndBackToTheMainScreen) {
       "shot zurueck\nalt e\nkey e\nwait 500\nkey Enter\n";
   ASSERT_EQ(Run(kZiffel, script, "", "--no-mouse"), 0) << Errors();
 
-  const headless_run::Screen start = Shot("start");
+  const testsupport::TextShot start = Shot("start");
   ASSERT_TRUE(start.Complete());
   EXPECT_NE(start.Row(1).find("Extrawurst"), std::string::npos) << start.Row(1);
 
@@ -44,24 +44,18 @@ TEST_F(Activities, EveryScreenFromTheMenuAndBackToTheMainScreen) {
 
   for (const char* name :
        {"nach_ton", "nach_pause", "nach_gleitfix", "nach_errate", "nach_rate", "zurueck"}) {
-    const headless_run::Screen b = Shot(name);
-    ASSERT_TRUE(b.Complete()) << name;
-    for (int y = 1; y <= 25; ++y) {
-      EXPECT_EQ(b.Row(y), start.Row(y)) << name << ", row " << y;
-      EXPECT_TRUE(b.attr[static_cast<size_t>(y - 1)] == start.attr[static_cast<size_t>(y - 1)])
-          << name << ", attributes of row " << y;
-    }
+    ExpectSameScreen(start, Shot(name), std::string(name) + ", ");
   }
 
   // After the title: the chirp before the sound dialog, then none while the sound is off (the
   // pause dialog's three, the sound dialog's second), and the farewell's; the games' tones
   // sound all the same.
-  const std::vector<headless_run::Tone> tones = Tones();
+  const std::vector<testsupport::Tone> tones = Tones();
   int chirps = 0, rounds = 0;
-  for (const headless_run::Tone& t : tones) {
+  for (const testsupport::Tone& t : tones) {
     if (t.start_ms < kPrelude_ms) continue;
     chirps += t.hz == 1500;
-    rounds += t == headless_run::Tone{880, 50};
+    rounds += t == testsupport::Tone{880, 50};
   }
   EXPECT_EQ(chirps, 2);
   EXPECT_EQ(rounds, 2);

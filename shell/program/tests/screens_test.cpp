@@ -5,17 +5,14 @@
 // ZIFFEL_UPDATE_SCREENS=1 writes the kept screens anew instead of comparing; look at the new
 // screens (ziffel's shots as PNG) before keeping them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "testsupport/headless_run.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/text_shot.h"
 
 namespace {
 
@@ -26,120 +23,53 @@ const fs::path kScreens = fs::path(SHELL_TEST_DIR) / "screens";
 // What every run types before its own steps: a key ends the title sequence.
 const std::string kPrelude = "key Space\nwait 3000\n";
 
+using testsupport::HeadlessResult;
 using testsupport::ReadAll;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
-  return lines;
-}
-
-// The characters of a UTF-8 line, one string each.
-std::vector<std::string> Cells(const std::string& line) {
-  std::vector<std::string> cells;
-  for (size_t i = 0; i < line.size();) {
-    size_t n = 1;
-    while (i + n < line.size() && (static_cast<unsigned char>(line[i + n]) & 0xC0) == 0x80) ++n;
-    cells.push_back(line.substr(i, n));
-    i += n;
-  }
-  return cells;
-}
+using testsupport::TextShot;
 
 class Ziffel : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("ziffel_screens_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
-  // Runs ziffel in a folder of its own with the script; returns the exit code.
-  int Run(const std::string& script, const fs::path& folder, const std::string& options = "") {
+  // Runs ziffel in a folder of its own with the script.
+  HeadlessResult Run(const std::string& script, const fs::path& folder,
+                     const std::string& options = "") {
     fs::create_directories(folder);
-    std::ofstream(folder / "script.txt") << kPrelude << script;
-    const std::string cmd = "cd '" + folder.string() +
-                            "' && '" ZIFFEL_PROGRAM
-                            "' --headless --no-mouse --clock '2026-03-02 08:15:00' "
-                            "--script script.txt " +
-                            options + " >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunHeadless(folder, ZIFFEL_PROGRAM, kPrelude + script,
+                                    "--no-mouse --clock '2026-03-02 08:15:00' " + options);
   }
 
-  fs::path dir_;
+  testsupport::TestFolder dir_{"ziffel_screens"};
 };
 
 // Compares the shot NAME in folder with the kept screen of that name, cell by cell; reports
-// the first differing cells.
-void ExpectScreen(const fs::path& folder, const std::string& name, const std::string& kept) {
+// the first differing cells. `errors` is what the run said on standard error.
+void ExpectScreen(const fs::path& folder, const std::string& name, const std::string& kept,
+                  const std::string& errors) {
   const fs::path txt = folder / (name + ".txt");
   const fs::path attr = folder / (name + ".attr");
-  ASSERT_TRUE(fs::exists(txt)) << "no shot " << txt << "\n" << ReadAll(folder / "err.txt");
+  ASSERT_TRUE(fs::exists(txt)) << "no shot " << txt << "\n" << errors;
   if (std::getenv("ZIFFEL_UPDATE_SCREENS")) {
     fs::copy_file(txt, kScreens / (kept + ".txt"), fs::copy_options::overwrite_existing);
     fs::copy_file(attr, kScreens / (kept + ".attr"), fs::copy_options::overwrite_existing);
     return;
   }
-  const std::vector<std::string> got_t = Lines(ReadAll(txt));
-  const std::vector<std::string> got_a = Lines(ReadAll(attr));
-  const std::vector<std::string> want_t = Lines(ReadAll(kScreens / (kept + ".txt")));
-  const std::vector<std::string> want_a = Lines(ReadAll(kScreens / (kept + ".attr")));
-  ASSERT_EQ(want_t.size(), 25u) << "kept screen " << kept << " missing";
-  ASSERT_EQ(got_t.size(), 25u);
-  ASSERT_EQ(got_a.size(), 25u);
+  const TextShot got = TextShot::Load(folder / name);
+  const TextShot want = TextShot::Load(kScreens / kept);
+  ASSERT_TRUE(want.Complete()) << "kept screen " << kept << " missing";
+  ASSERT_TRUE(got.Complete());
   int differences = 0;
-  for (size_t row = 0; row < 25; ++row) {
-    const std::vector<std::string> g = Cells(got_t[row]);
-    const std::vector<std::string> w = Cells(want_t[row]);
-    ASSERT_EQ(g.size(), 80u);
-    for (size_t col = 0; col < 80; ++col) {
-      const std::string ga = got_a[row].substr(2 * col, 2);
-      const std::string wa = want_a[row].substr(2 * col, 2);
-      if (g[col] == w[col] && ga == wa) continue;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      if (got.Char(col, row) == want.Char(col, row) && got.Attr(col, row) == want.Attr(col, row))
+        continue;
       if (++differences <= 8)
-        ADD_FAILURE() << kept << ": column " << col + 1 << ", row " << row + 1 << ": '" << g[col]
-                      << "' " << ga << ", want '" << w[col] << "' " << wa
-                      << "\n  got:  " << got_t[row] << "\n  want: " << want_t[row];
+        ADD_FAILURE() << kept << ": column " << col << ", row " << row << ": '"
+                      << got.Text(col, row, 1) << "' " << got.Attrs(col, row, 1) << ", want '"
+                      << want.Text(col, row, 1) << "' " << want.Attrs(col, row, 1)
+                      << "\n  got:  " << got.Row(row) << "\n  want: " << want.Row(row);
     }
   }
   EXPECT_EQ(differences, 0) << kept << ": cells that differ";
 }
-
-// A shot as cells: character (UTF-8) and attribute.
-struct Shot {
-  std::vector<std::vector<std::string>> chars;
-  std::vector<std::string> attrs;
-  bool Read(const fs::path& folder, const std::string& name) {
-    for (const std::string& line : Lines(ReadAll(folder / (name + ".txt"))))
-      chars.push_back(Cells(line));
-    attrs = Lines(ReadAll(folder / (name + ".attr")));
-    return chars.size() == 25 && attrs.size() == 25;
-  }
-  std::string Text(int x, int y, int n) const {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-      s += chars[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1 + i)];
-    return s;
-  }
-  int Attr(int x, int y) const {
-    return std::stoi(attrs[static_cast<size_t>(y - 1)].substr(static_cast<size_t>(2 * (x - 1)), 2),
-                     nullptr, 16);
-  }
-  // Whether all cells of the rectangle have the attribute.
-  bool AttrIs(int x, int y, int w, int h, int attr) const {
-    for (int r = y; r < y + h; ++r)
-      for (int c = x; c < x + w; ++c)
-        if (Attr(c, r) != attr) return false;
-    return true;
-  }
-};
 
 std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -149,9 +79,9 @@ std::string Repeat(const std::string& s, int n) {
 
 // The main screen checked against its layout, independently of the kept screens.
 TEST_F(Ziffel, MainScreenLayout) {
-  Run("shot s\n", dir_);
-  Shot s;
-  ASSERT_TRUE(s.Read(dir_, "s")) << ReadAll(dir_ / "err.txt");
+  const HeadlessResult run = Run("shot s\n", dir_.path());
+  const TextShot s = TextShot::Load(dir_ / "s");
+  ASSERT_TRUE(s.Complete()) << run.err;
 
   // The bar: titles from columns 3, 15, 27, 39, 54 and, flush right, 63.
   EXPECT_EQ(s.Text(1, 1, 80),
@@ -250,8 +180,8 @@ TEST_F(Ziffel, ScreensAsKept) {
     const fs::path folder = dir_ / c.name;
     fs::create_directories(folder);
     PlaceHelp(c.help, folder);
-    Run(std::string(c.script) + "shot s\n", folder);
-    ExpectScreen(folder, "s", c.name);
+    const HeadlessResult run = Run(std::string(c.script) + "shot s\n", folder);
+    ExpectScreen(folder, "s", c.name, run.err);
   }
 }
 
@@ -271,12 +201,12 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
       "alt e\nkey Down Down Enter\nwait 500\nkey Esc\nwait 500\n"  // 603: the puzzle
       "alt i\nkey t\nwait 500\ntype e\nwait 500\n"                 // 32009: sound stays on
       "alt e\nkey e\nwait 500\nshot farewell\nkey Enter\n";
-  EXPECT_EQ(Run(visit, dir_, "--final-shot end --speaker-log speaker.txt"), 0)
-      << ReadAll(dir_ / "err.txt");
-  ExpectScreen(dir_, "farewell", "farewell_box");
+  const HeadlessResult run = Run(visit, dir_.path(), "--final-shot end");
+  EXPECT_EQ(run.code, 0) << run.err;
+  ExpectScreen(dir_.path(), "farewell", "farewell_box", run.err);
 
-  Shot end;
-  ASSERT_TRUE(end.Read(dir_, "end"));
+  const TextShot end = TextShot::Load(dir_ / "end");
+  ASSERT_TRUE(end.Complete());
   EXPECT_EQ(end.Text(1, 1, 80), std::string(80, ' '));
   EXPECT_EQ(end.Text(1, 25, 80), std::string(80, ' '));
   EXPECT_TRUE(end.AttrIs(1, 1, 80, 25, 0x07));
@@ -284,10 +214,9 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
   // Five information boxes with a chirp before and after each, the sound dialog's chirp and the
   // farewell's chirp, after the title sequence (over when the prelude's wait ends). A chirp
   // starts at 1500 Hz.
-  std::istringstream speaker(ReadAll(dir_ / "speaker.txt"));
   int chirps = 0;
-  for (long ms = 0, hz = 0; speaker >> ms >> hz;)
-    if (hz == 1500 && ms > 3100) ++chirps;
+  for (const testsupport::SpeakerChange& c : run.speaker)
+    if (c.freq_hz == 1500 && c.at_ms > 3100) ++chirps;
   EXPECT_EQ(chirps, 2 * 5 + 1 + 1);
 }
 
@@ -295,16 +224,17 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
 // was, without check marks.
 TEST_F(Ziffel, ClockScreensReturnToTheMainScreen) {
   const std::string before = "shot main\n";
-  Run(before +
-          "alt x\nkey a\nwait 300\nshot erklaerung\nkey Space\nwait 1500\nshot uhr\n"
-          "key Esc\nwait 300\nshot nach_uhr\n"
-          "alt x\nkey b\nwait 300\nshot eingabe\ntype 3\nkey Enter\ntype 20\nkey Enter\n"
-          "key Space\nwait 1000\nshot gestellt\nkey Esc\nwait 300\nshot nach_stellen\n"
-          "alt x\nshot menu\n",
-      dir_);
-  ASSERT_TRUE(fs::exists(dir_ / "main.txt")) << ReadAll(dir_ / "err.txt");
-  EXPECT_EQ(Lines(ReadAll(dir_ / "erklaerung.txt")).at(4).substr(14, 20), "  Z E I G E R U H R ");
-  EXPECT_NE(ReadAll(dir_ / "eingabe.txt").find("Stunde (0..11):"), std::string::npos);
+  const HeadlessResult run =
+      Run(before +
+              "alt x\nkey a\nwait 300\nshot erklaerung\nkey Space\nwait 1500\nshot uhr\n"
+              "key Esc\nwait 300\nshot nach_uhr\n"
+              "alt x\nkey b\nwait 300\nshot eingabe\ntype 3\nkey Enter\ntype 20\nkey Enter\n"
+              "key Space\nwait 1000\nshot gestellt\nkey Esc\nwait 300\nshot nach_stellen\n"
+              "alt x\nshot menu\n",
+          dir_.path());
+  ASSERT_TRUE(fs::exists(dir_ / "main.txt")) << run.err;
+  EXPECT_EQ(TextShot::Load(dir_ / "erklaerung").Text(15, 5, 20), "  Z E I G E R U H R ");
+  EXPECT_TRUE(TextShot::Load(dir_ / "eingabe").Contains("Stunde (0..11):"));
   for (const char* clock : {"uhr", "gestellt"}) {  // graphics: a picture and no text screen
     EXPECT_TRUE(fs::exists(dir_ / (std::string(clock) + ".png"))) << clock;
     EXPECT_FALSE(fs::exists(dir_ / (std::string(clock) + ".txt"))) << clock;
@@ -314,7 +244,7 @@ TEST_F(Ziffel, ClockScreensReturnToTheMainScreen) {
     EXPECT_EQ(ReadAll(dir_ / (std::string(after) + ".attr")), ReadAll(dir_ / "main.attr")) << after;
   }
   // No item of the opened menu carries a check mark.
-  EXPECT_EQ(ReadAll(dir_ / "menu.txt").find("\xE2\x88\x9A"), std::string::npos);
+  EXPECT_FALSE(TextShot::Load(dir_ / "menu").Contains("\xE2\x88\x9A"));
 }
 
 }  // namespace

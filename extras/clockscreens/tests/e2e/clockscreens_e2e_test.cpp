@@ -2,13 +2,9 @@
 // the test reads the text screens, compares areas of the graphics shots with the reading drawn
 // here by the graphics library, looks at pixels of the hands and counts the ticks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -20,6 +16,9 @@
 #include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
 #include "platform/png/png_writer.h"
+#include "testsupport/headless_run.h"
+#include "testsupport/testsupport.h"
+#include "testsupport/text_shot.h"
 
 namespace {
 
@@ -141,62 +140,34 @@ std::pair<int, int> OnHand(const Layout& l, double angle, double length) {
           l.cy - Round(length * std::cos(angle) * l.aspect)};
 }
 
-struct Tone {
-  int at_ms, freq_hz;
-};
-
 class ClockScreensE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("clockscreens_e2e_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs the screen ("zeige" or "stelle" and arguments) from the time of day "HH:MM:SS".
   int Start(const std::string& script, const std::string& time, const std::string& args,
             const std::string& adapter = "vga") {
-    std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() +
-                            "' && '" CLOCKSCREENS_PROGRAMM
-                            "' --headless --script script.txt --final-shot ende"
-                            " --speaker-log speaker.txt --adapter " +
-                            adapter + " --clock '2026-03-02 " + time + "' " + args +
-                            " >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run_ = testsupport::RunHeadless(
+        dir_.path(), CLOCKSCREENS_PROGRAMM, script,
+        "--final-shot ende --adapter " + adapter + " --clock '2026-03-02 " + time + "' " + args);
+    return run_.code;
   }
 
-  std::vector<std::string> Lines(const std::string& shot) const {
-    std::ifstream in(dir_ / (shot + ".txt"));
-    std::vector<std::string> lines;
-    for (std::string s; std::getline(in, s);) lines.push_back(s);
-    return lines;
+  testsupport::TextShot Screen(const std::string& shot) const {
+    return testsupport::TextShot::Load(dir_ / shot);
   }
 
-  // The text of row `row` from column `column` on, `width` characters (UTF-8 counted by
-  // characters).
+  // The text of row `row` from column `column` on, `width` characters.
   std::string Cells(const std::string& shot, int row, int column, int width) const {
-    const std::vector<std::string> lines = Lines(shot);
-    if (lines.size() != 25) return "<no text screen " + shot + ">";
-    const std::string cp437 = pc::Utf8ToCp437(lines[static_cast<size_t>(row - 1)]);
-    return pc::Cp437ToUtf8(
-        cp437.substr(static_cast<size_t>(column - 1), static_cast<size_t>(width)));
+    const testsupport::TextShot screen = Screen(shot);
+    if (!screen.Complete()) return "<no text screen " + shot + ">";
+    return screen.Text(column, row, width);
   }
 
   Picture Shot(const std::string& name) const { return FromPng(dir_ / (name + ".png")); }
 
-  std::vector<Tone> Speaker() const {
-    std::ifstream in(dir_ / "speaker.txt");
-    std::vector<Tone> tones;
-    for (Tone t; in >> t.at_ms >> t.freq_hz;) tones.push_back(t);
-    return tones;
-  }
+  const std::vector<testsupport::SpeakerChange>& Speaker() const { return run_.speaker; }
 
-  fs::path dir_;
+  testsupport::TestFolder dir_{"clockscreens_e2e"};
+  testsupport::HeadlessResult run_;
 };
 
 // ------------------------------------------------------------------ the time of day
@@ -237,8 +208,8 @@ TEST_F(ClockScreensE2e, ShowsTheTimeOfDayInDigitsAndWordsOnVgaAndEga) {
 
 TEST_F(ClockScreensE2e, ExplanationTextScreen) {
   ASSERT_EQ(Start(kShowTimeScript, "09:05:05", "zeige"), 0);
-  const std::vector<std::string> lines = Lines("erklaerung");
-  ASSERT_EQ(lines.size(), 25u);
+  const testsupport::TextShot screen = Screen("erklaerung");
+  ASSERT_TRUE(screen.Complete());
   EXPECT_EQ(Cells("erklaerung", 5, 15, 52), "  Z E I G E R U H R   u n d   D I G I T A L U H R   ");
   EXPECT_EQ(Cells("erklaerung", 6, 15, 52), std::string(52, '_'));
   EXPECT_EQ(Cells("erklaerung", 8, 15, 52),
@@ -250,32 +221,28 @@ TEST_F(ClockScreensE2e, ExplanationTextScreen) {
   EXPECT_EQ(Cells("erklaerung", 23, 15, 52),
             "              Weiter mit der Leertaste              ");
   // Yellow on red from column 15 over 52 columns on rows 4 to 20 and 23; light grey around.
-  std::ifstream in(dir_ / "erklaerung.attr");
-  std::vector<std::string> attrs;
-  for (std::string s; std::getline(in, s);) attrs.push_back(s);
-  ASSERT_EQ(attrs.size(), 25u);
   const std::string band = std::string(28, '7') + [] {
     std::string s;
     for (int i = 0; i < 52; ++i) s += "4E";
     return s;
   }() + std::string(28, '7');
-  for (int row : {4, 12, 20, 23}) EXPECT_EQ(attrs[static_cast<size_t>(row - 1)], band) << row;
+  for (int row : {4, 12, 20, 23}) EXPECT_EQ(screen.Attrs(1, row, 80), band) << row;
   for (int row : {1, 3, 21, 22, 24, 25})
-    EXPECT_EQ(attrs[static_cast<size_t>(row - 1)], std::string(160, '7')) << row;
+    EXPECT_EQ(screen.Attrs(1, row, 80), std::string(160, '7')) << row;
   EXPECT_EQ(Cells("erklaerung", 3, 1, 80), std::string(80, ' '));
 }
 
 // One tick of 999 Hz at every new second, and never a tone held on.
 TEST_F(ClockScreensE2e, TicksOnceASecond) {
   ASSERT_EQ(Start("key Space\nwait 5000\nkey Esc\n", "09:05:05", "zeige"), 0);
-  const std::vector<Tone> tones = Speaker();
+  const std::vector<testsupport::SpeakerChange>& tones = Speaker();
   ASSERT_EQ(tones.size() % 2, 0u);
   std::vector<int> ticks;
   for (size_t i = 0; i < tones.size(); i += 2) {
-    EXPECT_EQ(tones[i].freq_hz, 999);
-    EXPECT_EQ(tones[i + 1].freq_hz, 0);
+    EXPECT_EQ(tones[i].freq_hz, 999u);
+    EXPECT_EQ(tones[i + 1].freq_hz, 0u);
     EXPECT_LE(tones[i + 1].at_ms - tones[i].at_ms, 1);
-    ticks.push_back(tones[i].at_ms);
+    ticks.push_back(static_cast<int>(tones[i].at_ms));
   }
   // The first pass at 0.1 s, then 09:05:06 ... 09:05:10 at 1 s ... 5 s.
   EXPECT_EQ(ticks, (std::vector<int>{100, 1000, 2000, 3000, 4000, 5000}));
@@ -364,15 +331,13 @@ TEST_F(ClockScreensE2e, TimeInputRefusesOutOfRangeAndReadsLeadingZeros) {
             "               Weiter mit der Leertaste               ");
   EXPECT_EQ(Cells("bestaetigt", 21, 15, 54), std::string(54, ' '));
   EXPECT_EQ(Cells("bestaetigt", 22, 15, 54), std::string(54, ' '));
-  std::ifstream in(dir_ / "bestaetigt.attr");
-  std::vector<std::string> attrs;
-  for (std::string s; std::getline(in, s);) attrs.push_back(s);
-  ASSERT_EQ(attrs.size(), 25u);
+  const testsupport::TextShot confirmed = Screen("bestaetigt");
+  ASSERT_TRUE(confirmed.Complete());
   std::string prompt;  // black on light grey
   for (int i = 0; i < 17; ++i) prompt += "70";
-  EXPECT_EQ(attrs[11].substr(0, 28), std::string(28, '7'));
-  EXPECT_EQ(attrs[11].substr(28, 34), prompt);
-  EXPECT_EQ(attrs[16].substr(28, 4), "4E4E");  // the confirmation yellow on red
+  EXPECT_EQ(confirmed.Attrs(1, 12, 14), std::string(28, '7'));
+  EXPECT_EQ(confirmed.Attrs(15, 12, 17), prompt);
+  EXPECT_EQ(confirmed.Attrs(15, 17, 2), "4E4E");  // the confirmation yellow on red
 }
 
 // Back from the clock with Enter, an empty field keeps what was accepted before.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rewards/puzzle/tests/e2e/headless_run.h"
+#include "testsupport/headless_test.h"
 
 namespace {
 
@@ -13,23 +13,12 @@ constexpr uint8_t kPanel = 0x6E;  // yellow on brown
 constexpr uint8_t kWhite = 0x6F;  // white on brown
 constexpr uint8_t kBlack = 0x70;  // black on light grey
 
-using headless_run::Tone;
+using testsupport::Tone;
 
-class GuessingGames : public headless_run::HeadlessTest {
+class GuessingGames : public testsupport::HeadlessTest {
  protected:
-  static void ExpectMainScreenAsAtStart(const headless_run::Screen& start,
-                                        const headless_run::Screen& end) {
-    ASSERT_TRUE(start.Complete());
-    ASSERT_TRUE(end.Complete());
-    for (int y = 1; y <= 25; ++y) {
-      EXPECT_EQ(end.Row(y), start.Row(y)) << "row " << y;
-      EXPECT_TRUE(end.attr[static_cast<size_t>(y - 1)] == start.attr[static_cast<size_t>(y - 1)])
-          << "attributes of row " << y;
-    }
-  }
-
   // The number between two texts of a row.
-  static int NumberBetween(const headless_run::Screen& b, int y, const std::string& before,
+  static int NumberBetween(const testsupport::TextShot& b, int y, const std::string& before,
                            const std::string& after) {
     const std::string z = b.Row(y);
     const size_t a = z.find(before);
@@ -95,37 +84,37 @@ TEST_F(GuessingGames, ProgramGuessesScreenRoundLayoutTonesAndEnd) {
       "wait 1000\nshot neu\nkey Esc\nwait 500\ntype q\n";
   ASSERT_EQ(Run(kProgram, script, "errate 50,0,30"), 0) << Errors();
 
-  const headless_run::Screen f = Shot("frage");
+  const testsupport::TextShot f = Shot("frage");
   ASSERT_TRUE(f.Complete());
   EXPECT_EQ(f.Text(8, 5, 69),
             "I C H   E R R A T E   J E D E   G E H E I M Z A H L   B I S   1 0 0, ");
   EXPECT_EQ(f.Text(14, 7, 53), "D I E   D U   D I R   G E M E R K T   H A S T   ! ! !");
-  EXPECT_TRUE(f.AttrIs(8, 5, 69, kBlack));
-  for (int y : {9, 11, 13, 14, 15, 16, 17}) EXPECT_TRUE(f.AttrIs(14, y, 55, kPanel)) << y;
+  EXPECT_TRUE(f.AttrIs(8, 5, 69, 1, kBlack));
+  for (int y : {9, 11, 13, 14, 15, 16, 17}) EXPECT_TRUE(f.AttrIs(14, y, 55, 1, kPanel)) << y;
   EXPECT_EQ(f.Text(14, 10, 55),
             "  Ist es etwa die super geheime Zahl 50 ?!" + std::string(13, ' '));
-  EXPECT_TRUE(f.AttrIs(14, 10, 37, kPanel));
-  EXPECT_TRUE(f.AttrIs(51, 10, 2, kWhite));
-  EXPECT_TRUE(f.AttrIs(53, 10, 3, kPanel));
+  EXPECT_TRUE(f.AttrIs(14, 10, 37, 1, kPanel));
+  EXPECT_TRUE(f.AttrIs(51, 10, 2, 1, kWhite));
+  EXPECT_TRUE(f.AttrIs(53, 10, 3, 1, kPanel));
   EXPECT_EQ(f.Text(14, 14, 23), "  Gib J, V oder H ein: ");
   EXPECT_EQ(f.Text(14, 16, 55), "  (J für Ja, V für weiter vorn, H für weiter hinten)   ");
   EXPECT_EQ(f.Text(14, 20, 54), "              <Esc> - Taste  =  E N D E               ");
-  EXPECT_TRUE(f.AttrIs(14, 20, 54, kBlack));
+  EXPECT_TRUE(f.AttrIs(14, 20, 54, 1, kBlack));
   EXPECT_EQ(f.Attr(13, 10) >> 4, 7);
   EXPECT_EQ(f.Attr(69, 10) >> 4, 7);
 
   EXPECT_EQ(Shot("echo").Text(14, 14, 24), "  Gib J, V oder H ein: x");
   EXPECT_EQ(NumberBetween(Shot("wieder"), 10, "geheime Zahl ", " ?!"), 25);
 
-  const headless_run::Screen g = Shot("gefunden");
+  const testsupport::TextShot g = Shot("gefunden");
   EXPECT_EQ(g.Text(14, 10, 55),
             "  So, so, das ist also die super geheime Zahl 25 !!" + std::string(4, ' '));
-  EXPECT_TRUE(g.AttrIs(60, 10, 2, kWhite));
-  EXPECT_TRUE(g.AttrIs(62, 10, 3, kPanel));
+  EXPECT_TRUE(g.AttrIs(60, 10, 2, 1, kWhite));
+  EXPECT_TRUE(g.AttrIs(62, 10, 3, 1, kPanel));
   EXPECT_EQ(g.Text(14, 15, 55), "  ! ! !  Das habe ich mir doch gleich gedacht  ! ! !   ");
   EXPECT_EQ(g.Text(14, 20, 55), "  Leertaste = nochmal,     < Esc > - Taste = E N D E   ");
   for (int y : {9, 11, 13, 14, 15, 16, 17, 19, 20, 21})
-    EXPECT_TRUE(g.AttrIs(14, y, 55, kPanel)) << y;
+    EXPECT_TRUE(g.AttrIs(14, y, 55, 1, kPanel)) << y;
   EXPECT_EQ(g.Text(14, 14, 55), std::string(55, ' '));
   EXPECT_EQ(g.Attr(14, 18) >> 4, 7);
 
@@ -141,7 +130,7 @@ TEST_F(GuessingGames, ProgramGuessesScreenRoundLayoutTonesAndEnd) {
   EXPECT_EQ(Tones(), expected);
 
   EXPECT_EQ(Output(), "fenster 2 1 cursor 32\n");
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 // ------------------------------------------------------------------ the child guesses
@@ -164,29 +153,29 @@ TEST_F(GuessingGames, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
       "key Space\nwait 4500\nkey Enter\nwait 500\nshot runde2\nkey Esc\nwait 500\ntype q\n";
   ASSERT_EQ(Run(kProgram, script, "rate 41"), 0) << Errors();
 
-  const headless_run::Screen f = Shot("frage");
+  const testsupport::TextShot f = Shot("frage");
   ASSERT_TRUE(f.Complete());
   EXPECT_EQ(f.Text(14, 7, 55), "   R A T E   E I N E   Z A H L   B I S  1 0 0   ! !    ");
-  EXPECT_TRUE(f.AttrIs(14, 7, 55, kBlack));
+  EXPECT_TRUE(f.AttrIs(14, 7, 55, 1, kBlack));
   EXPECT_EQ(f.Text(14, 10, 55), "   Gib deinen  1. Versuch ein: " + std::string(24, ' '));
-  for (int y : {9, 10, 11}) EXPECT_TRUE(f.AttrIs(14, y, 55, kPanel)) << y;
+  for (int y : {9, 10, 11}) EXPECT_TRUE(f.AttrIs(14, y, 55, 1, kPanel)) << y;
   EXPECT_EQ(f.Text(14, 20, 54), "              <Esc> - Taste  =  E N D E               ");
-  EXPECT_TRUE(f.AttrIs(14, 20, 54, kBlack));
+  EXPECT_TRUE(f.AttrIs(14, 20, 54, 1, kBlack));
 
   EXPECT_EQ(Shot("leer").Text(14, 10, 33), "   Gib deinen  1. Versuch ein:   ");
 
-  const headless_run::Screen n = Shot("null");
+  const testsupport::TextShot n = Shot("null");
   EXPECT_EQ(n.Text(14, 14, 55), "    0 ist es nicht." + std::string(36, ' '));
-  EXPECT_TRUE(n.AttrIs(14, 14, 5, kWhite));
-  EXPECT_TRUE(n.AttrIs(19, 14, 14, kPanel));
+  EXPECT_TRUE(n.AttrIs(14, 14, 5, 1, kWhite));
+  EXPECT_TRUE(n.AttrIs(19, 14, 14, 1, kPanel));
   EXPECT_EQ(n.Text(14, 16, 55), "    Versuch es mit einer GRÖSSEREN Zahl!" + std::string(15, ' '));
   EXPECT_EQ(n.Text(14, 10, 33), "   Gib deinen  2. Versuch ein:   ");
 
-  const headless_run::Screen h = Shot("hundert1");
+  const testsupport::TextShot h = Shot("hundert1");
   EXPECT_EQ(h.Text(14, 10, 33), "   Gib deinen  2. Versuch ein:   ");  // asked again
   EXPECT_EQ(h.Text(14, 14, 19), "    0 ist es nicht.");                // not judged
 
-  const headless_run::Screen k = Shot("fuenfzig");
+  const testsupport::TextShot k = Shot("fuenfzig");
   EXPECT_EQ(k.Text(14, 14, 20), "    50 ist es nicht.");
   EXPECT_EQ(k.Text(14, 16, 40), "    Versuch es mit einer KLEINEREN Zahl!");
   EXPECT_EQ(k.Text(14, 10, 33), "   Gib deinen  3. Versuch ein:   ");
@@ -194,17 +183,17 @@ TEST_F(GuessingGames, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
   EXPECT_EQ(Shot("nochmal").Text(14, 14, 20), "    50 ist es nicht.");
   EXPECT_EQ(Shot("zehn").Text(14, 10, 33), "   Gib deinen 10. Versuch ein:   ");
 
-  const headless_run::Screen r = Shot("richtig");
+  const testsupport::TextShot r = Shot("richtig");
   EXPECT_EQ(r.Text(14, 14, 43), "           ***  Hurra, 42 ist richtig.  ***");
-  EXPECT_TRUE(r.AttrIs(14, 14, 23, kPanel));
-  EXPECT_TRUE(r.AttrIs(37, 14, 2, kWhite));
-  EXPECT_TRUE(r.AttrIs(39, 14, 18, kPanel));
+  EXPECT_TRUE(r.AttrIs(14, 14, 23, 1, kPanel));
+  EXPECT_TRUE(r.AttrIs(37, 14, 2, 1, kWhite));
+  EXPECT_TRUE(r.AttrIs(39, 14, 18, 1, kPanel));
   EXPECT_EQ(r.Text(14, 16, 55), " Ich gratuliere! Du hast es in 10 Versuchen geschafft. ");
   EXPECT_EQ(r.Text(14, 20, 55), " Leertaste = nochmal,      < Esc > - Taste = E N D E   ");
-  for (int y : {19, 20, 21}) EXPECT_TRUE(r.AttrIs(14, y, 55, kPanel)) << y;
+  for (int y : {19, 20, 21}) EXPECT_TRUE(r.AttrIs(14, y, 55, 1, kPanel)) << y;
 
   // A new round: Enter alone on its first try judges nothing either.
-  const headless_run::Screen z = Shot("runde2");
+  const testsupport::TextShot z = Shot("runde2");
   EXPECT_EQ(z.Text(14, 10, 33), "   Gib deinen  1. Versuch ein:   ");
   EXPECT_EQ(z.Text(14, 14, 55), std::string(55, ' '));
 
@@ -219,7 +208,7 @@ TEST_F(GuessingGames, ChildGuessesScreenEntriesHintsAndTheTryCounter) {
   EXPECT_EQ(Tones(), expected);
 
   EXPECT_EQ(Output(), "fenster 2 1 cursor 32\n");
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 TEST_F(GuessingGames, TheTryCounterCountsOnPast255) {
@@ -243,7 +232,7 @@ TEST_F(GuessingGames, BothGamesAgainAndAgainLeaveTheMainScreenAsAtStart) {
             0)
       << Errors();
   EXPECT_EQ(Output(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 
   ASSERT_EQ(Run(kProgram,
                 "wait 4500\ntype 12\nkey Esc\nwait 500\ntype w\nwait 4500\nkey Esc\nwait 500\n"
@@ -252,7 +241,7 @@ TEST_F(GuessingGames, BothGamesAgainAndAgainLeaveTheMainScreenAsAtStart) {
             0)
       << Errors();
   EXPECT_EQ(Output(), "fenster 2 1 cursor 32\nfenster 2 1 cursor 32\n");
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 }  // namespace

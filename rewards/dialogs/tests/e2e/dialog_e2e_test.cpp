@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "rewards/puzzle/tests/e2e/headless_run.h"
+#include "testsupport/headless_test.h"
 
 namespace {
 
 constexpr const char* kProgram = DIALOG_PROGRAMM;
 constexpr uint8_t kForm = 0x4E;  // yellow on red
 
-class SettingsDialogs : public headless_run::HeadlessTest {
+class SettingsDialogs : public testsupport::HeadlessTest {
  protected:
   // Chirps in the speaker log: runs of 19 tones rising from 1500 Hz.
   int Chirps() const {
     int n = 0;
-    for (const headless_run::Tone& t : Tones()) n += t.hz == 1500;
+    for (const testsupport::Tone& t : Tones()) n += t.hz == 1500;
     return n;
   }
 
   // Everything outside the form's rows from column x, w wide, is the grey desktop.
-  static void ExpectDesk(const headless_run::Screen& b, int x, int w,
+  static void ExpectDesk(const testsupport::TextShot& b, int x, int w,
                          const std::vector<int>& rows) {
     for (int y = 1; y <= 25; ++y) {
       const bool inForm = std::find(rows.begin(), rows.end(), y) != rows.end();
@@ -36,17 +36,6 @@ class SettingsDialogs : public headless_run::HeadlessTest {
       }
     }
   }
-
-  static void ExpectMainScreenAsAtStart(const headless_run::Screen& start,
-                                        const headless_run::Screen& end) {
-    ASSERT_TRUE(start.Complete());
-    ASSERT_TRUE(end.Complete());
-    for (int y = 1; y <= 25; ++y) {
-      EXPECT_EQ(end.Row(y), start.Row(y)) << "row " << y;
-      EXPECT_TRUE(end.attr[static_cast<size_t>(y - 1)] == start.attr[static_cast<size_t>(y - 1)])
-          << "attributes of row " << y;
-    }
-  }
 };
 
 TEST_F(SettingsDialogs, SoundDialogTakesOnlyItsFourLettersAndGovernsTheChirp) {
@@ -57,7 +46,7 @@ TEST_F(SettingsDialogs, SoundDialogTakesOnlyItsFourLettersAndGovernsTheChirp) {
       "shot zurueck\ntype w\nwait 500\ntype E\nwait 500\ntype q\n";
   ASSERT_EQ(Run(kProgram, script, "ton"), 0) << Errors();
 
-  const headless_run::Screen d = Shot("dialog");
+  const testsupport::TextShot d = Shot("dialog");
   ASSERT_TRUE(d.Complete());
   EXPECT_EQ(d.Text(17, 9, 43), " Wenn der Ton dich stört, so kannst du ihn ");
   EXPECT_EQ(d.Text(17, 10, 43), " hiermit aus- oder auch wieder einschalten.");
@@ -68,8 +57,8 @@ TEST_F(SettingsDialogs, SoundDialogTakesOnlyItsFourLettersAndGovernsTheChirp) {
             "ton 0 pause 7 taste - fenster 2 1 cursor 32\n"
             "ton 1 pause 7 taste - fenster 2 1 cursor 32\n");
   EXPECT_EQ(Chirps(), 1);  // before the first dialog; the second came with the sound off
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("zurueck"));
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("zurueck"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 struct Entry {
@@ -96,7 +85,7 @@ TEST_P(PauseEntry, NumbersFrom3To100AreTakenOthersBringTheFormBack) {
   EXPECT_EQ(Shot("getippt").Text(15, 18, 40),
             "    und bestätige mit <ENTER> : " + shown + std::string(8 - shown.size(), ' '));
 
-  const headless_run::Screen after = Shot("nach");
+  const testsupport::TextShot after = Shot("nach");
   if (e.taken) {
     EXPECT_EQ(after.Text(15, 10, 50),
               ("    Alles klar, nun zeige ich nach " + std::to_string(e.taken) + " Aufgaben")
@@ -128,7 +117,7 @@ TEST_F(SettingsDialogs, PauseDialogLayoutsChirpsAndTheKeyLeftWaiting) {
       "type 3\nkey Enter\nwait 1000\nkey Right\nwait 500\ntype q\n";
   ASSERT_EQ(Run(kProgram, script, "pause"), 0) << Errors();
 
-  const headless_run::Screen f = Shot("form");
+  const testsupport::TextShot f = Shot("form");
   ASSERT_TRUE(f.Complete());
   EXPECT_EQ(f.Text(15, 9, 50), " Hier kannst du eingeben, wie oft du üben willst, ");
   EXPECT_EQ(f.Text(15, 10, 50), " bevor ich das bunte Kaleidoskop zeige.           ");
@@ -137,7 +126,7 @@ TEST_F(SettingsDialogs, PauseDialogLayoutsChirpsAndTheKeyLeftWaiting) {
   EXPECT_EQ(f.Text(15, 18, 50), "    und bestätige mit <ENTER> : " + std::string(18, ' '));
   ExpectDesk(f, 15, 50, {8, 9, 10, 11, 12, 13, 16, 17, 18, 19});
 
-  const headless_run::Screen k = Shot("klar");
+  const testsupport::TextShot k = Shot("klar");
   EXPECT_EQ(k.Text(15, 10, 50), "    Alles klar, nun zeige ich nach 100 Aufgaben   ");
   EXPECT_EQ(k.Text(15, 11, 50), "    zur Belohnung das bunte Kaleidoskop !         ");
   EXPECT_EQ(k.Text(15, 14, 50), "             Drücke bitte eine Taste.             ");
@@ -150,8 +139,8 @@ TEST_F(SettingsDialogs, PauseDialogLayoutsChirpsAndTheKeyLeftWaiting) {
             "ton 1 pause 3 taste 0/77 fenster 2 1 cursor 32\n");
   // Per round: before the dialog, after every Enter, after the confirmation.
   EXPECT_EQ(Chirps(), 4 + 3);
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("zurueck"));
-  ExpectMainScreenAsAtStart(Shot("start"), Shot("ende"));
+  ExpectSameScreen(Shot("start"), Shot("zurueck"));
+  ExpectSameScreen(Shot("start"), Shot("ende"));
 }
 
 }  // namespace

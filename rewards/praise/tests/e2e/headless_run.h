@@ -5,28 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/machine/machine.h"
 #include "platform/png/png_writer.h"
+#include "testsupport/headless_run.h"
 #include "testsupport/testsupport.h"
 
 namespace rewards_e2e {
 
 using testsupport::ReadAll;
-
-struct Tone {
-  int64_t at_ms = 0;
-  uint32_t freq_hz = 0;  // 0 = silent from here on
-};
-
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::vector<Tone> speaker;
-};
+using Tone = testsupport::SpeakerChange;
+using Outcome = testsupport::HeadlessResult;
 
 // A shot's pixel as its colour number of the standard palette, -1 for any other RGB value.
 inline int ColourNumber(uint32_t rgb) {
@@ -54,19 +45,10 @@ class HeadlessTest : public ::testing::Test {
   // options give another --clock; `args` go to the program itself.
   Outcome Start(const char* program, const std::string& script, const std::string& args,
                 const std::string& options = "") {
-    testsupport::WriteAll(folder_ / "script.txt", script);
-    std::string cmd = testsupport::ShellQuoted(program) +
-                      " --headless --script script.txt --speaker-log speaker.txt"
-                      " --final-shot final ";
-    if (options.find("--clock") == std::string::npos) cmd += "--clock '2026-12-22 10:08:30' ";
-    cmd += options + " -- " + args;
-    const testsupport::CommandResult c = testsupport::RunIn(folder_.path(), cmd);
-    Outcome o;
-    o.code = c.code;
-    o.out = c.out;
-    std::istringstream log(ReadAll(folder_ / "speaker.txt"));
-    for (Tone t; log >> t.at_ms >> t.freq_hz;) o.speaker.push_back(t);
-    return o;
+    std::string front_end = "--final-shot final ";
+    if (options.find("--clock") == std::string::npos) front_end += "--clock '2026-12-22 10:08:30' ";
+    return testsupport::RunHeadless(folder_.path(), program, script,
+                                    front_end + options + " -- " + args);
   }
 
   Shot Load(const std::string& name) const {

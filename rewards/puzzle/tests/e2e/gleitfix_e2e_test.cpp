@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rewards/puzzle/tests/e2e/headless_run.h"
+#include "testsupport/headless_test.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr const char* kProgram = GLEITFIX_PROGRAMM;
 constexpr uint8_t kTile = 0x1E;  // yellow on blue
 
 // The board as the screen shows it: 'A' + value per position, ' ' for the gap.
-std::string Board(const headless_run::Screen& b) {
+std::string Board(const testsupport::TextShot& b) {
   std::string board;
   for (int p = 0; p < 16; ++p) {
     const int x = 31 + 5 * (p % 4), y = 8 + 3 * (p / 4);
@@ -26,23 +26,23 @@ std::string Board(const headless_run::Screen& b) {
       EXPECT_EQ(mitte.substr(0, 4) + mitte.substr(5), "│  │") << "position " << p;
       board += mitte[4];
     }
-    for (int dy = 0; dy < 3; ++dy) EXPECT_TRUE(b.AttrIs(x, y + dy, 5, kTile)) << p;
+    for (int dy = 0; dy < 3; ++dy) EXPECT_TRUE(b.AttrIs(x, y + dy, 5, 1, kTile)) << p;
   }
   return board;
 }
 
 const std::string kSolved = "ABCDEFGHIJKLMNO ";
 
-int Bells(const std::vector<headless_run::Tone>& tones) {
+int Bells(const std::vector<testsupport::Tone>& tones) {
   int n = 0;
-  for (const headless_run::Tone& t : tones) {
-    EXPECT_EQ(t, (headless_run::Tone{896, 200})) << "at " << t.start_ms << " ms";
+  for (const testsupport::Tone& t : tones) {
+    EXPECT_EQ(t, (testsupport::Tone{896, 200})) << "at " << t.start_ms << " ms";
     ++n;
   }
   return n;
 }
 
-class LetterPuzzle : public headless_run::HeadlessTest {};
+class LetterPuzzle : public testsupport::HeadlessTest {};
 
 TEST_F(LetterPuzzle, MovesFromTheSolvedBoardAndTheSolvedTestAfterExtendedKeysOnly) {
   // Every shuffle move goes up, which is impossible with the gap in the bottom row.
@@ -58,11 +58,11 @@ TEST_F(LetterPuzzle, MovesFromTheSolvedBoardAndTheSolvedTestAfterExtendedKeysOnl
       "key Esc\n";
   ASSERT_EQ(Run(kProgram, script, "0"), 0) << Errors();
 
-  const headless_run::Screen start = Shot("start");
+  const testsupport::TextShot start = Shot("start");
   ASSERT_TRUE(start.Complete());
   EXPECT_EQ(start.Row(1),
             " Ordne mit den Pfeiltasten ←↑↓→ die Buchstaben nach dem Alphabet.  Ende mit ESC ");
-  EXPECT_TRUE(start.AttrIs(1, 1, 80, kTile));
+  EXPECT_TRUE(start.AttrIs(1, 1, 80, 1, kTile));
   for (int y = 2; y <= 25; ++y) {
     for (int x = 1; x <= 80; ++x) {
       if (y < 8 || y > 19 || x < 31 || x > 50) {
@@ -70,7 +70,7 @@ TEST_F(LetterPuzzle, MovesFromTheSolvedBoardAndTheSolvedTestAfterExtendedKeysOnl
       }
     }
   }
-  EXPECT_TRUE(start.AttrIs(46, 17, 5, kTile));  // the gap is a blue block
+  EXPECT_TRUE(start.AttrIs(46, 17, 5, 1, kTile));  // the gap is a blue block
   EXPECT_EQ(Board(start), kSolved);
 
   EXPECT_EQ(Board(Shot("x")), kSolved);
@@ -81,7 +81,7 @@ TEST_F(LetterPuzzle, MovesFromTheSolvedBoardAndTheSolvedTestAfterExtendedKeysOnl
   EXPECT_EQ(Board(Shot("rechts")), "ABCDEFGHIJKLMN O");
 
   // Three bells each after F1, the first Up and the second Up, one by one.
-  const std::vector<headless_run::Tone> tones = Tones();
+  const std::vector<testsupport::Tone> tones = Tones();
   EXPECT_EQ(Bells(tones), 9);
   ASSERT_EQ(tones.size(), 9u);
   for (size_t i = 1; i < tones.size(); ++i)

@@ -1,12 +1,10 @@
 // Message boxes and the help window end to end: the test program runs headless, scripts take
 // shots, and the cells (characters and attributes) are compared with the layouts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,51 +12,14 @@
 #include "platform/cp437/cp437.h"
 #include "saa/hilfe/hlp.h"
 #include "saa/hilfe/tests/hand_hlp.h"
+#include "testsupport/headless_run.h"
+#include "testsupport/testsupport.h"
+#include "testsupport/text_shot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A text screen shot: 25 rows of 80 cells.
-struct Bild {
-  std::vector<std::u32string> zeichen;
-  std::vector<std::string> attr;
-
-  bool Gueltig() const { return zeichen.size() == 25 && attr.size() == 25; }
-  char32_t Z(int x, int y) const {
-    return zeichen[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)];
-  }
-  int A(int x, int y) const {
-    return std::stoi(attr[static_cast<size_t>(y - 1)].substr(static_cast<size_t>(x - 1) * 2, 2),
-                     nullptr, 16);
-  }
-  // n cells from (x, y) as UTF-8.
-  std::string Text(int x, int y, int n) const {
-    std::string s;
-    for (int i = 0; i < n; ++i) pc::AppendUtf8(s, Z(x + i, y));
-    return s;
-  }
-  // True if every cell of the rectangle has attribute a.
-  bool Farbe(int x, int y, int w, int h, int a) const {
-    for (int yy = y; yy < y + h; ++yy)
-      for (int xx = x; xx < x + w; ++xx)
-        if (A(xx, yy) != a) return false;
-    return true;
-  }
-};
-
-Bild Lade(const fs::path& basis) {
-  Bild b;
-  std::ifstream t(basis.string() + ".txt");
-  for (std::string s; std::getline(t, s);) {
-    std::u32string u;
-    for (size_t pos = 0; pos < s.size();) u += pc::NextUtf8(s, pos).value_or(U'?');
-    b.zeichen.push_back(u);
-  }
-  std::ifstream a(basis.string() + ".attr");
-  for (std::string s; std::getline(a, s);) b.attr.push_back(s);
-  return b;
-}
+using testsupport::TextShot;
 
 // n box-drawing lines ─.
 std::string Linie(int n) {
@@ -95,35 +56,29 @@ class HilfeE2eTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   int Starte(const std::string& script, const std::vector<std::string>& args, bool maus = false) {
-    std::ofstream(dir_ / "script.txt") << script;
-    std::string cmd = "cd '" + dir_.string() +
-                      "' && '" SAA_HILFE_PROGRAMM
-                      "' --headless --script script.txt --final-shot ende --speaker-log ton.txt";
-    if (!maus) cmd += " --no-mouse";
-    cmd += " --";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string optionen = "--final-shot ende";
+    if (!maus) optionen += " --no-mouse";
+    optionen += " --";
+    for (const std::string& a : args) optionen += " " + testsupport::ShellQuoted(a);
+    lauf_ = testsupport::RunHeadless(dir_, SAA_HILFE_PROGRAMM, script, optionen);
+    return lauf_.code;
   }
-  Bild Shot(const std::string& name) { return Lade(dir_ / name); }
-  int Piepser() {
-    std::ifstream in(dir_ / "ton.txt");
-    int n = 0;
-    for (std::string s; std::getline(in, s);)
-      if (s.size() > 5 && s.substr(s.size() - 5) == " 1000") ++n;
-    return n;
+  TextShot Shot(const std::string& name) const { return TextShot::Load(dir_ / name); }
+  int Piepser() const {
+    return static_cast<int>(
+        std::count_if(lauf_.speaker.begin(), lauf_.speaker.end(),
+                      [](const testsupport::SpeakerChange& c) { return c.freq_hz == 1000; }));
   }
   // The screen the program started with is back.
   void ErwarteLeer(const std::string& name = "ende") {
-    const Bild b = Shot(name);
-    ASSERT_TRUE(b.Gueltig()) << name;
+    const TextShot b = Shot(name);
+    ASSERT_TRUE(b.Complete()) << name;
     for (int y = 1; y <= 25; ++y) EXPECT_EQ(b.Text(1, y, 80), std::string(80, '.')) << name << y;
   }
   // A SaaMeldung box with its lines, style colours and legend.
-  void ErwarteMeldung(const Bild& b, const std::vector<std::string>& zeilen, int farbe,
+  void ErwarteMeldung(const TextShot& b, const std::vector<std::string>& zeilen, int farbe,
                       int legende) {
-    ASSERT_TRUE(b.Gueltig());
+    ASSERT_TRUE(b.Complete());
     const Box k = MeldungsBox(zeilen);
     EXPECT_EQ(b.Text(k.x, k.y, 3), "┌──");
     EXPECT_EQ(b.Text(k.x + k.w - 1, k.y + k.h - 1, 1), "┘");
@@ -132,12 +87,13 @@ class HilfeE2eTest : public ::testing::Test {
                 zeilen[i]);
     EXPECT_EQ(b.Text(k.x + 1, k.y + k.h - 3, k.w - 2), Linie(k.w - 2));
     EXPECT_EQ(b.Text(k.x + 3, k.y + k.h - 2, 11), "<─┘=Eingabe");
-    EXPECT_TRUE(b.Farbe(k.x, k.y, k.w, k.h - 2, farbe));
-    EXPECT_TRUE(b.Farbe(k.x + 3, k.y + k.h - 2, 11, 1, legende));
-    EXPECT_TRUE(b.Farbe(k.x + k.w, k.y + 1, 2, k.h, 0x08));  // shadow
+    EXPECT_TRUE(b.AttrIs(k.x, k.y, k.w, k.h - 2, farbe));
+    EXPECT_TRUE(b.AttrIs(k.x + 3, k.y + k.h - 2, 11, 1, legende));
+    EXPECT_TRUE(b.AttrIs(k.x + k.w, k.y + 1, 2, k.h, 0x08));  // shadow
   }
 
   fs::path dir_;
+  testsupport::HeadlessResult lauf_;
 };
 
 TEST_F(HilfeE2eTest, MessageBoxesInTheirStyles) {
@@ -163,14 +119,14 @@ TEST_F(HilfeE2eTest, MessageBoxesInTheirStyles) {
 
 TEST_F(HilfeE2eTest, AShortTextGetsTheSmallestBoxAndEscClosesIt) {
   ASSERT_EQ(Starte("wait 300\nshot box\nkey Esc\n", {"meldung", "2", "Hi"}), 0);
-  const Bild b = Shot("box");
-  ASSERT_TRUE(b.Gueltig());
+  const TextShot b = Shot("box");
+  ASSERT_TRUE(b.Complete());
   // 17 x 7 at (32, 10).
   EXPECT_EQ(b.Text(32, 10, 17), "┌───────────────┐");
   EXPECT_EQ(b.Text(31, 12, 19), ".│  Hi           │.");
   EXPECT_EQ(b.Text(32, 16, 17), "└───────────────┘");
   EXPECT_EQ(b.Text(34, 17, 17), std::string(17, '.'));
-  EXPECT_TRUE(b.Farbe(34, 17, 17, 1, 0x08));
+  EXPECT_TRUE(b.AttrIs(34, 17, 17, 1, 0x08));
   ErwarteLeer();
 }
 
@@ -178,8 +134,8 @@ TEST_F(HilfeE2eTest, ATextBeyondTheLimitsIsCutAtTheBox) {
   std::vector<std::string> args = {"meldung", "2", std::string(100, 'x')};
   for (int i = 2; i <= 20; ++i) args.push_back(std::to_string(i));
   ASSERT_EQ(Starte("wait 300\nshot box\nkey Enter\n", args), 0);
-  const Bild b = Shot("box");
-  ASSERT_TRUE(b.Gueltig());
+  const TextShot b = Shot("box");
+  ASSERT_TRUE(b.Complete());
   // 70 columns and 17 lines: the box covers (3, 2) to (78, 24).
   EXPECT_EQ(b.Text(1, 4, 80), "..│  " + std::string(70, 'x') + "  │..");
   EXPECT_EQ(b.Text(6, 20, 2), "17");
@@ -196,8 +152,8 @@ TEST_F(HilfeE2eTest, ALeftClickOnTheLegendClosesTheBoxAndElsewhereNot) {
              {"meldung", "2", "Hi"}, true),
       0);
   EXPECT_EQ(Shot("noch").Text(35, 12, 2), "Hi");
-  const Bild ende = Shot("ende");
-  ASSERT_TRUE(ende.Gueltig());
+  const TextShot ende = Shot("ende");
+  ASSERT_TRUE(ende.Complete());
   EXPECT_EQ(ende.Text(30, 12, 20), std::string(20, '.'));
 }
 
@@ -220,11 +176,11 @@ TEST_F(HilfeE2eTest, BoxTitlesAndLegends) {
   };
   for (const Fall& f : faelle) {
     ASSERT_EQ(Starte("wait 300\nshot box\nkey Enter\n", {"box", f.titel, f.tasten, "2"}), 0);
-    const Bild b = Shot("box");
-    ASSERT_TRUE(b.Gueltig());
+    const TextShot b = Shot("box");
+    ASSERT_TRUE(b.Complete());
     for (const auto& [spalte, text] : f.legenden) {
       EXPECT_EQ(b.Text(spalte, 15, static_cast<int>(Laenge(text))), text) << f.tasten;
-      EXPECT_TRUE(b.Farbe(spalte, 15, static_cast<int>(Laenge(text)), 1, 0x4F)) << f.tasten;
+      EXPECT_TRUE(b.AttrIs(spalte, 15, static_cast<int>(Laenge(text)), 1, 0x4F)) << f.tasten;
     }
     EXPECT_EQ(b.Text(21, 14, 3), "───");
     if (!f.titelZeile.empty()) {
@@ -232,8 +188,8 @@ TEST_F(HilfeE2eTest, BoxTitlesAndLegends) {
       EXPECT_EQ(b.Text(21, 10, 3), "───");
       const int spalte = 21 + static_cast<int>(f.titelZeile.find_first_not_of(' ')) +
                          (f.titel.size() < 35 ? 1 : 0);
-      EXPECT_EQ(b.A(spalte, 9), 0x07);
-      EXPECT_EQ(b.A(21, 9), 0x70);
+      EXPECT_EQ(b.Attr(spalte, 9), 0x07);
+      EXPECT_EQ(b.Attr(21, 9), 0x70);
     } else {
       EXPECT_EQ(b.Text(21, 9, 38), std::string(38, ' '));
     }
@@ -252,18 +208,18 @@ hlptest::HandHlp ZweiSeiten() {
   return h;
 }
 
-void ErwarteHilfefenster(const Bild& b) {
-  ASSERT_TRUE(b.Gueltig());
+void ErwarteHilfefenster(const TextShot& b) {
+  ASSERT_TRUE(b.Complete());
   EXPECT_EQ(b.Text(4, 3, 3), "┌──");
   EXPECT_EQ(b.Text(77, 23, 1), "┘");
   EXPECT_EQ(b.Text(6, 4, 2), "┌─");
   EXPECT_EQ(b.Text(75, 20, 1), "┘");
   EXPECT_EQ(b.Text(5, 21, 72), Linie(72));
   EXPECT_EQ(b.Text(7, 22, 56), "Bild↓=Nächste   Bild↑=Vorherige   <─┘=Eingabe   F1=Hilfe");
-  EXPECT_TRUE(b.Farbe(4, 3, 74, 19, 0x47));
-  EXPECT_TRUE(b.Farbe(7, 22, 13, 1, 0x06));
-  EXPECT_TRUE(b.Farbe(55, 22, 8, 1, 0x06));
-  EXPECT_TRUE(b.Farbe(78, 4, 2, 21, 0x08));  // shadow
+  EXPECT_TRUE(b.AttrIs(4, 3, 74, 19, 0x47));
+  EXPECT_TRUE(b.AttrIs(7, 22, 13, 1, 0x06));
+  EXPECT_TRUE(b.AttrIs(55, 22, 8, 1, 0x06));
+  EXPECT_TRUE(b.AttrIs(78, 4, 2, 21, 0x08));  // shadow
 }
 
 TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
@@ -273,7 +229,7 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
                    "wait 200\nshot wieder\nkey Esc\n",
                    {"hilfe", "m.1"}),
             0);
-  const Bild s1 = Shot("seite1");
+  const TextShot s1 = Shot("seite1");
   ErwarteHilfefenster(s1);
   EXPECT_EQ(s1.Text(6, 4, 70), "┌" + Linie(26) + " Seite Eins " + Linie(30) + "┐");
   EXPECT_EQ(s1.Text(7, 5, 68), " erste Zeile" + std::string(56, ' '));
@@ -282,7 +238,7 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
   EXPECT_EQ(s1.Text(8, 8, 66), std::string(66, ' '));
   EXPECT_EQ(s1.Text(8, 19, 66), std::string(66, ' '));
 
-  const Bild s2 = Shot("seite2");
+  const TextShot s2 = Shot("seite2");
   ErwarteHilfefenster(s2);
   EXPECT_EQ(s2.Text(6, 4, 70).find("Seite Eins"), std::string::npos);
   EXPECT_EQ(s2.Text(36, 4, 6), " Zwei ");
@@ -291,7 +247,7 @@ TEST_F(HilfeE2eTest, AHelpPageItsSecondPageAndTheKeyHelp) {
 
   EXPECT_EQ(Shot("zurueck").Text(8, 5, 11), "erste Zeile");
 
-  const Bild t = Shot("tasten");
+  const TextShot t = Shot("tasten");
   ErwarteMeldung(
       t,
       {"Verwenden Sie folgende Tasten im Hilfefenster:", "", "Bild↑  vorige Seite ansehen",
@@ -313,15 +269,15 @@ TEST_F(HilfeE2eTest, TheMouseTurnsPagesAndLeavesHelp) {
   EXPECT_EQ(Shot("seite2").Text(8, 5, 12), "zweite Seite");
   EXPECT_EQ(Shot("seite1").Text(8, 5, 11), "erste Zeile");
   EXPECT_EQ(Piepser(), 1);  // the gap between two legends
-  const Bild ende = Shot("ende");
-  ASSERT_TRUE(ende.Gueltig());
+  const TextShot ende = Shot("ende");
+  ASSERT_TRUE(ende.Complete());
   EXPECT_EQ(ende.Text(1, 5, 80), std::string(80, '.'));
 }
 
 TEST_F(HilfeE2eTest, AMissingTopicShowsHNotFoundWithATone) {
   ZweiSeiten().Schreibe((dir_ / "SAAHILFE.HLP").string());
   ASSERT_EQ(Starte("wait 300\nshot nf\nkey Enter\n", {"hilfe", "M.9.Z"}), 0);
-  const Bild b = Shot("nf");
+  const TextShot b = Shot("nf");
   ErwarteHilfefenster(b);
   EXPECT_EQ(b.Text(34, 4, 10), " Nicht da ");
   EXPECT_EQ(b.Text(8, 5, 20), "Dazu gibt es nichts.");
@@ -398,7 +354,7 @@ TEST_F(HilfeE2eTest, TheShippedHelpPagesThroughATopic) {
   const std::vector<std::string> titel = {" Über dieses Programm ", " So bedienst du ZIFFEL ",
                                           " Im Hilfefenster "};
   for (size_t i = 0; i < titel.size(); ++i) {
-    const Bild b = Shot("s" + std::to_string(i + 1));
+    const TextShot b = Shot("s" + std::to_string(i + 1));
     ErwarteHilfefenster(b);
     const int n = static_cast<int>(Laenge(titel[i]));
     EXPECT_EQ(b.Text((78 - n) / 2, 4, n), titel[i]);
@@ -433,7 +389,7 @@ TEST_F(HilfeE2eTest, EveryShippedPageFitsItsWindow) {
   EXPECT_EQ(Piepser(), 0);  // every key found, no page turned too far
   for (const std::string& name : shots) {
     SCOPED_TRACE(name);
-    const Bild b = Shot(name);
+    const TextShot b = Shot(name);
     ErwarteHilfefenster(b);
     for (const int y : {1, 2, 25}) EXPECT_EQ(b.Text(1, y, 80), std::string(80, '.'));
     for (int y = 3; y <= 24; ++y) EXPECT_EQ(b.Text(1, y, 3), "...");

@@ -2,72 +2,20 @@
 // drive them by keyboard and mouse, the chosen commands come back on standard output and shots
 // are compared cell by cell (characters and attributes).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "platform/cp437/cp437.h"
 #include "saa/hilfe/tests/hand_hlp.h"
+#include "testsupport/headless_run.h"
+#include "testsupport/testsupport.h"
+#include "testsupport/text_shot.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testsupport::TextShot;
 
-// A text screen shot: 25 rows of 80 cells.
-struct Bild {
-  std::vector<std::u32string> zeichen;
-  std::vector<std::string> attr;
-
-  bool Gueltig() const {
-    if (zeichen.size() != 25 || attr.size() != 25) return false;
-    for (size_t y = 0; y < 25; ++y)
-      if (zeichen[y].size() != 80 || attr[y].size() != 160) return false;
-    return true;
-  }
-  char32_t Z(int x, int y) const {
-    return zeichen[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)];
-  }
-  int A(int x, int y) const {
-    return std::stoi(attr[static_cast<size_t>(y - 1)].substr(static_cast<size_t>(x - 1) * 2, 2),
-                     nullptr, 16);
-  }
-  std::string Text(int x, int y, int n) const {
-    std::string s;
-    for (int i = 0; i < n; ++i) pc::AppendUtf8(s, Z(x + i, y));
-    return s;
-  }
-  // The attributes of n cells from (x, y) as hex pairs.
-  std::string Farben(int x, int y, int n) const {
-    return attr[static_cast<size_t>(y - 1)].substr(static_cast<size_t>(x - 1) * 2,
-                                                   static_cast<size_t>(n) * 2);
-  }
-  bool Irgendwo(const std::string& text) const {
-    for (int y = 1; y <= 25; ++y)
-      if (Text(1, y, 80).find(text) != std::string::npos) return true;
-    return false;
-  }
-};
-
-Bild Lade(const fs::path& basis) {
-  Bild b;
-  std::ifstream t(basis.string() + ".txt");
-  for (std::string s; std::getline(t, s);) {
-    std::u32string u;
-    for (size_t pos = 0; pos < s.size();) u += pc::NextUtf8(s, pos).value_or(U'?');
-    b.zeichen.push_back(u);
-  }
-  std::ifstream a(basis.string() + ".attr");
-  for (std::string s; std::getline(a, s);) b.attr.push_back(s);
-  return b;
-}
-
-// n times the same attribute, as Bild::Farben gives it.
+// n times the same attribute, as TextShot::Attrs gives it.
 std::string Mal(int n, const char* hex) {
   std::string s;
   for (int i = 0; i < n; ++i) s += hex;
@@ -87,35 +35,20 @@ const std::string kLeiste =
 
 class MnuE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("saa_mnu_e2e_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
   // Runs the script; returns the exit code, the printed commands in *befehle.
   int Starte(const std::string& script, std::string* befehle, bool maus = true) {
-    std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() +
-                            "' && '" SAA_MNU_PROGRAMM
-                            "' --headless --script script.txt --speaker-log ton.txt" +
-                            std::string(maus ? "" : " --no-mouse") + " >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(dir_ / "out.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    *befehle = s.str();
+    lauf_ = testsupport::RunHeadless(folder_.path(), SAA_MNU_PROGRAMM, script,
+                                     maus ? "" : "--no-mouse");
+    *befehle = lauf_.out;
     for (char& c : *befehle)
       if (c == '\n') c = ' ';
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return lauf_.code;
   }
 
-  Bild Shot(const std::string& name) { return Lade(dir_ / name); }
+  TextShot Shot(const std::string& name) const { return TextShot::Load(folder_ / name); }
 
-  fs::path dir_;
+  testsupport::TestFolder folder_{"saa_mnu_e2e"};
+  testsupport::HeadlessResult lauf_;
 };
 
 TEST_F(MnuE2eTest, KeysAndMouseChooseCommands) {
@@ -167,10 +100,8 @@ TEST_F(MnuE2eTest, AKeyThatNoItemHasBeeps) {
   std::string befehle;
   ASSERT_EQ(Starte(std::string("alt e\nwait 500\ntype z\nwait 500\nkey Esc\n") + kEnde, &befehle),
             0);
-  std::ifstream in(dir_ / "ton.txt");
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_NE(s.str().find("1000"), std::string::npos) << s.str();
+  EXPECT_TRUE(std::any_of(lauf_.speaker.begin(), lauf_.speaker.end(),
+                          [](const testsupport::SpeakerChange& c) { return c.freq_hz == 1000; }));
 }
 
 TEST_F(MnuE2eTest, Screens) {
@@ -187,64 +118,64 @@ TEST_F(MnuE2eTest, Screens) {
   const std::string desktop = Wiederhole(80, "█");
   {
     SCOPED_TRACE("Alt held: the hotkey letters light up");
-    const Bild b = Shot("althold");
-    ASSERT_TRUE(b.Gueltig());
+    const TextShot b = Shot("althold");
+    ASSERT_TRUE(b.Complete());
     EXPECT_EQ(b.Text(1, 1, 80), kLeiste);
     std::string farben = Mal(80, "70");
     for (int x : {5, 17, 29, 42, 55, 64}) farben.replace(static_cast<size_t>(x - 1) * 2, 2, "74");
-    EXPECT_EQ(b.Farben(1, 1, 80), farben);
+    EXPECT_EQ(b.Attrs(1, 1, 80), farben);
     EXPECT_EQ(b.Text(1, 2, 80), desktop);
-    EXPECT_EQ(b.Farben(1, 2, 80), Mal(80, "0C"));
+    EXPECT_EQ(b.Attrs(1, 2, 80), Mal(80, "0C"));
     EXPECT_EQ(b.Text(1, 25, 9), " Hinweis ");
-    EXPECT_EQ(b.Farben(1, 25, 80), Mal(80, "74"));
+    EXPECT_EQ(b.Attrs(1, 25, 80), Mal(80, "74"));
   }
   {
     SCOPED_TRACE("Alt tapped: the first title lit, its help in the status row");
-    const Bild b = Shot("alttap");
-    ASSERT_TRUE(b.Gueltig());
+    const TextShot b = Shot("alttap");
+    ASSERT_TRUE(b.Complete());
     EXPECT_EQ(b.Text(1, 1, 80), kLeiste);
-    EXPECT_EQ(b.Farben(1, 1, 17), "7070" + Mal(11, "1F") + "70707074");
+    EXPECT_EQ(b.Attrs(1, 1, 17), "7070" + Mal(11, "1F") + "70707074");
     EXPECT_EQ(b.Text(1, 25, 80),
               "   Wir üben Plus- und Minus-Aufgaben bis 100." + std::string(35, ' '));
-    EXPECT_EQ(b.Farben(1, 25, 80), Mal(80, "74"));
+    EXPECT_EQ(b.Attrs(1, 25, 80), Mal(80, "74"));
     EXPECT_EQ(b.Text(1, 2, 80), desktop);
   }
   {
     SCOPED_TRACE("the box of the second menu with its item B lit");
-    const Bild b = Shot("box");
-    ASSERT_TRUE(b.Gueltig());
+    const TextShot b = Shot("box");
+    ASSERT_TRUE(b.Complete());
     // Junction on row 1 beside the title, box from column 13, 43 wide, rows 2 to 22.
     EXPECT_EQ(b.Text(1, 1, 27), "  │ 1. Teil │││ 2. Teil │││");
     EXPECT_EQ(b.Text(12, 2, 45), "█┌┴───────────┴" + Wiederhole(28, "─") + "┐█");
     EXPECT_EQ(b.Text(13, 3, 43), "│  A.  Plus-Aufgaben  von  20 bis 100     │");
-    EXPECT_EQ(b.Farben(13, 3, 43), "707070" + std::string("74") + Mal(39, "70"));
+    EXPECT_EQ(b.Attrs(13, 3, 43), "707070" + std::string("74") + Mal(39, "70"));
     EXPECT_EQ(b.Text(13, 4, 43), "├" + Wiederhole(41, "─") + "┤");
     EXPECT_EQ(b.Text(13, 5, 43), "│  B.  Plus-Aufgaben  von 100 bis 200     │");
-    EXPECT_EQ(b.Farben(13, 5, 43), "70" + Mal(41, "1F") + "70");
+    EXPECT_EQ(b.Attrs(13, 5, 43), "70" + Mal(41, "1F") + "70");
     EXPECT_EQ(b.Text(13, 21, 43), "│  J.  Mal- und Plus-Aufgaben mit Klammer │");
     EXPECT_EQ(b.Text(13, 22, 43), "└" + Wiederhole(41, "─") + "┘");
     // Shadow: two columns on the right from row 3, one row below from column 15.
-    EXPECT_EQ(b.Farben(56, 3, 2), "0808");
-    EXPECT_EQ(b.Farben(56, 23, 2), "0808");
-    EXPECT_EQ(b.Farben(15, 23, 43), Mal(43, "08"));
-    EXPECT_EQ(b.Farben(14, 23, 1), "0C");
-    EXPECT_EQ(b.Farben(56, 2, 2), "0C0C");
+    EXPECT_EQ(b.Attrs(56, 3, 2), "0808");
+    EXPECT_EQ(b.Attrs(56, 23, 2), "0808");
+    EXPECT_EQ(b.Attrs(15, 23, 43), Mal(43, "08"));
+    EXPECT_EQ(b.Attrs(14, 23, 1), "0C");
+    EXPECT_EQ(b.Attrs(56, 2, 2), "0C0C");
     EXPECT_EQ(b.Text(1, 25, 80), " Zum Beispiel:  83 + 75 = 158" + std::string(51, ' '));
   }
   {
     SCOPED_TRACE("the information box: a mark after choosing, none after choosing again");
-    const Bild marke = Shot("marke");
-    const Bild ohne = Shot("ohne");
-    ASSERT_TRUE(marke.Gueltig());
-    ASSERT_TRUE(ohne.Gueltig());
+    const TextShot marke = Shot("marke");
+    const TextShot ohne = Shot("ohne");
+    ASSERT_TRUE(marke.Complete());
+    ASSERT_TRUE(ohne.Complete());
     EXPECT_EQ(marke.Text(39, 2, 40), "┌" + Wiederhole(22, "─") + "┴" + Wiederhole(15, "─") + "┤");
     EXPECT_EQ(marke.Text(39, 3, 40), "│  GCompris: viele Lernspiele          │");
-    EXPECT_EQ(marke.Farben(39, 3, 40), "70" + Mal(38, "1F") + "70");
+    EXPECT_EQ(marke.Attrs(39, 3, 40), "70" + Mal(38, "1F") + "70");
     EXPECT_EQ(marke.Text(39, 11, 40), "│  Über dieses Programm                │");
-    EXPECT_EQ(marke.Farben(39, 11, 4), "70707074");
+    EXPECT_EQ(marke.Attrs(39, 11, 4), "70707074");
     EXPECT_EQ(marke.Text(39, 19, 40), "│√ Beste Wünsche                       │");
     EXPECT_EQ(marke.Text(39, 20, 40), "└" + Wiederhole(38, "─") + "┘");
-    EXPECT_EQ(marke.Farben(79, 3, 2), "0808");
+    EXPECT_EQ(marke.Attrs(79, 3, 2), "0808");
     EXPECT_EQ(ohne.Text(39, 19, 40), "│  Beste Wünsche                       │");
   }
 }
@@ -259,22 +190,22 @@ TEST_F(MnuE2eTest, MouseOnBarAndBox) {
   EXPECT_EQ(befehle, "203 601 ");
   {
     SCOPED_TRACE("button held on a title: its box open, the title lit");
-    const Bild b = Shot("leiste");
-    ASSERT_TRUE(b.Gueltig());
-    EXPECT_EQ(b.Farben(15, 1, 5), Mal(5, "1F"));
-    EXPECT_EQ(b.Farben(21, 1, 5), Mal(5, "1F"));  // the mouse cursor stands on column 20
+    const TextShot b = Shot("leiste");
+    ASSERT_TRUE(b.Complete());
+    EXPECT_EQ(b.Attrs(15, 1, 5), Mal(5, "1F"));
+    EXPECT_EQ(b.Attrs(21, 1, 5), Mal(5, "1F"));  // the mouse cursor stands on column 20
     EXPECT_EQ(b.Text(13, 2, 2), "┌┴");
-    EXPECT_EQ(b.Farben(13, 3, 43), "707070" + std::string("74") + Mal(39, "70"));
+    EXPECT_EQ(b.Attrs(13, 3, 43), "707070" + std::string("74") + Mal(39, "70"));
     EXPECT_EQ(b.Text(1, 25, 47), "   Plus-, Minus-, Mal- und Teilaufgaben bis 200");
   }
   {
     SCOPED_TRACE("dragged onto item C: the item lit, the title plain again");
-    const Bild b = Shot("punkt");
-    ASSERT_TRUE(b.Gueltig());
-    EXPECT_EQ(b.Farben(15, 1, 11), "707074" + Mal(8, "70"));
-    EXPECT_EQ(b.Farben(14, 7, 16), Mal(16, "1F"));
-    EXPECT_EQ(b.Farben(31, 7, 24), Mal(24, "1F"));
-    EXPECT_EQ(b.Farben(14, 3, 41), "7070" + std::string("74") + Mal(38, "70"));
+    const TextShot b = Shot("punkt");
+    ASSERT_TRUE(b.Complete());
+    EXPECT_EQ(b.Attrs(15, 1, 11), "707074" + Mal(8, "70"));
+    EXPECT_EQ(b.Attrs(14, 7, 16), Mal(16, "1F"));
+    EXPECT_EQ(b.Attrs(31, 7, 24), Mal(24, "1F"));
+    EXPECT_EQ(b.Attrs(14, 3, 41), "7070" + std::string("74") + Mal(38, "70"));
     EXPECT_EQ(b.Text(1, 25, 28), " Zum Beispiel:  73 - 48 = 25");
   }
 }
@@ -287,7 +218,7 @@ TEST_F(MnuE2eTest, F1ShowsTheTopicOfTheMenuOrItemAndTheMenuGoesOn) {
       {"M.I.\x9A", ":n Punkt Ue\nHilfe zum Punkt Ueber"},
       {"H.NOTFOUND", ":n Nicht da\nDazu gibt es nichts."},
   };
-  h.Schreibe((dir_ / "SAAHILFE.HLP").string());
+  h.Schreibe((folder_ / "SAAHILFE.HLP").string());
   std::string befehle;
   const std::string script =
       "alt\nkey F1\nwait 300\nshot titel\nkey Esc\nkey Down Down Down F1\nwait 300\nshot punkt\n"
@@ -297,15 +228,16 @@ TEST_F(MnuE2eTest, F1ShowsTheTopicOfTheMenuOrItemAndTheMenuGoesOn) {
       std::string(kEnde);
   ASSERT_EQ(Starte(script, &befehle, false), 0);
   EXPECT_EQ(befehle, "103 32008 601 ");
-  const Bild titel = Shot("titel"), punkt = Shot("punkt"), danach = Shot("danach"), ue = Shot("ue");
-  ASSERT_TRUE(titel.Gueltig() && punkt.Gueltig() && danach.Gueltig() && ue.Gueltig());
-  EXPECT_TRUE(titel.Irgendwo("Hilfe zum ersten Menue"));
-  EXPECT_TRUE(punkt.Irgendwo("Hilfe zum Punkt C"));
-  EXPECT_TRUE(ue.Irgendwo("Hilfe zum Punkt Ueber"));
+  const TextShot titel = Shot("titel"), punkt = Shot("punkt"), danach = Shot("danach"),
+                 ue = Shot("ue");
+  ASSERT_TRUE(titel.Complete() && punkt.Complete() && danach.Complete() && ue.Complete());
+  EXPECT_TRUE(titel.Contains("Hilfe zum ersten Menue"));
+  EXPECT_TRUE(punkt.Contains("Hilfe zum Punkt C"));
+  EXPECT_TRUE(ue.Contains("Hilfe zum Punkt Ueber"));
   // Help gone, the box still open with item C lit.
-  EXPECT_FALSE(danach.Irgendwo("Hilfe zum"));
+  EXPECT_FALSE(danach.Contains("Hilfe zum"));
   EXPECT_EQ(danach.Text(1, 6, 35), "│  C.  Wenn a + 6 = 27, so a = ?  │");
-  EXPECT_EQ(danach.Farben(2, 6, 33), Mal(33, "1F"));
+  EXPECT_EQ(danach.Attrs(2, 6, 33), Mal(33, "1F"));
 }
 
 }  // namespace
