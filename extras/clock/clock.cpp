@@ -7,16 +7,13 @@
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
+#include "platform/machine/colours.h"
 
 namespace extras {
 
 namespace {
 
-constexpr int kBrown = 6;
-constexpr int kLightGrey = 7;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
+using namespace pc::colour;
 constexpr int kHandColour = 22;  // shown by its low four bits on 16-colour screens
 constexpr int kFaceColour = kLightGrey;
 

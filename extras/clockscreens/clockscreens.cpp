@@ -7,6 +7,7 @@
 
 #include "extras/clock/clock.h"
 #include "graphics/graphics.h"
+#include "platform/machine/colours.h"
 #include "saa/event/event.h"
 #include "tasks/random.h"
 
@@ -14,10 +15,7 @@ namespace extras {
 
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kRed = 4;
-constexpr int kLightGrey = 7;
-constexpr int kYellow = 14;
+using namespace pc::colour;
 
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console/console.h"
+#include "platform/machine/colours.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "saa/event/event.h"
 #include "tasks/random.h"
@@ -48,7 +49,7 @@ constexpr int kColumn = 14;    // left edge of the panel
 constexpr int kPanel = 55;     // width of a panel row
 constexpr int kQuestion = 53;  // width cleared before a question
 
-constexpr int kBlack = 0, kBrown = 6, kLightGrey = 7, kYellow = 14, kWhite = 15;
+using namespace pc::colour;
 
 constexpr int32_t kTop = 100;  // top of the range
 constexpr size_t kMaxDigits = 5;

@@ -1,5 +1,6 @@
 #include "rewards/mainscreen/mainscreen.h"
 
+#include "platform/machine/colours.h"
 #include "saa/box/box.h"
 #include "saa/event/event.h"
 #include "saa/mnu/menubaum.h"
@@ -35,10 +36,10 @@ const std::array<std::string_view, 2> kContactLines = {
 namespace {
 
 constexpr int kBar = 0;
+using namespace pc::colour;
 constexpr uint8_t kFullBlock = 219;
-constexpr uint8_t kLightRed = 12;
 constexpr uint8_t kCheckMark = 251;
-constexpr uint8_t kWhiteOnRed = 15 + 16 * 4;
+constexpr uint8_t kWhiteOnRed = kWhite + 16 * kRed;
 constexpr int kStatusEntry = 10;
 constexpr int kFrameStyle = 5;  // double vertical sides, single horizontal lines
 
