@@ -9,11 +9,11 @@
 
 #include "extras/clockscreens/clockscreens.h"
 #include "graphics/graphics.h"
-#include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
 #include "saa/start/start.h"
 #include "tasks/random.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -50,10 +50,9 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "clockscreens_programm";
-  info.title = "Clock screens test program";
-  info.version = "1";
-  info.usage = "zeige|stelle|uhr [A,B,...]";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(argc, argv,
+                                        {.name = "clockscreens_programm",
+                                         .title = "Clock screens test program",
+                                         .usage = "zeige|stelle|uhr [A,B,...]"},
+                                        Main);
 }

@@ -13,7 +13,6 @@
 #include "extras/guessing/guessing.h"
 #include "platform/console/console.h"
 #include "platform/headless/headless.h"
-#include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "saa/event/event.h"
@@ -21,6 +20,7 @@
 #include "saa/win/win.h"
 #include "shell/state/state.h"
 #include "tasks/random.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -71,10 +71,9 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "raten_programm";
-  info.title = "Guessing games test program";
-  info.version = "1";
-  info.usage = "errate|rate [DRAWS]";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(argc, argv,
+                                        {.name = "raten_programm",
+                                         .title = "Guessing games test program",
+                                         .usage = "errate|rate [DRAWS]"},
+                                        Main);
 }

@@ -9,7 +9,6 @@
 
 #include "platform/console/console.h"
 #include "platform/headless/headless.h"
-#include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "rewards/dialogs/dialogs.h"
 #include "rewards/mainscreen/mainscreen.h"
@@ -19,6 +18,7 @@
 #include "saa/win/win.h"
 #include "shell/state/state.h"
 #include "tasks/random.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -73,10 +73,9 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "dialog_programm";
-  info.title = "Settings dialogs test program";
-  info.version = "1";
-  info.usage = "ton|pause [KEYS, / for Enter]";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(argc, argv,
+                                        {.name = "dialog_programm",
+                                         .title = "Settings dialogs test program",
+                                         .usage = "ton|pause [KEYS, / for Enter]"},
+                                        Main);
 }

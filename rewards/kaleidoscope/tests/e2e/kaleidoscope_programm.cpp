@@ -9,21 +9,16 @@
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
-#include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "rewards/kaleidoscope/kaleidoscope.h"
-#include "saa/start/start.h"
 #include "shell/state/state.h"
-#include "tasks/random.h"
+#include "testsupport/program_modules.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
 void Main(const std::vector<std::string>& args) {
-  saa::SaaStart();
-  graphics::InitGraphics();
-  graphics::ResetViewports();
-  shell::StateInit();
-  tasks::InitRandom(pc::TimeOfDay_ns);
+  testsupport::StartProgramModules();
   if (!args.empty() && args[0] == "stumm") shell::Settings().soundOn = false;
   graphics::StartGraphics(0, 0);
   graphics::DefineViewport(0, 0, 0, static_cast<int16_t>(bgi::GetMaxX()),
@@ -48,10 +43,9 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "kaleidoscope_programm";
-  info.title = "Kaleidoscope pause test program";
-  info.version = "1";
-  info.usage = "[stumm]";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(argc, argv,
+                                        {.name = "kaleidoscope_programm",
+                                         .title = "Kaleidoscope pause test program",
+                                         .usage = "[stumm]"},
+                                        Main);
 }

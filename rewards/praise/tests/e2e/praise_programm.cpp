@@ -10,12 +10,11 @@
 
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
-#include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "rewards/praise/praise.h"
-#include "saa/start/start.h"
 #include "shell/state/state.h"
-#include "tasks/random.h"
+#include "testsupport/program_modules.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -37,11 +36,7 @@ void ShowPhrase(bool praise) {
 }
 
 void Main(const std::vector<std::string>& args) {
-  saa::SaaStart();
-  graphics::InitGraphics();
-  graphics::ResetViewports();
-  shell::StateInit();
-  tasks::InitRandom(pc::TimeOfDay_ns);
+  testsupport::StartProgramModules();
   const std::string scene = args.empty() ? "" : args[0];
   if (scene == "chirp") {
     rewards::PlayChirp();
@@ -70,10 +65,9 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "praise_programm";
-  info.title = "Praise test program";
-  info.version = "1";
-  info.usage = "chirp | lob | ermutigung | warte [stumm]";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(argc, argv,
+                                        {.name = "praise_programm",
+                                         .title = "Praise test program",
+                                         .usage = "chirp | lob | ermutigung | warte [stumm]"},
+                                        Main);
 }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "rewards/puzzle/puzzle.h"
 #include "tasks/random.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -46,10 +46,8 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "gleitfix_programm";
-  info.title = "Letter puzzle test program";
-  info.version = "1";
-  info.usage = "[DIRECTIONS]";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(
+      argc, argv,
+      {.name = "gleitfix_programm", .title = "Letter puzzle test program", .usage = "[DIRECTIONS]"},
+      Main);
 }

@@ -12,12 +12,11 @@
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
-#include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "rewards/title/title.h"
-#include "saa/start/start.h"
 #include "shell/state/state.h"
-#include "tasks/random.h"
+#include "testsupport/program_modules.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -51,11 +50,7 @@ void Header() {
 }
 
 void Main(const std::vector<std::string>& args) {
-  saa::SaaStart();
-  graphics::InitGraphics();
-  graphics::ResetViewports();
-  shell::StateInit();
-  tasks::InitRandom(pc::TimeOfDay_ns);
+  testsupport::StartProgramModules();
   const std::string scene = args.empty() ? "" : args[0];
   if (args.size() > 1 && args[1] == "stumm") shell::Settings().soundOn = false;
   if (scene == "titel") {
@@ -71,10 +66,9 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "title_programm";
-  info.title = "Title sequence test program";
-  info.version = "1";
-  info.usage = "titel [stumm] | kopf";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(argc, argv,
+                                        {.name = "title_programm",
+                                         .title = "Title sequence test program",
+                                         .usage = "titel [stumm] | kopf"},
+                                        Main);
 }

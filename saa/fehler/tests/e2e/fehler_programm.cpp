@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/launch/launch.h"
 #include "saa/fehler/fehler.h"
 #include "saa/scr/scr.h"
 #include "saa/start/start.h"
 #include "saa/win/win.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -26,10 +26,9 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "saa_fehler_programm";
-  info.title = "Error box test program";
-  info.version = "1";
-  info.usage = "[NUMBER ROUTINE FILE]";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(argc, argv,
+                                        {.name = "saa_fehler_programm",
+                                         .title = "Error box test program",
+                                         .usage = "[NUMBER ROUTINE FILE]"},
+                                        Main);
 }

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
-#include "platform/launch/launch.h"
 #include "saa/box/box.h"
 #include "saa/event/event.h"
 #include "saa/hilfe/hilfe.h"
 #include "saa/scr/scr.h"
 #include "saa/start/start.h"
 #include "saa/win/win.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "saa_hilfe_programm";
-  info.title = "Message box and help test program";
-  info.version = "1";
-  info.usage = "meldung TYPE TEXT... | box TITLE KEYS TYPE | hilfe KEY... | ort DIR KEY...";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(
+      argc, argv,
+      {.name = "saa_hilfe_programm",
+       .title = "Message box and help test program",
+       .usage = "meldung TYPE TEXT... | box TITLE KEYS TYPE | hilfe KEY... | ort DIR KEY..."},
+      Main);
 }

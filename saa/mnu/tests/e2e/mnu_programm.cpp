@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/launch/launch.h"
 #include "saa/box/box.h"
 #include "saa/event/event.h"
 #include "saa/mnu/menubaum.h"
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 #include "saa/start/start.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -45,10 +45,6 @@ void Main(const std::vector<std::string>& /*args*/) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "saa_mnu_programm";
-  info.title = "Menu test program";
-  info.version = "1";
-  info.usage = "";
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(
+      argc, argv, {.name = "saa_mnu_programm", .title = "Menu test program", .usage = ""}, Main);
 }

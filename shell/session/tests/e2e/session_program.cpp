@@ -11,13 +11,13 @@
 #include "graphics/graphics.h"
 #include "platform/console/console.h"
 #include "platform/cp437/cp437.h"
-#include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "saa/start/start.h"
 #include "shell/session/session.h"
 #include "shell/state/state.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
+#include "testsupport/test_program.h"
 
 namespace {
 
@@ -74,11 +74,11 @@ void Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info;
-  info.name = "session_program";
-  info.title = "Session test program";
-  info.version = "1";
-  info.usage = "TOPIC [--sessions N] [--pause N] [--protocol] [--tasks FILE]";
-  info.uses_printer = true;
-  return pc::Launch(argc, argv, info, Main);
+  return testsupport::LaunchTestProgram(
+      argc, argv,
+      {.name = "session_program",
+       .title = "Session test program",
+       .usage = "TOPIC [--sessions N] [--pause N] [--protocol] [--tasks FILE]",
+       .uses_printer = true},
+      Main);
 }

@@ -1,0 +1,23 @@
+// The program modules of a screen test program, started as the program's start-up brings them
+// up (link saa_start, graphics, shell_state and tasks).
+#pragma once
+
+#include "graphics/graphics.h"
+#include "platform/machine/machine.h"
+#include "saa/start/start.h"
+#include "shell/state/state.h"
+#include "tasks/random.h"
+
+namespace testsupport {
+
+// The toolbox, graphics with its viewport table, the settings defaults and the random source on
+// the machine's clock.
+inline void StartProgramModules() {
+  saa::SaaStart();
+  graphics::InitGraphics();
+  graphics::ResetViewports();
+  shell::StateInit();
+  tasks::InitRandom(pc::TimeOfDay_ns);
+}
+
+}  // namespace testsupport
