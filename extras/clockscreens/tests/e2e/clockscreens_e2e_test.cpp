@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -371,30 +372,43 @@ TEST_F(ClockScreensE2e, AnyOtherKeyRestartsFromTheSetTime) {
 }
 
 // Set just before the minute turns, the clock carries and borrows within seconds.
-TEST_F(ClockScreensE2e, ElevenFiftyNineRunsIntoZeroHours) {
+struct TurnCase {
+  const char* name;
+  const char* hour;
+  const char* minute;
+  const char* start;   // time of day when the clock is set (0.7 s later it runs)
+  const char* before;  // the reading 0.7 s after the start, the second before the turn
+  const char* after;   // the reading 1.6 s after the start, and its words
+  const char* hour_words;
+  const char* minute_words;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockTurns : public ClockScreensE2e, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(ClockTurns, CarryAndBorrowAtTheMinute) {
+  const TurnCase& c = GetParam();
   const Layout l = LayoutOf(pc::Adapter::Vga);
-  // Set at 10:04:58.7; at 10:05:00.5 the minute sum 60 carries into the hour, and 12 is 0.
-  ASSERT_EQ(Start("type 11\nkey Enter\ntype 59\nkey Enter\nkey Space\nwait 700\nshot vorher\n"
-                  "wait 900\nshot null\nkey Esc\n",
-                  "10:04:58", "stelle"),
+  ASSERT_EQ(Start(std::string("type ") + c.hour + "\nkey Enter\ntype " + c.minute +
+                      "\nkey Enter\nkey Space\nwait 700\nshot vorher\nwait 900\nshot nachher\n"
+                      "key Esc\n",
+                  c.start, "stelle"),
             0);
-  EXPECT_EQ(Differences(Shot("vorher"), Digital(pc::Adapter::Vga, "11 : 59 : 59"), l.digital), 0);
-  const Picture want = Reading(pc::Adapter::Vga, "00 : 00 : 00", "null", "null");
-  EXPECT_EQ(Differences(Shot("null"), want, l.digital), 0);
-  EXPECT_EQ(Differences(Shot("null"), want, l.words), 0);
+  EXPECT_EQ(Differences(Shot("vorher"), Digital(pc::Adapter::Vga, c.before), l.digital), 0);
+  const Picture want = Reading(pc::Adapter::Vga, c.after, c.hour_words, c.minute_words);
+  EXPECT_EQ(Differences(Shot("nachher"), want, l.digital), 0);
+  EXPECT_EQ(Differences(Shot("nachher"), want, l.words), 0);
 }
 
-TEST_F(ClockScreensE2e, ElevenTenSetAtTenFiftyNineShowsElevenElevenAtEleven) {
-  const Layout l = LayoutOf(pc::Adapter::Vga);
-  // Set at 10:59:58.7; at 11:00:00.5 the negative minute sum borrows an hour.
-  ASSERT_EQ(Start("type 11\nkey Enter\ntype 10\nkey Enter\nkey Space\nwait 700\nshot vorher\n"
-                  "wait 900\nshot elf\nkey Esc\n",
-                  "10:59:58", "stelle"),
-            0);
-  EXPECT_EQ(Differences(Shot("vorher"), Digital(pc::Adapter::Vga, "11 : 10 : 59"), l.digital), 0);
-  const Picture want = Reading(pc::Adapter::Vga, "11 : 11 : 00", "elf", "elf");
-  EXPECT_EQ(Differences(Shot("elf"), want, l.digital), 0);
-  EXPECT_EQ(Differences(Shot("elf"), want, l.words), 0);
-}
+INSTANTIATE_TEST_SUITE_P(SetClock, ClockTurns,
+                         ::testing::Values(
+                             // At 10:05:00.5 the minute sum 60 carries into the hour, and 12 is 0.
+                             TurnCase{"ElevenFiftyNineRunsIntoZeroHours", "11", "59", "10:04:58",
+                                      "11 : 59 : 59", "00 : 00 : 00", "null", "null"},
+                             // At 11:00:00.5 the negative minute sum borrows an hour.
+                             TurnCase{"ElevenTenAtTenFiftyNineBorrowsAnHour", "11", "10",
+                                      "10:59:58", "11 : 10 : 59", "11 : 11 : 00", "elf", "elf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
