@@ -21,3 +21,40 @@ if(NOT ZIFFEL_SHARED_DIR)
   get_filename_component(ZIFFEL_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
 endif()
 set(ZIFFEL_SHARED_DIR ${ZIFFEL_SHARED_DIR} CACHE PATH "Folder holding testdata/ made by independent tools")
+
+# ziffel_add_subfolders(): adds every sub-folder of the current folder that has a CMakeLists.txt,
+# in name order, so a module joins the build by its folder alone.
+function(ziffel_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(dir IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# ziffel_fuzz_target(NAME SOURCES a.cpp b.cpp): a libFuzzer target with the address and
+# undefined-behaviour sanitizers, built only by a compiler that has libFuzzer (clang); not a test.
+function(ziffel_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  if(NOT DEFINED CACHE{ZIFFEL_HAVE_LIBFUZZER})
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)
+    check_cxx_source_compiles(
+      "#include <cstdint>\n#include <cstddef>\nextern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }"
+      ZIFFEL_HAVE_LIBFUZZER)
+  endif()
+  if(ZIFFEL_HAVE_LIBFUZZER)
+    add_executable(${name} ${F_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endif()
+endfunction()
