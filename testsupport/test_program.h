@@ -10,9 +10,9 @@
 namespace testsupport {
 
 struct TestProgram {
-  std::string name;
-  std::string title;
-  std::string usage;  // the program's own arguments, for --help
+  const char* name;
+  const char* title;
+  const char* usage;  // the program's own arguments, for --help
   bool uses_printer = false;
 };
 
