@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -150,6 +151,21 @@ void HeadlessFrontEnd::Sleep(uint32_t delay_ms) {
   }
   now_us_ = target;
   ApplyDue();
+}
+
+void HeadlessFrontEnd::WaitForInput(int64_t deadline_us) {
+  if (finished_) {  // the program is over: no script input or deadline waits any more
+    Idle();
+    return;
+  }
+  // Program time goes straight to the next scripted input, the caller's deadline or the end of
+  // the run, whichever comes first.
+  int64_t target = std::min(deadline_us, deadline_us_);
+  if (next_input_ < timeline_.inputs.size())
+    target = std::min(target, start_us_ + timeline_.inputs[next_input_].at_us);
+  now_us_ = std::max(now_us_ + 1, target);
+  ApplyDue();
+  CheckDeadline();
 }
 
 void HeadlessFrontEnd::SpeakerChanged(uint32_t freq_hz) {

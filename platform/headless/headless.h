@@ -46,6 +46,7 @@ class HeadlessFrontEnd : public FrontEnd {
   void Pump() override;
   void Idle() override;
   void Sleep(uint32_t delay_ms) override;
+  void WaitForInput(int64_t deadline_us) override;
   void SpeakerChanged(uint32_t freq_hz) override;
   void ProgramEnded(int exit_code) override;
 

@@ -23,6 +23,13 @@ class FrontEnd {
   // Let delay_ms milliseconds pass, delivering input meanwhile.
   virtual void Sleep(uint32_t delay_ms) = 0;
 
+  // The program waits for input (a key, a key's release, a mouse change): return once new
+  // input was delivered or the clock (NowMicroseconds) reaches deadline_us, whichever comes
+  // first; INT64_MAX (kNoDeadline) waits for input alone. Returning early is allowed: the
+  // machine looks at its state and calls again. The default, one Idle a call, suits a front
+  // end that cannot sleep on its input.
+  virtual void WaitForInput(int64_t /*deadline_us*/) { Idle(); }
+
   // The speaker changed: frequency in hertz, 0 = silent.
   virtual void SpeakerChanged(uint32_t freq_hz) = 0;
 

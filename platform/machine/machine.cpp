@@ -161,6 +161,8 @@ bool IsGraphicsMode(uint8_t m) { return FindGraphicsMode(m) != nullptr; }
 void BiosSetVideoMode(uint8_t m) {
   Video& v = M().video;
   if (!IsTextMode(m) && !IsGraphicsMode(m)) return;  // the BIOS ignores modes it lacks
+  int old_w = 0, old_h = 0;
+  MouseRange(old_w, old_h);
   v.mode = m;
   v.bios_mode_byte = m;
   v.active_page = 0;
@@ -180,11 +182,12 @@ void BiosSetVideoMode(uint8_t m) {
     v.cursor_end = m == mode::kText80Mono ? 12 : 7;
   }
   ++v.mode_changes;
+  // The pointer stays where it is on the screen: its position carries over into the new mode's
+  // range of units.
   Mouse& mouse = M().mouse;
   int w = 0, h = 0;
   MouseRange(w, h);
-  mouse.x = w / 2;
-  mouse.y = h / 2;
+  MouseMoveTo(mouse.x * w / old_w, mouse.y * h / old_h);
   if (M().front_end) M().front_end->VideoModeChanged();
 }
 
@@ -298,11 +301,9 @@ bool BiosKeyWaiting() {
 BiosKey BiosReadKey() {
   Keyboard& k = M().keyboard;
   Pump();
-  while (k.count == 0) {
-    if (!M().front_end)
-      throw std::logic_error("keyboard read with no key waiting and no front end");
-    M().front_end->Idle();
-  }
+  if (k.count == 0 && !M().front_end)
+    throw std::logic_error("keyboard read with no key waiting and no front end");
+  WaitFor([&k] { return k.count > 0; });
   const BiosKey key = k.buffer[k.head];
   k.head = (k.head + 1) % kKeyBufferSize;
   --k.count;
@@ -320,6 +321,31 @@ uint8_t ReadScanPort() {
 }
 
 bool KeyPressed() { return M().keyboard.pending_scan.has_value() || BiosKeyWaiting(); }
+
+bool WaitFor(const std::function<bool()>& done, int64_t deadline_us) {
+  for (;;) {
+    Pump();
+    if (done()) return true;
+    if (NowMicroseconds() >= deadline_us) return false;
+    if (!M().front_end) {
+      if (deadline_us == kNoDeadline)
+        throw std::logic_error("wait for input with no deadline and no front end");
+      M().clock.virtual_us = std::max(M().clock.virtual_us, deadline_us);
+      continue;
+    }
+    M().front_end->WaitForInput(deadline_us);
+  }
+}
+
+bool WaitForKey(int64_t deadline_us) {
+  const Keyboard& k = M().keyboard;
+  return WaitFor([&k] { return k.pending_scan.has_value() || k.count > 0; }, deadline_us);
+}
+
+bool WaitForKeyRelease(int64_t deadline_us) {
+  const Keyboard& k = M().keyboard;
+  return WaitFor([&k] { return k.scan_port > 0x80; }, deadline_us);
+}
 
 uint8_t ReadKey() {
   Keyboard& k = M().keyboard;
@@ -378,6 +404,13 @@ void MouseRange(int& width, int& height) {
     width = 640;
     height = 200;
   }
+}
+
+bool WaitForMouseChange(uint8_t buttons, int x, int y, int64_t deadline_us) {
+  const Mouse& m = M().mouse;
+  return WaitFor(
+      [&m, buttons, x, y] { return m.installed && (m.buttons != buttons || m.x != x || m.y != y); },
+      deadline_us);
 }
 
 void MouseMoveTo(int x, int y) {

@@ -133,6 +133,17 @@ bool AltPressTaken();
 bool KeyPressed();
 uint8_t ReadKey();
 
+// Blocking waits. Each sleeps in the front end until its condition holds (true) or the clock
+// (NowMicroseconds) reaches deadline_us (false); nothing is read or taken. Without a front end
+// no input can come: a wait with a deadline moves the virtual clock to it, one without throws
+// std::logic_error.
+constexpr int64_t kNoDeadline = INT64_MAX;
+// The general form: condition looks at the machine's state (reads nothing, pumps nothing).
+bool WaitFor(const std::function<bool()>& condition, int64_t deadline_us = kNoDeadline);
+bool WaitForKey(int64_t deadline_us = kNoDeadline);  // a key waits (KeyPressed)
+// The scan-code port shows a release (a code above 0x80).
+bool WaitForKeyRelease(int64_t deadline_us = kNoDeadline);
+
 // Front-end side.
 bool PushKey(BiosKey key);  // false (and the key is lost) when 15 keys are waiting
 void SetShiftFlags(uint8_t flags);
@@ -159,6 +170,9 @@ void MouseRead(uint8_t& buttons, int& x, int& y);
 bool MouseCursorShown();
 // The range of driver units for the current video mode (640 x 200 in text mode).
 void MouseRange(int& width, int& height);
+
+// Waits until the buttons or the position differ from the given ones (see WaitForKey).
+bool WaitForMouseChange(uint8_t buttons, int x, int y, int64_t deadline_us = kNoDeadline);
 
 // Front-end side.
 void MouseMoveTo(int x, int y);  // clamped to the range

@@ -138,6 +138,7 @@ class SdlFrontEnd final : public FrontEnd {
   void Pump() override;
   void Idle() override;
   void Sleep(uint32_t delay_ms) override;
+  void WaitForInput(int64_t deadline_us) override;
   void SpeakerChanged(uint32_t freq_hz) override;
   void VideoModeChanged() override;
   void ProgramEnded(int exit_code) override;
@@ -205,6 +206,7 @@ class SdlFrontEnd final : public FrontEnd {
   uint64_t idle_calls_ = 0;
   bool in_idle_ = false;
   bool hold_ = false;
+  bool mouse_moved_ = false;      // since WaitUntil began: a wait for input returns on it too
   uint64_t hold_until_idle_ = 0;  // the hold ends when this many Idle calls have begun
   int64_t hold_since_us_ = 0;
 
@@ -413,6 +415,7 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
       MouseMoveTo(x, y);
       check_pending_ = true;
       input_since_check_ = true;
+      mouse_moved_ = true;
       if (e.type == SDL_MOUSEMOTION) return false;
       uint8_t bit = 0;
       if (e.button.button == SDL_BUTTON_LEFT) bit = 1;
@@ -461,11 +464,12 @@ bool SdlFrontEnd::DrainEvents() {
 }
 
 void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
+  mouse_moved_ = false;
   for (;;) {
     const bool input = DrainEvents();
     UpdateDisplay(false);
     MaybePauseAudio(SteadyUs());
-    if (input && return_on_input) return;
+    if ((input || mouse_moved_) && return_on_input) return;
     const int64_t now = SteadyUs();
     if (now >= until_us) return;
     const int64_t wake = std::min(until_us, NextWake());
@@ -486,6 +490,7 @@ void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
       Hold();
       if (return_on_input) return;
     }
+    if (mouse_moved_ && return_on_input) return;
   }
 }
 
@@ -526,6 +531,20 @@ void SdlFrontEnd::Idle() {
   }
   last_idle_us_ = SteadyUs();
   slept_since_idle_ = false;
+}
+
+void SdlFrontEnd::WaitForInput(int64_t deadline_us) {
+  if (!window_) OpenWindow();
+  ++idle_calls_;  // the program has looked at its input: a hold ends here, as in Idle
+  const int64_t now = SteadyUs();
+  int64_t until = INT64_MAX;
+  if (deadline_us != kNoDeadline) {
+    const int64_t left = deadline_us - NowMicroseconds();
+    until = left <= 0 ? now : now + left;
+  }
+  slept_since_idle_ = true;
+  check_pending_ = true;
+  WaitUntil(until, true);
 }
 
 void SdlFrontEnd::Sleep(uint32_t delay_ms) {

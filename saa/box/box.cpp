@@ -173,6 +173,7 @@ void SaaMeldung(std::string_view text, int typ) {
       break;
     if (ev.kind == EventKind::EVENT_L_PRESS && ev.y == y + h - 2 && ev.x >= x + 3 && ev.x <= x + 13)
       break;
+    if (ev.kind == EventKind::EVENT_NULL) EventWarten();
   }
   WinSchliessen(fenster);
 }

@@ -80,6 +80,29 @@ void EventHolen(Event& ev) {
   }
 }
 
+namespace {
+
+// Whether EventHolen would report something now; reads the machine's state without polling it.
+bool EventBereit() {
+  const pc::Keyboard& k = pc::GetKeyboard();
+  if (k.count > 0) return true;
+  if (BitsGesetzt(k.shift_flags, pc::shift::kAlt) != g_event.altGedrueckt) return true;
+  if (!g_event.MouseAvailable) return false;
+  const pc::Mouse& m = pc::GetMouse();
+  if ((m.buttons & 3) != g_event.letzteTasten) return true;
+  const int x = g_event.zellenSkalierung ? m.x / 8 + 1 : m.x;
+  const int y = g_event.zellenSkalierung ? m.y / 8 + 1 : m.y;
+  return x != g_event.letztesX || y != g_event.letztesY;
+}
+
+}  // namespace
+
+void EventWarten(uint32_t max_ms) {
+  const int64_t deadline =
+      max_ms == kWartenOhneEnde ? pc::kNoDeadline : pc::NowMicroseconds() + int64_t{max_ms} * 1000;
+  pc::WaitFor(EventBereit, deadline);
+}
+
 uint16_t TasteHolen() {
   if (!pc::BiosKeyWaiting()) return 0;
   const pc::BiosKey k = pc::BiosReadKey();
@@ -163,6 +186,29 @@ void MausPosition(uint16_t& buttons, uint16_t& x, uint16_t& y) {
   buttons = b;
   x = static_cast<uint16_t>(px);
   y = static_cast<uint16_t>(py);
+}
+
+void MausWarten(uint16_t buttons, uint16_t x, uint16_t y) {
+  MausInit();
+  if (!g_event.treiberDa) return;
+  for (;;) {
+    uint16_t b = 0, cx = 0, cy = 0;
+    MausPosition(b, cx, cy);
+    if (b != buttons || cx != x || cy != y) return;
+    uint8_t rb = 0;
+    int px = 0, py = 0;
+    pc::MouseRead(rb, px, py);
+    pc::WaitForMouseChange(rb, px, py);
+  }
+}
+
+void MausTastenGemeldet(uint16_t buttons) { g_event.letzteTasten = buttons & 3; }
+
+void LinksLosAbwarten() {
+  if (!g_event.MouseAvailable) return;
+  uint16_t b = 0, x = 0, y = 0;
+  for (MausPosition(b, x, y); b & 1; MausPosition(b, x, y)) MausWarten(b, x, y);
+  MausTastenGemeldet(b);
 }
 
 void CursorVerstecken() {

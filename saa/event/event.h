@@ -86,8 +86,12 @@ EventState& GetEventState();
 void EventInit();
 
 void EventHolen(Event& ev);  // never waits; EVENT_NULL when nothing happened
-uint16_t TasteHolen();       // key code, 0 when no key is waiting
-uint16_t UmschaltStatus();   // BIOS keyboard flags
+// Sleeps until EventHolen has something to report (a key, an Alt change, a button or a new
+// mouse cell) or max_ms pass; reads nothing. For loops that poll EventHolen and found nothing.
+inline constexpr uint32_t kWartenOhneEnde = UINT32_MAX;
+void EventWarten(uint32_t max_ms = kWartenOhneEnde);
+uint16_t TasteHolen();      // key code, 0 when no key is waiting
+uint16_t UmschaltStatus();  // BIOS keyboard flags
 uint32_t Ticks();
 
 uint8_t Grossbuchstabe(uint8_t c);  // a-z and ü ä ö upper-cased
@@ -100,6 +104,15 @@ int MausInit();  // resets the driver on the first call; number of buttons or 0
 void MausAn();
 bool MausAus();  // true if the cursor was hidden already (or there is no driver)
 void MausPosition(uint16_t& buttons, uint16_t& x, uint16_t& y);
+// Sleeps until the buttons or the mouse cell differ from the given ones (MausPosition's units);
+// keys typed meanwhile stay in the type-ahead buffer.
+void MausWarten(uint16_t buttons, uint16_t x, uint16_t y);
+// The buttons as they are now count as reported: EventHolen gives no button event for a change
+// that a loop of its own has followed.
+void MausTastenGemeldet(uint16_t buttons);
+// Waits until the left button is up, whatever the right one does meanwhile, and takes the
+// buttons as reported; keys stay in the type-ahead buffer. Returns at once without a mouse.
+void LinksLosAbwarten();
 
 // Hides the mouse cursor for the lifetime of the object and shows it again afterwards only if
 // it was visible before.

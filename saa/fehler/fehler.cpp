@@ -225,9 +225,12 @@ void SaaExit() {
   ZeichneBox(x, y, w);
 
   Event ev;
-  do {
+  for (;;) {
     EventHolen(ev);
-  } while (ev.kind != EventKind::EVENT_TASTE || (ev.key != taste::kEnter && ev.key != taste::kEsc));
+    if (ev.kind == EventKind::EVENT_TASTE && (ev.key == taste::kEnter || ev.key == taste::kEsc))
+      break;
+    if (ev.kind == EventKind::EVENT_NULL) EventWarten();
+  }
 
   if (gesichert) ScrPufferZuFeld(x, y, w, kBoxHoehe, puffer);
   if (ScrMonochrom())

@@ -195,9 +195,7 @@ Aktion AktionFuer(const Event& ev) {
     if (ev.x >= 7 && ev.x <= 19) return Aktion::kNaechste;
     if (ev.x >= 23 && ev.x <= 37) return Aktion::kVorige;
     if (ev.x >= 41 && ev.x <= 51) {
-      Event los;
-      do EventHolen(los);
-      while (los.kind != EventKind::EVENT_L_RELEASE);
+      LinksLosAbwarten();
       return Aktion::kEnde;
     }
     if (ev.x >= 55 && ev.x <= 62) return Aktion::kTastenhilfe;
@@ -213,6 +211,7 @@ void Seitendialog(const HilfeThema& thema) {
     EventHolen(ev);
     switch (AktionFuer(ev)) {
       case Aktion::kNichts:
+        if (ev.kind == EventKind::EVENT_NULL) EventWarten();
         break;
       case Aktion::kEnde:
         return;

@@ -542,10 +542,10 @@ void MausVerfolgen(Event& ev) {
     b &= 3;
     if (b != 1) break;
     MausOrt(x, y);
-    pc::Delay(1);
+    MausWarten(b, x, y);
   }
   MausOrt(x, y);  // where the button came up
-  EventHolen(ev);
+  MausTastenGemeldet(b);
   ev.buttons = b;
   ev.x = x;
   ev.y = y;

@@ -94,6 +94,7 @@ void MainLoop() {
   for (;;) {
     saa::MnuEventHolen(ev);
     if (ev.kind == saa::EventKind::EVENT_BEFEHL) Dispatch(ev.command);
+    if (ev.kind == saa::EventKind::EVENT_NULL) saa::EventWarten();
   }
 }
 
