@@ -274,6 +274,21 @@ TEST_F(HilfeE2eTest, TheMouseTurnsPagesAndLeavesHelp) {
   EXPECT_EQ(ende.Text(1, 5, 80), std::string(80, '.'));
 }
 
+// Left down on "Eingabe", right down, left up, right up: help ends with the left button, and a key
+// typed meanwhile reaches the next help window.
+TEST_F(HilfeE2eTest, TheEingabeLegendEndsHelpWhateverTheRightButtonDoes) {
+  ZweiSeiten().Schreibe((dir_ / "SAAHILFE.HLP").string());
+  ASSERT_EQ(Starte("wait 300\nmouse 45 22\npress left\npress right\nkey n\nrelease left\n"
+                   "release right\nwait 300\nshot naechste\nkey Esc\n",
+                   {"hilfe", "M.1", "M.1"}, true),
+            0);
+  const TextShot b = Shot("naechste");
+  ErwarteHilfefenster(b);
+  EXPECT_EQ(b.Text(8, 5, 12), "zweite Seite");
+  EXPECT_EQ(Piepser(), 0);
+  ErwarteLeer();
+}
+
 TEST_F(HilfeE2eTest, AMissingTopicShowsHNotFoundWithATone) {
   ZweiSeiten().Schreibe((dir_ / "SAAHILFE.HLP").string());
   ASSERT_EQ(Starte("wait 300\nshot nf\nkey Enter\n", {"hilfe", "M.9.Z"}), 0);
