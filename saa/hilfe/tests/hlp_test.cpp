@@ -1,5 +1,5 @@
 // The help database format: key words and CRC, the tree, the decoder's end rule, text lines and
-// pages, and the loader against damaged files.
+// pages, and the reader against damaged files.
 #include "saa/hilfe/hlp.h"
 
 #include <gtest/gtest.h>
@@ -232,10 +232,7 @@ class HlpLadenTest : public ::testing::Test {
     h.themen = {{"M.1", ":n Eins\nerste Zeile\n\tzweite"}, {"H.NOTFOUND", "nichts"}};
     return h;
   }
-  HilfeFehler Laden(const hlptest::HandHlp& h) {
-    h.Schreibe(pfad_);
-    return saa::HlpLaden(pfad_, db_);
-  }
+  HilfeFehler Laden(const hlptest::HandHlp& h) { return saa::HlpLesen(h.Bytes(), db_); }
   std::string pfad_;
   saa::HilfeDatenbank db_;
 };
@@ -243,7 +240,7 @@ class HlpLadenTest : public ::testing::Test {
 TEST_F(HlpLadenTest, AGoodFileLoadsAndItsTopicsDecode) {
   ASSERT_EQ(Laden(Gut()), HilfeFehler::kKeiner);
   EXPECT_EQ(db_.index.size(), 3u);
-  EXPECT_EQ(db_.puffer.size(), saa::kHlpMindestPuffer);
+  EXPECT_EQ(db_.pufferGroesse, saa::kHlpMindestPuffer);
   EXPECT_EQ(saa::HlpSuchen(db_, "M.1"), 1u);
   EXPECT_EQ(saa::HlpSuchen(db_, "H.NOTFOUND"), 2u);
   EXPECT_EQ(saa::HlpSuchen(db_, "M.2"), 0u);
@@ -297,9 +294,24 @@ TEST_F(HlpLadenTest, DamagedAndForeignFilesGiveTheirError) {
   for (const Fall& f : faelle) {
     EXPECT_EQ(Laden(f.h), f.erwartet) << f.was;
     EXPECT_TRUE(db_.index.empty()) << f.was;
-    EXPECT_FALSE(db_.datei) << f.was;
+    EXPECT_TRUE(db_.daten.empty()) << f.was;
   }
+}
+
+TEST_F(HlpLadenTest, TheFileLayerReadsTheFilesBytes) {
+  Gut().Schreibe(pfad_);
+  ASSERT_EQ(saa::HlpLaden(pfad_, db_), HilfeFehler::kKeiner);
+  EXPECT_EQ(db_.daten, Gut().Bytes());
+  EXPECT_EQ(saa::HlpSuchen(db_, "H.NOTFOUND"), 2u);
+
+  hlptest::HandHlp h = Gut();
+  h.version = 513;
+  h.Schreibe(pfad_);
+  EXPECT_EQ(saa::HlpLaden(pfad_, db_), HilfeFehler::kFalscheVersion);
+
   EXPECT_EQ(saa::HlpLaden(pfad_ + ".fehlt", db_), HilfeFehler::kLesefehler);
+  EXPECT_EQ(saa::HlpLaden(fs::temp_directory_path().string(), db_), HilfeFehler::kLesefehler);
+  EXPECT_TRUE(db_.index.empty());
 }
 
 TEST_F(HlpLadenTest, AnEmptyIndexLoadsButFindsNothing) {
