@@ -273,7 +273,10 @@ HilfeThema HlpThemaAufbauen(const std::vector<std::string>& quelle, int tabBreit
   t.seiten.push_back({});
   bool voll = false;  // 12 pages filled: further text is dropped
   for (const std::string& roh : quelle) {
-    if (t.zeilen.size() >= kHilfeMaxZeilen) break;
+    if (t.zeilen.size() >= kHilfeMaxZeilen) {
+      t.abgeschnitten = true;
+      break;
+    }
     const std::string_view z = std::string_view(roh).substr(0, kHilfeQuellBreite);
     if (!z.empty() && (z[0] == ';' || z[0] == '.')) continue;
     if (!z.empty() && z[0] == ':') {
@@ -288,17 +291,17 @@ HilfeThema HlpThemaAufbauen(const std::vector<std::string>& quelle, int tabBreit
         if (t.seiten.size() < kHilfeMaxSeiten)
           t.seiten.push_back({t.zeilen.size(), 0, {}});
         else
-          voll = true;
+          voll = t.abgeschnitten = true;
       }
       continue;
     }
     if (voll) continue;
     if (t.seiten.back().anzahl == kHilfeSeitenZeilen) {
       if (t.seiten.size() == kHilfeMaxSeiten) {
-        voll = true;
+        voll = t.abgeschnitten = true;
         continue;
       }
-      t.seiten.push_back({t.zeilen.size(), 0, t.seiten.back().titel});
+      t.seiten.push_back({t.zeilen.size(), 0, t.seiten.back().titel, true});
     }
     t.zeilen.push_back(z.empty() ? std::string() : HlpTextzeile(z, tabBreite));
     ++t.seiten.back().anzahl;

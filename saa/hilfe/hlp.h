@@ -103,14 +103,16 @@ std::vector<std::string> HlpDekodieren(std::span<const uint8_t> block, int start
                                        const std::vector<HlpKnoten>& baum, bool& kaputt);
 
 struct HilfeSeite {
-  size_t start = 0;   // first line in HilfeThema::zeilen
-  size_t anzahl = 0;  // text lines on the page
-  std::string titel;  // empty if none
+  size_t start = 0;          // first line in HilfeThema::zeilen
+  size_t anzahl = 0;         // text lines on the page
+  std::string titel;         // empty if none
+  bool fortsetzung = false;  // begun because the page before was full, not by ":p"
 };
 
 struct HilfeThema {
   std::vector<std::string> zeilen;
   std::vector<HilfeSeite> seiten;  // at least one
+  bool abgeschnitten = false;      // text or page breaks past the limits were dropped
 };
 
 // A text line with "\\" and "\xHH" resolved and tabs widened, at most 80 characters.

@@ -182,6 +182,8 @@ TEST(HlpThema, CommandsTitlesAndPageBreaks) {
   EXPECT_EQ(t.seiten[1].titel, " Zwei ");
   EXPECT_EQ(t.seiten[1].start, 2u);
   EXPECT_EQ(t.seiten[1].anzahl, 2u);
+  EXPECT_FALSE(t.seiten[1].fortsetzung);
+  EXPECT_FALSE(t.abgeschnitten);
   EXPECT_EQ(t.zeilen[1], "");
   EXPECT_EQ(t.zeilen[3], std::string(79, 'w'));  // source lines are cut to 79
 }
@@ -195,6 +197,8 @@ TEST(HlpThema, TooLongPagesGoOnTooManyPagesAndLinesAreDropped) {
   EXPECT_EQ(t.seiten[0].anzahl, 15u);
   EXPECT_EQ(t.seiten[1].anzahl, 5u);
   EXPECT_EQ(t.seiten[1].titel, " T ");
+  EXPECT_TRUE(t.seiten[1].fortsetzung);
+  EXPECT_FALSE(t.abgeschnitten);
   EXPECT_EQ(t.zeilen[t.seiten[1].start], "z16");
 
   // 14 pages by ":p": the text of pages 13 and 14 is dropped.
@@ -207,11 +211,20 @@ TEST(HlpThema, TooLongPagesGoOnTooManyPagesAndLinesAreDropped) {
   EXPECT_EQ(t.seiten.size(), 12u);
   EXPECT_EQ(t.zeilen.size(), 24u);
   EXPECT_EQ(t.zeilen.back(), "s12z2");
+  EXPECT_TRUE(t.abgeschnitten);
+
+  // A 13th ":p" with nothing after it is dropped as well.
+  q.resize(12 * 3 - 1);
+  q.push_back(":p");
+  t = saa::HlpThemaAufbauen(q, 4);
+  EXPECT_EQ(t.seiten.size(), 12u);
+  EXPECT_TRUE(t.abgeschnitten);
 
   // 300 lines: 12 full pages, nothing beyond.
   t = saa::HlpThemaAufbauen(Zeilen(300), 4);
   EXPECT_EQ(t.seiten.size(), 12u);
   EXPECT_EQ(t.zeilen.size(), 180u);
+  EXPECT_TRUE(t.abgeschnitten);
   for (const saa::HilfeSeite& s : t.seiten) EXPECT_LE(s.anzahl, 15u);
 
   // Nothing at all: one empty page.
