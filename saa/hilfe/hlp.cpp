@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstdio>
+#include <memory>
 #include <new>
 
 namespace saa {
@@ -43,12 +44,9 @@ class BitLeser {
   int bit_;
 };
 
-bool Lesen(std::FILE* f, uint64_t offset, std::span<uint8_t> ziel) {
-  if (offset > static_cast<uint64_t>(LONG_MAX) ||
-      std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0)
-    return false;
-  return std::fread(ziel.data(), 1, ziel.size(), f) == ziel.size();
-}
+struct DateiSchliesser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 int HexZiffer(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -133,48 +131,58 @@ bool HlpBaumAufbauen(std::span<const uint8_t> block, uint32_t k, std::vector<Hlp
   return frei - 1 == knoten;
 }
 
-HilfeFehler HlpLaden(const std::string& pfad, HilfeDatenbank& db) {
+HilfeFehler HlpLesen(std::span<const uint8_t> bytes, HilfeDatenbank& db) {
   db = HilfeDatenbank{};
   const auto fehler = [&db](HilfeFehler f) {
     db = HilfeDatenbank{};
     return f;
   };
   try {
-    db.datei.reset(std::fopen(pfad.c_str(), "rb"));
-    std::FILE* f = db.datei.get();
-    if (f == nullptr || std::fseek(f, 0, SEEK_END) != 0) return fehler(HilfeFehler::kLesefehler);
-    const long groesse = std::ftell(f);
-    if (groesse < 0) return fehler(HilfeFehler::kLesefehler);
-    db.dateiGroesse = static_cast<uint64_t>(groesse);
-
-    std::array<uint8_t, kHlpKopfGroesse> kopf{};
-    if (!Lesen(f, 0, kopf)) return fehler(HilfeFehler::kLesefehler);
-    db.kopf = HlpKopfLesen(kopf);
+    db.daten.assign(bytes.begin(), bytes.end());
+    const std::span<const uint8_t> d(db.daten);
+    if (d.size() < kHlpKopfGroesse) return fehler(HilfeFehler::kLesefehler);
+    db.kopf = HlpKopfLesen(d.first<kHlpKopfGroesse>());
     if (db.kopf.magic != kHlpMagic) return fehler(HilfeFehler::kKeineHilfe);
     if (db.kopf.version != kHlpVersion) return fehler(HilfeFehler::kFalscheVersion);
 
-    db.puffer.assign(std::max<size_t>(db.kopf.puffer, kHlpMindestPuffer), 0);
+    db.pufferGroesse = std::max<size_t>(db.kopf.puffer, kHlpMindestPuffer);
 
     // The index follows the header.
     const size_t n = db.kopf.eintraege;
-    std::vector<uint8_t> roh(n * kHlpEintragGroesse);
-    if (!Lesen(f, kHlpKopfGroesse, roh)) return fehler(HilfeFehler::kLesefehler);
+    if (d.size() - kHlpKopfGroesse < n * kHlpEintragGroesse)
+      return fehler(HilfeFehler::kLesefehler);
     db.index.assign(n + 1, HlpEintrag{});
     for (size_t i = 0; i < n; ++i)
-      db.index[i + 1] = HlpEintragLesen(std::span<const uint8_t, kHlpEintragGroesse>(
-          roh.data() + i * kHlpEintragGroesse, kHlpEintragGroesse));
+      db.index[i + 1] = HlpEintragLesen(
+          d.subspan(kHlpKopfGroesse + i * kHlpEintragGroesse).first<kHlpEintragGroesse>());
 
     const HlpKopf& k = db.kopf;
-    if (k.baumEnde < k.baumOffset || k.baumEnde > db.dateiGroesse ||
-        k.baumEnde - k.baumOffset > db.puffer.size())
+    if (k.baumEnde < k.baumOffset || k.baumEnde > d.size() ||
+        k.baumEnde - k.baumOffset > db.pufferGroesse)
       return fehler(HilfeFehler::kLesefehler);
-    const std::span<uint8_t> baumBlock(db.puffer.data(), k.baumEnde - k.baumOffset);
-    if (!Lesen(f, k.baumOffset, baumBlock) || !HlpBaumAufbauen(baumBlock, k.zeichen, db.baum))
+    if (!HlpBaumAufbauen(d.subspan(k.baumOffset, k.baumEnde - k.baumOffset), k.zeichen, db.baum))
       return fehler(HilfeFehler::kLesefehler);
   } catch (const std::bad_alloc&) {
     return fehler(HilfeFehler::kSpeicher);
   }
   return HilfeFehler::kKeiner;
+}
+
+HilfeFehler HlpLaden(const std::string& pfad, HilfeDatenbank& db) {
+  db = HilfeDatenbank{};
+  std::vector<uint8_t> bytes;
+  try {
+    const std::unique_ptr<std::FILE, DateiSchliesser> f(std::fopen(pfad.c_str(), "rb"));
+    if (!f) return HilfeFehler::kLesefehler;
+    std::array<uint8_t, 4096> stueck{};
+    size_t n = 0;
+    while ((n = std::fread(stueck.data(), 1, stueck.size(), f.get())) > 0)
+      bytes.insert(bytes.end(), stueck.begin(), stueck.begin() + static_cast<ptrdiff_t>(n));
+    if (std::ferror(f.get()) != 0) return HilfeFehler::kLesefehler;
+  } catch (const std::bad_alloc&) {
+    return HilfeFehler::kSpeicher;
+  }
+  return HlpLesen(bytes, db);
 }
 
 size_t HlpSuchen(const HilfeDatenbank& db, std::string_view key) {
@@ -186,15 +194,13 @@ size_t HlpSuchen(const HilfeDatenbank& db, std::string_view key) {
   return 0;
 }
 
-bool HlpBlockLesen(HilfeDatenbank& db, size_t i, std::span<const uint8_t>& block) {
-  if (i == 0 || i >= db.index.size() || !db.datei) return false;
+bool HlpBlockLesen(const HilfeDatenbank& db, size_t i, std::span<const uint8_t>& block) {
+  if (i == 0 || i >= db.index.size()) return false;
   const HlpEintrag& e = db.index[i];
-  if (e.startBit < 1 || e.startBit > 8 || e.laenge > db.puffer.size() ||
-      static_cast<uint64_t>(e.offset) + e.laenge > db.dateiGroesse)
+  if (e.startBit < 1 || e.startBit > 8 || e.laenge > db.pufferGroesse ||
+      static_cast<uint64_t>(e.offset) + e.laenge > db.daten.size())
     return false;
-  const std::span<uint8_t> ziel(db.puffer.data(), e.laenge);
-  if (!Lesen(db.datei.get(), e.offset, ziel)) return false;
-  block = ziel;
+  block = std::span<const uint8_t>(db.daten).subspan(e.offset, e.laenge);
   return true;
 }
 
@@ -267,7 +273,10 @@ HilfeThema HlpThemaAufbauen(const std::vector<std::string>& quelle, int tabBreit
   t.seiten.push_back({});
   bool voll = false;  // 12 pages filled: further text is dropped
   for (const std::string& roh : quelle) {
-    if (t.zeilen.size() >= kHilfeMaxZeilen) break;
+    if (t.zeilen.size() >= kHilfeMaxZeilen) {
+      t.abgeschnitten = true;
+      break;
+    }
     const std::string_view z = std::string_view(roh).substr(0, kHilfeQuellBreite);
     if (!z.empty() && (z[0] == ';' || z[0] == '.')) continue;
     if (!z.empty() && z[0] == ':') {
@@ -282,17 +291,17 @@ HilfeThema HlpThemaAufbauen(const std::vector<std::string>& quelle, int tabBreit
         if (t.seiten.size() < kHilfeMaxSeiten)
           t.seiten.push_back({t.zeilen.size(), 0, {}});
         else
-          voll = true;
+          voll = t.abgeschnitten = true;
       }
       continue;
     }
     if (voll) continue;
     if (t.seiten.back().anzahl == kHilfeSeitenZeilen) {
       if (t.seiten.size() == kHilfeMaxSeiten) {
-        voll = true;
+        voll = t.abgeschnitten = true;
         continue;
       }
-      t.seiten.push_back({t.zeilen.size(), 0, t.seiten.back().titel});
+      t.seiten.push_back({t.zeilen.size(), 0, t.seiten.back().titel, true});
     }
     t.zeilen.push_back(z.empty() ? std::string() : HlpTextzeile(z, tabBreite));
     ++t.seiten.back().anzahl;

@@ -1,11 +1,10 @@
 // The help database file: header, index of topic keys, Huffman decoding tree and coded topic
-// blocks (all numbers little-endian), and the topic lines turned into pages. Nothing here draws;
-// the viewer, the help compiler and the fuzz target share it.
+// blocks (all numbers little-endian), and the topic lines turned into pages. The reader works on
+// the file's bytes in memory; loading them from a path is a thin layer on top. Nothing here
+// draws; the viewer, the help compiler and the fuzz target share it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,17 +61,12 @@ enum class HilfeFehler : uint8_t {
   kSpeicher,        // memory short
 };
 
-struct DateiSchliesser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 struct HilfeDatenbank {
   HlpKopf kopf;
   std::vector<HlpEintrag> index;  // n + 1 entries, entry 0 left empty
   std::vector<HlpKnoten> baum;    // 2k nodes: node 0 unused, the root is node 1
-  std::vector<uint8_t> puffer;    // coded-text buffer
-  std::unique_ptr<std::FILE, DateiSchliesser> datei;
-  uint64_t dateiGroesse = 0;
+  size_t pufferGroesse = 0;       // the coded-text buffer a tree or block must fit
+  std::vector<uint8_t> daten;     // the whole file
 };
 
 // Key words and CRC as the index stores them.
@@ -87,15 +81,20 @@ HlpEintrag HlpEintragLesen(std::span<const uint8_t, kHlpEintragGroesse> bytes);
 // early or describes more or fewer nodes than that.
 bool HlpBaumAufbauen(std::span<const uint8_t> block, uint32_t k, std::vector<HlpKnoten>& baum);
 
-// Opens and loads header, index and tree. On failure db holds no database.
+// Takes a copy of the file's bytes and reads header, index and tree. On failure db holds no
+// database.
+HilfeFehler HlpLesen(std::span<const uint8_t> bytes, HilfeDatenbank& db);
+
+// Loads the file's bytes and reads them as HlpLesen does; a file that cannot be opened or read
+// gives kLesefehler.
 HilfeFehler HlpLaden(const std::string& pfad, HilfeDatenbank& db);
 
 // Index entry 1..n of the (upper-case) key, the first equal in key words and CRC; 0 if none.
 size_t HlpSuchen(const HilfeDatenbank& db, std::string_view key);
 
-// Reads the coded block of index entry i into the buffer; false if the entry points outside
-// the file, does not fit the buffer or cannot be read.
-bool HlpBlockLesen(HilfeDatenbank& db, size_t i, std::span<const uint8_t>& block);
+// The coded block of index entry i; false if the entry points outside the file or does not
+// fit the buffer.
+bool HlpBlockLesen(const HilfeDatenbank& db, size_t i, std::span<const uint8_t>& block);
 
 // The source lines of a coded block: LF dropped, CR ends a line; the topic ends with the first
 // line completed in the block's last byte. A code that leaves the tree ends decoding and sets
@@ -104,14 +103,16 @@ std::vector<std::string> HlpDekodieren(std::span<const uint8_t> block, int start
                                        const std::vector<HlpKnoten>& baum, bool& kaputt);
 
 struct HilfeSeite {
-  size_t start = 0;   // first line in HilfeThema::zeilen
-  size_t anzahl = 0;  // text lines on the page
-  std::string titel;  // empty if none
+  size_t start = 0;          // first line in HilfeThema::zeilen
+  size_t anzahl = 0;         // text lines on the page
+  std::string titel;         // empty if none
+  bool fortsetzung = false;  // begun because the page before was full, not by ":p"
 };
 
 struct HilfeThema {
   std::vector<std::string> zeilen;
   std::vector<HilfeSeite> seiten;  // at least one
+  bool abgeschnitten = false;      // text or page breaks past the limits were dropped
 };
 
 // A text line with "\\" and "\xHH" resolved and tabs widened, at most 80 characters.

@@ -1,7 +1,7 @@
 // The dispatch table: one row per menu command or range of commands.
 //
 // A screen joins the menu with one row here, for example
-//   {401, 401, kMark, [](uint16_t) { ShowTimeScreen(); }},
+//   {Nr(B::kExtrawurstA), Nr(B::kExtrawurstA), kMark, [](uint16_t) { ShowTimeScreen(); }},
 // plus its header above and its library in this folder's CMakeLists.txt.
 #include <array>
 
@@ -12,6 +12,7 @@
 #include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
 #include "rewards/puzzle/puzzle.h"
+#include "saa/mnu/befehle.h"
 #include "shell/program/program.h"
 #include "shell/session/session.h"
 #include "tasks/task.h"
@@ -19,6 +20,9 @@
 namespace shell {
 
 namespace {
+
+using saa::Nr;
+using B = saa::MenuBefehl;
 
 // An exercise session of the command's topic, with the main screen taken down around it.
 void RunExercise(uint16_t command) {
@@ -29,34 +33,36 @@ void RunExercise(uint16_t command) {
 }
 
 constexpr CommandRow kCommandRows[] = {
-    {101, 112, kMark, RunExercise},
-    {201, 210, kMark, RunExercise},
-    {301, 310, kMark, RunExercise},
-    {401, 401, kMark, [](uint16_t) { extras::ShowTimeScreen(); }},
-    {402, 402, kMark, [](uint16_t) { extras::SetClockScreen(); }},
-    {403, 403, kMark, [](uint16_t) { extras::ProgramGuessesScreen(); }},
-    {404, 404, kMark, [](uint16_t) { extras::ChildGuessesScreen(); }},
-    {601, 601, kNoMark, EndProgram},
-    {602, 602, kNoMark, ContinueProgram},
-    {603, 603, kNoMark,
+    {Nr(B::kTeil1A), Nr(B::kTeil1L), kMark, RunExercise},
+    {Nr(B::kTeil2A), Nr(B::kTeil2J), kMark, RunExercise},
+    {Nr(B::kTeil3A), Nr(B::kTeil3J), kMark, RunExercise},
+    {Nr(B::kExtrawurstA), Nr(B::kExtrawurstA), kMark, [](uint16_t) { extras::ShowTimeScreen(); }},
+    {Nr(B::kExtrawurstB), Nr(B::kExtrawurstB), kMark, [](uint16_t) { extras::SetClockScreen(); }},
+    {Nr(B::kExtrawurstC), Nr(B::kExtrawurstC), kMark,
+     [](uint16_t) { extras::ProgramGuessesScreen(); }},
+    {Nr(B::kExtrawurstD), Nr(B::kExtrawurstD), kMark,
+     [](uint16_t) { extras::ChildGuessesScreen(); }},
+    {Nr(B::kEndeE), Nr(B::kEndeE), kNoMark, EndProgram},
+    {Nr(B::kEndeF), Nr(B::kEndeF), kNoMark, ContinueProgram},
+    {Nr(B::kEndeS), Nr(B::kEndeS), kNoMark,
      [](uint16_t) {
        rewards::LeaveMainScreen();
        rewards::RunLetterPuzzle();
        graphics::CloseGraphics();
        rewards::ShowMainScreen();
      }},
-    {32001, 32008, kMark, ShowInformation},
-    {32009, 32009, kMark,
+    {Nr(B::kInformationenG), Nr(B::kInformationenUe), kMark, ShowInformation},
+    {Nr(B::kInformationenT), Nr(B::kInformationenT), kMark,
      [](uint16_t) {
        rewards::PlayChirp();
        rewards::AskSoundSetting();
      }},
-    {32010, 32010, kMark,
+    {Nr(B::kInformationenO), Nr(B::kInformationenO), kMark,
      [](uint16_t) {
        rewards::PlayChirp();
        rewards::AskPauseInterval();
      }},
-    {32011, 32015, kMark, ShowInformation},
+    {Nr(B::kInformationenP), Nr(B::kInformationenW), kMark, ShowInformation},
 };
 
 }  // namespace

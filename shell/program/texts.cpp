@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "saa/mnu/befehle.h"
+
 namespace shell {
 
 // Texts laid out as they read.
@@ -125,20 +127,23 @@ const std::string_view kContactText =
     " was passiert ist, und gib es dem, von dem du\r"
     " ZIFFEL hast.";
 
+using saa::Nr;
+using B = saa::MenuBefehl;
+
 constexpr std::array<std::pair<uint16_t, const std::string_view*>, 13> kInformation = {{
-    {32001, &kGComprisText},
-    {32002, &kTuxMathText},
-    {32003, &kTuxPaintText},
-    {32004, &kTuxTypingText},
-    {32005, &kKBruchText},
-    {32006, &kKHangManText},
-    {32007, &kKTuberlingText},
-    {32008, &kUsageText},
-    {32011, &kProtocolText},
-    {32012, &kWorksheetText},
-    {32013, &kFreeSoftwareText},
-    {32014, &kContactText},
-    {32015, &kGreetingText},
+    {Nr(B::kInformationenG), &kGComprisText},
+    {Nr(B::kInformationenM), &kTuxMathText},
+    {Nr(B::kInformationenA), &kTuxPaintText},
+    {Nr(B::kInformationenS), &kTuxTypingText},
+    {Nr(B::kInformationenB), &kKBruchText},
+    {Nr(B::kInformationenH), &kKHangManText},
+    {Nr(B::kInformationenK), &kKTuberlingText},
+    {Nr(B::kInformationenUe), &kUsageText},
+    {Nr(B::kInformationenP), &kProtocolText},
+    {Nr(B::kInformationenR), &kWorksheetText},
+    {Nr(B::kInformationenL), &kFreeSoftwareText},
+    {Nr(B::kInformationenF), &kContactText},
+    {Nr(B::kInformationenW), &kGreetingText},
 }};
 
 }  // namespace

@@ -1,7 +1,8 @@
 // hlptool: compiles a help source (UTF-8 text) into a help database, and lists or dumps a
 // database back to text.
 //
-//   hlptool build SOURCE OUTPUT   compile; every page is checked against the help window
+//   hlptool build SOURCE OUTPUT   compile; every page is checked against the help window, and
+//                                 OUTPUT is replaced only by a complete file
 //   hlptool list FILE             one line per topic: key, offset, length, pages, first title
 //   hlptool dump FILE [KEY...]    the topics as source text (all, or the keys given)
 //
@@ -9,14 +10,21 @@
 // width; ".thema KEY" starts a topic; inside a topic ":n TITLE" titles the page and ":p" starts
 // the next one, any other line is text. Each compiled topic starts with its ".thema" line, which
 // the viewer skips as a comment and which dump and list read back.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <queue>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,38 +123,39 @@ bool Lies(const std::string& pfad, Quelle& q, Fehlerliste& fehler) {
   return true;
 }
 
-// Checks what the viewer will make of a topic against the help window.
+// Checks the pages the viewer makes of a topic against the help window.
 void Pruefe(const Thema& t, int tabBreite, Fehlerliste& fehler) {
   const std::string key = pc::Cp437ToUtf8(t.key);
-  size_t seiten = 1, aufSeite = 0, text = 0;
-  for (const std::string& z : t.zeilen) {
-    if (!z.empty() && z[0] == ':') {
-      const char b = z.size() > 1 ? z[1] : 0;
-      if (b == 'p') {
-        if (aufSeite == 0) fehler(t.quellZeile, key + ": empty page " + std::to_string(seiten));
-        ++seiten;
-        aufSeite = 0;
-      } else if (b == 'n') {
-        std::string_view titel = std::string_view(z).substr(2);
-        while (!titel.empty() && titel.front() == ' ') titel.remove_prefix(1);
-        if (titel.size() + 2 > kTitelBreite)
-          fehler(t.quellZeile, key + ": title longer than " + std::to_string(kTitelBreite - 2));
-      } else {
-        fehler(t.quellZeile, key + ": unknown command " + pc::Cp437ToUtf8(z));
-      }
-      continue;
+  const auto melde = [&](const std::string& text) { fehler(t.quellZeile, key + ": " + text); };
+  for (const std::string& z : t.zeilen)
+    if (z.size() >= 1 && z[0] == ':' && (z.size() < 2 || (z[1] != 'n' && z[1] != 'p')))
+      melde("unknown command " + pc::Cp437ToUtf8(z));
+
+  const HilfeThema thema = saa::HlpThemaAufbauen(t.zeilen, tabBreite);
+  size_t quellSeite = 0;  // pages as the source numbers them, by ":p"
+  for (size_t p = 0; p < thema.seiten.size(); ++p) {
+    const saa::HilfeSeite& s = thema.seiten[p];
+    if (s.fortsetzung) {
+      if (!thema.seiten[p - 1].fortsetzung)
+        melde("page " + std::to_string(quellSeite) + " has more than 15 lines");
+    } else {
+      ++quellSeite;
+      if (s.titel.size() > kTitelBreite)
+        melde("title longer than " + std::to_string(kTitelBreite - 2));
+      if (s.anzahl == 0 && p + 1 < thema.seiten.size())
+        melde("empty page " + std::to_string(quellSeite));
     }
-    ++aufSeite;
-    ++text;
-    if (aufSeite == saa::kHilfeSeitenZeilen + 1)
-      fehler(t.quellZeile, key + ": page " + std::to_string(seiten) + " has more than 15 lines");
-    if (saa::HlpTextzeile(z, tabBreite).size() > saa::kHilfeFensterBreite)
-      fehler(t.quellZeile, key + ": line wider than the help window (66): " + pc::Cp437ToUtf8(z));
+    for (size_t z = s.start; z < s.start + s.anzahl; ++z)
+      if (thema.zeilen[z].size() > saa::kHilfeFensterBreite)
+        melde("line wider than the help window (66): " + pc::Cp437ToUtf8(thema.zeilen[z]));
   }
-  if (text == 0) fehler(t.quellZeile, key + ": no text");
-  if (aufSeite == 0 && text > 0) fehler(t.quellZeile, key + ": empty last page");
-  if (seiten > saa::kHilfeMaxSeiten) fehler(t.quellZeile, key + ": more than 12 pages");
-  if (text > saa::kHilfeMaxZeilen) fehler(t.quellZeile, key + ": more than 192 lines");
+  if (thema.abgeschnitten)
+    melde(thema.zeilen.size() < saa::kHilfeMaxZeilen ? "more than 12 pages"
+                                                     : "more than 192 lines");
+  else if (thema.zeilen.empty())
+    melde("no text");
+  else if (thema.seiten.back().anzahl == 0)
+    melde("empty last page");
 }
 
 // Huffman code of one character: bits most significant first.
@@ -271,11 +280,8 @@ void Setze32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-int Bauen(const std::string& quelle, const std::string& ziel) {
-  Quelle q;
-  Fehlerliste fehler{quelle};
-  if (!Lies(quelle, q, fehler)) return 1;
-
+// Keys and pages of every topic; false after reporting what is wrong.
+bool PruefeQuelle(const Quelle& q, Fehlerliste& fehler) {
   std::map<std::string, int> schon;
   bool nichtGefunden = false;
   for (const Thema& t : q.themen) {
@@ -297,8 +303,18 @@ int Bauen(const std::string& quelle, const std::string& ziel) {
     }
   if (!nichtGefunden) fehler(0, "no topic H.NOTFOUND");
   if (q.themen.empty() || q.themen.size() > 0xFFFF) fehler(0, "1 to 65535 topics");
-  if (fehler.anzahl > 0) return 1;
+  return fehler.anzahl == 0;
+}
 
+// The coded blocks of the topics and their tree; false if a block is too long for the format.
+struct Kodiert {
+  std::vector<uint8_t> baumBlock;
+  std::vector<std::vector<uint8_t>> bloecke;
+  int blaetter = 0;
+  size_t groesster = 0;  // the buffer the viewer needs
+};
+
+bool Kodiere(const Quelle& q, Kodiert& k) {
   std::array<uint64_t, 256> haeufigkeit{};
   std::vector<std::string> folgen;
   for (const Thema& t : q.themen) {
@@ -307,22 +323,21 @@ int Bauen(const std::string& quelle, const std::string& ziel) {
   }
   ++haeufigkeit['\n'];  // padding may need it
   const Baum baum = BaueBaum(haeufigkeit);
+  k.blaetter = baum.blaetter;
 
   BitSchreiber baumBits;
   SchreibeBaum(baum, baum.wurzel, baumBits);
-  const std::vector<uint8_t> baumBlock = std::move(baumBits.Bytes());
-
-  std::vector<std::vector<uint8_t>> bloecke;
-  size_t groesster = std::max(baumBlock.size(), saa::kHlpMindestPuffer);
+  k.baumBlock = std::move(baumBits.Bytes());
+  k.groesster = std::max(k.baumBlock.size(), saa::kHlpMindestPuffer);
   for (const std::string& f : folgen) {
-    bloecke.push_back(KodiereThema(f, baum));
-    groesster = std::max(groesster, bloecke.back().size());
+    k.bloecke.push_back(KodiereThema(f, baum));
+    k.groesster = std::max(k.groesster, k.bloecke.back().size());
   }
-  if (groesster > 0xFFFF) {
-    std::cerr << quelle << ": a topic is too long for the file format\n";
-    return 1;
-  }
+  return k.groesster <= 0xFFFF;
+}
 
+// Header, index, tree and blocks, in this order.
+std::vector<uint8_t> Datei(const Quelle& q, const Kodiert& k) {
   const size_t n = q.themen.size();
   std::vector<uint8_t> datei(saa::kHlpKopfGroesse + n * saa::kHlpEintragGroesse, 0);
   const std::string_view kennung = "ZIFFEL Hilfe-Datenbank\r\n\x1A";
@@ -331,13 +346,13 @@ int Bauen(const std::string& quelle, const std::string& ziel) {
   Setze16(datei, 82, saa::kHlpMagic);
   Setze16(datei, 84, static_cast<uint32_t>(q.tabBreite));
   Setze16(datei, 88, static_cast<uint32_t>(n));
-  Setze16(datei, 90, static_cast<uint32_t>(groesster));
-  Setze16(datei, 92, static_cast<uint32_t>(baum.blaetter));
+  Setze16(datei, 90, static_cast<uint32_t>(k.groesster));
+  Setze16(datei, 92, static_cast<uint32_t>(k.blaetter));
   Setze32(datei, 97, static_cast<uint32_t>(saa::kHlpKopfGroesse));
   const size_t baumOffset = datei.size();
   Setze32(datei, 101, static_cast<uint32_t>(baumOffset));
-  Setze32(datei, 105, static_cast<uint32_t>(baumOffset + baumBlock.size()));
-  datei.insert(datei.end(), baumBlock.begin(), baumBlock.end());
+  Setze32(datei, 105, static_cast<uint32_t>(baumOffset + k.baumBlock.size()));
+  datei.insert(datei.end(), k.baumBlock.begin(), k.baumBlock.end());
   for (size_t i = 0; i < n; ++i) {
     const saa::HlpEintrag s = saa::HlpSchluessel(q.themen[i].key);
     const size_t at = saa::kHlpKopfGroesse + i * saa::kHlpEintragGroesse;
@@ -345,19 +360,56 @@ int Bauen(const std::string& quelle, const std::string& ziel) {
     Setze16(datei, at + 2, s.wort2);
     Setze16(datei, at + 4, s.crc);
     Setze32(datei, at + 6, static_cast<uint32_t>(datei.size()));
-    Setze16(datei, at + 10, static_cast<uint32_t>(bloecke[i].size()));
+    Setze16(datei, at + 10, static_cast<uint32_t>(k.bloecke[i].size()));
     datei[at + 12] = 8;
-    datei.insert(datei.end(), bloecke[i].begin(), bloecke[i].end());
+    datei.insert(datei.end(), k.bloecke[i].begin(), k.bloecke[i].end());
   }
+  return datei;
+}
 
-  std::ofstream aus(ziel, std::ios::binary | std::ios::trunc);
-  aus.write(reinterpret_cast<const char*>(datei.data()),
-            static_cast<std::streamsize>(datei.size()));
-  if (!aus.flush()) {
-    std::cerr << ziel << ": cannot write\n";
+// Writes a temporary file beside ziel and renames it over ziel, so that a failed write leaves
+// ziel as it was.
+bool SchreibeDatei(const std::string& ziel, std::span<const uint8_t> bytes) {
+  std::string temp = ziel + ".XXXXXX";
+  int fehler = 0;
+  const auto pruefe = [&fehler](bool ok) {
+    if (!ok && fehler == 0) fehler = errno != 0 ? errno : EIO;
+  };
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    std::cerr << ziel << ": cannot write: " << std::strerror(errno) << "\n";
+    return false;
+  }
+  for (size_t fertig = 0; fehler == 0 && fertig < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + fertig, bytes.size() - fertig);
+    if (n < 0 && errno == EINTR) continue;
+    pruefe(n > 0);
+    if (n > 0) fertig += static_cast<size_t>(n);
+  }
+  const mode_t maske = umask(0);
+  umask(maske);
+  if (fehler == 0) pruefe(fchmod(fd, 0666 & ~maske) == 0);
+  if (fehler == 0) pruefe(fsync(fd) == 0);
+  pruefe(close(fd) == 0);
+  if (fehler == 0) pruefe(std::rename(temp.c_str(), ziel.c_str()) == 0);
+  if (fehler != 0) {
+    std::remove(temp.c_str());
+    std::cerr << ziel << ": cannot write: " << std::strerror(fehler) << "\n";
+    return false;
+  }
+  return true;
+}
+
+int Bauen(const std::string& quelle, const std::string& ziel) {
+  Quelle q;
+  Fehlerliste fehler{quelle};
+  if (!Lies(quelle, q, fehler) || !PruefeQuelle(q, fehler)) return 1;
+  Kodiert k;
+  if (!Kodiere(q, k)) {
+    std::cerr << quelle << ": a topic is too long for the file format\n";
     return 1;
   }
-  return 0;
+  return SchreibeDatei(ziel, Datei(q, k)) ? 0 : 1;
 }
 
 const char* Meldung(saa::HilfeFehler f) {
@@ -479,12 +531,22 @@ constexpr std::string_view kGebrauch =
 int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 3 && a[0] == "build") return Bauen(a[1], a[2]);
-  if (a.size() == 2 && a[0] == "list") return Liste(a[1]);
-  if (a.size() >= 2 && a[0] == "dump") return Ausgabe(a[1], {a.begin() + 2, a.end()});
-  if (a.size() == 1 && a[0] == "--help") {
+  int rc = 0;
+  if (a.size() == 2 && a[0] == "list") {
+    rc = Liste(a[1]);
+  } else if (a.size() >= 2 && a[0] == "dump") {
+    rc = Ausgabe(a[1], {a.begin() + 2, a.end()});
+  } else if (a.size() == 1 && a[0] == "--help") {
     std::cout << kGebrauch;
-    return 0;
+  } else {
+    std::cerr << kGebrauch;
+    return 2;
   }
-  std::cerr << kGebrauch;
-  return 2;
+  // Output goes to a buffer: a full disk or a closed pipe shows only here.
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::cerr << "hlptool: cannot write standard output: " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  return rc;
 }

@@ -1,22 +1,15 @@
 // libFuzzer target: any bytes as a help database; every topic of a file that loads is read,
 // decoded and laid out, and the pages must keep to the window's limits.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
+#include <span>
 #include <string>
 
 #include "saa/hilfe/hlp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/saa_hilfe_fuzz_" + std::to_string(getpid()) + ".hlp";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-
   saa::HilfeDatenbank db;
-  if (saa::HlpLaden(path, db) != saa::HilfeFehler::kKeiner) return 0;
+  if (saa::HlpLesen(std::span<const std::uint8_t>(data, size), db) != saa::HilfeFehler::kKeiner)
+    return 0;
   saa::HlpSuchen(db, "M.1");
   saa::HlpSuchen(db, saa::kHilfeNichtGefunden);
   for (size_t i = 1; i < db.index.size(); ++i) {

@@ -1,5 +1,5 @@
 // The help database format: key words and CRC, the tree, the decoder's end rule, text lines and
-// pages, and the loader against damaged files.
+// pages, and the reader against damaged files.
 #include "saa/hilfe/hlp.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +182,8 @@ TEST(HlpThema, CommandsTitlesAndPageBreaks) {
   EXPECT_EQ(t.seiten[1].titel, " Zwei ");
   EXPECT_EQ(t.seiten[1].start, 2u);
   EXPECT_EQ(t.seiten[1].anzahl, 2u);
+  EXPECT_FALSE(t.seiten[1].fortsetzung);
+  EXPECT_FALSE(t.abgeschnitten);
   EXPECT_EQ(t.zeilen[1], "");
   EXPECT_EQ(t.zeilen[3], std::string(79, 'w'));  // source lines are cut to 79
 }
@@ -195,6 +197,8 @@ TEST(HlpThema, TooLongPagesGoOnTooManyPagesAndLinesAreDropped) {
   EXPECT_EQ(t.seiten[0].anzahl, 15u);
   EXPECT_EQ(t.seiten[1].anzahl, 5u);
   EXPECT_EQ(t.seiten[1].titel, " T ");
+  EXPECT_TRUE(t.seiten[1].fortsetzung);
+  EXPECT_FALSE(t.abgeschnitten);
   EXPECT_EQ(t.zeilen[t.seiten[1].start], "z16");
 
   // 14 pages by ":p": the text of pages 13 and 14 is dropped.
@@ -207,11 +211,20 @@ TEST(HlpThema, TooLongPagesGoOnTooManyPagesAndLinesAreDropped) {
   EXPECT_EQ(t.seiten.size(), 12u);
   EXPECT_EQ(t.zeilen.size(), 24u);
   EXPECT_EQ(t.zeilen.back(), "s12z2");
+  EXPECT_TRUE(t.abgeschnitten);
+
+  // A 13th ":p" with nothing after it is dropped as well.
+  q.resize(12 * 3 - 1);
+  q.push_back(":p");
+  t = saa::HlpThemaAufbauen(q, 4);
+  EXPECT_EQ(t.seiten.size(), 12u);
+  EXPECT_TRUE(t.abgeschnitten);
 
   // 300 lines: 12 full pages, nothing beyond.
   t = saa::HlpThemaAufbauen(Zeilen(300), 4);
   EXPECT_EQ(t.seiten.size(), 12u);
   EXPECT_EQ(t.zeilen.size(), 180u);
+  EXPECT_TRUE(t.abgeschnitten);
   for (const saa::HilfeSeite& s : t.seiten) EXPECT_LE(s.anzahl, 15u);
 
   // Nothing at all: one empty page.
@@ -232,10 +245,7 @@ class HlpLadenTest : public ::testing::Test {
     h.themen = {{"M.1", ":n Eins\nerste Zeile\n\tzweite"}, {"H.NOTFOUND", "nichts"}};
     return h;
   }
-  HilfeFehler Laden(const hlptest::HandHlp& h) {
-    h.Schreibe(pfad_);
-    return saa::HlpLaden(pfad_, db_);
-  }
+  HilfeFehler Laden(const hlptest::HandHlp& h) { return saa::HlpLesen(h.Bytes(), db_); }
   std::string pfad_;
   saa::HilfeDatenbank db_;
 };
@@ -243,7 +253,7 @@ class HlpLadenTest : public ::testing::Test {
 TEST_F(HlpLadenTest, AGoodFileLoadsAndItsTopicsDecode) {
   ASSERT_EQ(Laden(Gut()), HilfeFehler::kKeiner);
   EXPECT_EQ(db_.index.size(), 3u);
-  EXPECT_EQ(db_.puffer.size(), saa::kHlpMindestPuffer);
+  EXPECT_EQ(db_.pufferGroesse, saa::kHlpMindestPuffer);
   EXPECT_EQ(saa::HlpSuchen(db_, "M.1"), 1u);
   EXPECT_EQ(saa::HlpSuchen(db_, "H.NOTFOUND"), 2u);
   EXPECT_EQ(saa::HlpSuchen(db_, "M.2"), 0u);
@@ -297,9 +307,24 @@ TEST_F(HlpLadenTest, DamagedAndForeignFilesGiveTheirError) {
   for (const Fall& f : faelle) {
     EXPECT_EQ(Laden(f.h), f.erwartet) << f.was;
     EXPECT_TRUE(db_.index.empty()) << f.was;
-    EXPECT_FALSE(db_.datei) << f.was;
+    EXPECT_TRUE(db_.daten.empty()) << f.was;
   }
+}
+
+TEST_F(HlpLadenTest, TheFileLayerReadsTheFilesBytes) {
+  Gut().Schreibe(pfad_);
+  ASSERT_EQ(saa::HlpLaden(pfad_, db_), HilfeFehler::kKeiner);
+  EXPECT_EQ(db_.daten, Gut().Bytes());
+  EXPECT_EQ(saa::HlpSuchen(db_, "H.NOTFOUND"), 2u);
+
+  hlptest::HandHlp h = Gut();
+  h.version = 513;
+  h.Schreibe(pfad_);
+  EXPECT_EQ(saa::HlpLaden(pfad_, db_), HilfeFehler::kFalscheVersion);
+
   EXPECT_EQ(saa::HlpLaden(pfad_ + ".fehlt", db_), HilfeFehler::kLesefehler);
+  EXPECT_EQ(saa::HlpLaden(fs::temp_directory_path().string(), db_), HilfeFehler::kLesefehler);
+  EXPECT_TRUE(db_.index.empty());
 }
 
 TEST_F(HlpLadenTest, AnEmptyIndexLoadsButFindsNothing) {

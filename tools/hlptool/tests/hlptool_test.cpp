@@ -176,4 +176,38 @@ TEST_F(HlptoolTest, ADamagedFileIsReportedNotRead) {
   EXPECT_EQ(Tool("--help"), 0);
 }
 
+TEST_F(HlptoolTest, AFailedWriteExitsOneAndLeavesTheTargetAsItWas) {
+  // Standard output on a full disk, for every command that writes there.
+  for (const std::string args :
+       {"dump '" SAA_HILFE_DATEI "'", "list '" SAA_HILFE_DATEI "'", "--help"}) {
+    const std::string cmd =
+        "'" HLPTOOL "' " + args + " >/dev/full 2>'" + (dir_ / "err.txt").string() + "'";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+    EXPECT_NE(Fehler().find("cannot write standard output"), std::string::npos) << args;
+  }
+
+  // A build that cannot write its whole file (a file size limit far below it) keeps the old one
+  // and leaves no temporary file behind.
+  ASSERT_EQ(Tool("dump '" SAA_HILFE_DATEI "'"), 0) << Fehler();
+  fs::rename(dir_ / "out.txt", dir_ / "q.txt");
+  std::ofstream(dir_ / "alt.hlp") << "alt";
+  const std::string begrenzt = "cd '" + dir_.string() + "' && trap '' XFSZ && ulimit -f 4 && '" +
+                               HLPTOOL + "' build q.txt alt.hlp 2>err.txt";
+  const int status = std::system(begrenzt.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_NE(Fehler().find("alt.hlp: cannot write"), std::string::npos) << Fehler();
+  EXPECT_EQ(Inhalt(dir_ / "alt.hlp"), "alt");
+  size_t dateien = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++dateien;
+  EXPECT_EQ(dateien, 3u);  // q.txt, alt.hlp, err.txt
+
+  EXPECT_EQ(Tool("build q.txt fehlt/neu.hlp"), 1);
+  EXPECT_NE(Fehler().find("fehlt/neu.hlp: cannot write"), std::string::npos) << Fehler();
+
+  // A good build replaces the file whole.
+  ASSERT_EQ(Tool("build q.txt alt.hlp"), 0) << Fehler();
+  EXPECT_EQ(Inhalt(dir_ / "alt.hlp"), Inhalt(SAA_HILFE_DATEI));
+}
+
 }  // namespace
