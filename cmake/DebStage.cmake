@@ -15,6 +15,16 @@ function(gzip_into source target)
   file(CHMOD ${target} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endfunction()
 
+# Stripped as Debian strips: the compiler's .comment and .note sections go as well.
+file(GLOB programs ${root}/bin/*)
+foreach(program IN LISTS programs)
+  execute_process(COMMAND ${CPACK_ZIFFEL_STRIP} --remove-section=.comment --remove-section=.note
+                          --strip-unneeded ${program} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "strip ${program}: ${result}")
+  endif()
+endforeach()
+
 file(GLOB_RECURSE pages LIST_DIRECTORIES false ${root}/${CPACK_ZIFFEL_MANDIR}/*)
 foreach(page IN LISTS pages)
   if(NOT page MATCHES "\\.gz$")
