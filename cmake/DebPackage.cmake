@@ -7,6 +7,7 @@ set(ZIFFEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(ZIFFEL_PACKAGE_MAINTAINER "Die Autoren von ZIFFEL <ziffel@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZIFFEL_PACKAGING_DIR}/changelog)
 file(STRINGS ${ZIFFEL_PACKAGING_DIR}/changelog changelog_head LIMIT_COUNT 1)
 if(changelog_head MATCHES "^ziffel \\(([^)]+)-([^)-]+)\\) ")
   set(changelog_upstream ${CMAKE_MATCH_1})

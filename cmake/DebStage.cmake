@@ -16,7 +16,9 @@ function(gzip_into source target)
 endfunction()
 
 # Stripped as Debian strips: the compiler's .comment and .note sections go as well.
-file(GLOB programs ${root}/bin/*)
+if(CPACK_ZIFFEL_STRIP)
+  file(GLOB programs ${root}/bin/*)
+endif()
 foreach(program IN LISTS programs)
   execute_process(COMMAND ${CPACK_ZIFFEL_STRIP} --remove-section=.comment --remove-section=.note
                           --strip-unneeded ${program} RESULT_VARIABLE result)
