@@ -85,7 +85,7 @@ void Rest() {
     con::Delay(kRestPassEndMs);
     --counter;
   } while (!con::KeyPressed() && counter >= 2);
-  if (counter >= 2) con::ReadKey();
+  if (counter >= 2) con::ReadKeyCode();  // an extended key is taken whole
   bgi::SetBkColor(kAfterPauseBkColour);
 }
 
