@@ -116,7 +116,7 @@ void ZeigbildMain(const std::vector<std::string>& args, Ending ending) {
   TiffClose();
 
   if (ending == Ending::WaitForKey) {
-    while (con::ReadKey() == kEnter) {
+    while (con::ReadKeyCode() == kEnter) {
     }
     pc::BiosSetVideoMode(pc::mode::kText80Colour);
   }

@@ -125,7 +125,7 @@ void DrawClockFace(std::string_view hint1, std::string_view hint2) {
   graphics::ClearViewport(kDigitalViewport, kBrown);
 }
 
-void ClockPass(const ClockTimeSource& now) {
+bool ClockPass(const ClockTimeSource& now) {
   graphics::SelectViewport(kClockScreenViewport);
   DrawHands(false, false);
   const ClockTime t = now();
@@ -159,12 +159,16 @@ void ClockPass(const ClockTimeSource& now) {
   g_clock.hands[0] = HandEnd((t.hour + t.minute / 60.0) / 6 * pi, 0.6);
   g_clock.hands[1] = HandEnd(t.minute / 30.0 * pi, 1.0);
   g_clock.hands[2] = HandEnd(t.second / 30.0 * pi, 1.0);
+  return minute_changed || second_changed;
 }
 
 void ClockDisplay(std::string_view hint1, std::string_view hint2, const ClockTimeSource& now) {
   DrawClockFace(hint1, hint2);
   do {
-    ClockPass(now);
+    const bool changed = ClockPass(now);
+    // A pass that erased hands is followed at once by the one that draws them anew; otherwise
+    // nothing moves before the next second.
+    if (!changed) con::WaitForKey(con::MsToNextSecond());
   } while (!con::KeyPressed());
 }
 

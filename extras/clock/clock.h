@@ -62,11 +62,12 @@ void DrawHands(bool minute_changed, bool second_changed);
 void DrawClockFace(std::string_view hint1, std::string_view hint2);
 
 // One pass: hands drawn and erased where they moved, the areas of changed values cleared, the
-// digital reading and the words line written, the new hand ends computed.
-void ClockPass(const ClockTimeSource& now);
+// digital reading and the words line written, the new hand ends computed. True when the minute
+// or the second changed.
+bool ClockPass(const ClockTimeSource& now);
 
-// The full drawing, then passes until a key is waiting; the key is left for the caller. The
-// viewports must be defined.
+// The full drawing, then a pass at every new second until a key is waiting (sleeping between
+// them); the key is left for the caller. The viewports must be defined.
 void ClockDisplay(std::string_view hint1, std::string_view hint2, const ClockTimeSource& now);
 
 }  // namespace extras

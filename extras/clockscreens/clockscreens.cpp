@@ -97,9 +97,8 @@ void WriteRowLn(const TextRow& r) {
 
 // A key's character; an extended key is read whole and gives 0.
 char ReadKeyCharacter() {
-  const char c = con::ReadKey();
-  if (c == 0) con::ReadKey();
-  return c;
+  const uint16_t key = con::ReadKeyCode();
+  return key < 256 ? static_cast<char>(key) : '\0';
 }
 
 void WaitForSpace() {
@@ -113,22 +112,12 @@ uint16_t ReadField(int row, uint16_t max, std::optional<uint16_t> accepted) {
   for (;;) {
     con::GotoXY(kFieldColumn, row);
     con::ClrEol();
-    std::string text;
-    uint32_t value = 0;
-    for (char c; (c = ReadKeyCharacter()) != kEnter;) {
-      if (c < '0' || c > '9') continue;
-      con::Write(c);
-      if (text.size() < kFieldMaxDigits) {
-        text += c;
-        // Any number above the limit is refused alike; the value need not grow further.
-        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c - '0'), 100000);
-      }
-    }
+    const std::string text = con::ReadDigitField(kFieldMaxDigits).digits;
     if (text.empty()) {
       if (accepted) return *accepted;
       continue;
     }
-    if (value <= max) return static_cast<uint16_t>(value);
+    if (const auto value = std::stoul(text); value <= max) return static_cast<uint16_t>(value);
   }
 }
 

@@ -56,13 +56,6 @@ constexpr size_t kMaxDigits = 5;
 
 constexpr uint16_t kSpace = ' ';
 
-// A key as one code: the character, or 256 + the scan code of an extended key.
-uint16_t ReadKeyCode() {
-  const auto c = static_cast<uint8_t>(con::ReadKey());
-  if (c != 0) return c;
-  return static_cast<uint16_t>(256 + static_cast<uint8_t>(con::ReadKey()));
-}
-
 void Blanks(int row, int width = kPanel) {
   con::GotoXY(kColumn, row);
   con::Write(std::string(static_cast<size_t>(width), ' '));
@@ -159,7 +152,7 @@ void ProgramGuessesScreen() {
       BlankLine(17);
       TextAt(14, kJvhPrompt);
 
-      uint16_t key = ReadKeyCode();
+      uint16_t key = con::ReadKeyCode();
       if (key == saa::taste::kEsc) return Leave();
       if (key == 'v' || key == 'h' || key == 'j') key = static_cast<uint16_t>(key - 'a' + 'A');
       saa::Ton(1000, 100);
@@ -212,101 +205,107 @@ void ProgramGuessesScreen() {
     for (int row : {16, 17, 19, 20, 21}) BlankLine(row);
     TextAt(20, kAgainProgram);
 
-    if (ReadKeyCode() != kSpace) return Leave();
+    if (con::ReadKeyCode() != kSpace) return Leave();
   }
 }
+
+namespace {
+
+// Asks for the guess of try number `tries` until a number up to kTop comes; Enter without a digit
+// takes the last guess again (and asks again when there is none). Nothing when Esc leaves.
+std::optional<int32_t> AskGuess(int tries, std::optional<int32_t>& taken) {
+  for (;;) {
+    Blanks(10, kQuestion);
+    TextAt(10, kEnterYour);
+    con::WriteInt(tries, 2);
+    con::Write(kTryPrompt);
+    const con::DigitField field = con::ReadDigitField(kMaxDigits, true);
+    if (field.cancelled) return std::nullopt;
+    if (!field.digits.empty()) {
+      const int32_t number = std::stoi(field.digits);
+      if (number > kTop) continue;
+      taken = number;
+      return number;
+    }
+    if (taken) return *taken;
+  }
+}
+
+void ShowMiss(int32_t number, int32_t secret) {
+  const bool tooSmall = number < secret;
+  if (tooSmall)
+    saa::Ton(800, 100);
+  else
+    saa::Ton(500, 50);
+  con::GotoXY(kColumn, 14);
+  con::TextColor(kWhite);
+  con::Write(kMissLead);
+  con::WriteInt(number);
+  con::TextColor(kYellow);
+  con::Write(kMiss);
+  if (tooSmall) {
+    TextAt(16, kTryBigger);
+  } else {
+    TextAt(16, kTrySmaller);
+    con::WriteLn();
+  }
+}
+
+void ShowHit(int32_t number, int tries) {
+  saa::Ton(440, 500);
+  saa::Ton(880, 500);
+  saa::Ton(440, 1000);
+  TextAt(14, kHurray);
+  WriteWhite(number);
+  con::Write(kIsRight);
+  TextAt(16, kCongratulations);
+  con::Write(kYouDidIt);
+  con::WriteInt(tries);
+  con::WriteLn(kTriesEnd);
+}
+
+// One round: false when Esc left it.
+bool ChildGuessesRound() {
+  saa::Ton(880, 50);
+  ClearScreen();
+  TextAt(7, kChildTitle);
+  con::WriteLn();
+  PanelColours();
+  for (int row = 9; row <= 11; ++row) BlankLine(row);
+  TextAt(10, kPleaseWait);
+  con::Delay(4000);
+
+  tasks::ReseedRandom();
+  const auto secret = static_cast<int32_t>(tasks::RandomBelow(100)) + 1;
+  saa::Ton(440, 100);
+  EscLine();
+
+  // The last guess taken in this round; Enter without a digit takes it again.
+  std::optional<int32_t> taken;
+  for (int tries = 1;; ++tries) {  // counts on past 255
+    const std::optional<int32_t> number = AskGuess(tries, taken);
+    if (!number) return false;
+    saa::Ton(1000, 100);
+    con::Delay(1000);
+    for (int row = 13; row <= 17; ++row) BlankLine(row);
+    if (*number == secret) {
+      ShowHit(*number, tries);
+      return true;
+    }
+    ShowMiss(*number, secret);
+  }
+}
+
+}  // namespace
 
 void ChildGuessesScreen() {
   rewards::LeaveMainScreen();
   saa::CursorZeigen();
   for (;;) {
-    saa::Ton(880, 50);
-    ClearScreen();
-    TextAt(7, kChildTitle);
-    con::WriteLn();
-    PanelColours();
-    for (int row = 9; row <= 11; ++row) BlankLine(row);
-    TextAt(10, kPleaseWait);
-    con::Delay(4000);
-
-    tasks::ReseedRandom();
-    const auto secret = static_cast<int32_t>(tasks::RandomBelow(100)) + 1;
-    int tries = 0;  // counts on past 255
-    saa::Ton(440, 100);
-    EscLine();
-
-    // The last guess taken in this round; Enter without a digit takes it again.
-    std::optional<int32_t> taken;
-    for (bool right = false; !right;) {
-      ++tries;
-      int32_t number = 0;
-      for (;;) {
-        Blanks(10, kQuestion);
-        TextAt(10, kEnterYour);
-        con::WriteInt(tries, 2);
-        con::Write(kTryPrompt);
-
-        std::string digits;
-        for (uint16_t key = ReadKeyCode(); key != saa::taste::kEnter; key = ReadKeyCode()) {
-          if (key == saa::taste::kEsc) return Leave();
-          if (key < '0' || key > '9') continue;
-          con::Write(static_cast<char>(key));
-          if (digits.size() < kMaxDigits) digits += static_cast<char>(key);
-        }
-        if (!digits.empty()) {
-          number = std::stoi(digits);
-          if (number > kTop) continue;
-          taken = number;
-          break;
-        }
-        if (taken) {
-          number = *taken;
-          break;
-        }
-      }
-
-      saa::Ton(1000, 100);
-      con::Delay(1000);
-      for (int row = 13; row <= 17; ++row) BlankLine(row);
-
-      if (number != secret) {
-        const bool tooSmall = number < secret;
-        if (tooSmall)
-          saa::Ton(800, 100);
-        else
-          saa::Ton(500, 50);
-        con::GotoXY(kColumn, 14);
-        con::TextColor(kWhite);
-        con::Write(kMissLead);
-        con::WriteInt(number);
-        con::TextColor(kYellow);
-        con::Write(kMiss);
-        if (tooSmall) {
-          TextAt(16, kTryBigger);
-        } else {
-          TextAt(16, kTrySmaller);
-          con::WriteLn();
-        }
-        continue;
-      }
-
-      right = true;
-      saa::Ton(440, 500);
-      saa::Ton(880, 500);
-      saa::Ton(440, 1000);
-      TextAt(14, kHurray);
-      WriteWhite(number);
-      con::Write(kIsRight);
-      TextAt(16, kCongratulations);
-      con::Write(kYouDidIt);
-      con::WriteInt(tries);
-      con::WriteLn(kTriesEnd);
-    }
-
+    if (!ChildGuessesRound()) return Leave();
     for (int row = 19; row <= 21; ++row) BlankLine(row);
     TextAt(20, kAgainChild);
-
-    if (ReadKeyCode() != kSpace) return Leave();
+    if (con::ReadKeyCode() != kSpace) return Leave();
   }
 }
 

@@ -185,6 +185,32 @@ void CursorShape(uint8_t start_line, uint8_t end_line) {
 bool KeyPressed() { return pc::KeyPressed(); }
 char ReadKey() { return static_cast<char>(pc::ReadKey()); }
 
+uint16_t ReadKeyCode() {
+  const uint8_t c = pc::ReadKey();
+  if (c != 0) return c;
+  return static_cast<uint16_t>(256 + pc::ReadKey());
+}
+
+bool WaitForKey() { return pc::WaitForKey(); }
+
+bool WaitForKey(uint32_t max_ms) {
+  return pc::WaitForKey(pc::NowMicroseconds() + int64_t{max_ms} * 1000);
+}
+
+DigitField ReadDigitField(size_t max_kept, bool esc_cancels) {
+  DigitField field;
+  for (uint16_t key = ReadKeyCode(); key != kKeyEnter; key = ReadKeyCode()) {
+    if (esc_cancels && key == kKeyEsc) {
+      field.cancelled = true;
+      return field;
+    }
+    if (key < '0' || key > '9') continue;
+    Write(static_cast<char>(key));
+    if (field.digits.size() < max_kept) field.digits += static_cast<char>(key);
+  }
+  return field;
+}
+
 // ------------------------------------------------------------------ clock and speaker
 
 Date GetDate() {
@@ -199,6 +225,10 @@ TimeOfDay GetTime() {
 
 void Sound(uint32_t freq_hz) { pc::Sound(freq_hz); }
 void NoSound() { pc::NoSound(); }
+uint32_t MsToNextSecond() {
+  return static_cast<uint32_t>((1'000'000 - pc::Now().microsecond + 999) / 1000);
+}
+
 void Delay(uint32_t delay_ms) { pc::Delay(delay_ms); }
 
 // ------------------------------------------------------------------ random numbers

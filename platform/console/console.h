@@ -3,7 +3,9 @@
 // page at the hardware cursor, inside a text window that clips, wraps and scrolls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace con {
@@ -81,10 +83,31 @@ void CursorShape(uint8_t start_line, uint8_t end_line);
 bool KeyPressed();  // never blocks
 char ReadKey();     // blocks, no echo; an extended key gives 0, the next read its scan code
 
+// A whole key as one code (blocks, no echo): its character 1..255, or 256 + the scan code of an
+// extended key, both halves read.
+uint16_t ReadKeyCode();
+constexpr uint16_t kKeyEnter = 13;
+constexpr uint16_t kKeyEsc = 27;
+// Sleeps until a key is waiting, which stays unread; with a limit, for at most that many
+// milliseconds. True when a key is waiting.
+bool WaitForKey();
+bool WaitForKey(uint32_t max_ms);
+
+// A field of digits typed up to Enter: each digit is echoed at the cursor and kept while fewer
+// than max_kept are kept; every other key is ignored and not shown. With esc_cancels, Esc ends
+// the field as cancelled.
+struct DigitField {
+  std::string digits;  // the kept digits, possibly none
+  bool cancelled = false;
+};
+DigitField ReadDigitField(size_t max_kept, bool esc_cancels = false);
+
 // ------------------------------------------------------------------ clock and speaker
 
 Date GetDate();
 TimeOfDay GetTime();
+// Milliseconds from now to the next whole second of the time of day, rounded up (1 to 1000).
+uint32_t MsToNextSecond();
 void Sound(uint32_t freq_hz);  // 18 Hz or less stays silent
 void NoSound();
 void Delay(uint32_t delay_ms);

@@ -197,6 +197,11 @@ const std::vector<OptionRow>& OptionTable() {
   return table;
 }
 
+// The printer options belong to the programs that print; the others are everybody's.
+bool Offered(const OptionRow& row, const ProgramInfo& info) {
+  return info.uses_printer || row.name.rfind("--printer", 0) != 0;
+}
+
 bool IsOptionWord(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 // Front-end options anywhere on the command line; the program's own options go to it in their
@@ -225,8 +230,9 @@ LaunchOptions ParseOptions(int argc, char** argv, const ProgramInfo& info) {
     const bool next_is_value = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
 
     const auto& table = OptionTable();
-    const auto row = std::find_if(table.begin(), table.end(),
-                                  [&](const OptionRow& r) { return r.name == name; });
+    const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) {
+      return r.name == name && Offered(r, info);
+    });
     if (row != table.end()) {
       if (row->value.empty() && value) throw UsageError{"option " + name + " takes no value"};
       if (!row->value.empty() && !value) {
@@ -282,7 +288,7 @@ void PrintHelp(const ProgramInfo& info) {
   for (const auto& [group, heading] : groups) {
     std::cout << heading << "\n";
     for (const OptionRow& row : OptionTable())
-      if (row.group == group) PrintOption(row.name, row.value, row.help);
+      if (row.group == group && Offered(row, info)) PrintOption(row.name, row.value, row.help);
   }
   PrintOption("--", "", "the arguments after it go to the program unchanged");
 }

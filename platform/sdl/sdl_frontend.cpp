@@ -44,7 +44,7 @@ constexpr int kSpinCalls = 2'000;                 // ... beyond this many, each 
 constexpr int64_t kCursorBlinkUs = 133'333;       // hardware cursor: 8 frames on, 8 off at 60 Hz
 constexpr int64_t kCharBlinkUs = 266'667;         // blinking characters: twice as slow
 constexpr int64_t kPointerShowDelayUs = 300'000;  // desktop pointer back after the driver's is gone
-constexpr int64_t kAudioPauseAfterUs = 1'000'000;  // stop the sound card after silence
+constexpr int64_t kAudioPauseAfterUs = 1'000'000;  // close the sound card after silence
 constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to look at an input change
 constexpr int64_t kAnimationFrameUs = 33'333;  // a picture that changes on its own: 30 a second
 constexpr int kMouseCursorRows = 32;  // the graphics mouse cursor lies within this many rows of it
@@ -211,7 +211,8 @@ class SdlFrontEnd final : public FrontEnd {
   int64_t hold_since_us_ = 0;
 
   bool video_ = false;
-  bool audio_tried_ = false;
+  bool audio_subsystem_ = false;
+  bool audio_failed_ = false;  // no sound card: not tried again
   SDL_AudioDeviceID audio_ = 0;
   bool audio_paused_ = true;
   int64_t last_sound_us_ = 0;
@@ -305,10 +306,13 @@ void SdlFrontEnd::OpenWindow() {
 }
 
 void SdlFrontEnd::OpenAudio() {
-  if (audio_tried_) return;
-  audio_tried_ = true;
+  if (audio_ || audio_failed_) return;
   WithoutStderr([this] {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!audio_subsystem_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      audio_failed_ = true;
+      return;
+    }
+    audio_subsystem_ = true;
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
@@ -319,7 +323,11 @@ void SdlFrontEnd::OpenAudio() {
     SDL_AudioSpec got{};
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (audio_ == 0) return;
+    if (audio_ == 0) {
+      audio_failed_ = true;
+      return;
+    }
+    audio_paused_ = true;
     // Changes are played two blocks late, so a whole block always knows its changes.
     ToneInit(tone_, got.freq, int64_t{2} * got.samples * 1'000'000 / got.freq + 5'000);
   });
@@ -536,6 +544,13 @@ void SdlFrontEnd::Idle() {
 void SdlFrontEnd::WaitForInput(int64_t deadline_us) {
   if (!window_) OpenWindow();
   ++idle_calls_;  // the program has looked at its input: a hold ends here, as in Idle
+  const bool was_in_idle = in_idle_;
+  in_idle_ = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{in_idle_, was_in_idle};
   const int64_t now = SteadyUs();
   int64_t until = INT64_MAX;
   if (deadline_us != kNoDeadline) {
@@ -561,7 +576,7 @@ void SdlFrontEnd::Sleep(uint32_t delay_ms) {
 
 void SdlFrontEnd::SpeakerChanged(uint32_t freq_hz) {
   speaker_hz_ = freq_hz;
-  if (options_.mute) return;
+  if (options_.mute || (freq_hz == 0 && !audio_)) return;  // closed is silent already
   OpenAudio();
   if (!audio_) return;
   const int64_t now = SteadyUs();
@@ -585,7 +600,10 @@ void SdlFrontEnd::MaybePauseAudio(int64_t now) {
     last_sound_us_ = now;
     return;
   }
-  SDL_PauseAudioDevice(audio_, 1);
+  // A closed device costs nothing, where a paused one keeps its thread feeding silence; it opens
+  // again with the next tone, which fades in.
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
   audio_paused_ = true;
 }
 
@@ -644,6 +662,11 @@ int64_t SdlFrontEnd::NextWake() const {
     wake = std::min(wake, driver_cursor_gone_us_ + kPointerShowDelayUs);
   if (!audio_paused_ && speaker_hz_ == 0)
     wake = std::min(wake, last_sound_us_ + kAudioPauseAfterUs);
+  if (keys_.alt_candidate) {  // a right-Alt combination settles without another event
+    const int64_t left_ms = int64_t{keys_.alt_candidate->time_ms} + kAltTextWaitMs -
+                            static_cast<int64_t>(SDL_GetTicks());
+    wake = std::min(wake, SteadyUs() + std::max<int64_t>(left_ms, 0) * 1000);
+  }
   return wake;
 }
 

@@ -48,13 +48,6 @@ constexpr int16_t kMinInterval = 3;
 constexpr int16_t kMaxInterval = 100;
 constexpr size_t kMaxDigits = 5;
 
-// A key as one code: the character, or 256 + the scan code of an extended key.
-uint16_t ReadKeyCode() {
-  const auto c = static_cast<uint8_t>(con::ReadKey());
-  if (c != 0) return c;
-  return static_cast<uint16_t>(256 + static_cast<uint8_t>(con::ReadKey()));
-}
-
 void ClearForm() {
   con::TextBackground(kDesk);
   con::ClrScr();
@@ -72,16 +65,9 @@ std::string Blanks(int width) { return std::string(static_cast<size_t>(width), '
 // The digits typed up to Enter; a sixth or later digit is shown but not kept. No value without
 // a digit.
 std::optional<int32_t> ReadNumber() {
-  std::string digits;
-  std::optional<int32_t> value;
-  for (;;) {
-    const uint16_t key = ReadKeyCode();
-    if (key == saa::taste::kEnter) return value;
-    if (key < '0' || key > '9') continue;
-    con::Write(static_cast<char>(key));
-    if (digits.size() < kMaxDigits) digits += static_cast<char>(key);
-    value = std::stoi(digits);
-  }
+  const con::DigitField field = con::ReadDigitField(kMaxDigits);
+  if (field.digits.empty()) return std::nullopt;
+  return std::stoi(field.digits);
 }
 
 }  // namespace
@@ -101,7 +87,7 @@ void AskSoundSetting() {
 
   uint16_t key = 0;
   do {
-    key = ReadKeyCode();
+    key = con::ReadKeyCode();
   } while (key != 'a' && key != 'A' && key != 'e' && key != 'E');
   con::Write(static_cast<char>(key));
   shell::Settings().soundOn = key == 'e' || key == 'E';
@@ -154,8 +140,7 @@ void AskPauseInterval() {
   LineAt(kPauseColumn, 12, blank);
   LineAt(kPauseColumn, 14, kAgreedPressKey);
 
-  while (!con::KeyPressed()) {
-  }
+  con::WaitForKey();  // the key stays for the main screen
   PlayChirp();
   RedrawMainScreen();
 }

@@ -1,7 +1,10 @@
 #include "rewards/kaleidoscope/kaleidoscope.h"
 
+#include <algorithm>
+
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
+#include "platform/machine/machine.h"
 #include "rewards/praise/praise.h"
 #include "tasks/random.h"
 
@@ -72,12 +75,18 @@ void DrawPattern() {
 
 void Rest() {
   PlayChirp();
-  uint16_t counter = kRestPolls;
-  do {
-    con::Delay(kRestPollMs);
-    --counter;
-  } while (!con::KeyPressed() && counter >= 2);
-  counter = kRestChirpPasses;
+  // Passes of kRestPollMs until a key is waiting, at most kRestPolls - 1 of them: one sleep to
+  // the key (or the last pass), then on to the end of the pass in which it came.
+  con::Delay(kRestPollMs);
+  if (!con::KeyPressed()) {
+    const uint32_t left_ms = (kRestPolls - 2u) * kRestPollMs;
+    const int64_t from_us = pc::NowMicroseconds();
+    con::WaitForKey(left_ms);
+    const auto ms =
+        std::min(static_cast<uint32_t>((pc::NowMicroseconds() - from_us) / 1000), left_ms);
+    con::Delay((ms + kRestPollMs - 1) / kRestPollMs * kRestPollMs - ms);
+  }
+  uint16_t counter = kRestChirpPasses;
   do {
     PlayChirp();
     con::Delay(kRestChirpGapMs);
@@ -85,7 +94,7 @@ void Rest() {
     con::Delay(kRestPassEndMs);
     --counter;
   } while (!con::KeyPressed() && counter >= 2);
-  if (counter >= 2) con::ReadKey();
+  if (counter >= 2) con::ReadKeyCode();  // an extended key is taken whole
   bgi::SetBkColor(kAfterPauseBkColour);
 }
 

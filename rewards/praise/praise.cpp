@@ -39,7 +39,6 @@ constexpr std::string_view kLeavingKeys = "0123456789\xE1qwertzuiop\x81+\r\x1B "
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCursorUp = 72;
 constexpr uint8_t kCursorDown = 80;
-constexpr uint8_t kReleaseAbove = 0x80;  // port 60h: make code + 0x80 when a key is let go
 
 const NoteKey* FindNote(uint8_t ch) {
   const auto it = std::find_if(kNoteKeys.begin(), kNoteKeys.end(),
@@ -91,9 +90,8 @@ uint8_t WaitForNextTask() {
       if (last == kCursorUp && factor < kOctaveMax) factor = static_cast<int16_t>(factor * 2);
     } else if (const NoteKey* note = FindNote(last)) {
       con::Sound(static_cast<uint32_t>(std::lround(factor * note->base_hz)));
-      // No delay: the tone stops as soon as the key is let go.
-      while (pc::ReadScanPort() <= kReleaseAbove) {
-      }
+      // The tone stops as soon as the key is let go.
+      pc::WaitForKeyRelease();
     }
     if (last == kEsc) return last;
   }

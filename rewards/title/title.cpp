@@ -115,8 +115,11 @@ void Glitter(Point p) {
 }
 
 // A waiting key or a mouse movement ends the sequence; the poll takes the key. A key that
-// arrives between the test and the poll ends it too, rather than being swallowed.
+// arrives between the test and the poll ends it too, rather than being swallowed. Once the
+// sequence has ended nothing more is taken: what is typed after that key is the main menu's.
 void PollInput(TitleState& s, saa::Event& ev) {
+  ev.kind = saa::EventKind::EVENT_NULL;
+  if (!s.running) return;
   if (con::KeyPressed()) s.running = false;
   saa::EventHolen(ev);
   if (ev.kind == saa::EventKind::EVENT_MOUSE_MOVE || ev.kind == saa::EventKind::EVENT_TASTE)
@@ -221,6 +224,10 @@ void RunClock(TitleState& s) {
     c.minute = HandEnd(c, now.minute * pi / 30, c.length);
     c.second = HandEnd(c, now.second * pi / 30, c.length);
     PollInput(s, ev);
+    // After a pass that erased hands the next one draws them at once; otherwise nothing moves
+    // before the next second: sleep until then or until input comes.
+    if (s.running && ev.kind == saa::EventKind::EVENT_NULL && !minute_changed && !second_changed)
+      saa::EventWarten(con::MsToNextSecond());
   } while (ev.kind != saa::EventKind::EVENT_MOUSE_MOVE && s.running);
 }
 

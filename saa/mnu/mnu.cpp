@@ -423,7 +423,9 @@ bool LeisteGueltig(int bar) {
 // mode without Alt is upper-cased in the event.
 MKB* i_MnuIsMenuHK(Event& ev) {
   const MenuLeiste& l = Aktiv();
-  if (BitsGesetzt(ev.shiftState, pc::shift::kAlt)) {
+  // An Alt code (above 255) names its combination even when Alt was let go before the key was
+  // read: typed ahead, it is still an Alt combination.
+  if (BitsGesetzt(ev.shiftState, pc::shift::kAlt) || ev.key > 255) {
     return Ring(l, kMnuDatei2, "i_MnuIsMenuHK", [&](MKB& m) {
       const uint16_t code = m.hotkey < 256 ? AltCode(static_cast<uint8_t>(m.hotkey)) : 0;
       return code != 0 && code == ev.key;

@@ -56,6 +56,10 @@ TEST(CommandLine, EveryProgramReadsItsOptionsAlike) {
       {ZEIGBILD_SOFORT, "--adapter", 2, "",
        "zeigbild-sofort: option --adapter needs a value (see --help)"},
       {ZEIGBILD_SOFORT, "--version", 0, "zeigbild-sofort ", ""},
+      // A picture viewer prints nothing: no printer options.
+      {ZEIGBILD, "--printer x.txt none.tif", 2, "", "zeigbild: unknown option --printer (see"},
+      {ZEIGBILD_SOFORT, "--printer-cp437 none.tif", 2, "",
+       "zeigbild-sofort: unknown option --printer-cp437 (see"},
   };
   const TestFolder folder("command_line");
   testsupport::WriteAll(folder / "-x.tif",
@@ -72,6 +76,29 @@ TEST(CommandLine, EveryProgramReadsItsOptionsAlike) {
       EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+  }
+}
+
+TEST(CommandLine, HelpListsThePrinterOptionsOnlyForZiffel) {
+  for (const char* program : {ZIFFEL, ZEIGBILD, ZEIGBILD_SOFORT}) {
+    SCOPED_TRACE(program);
+    const CommandResult r = RunIn(".", kNoDisplay + ShellQuoted(program) + " --help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("--no-mouse"), std::string::npos);
+    EXPECT_EQ(r.out.find("--printer") != std::string::npos, std::string(program) == ZIFFEL);
+  }
+}
+
+// Each page reads from the checkout as installed: no request that needs the installed tree.
+TEST(CommandLine, ManPagesReadFromTheCheckout) {
+  if (RunIn(".", "command -v man").code != 0) GTEST_SKIP() << "man is not installed";
+  for (const char* page : {"ziffel.6", "zeigbild.1", "zeigbild-sofort.1"}) {
+    SCOPED_TRACE(page);
+    const CommandResult r =
+        RunIn(".", "MANWIDTH=80 man -l " + ShellQuoted(std::string(SOURCE_DIR) + "/man/" + page));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("NAME"), std::string::npos);
   }
 }
 

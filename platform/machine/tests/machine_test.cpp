@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -62,6 +63,81 @@ TEST_F(MachineTest, MouseReportsTextCellsAsEightUnitSteps) {
   pc::MouseRead(buttons, x, y);
   EXPECT_EQ(x, 637);
   EXPECT_EQ(y, 479);
+}
+
+// The pointer stays at its place on the screen when the mode changes (text mode counts 640 x 200
+// units, graphics mode its pixels).
+TEST_F(MachineTest, AModeChangeKeepsThePointerWhereItIs) {
+  pc::MouseMoveTo(8 * 9, 8 * 4);  // cell 10, 5
+  pc::BiosSetVideoMode(pc::mode::kVga640x480);
+  EXPECT_EQ(pc::GetMouse().x, 72);
+  EXPECT_EQ(pc::GetMouse().y, 76);  // 32 * 480 / 200
+  pc::BiosSetVideoMode(pc::mode::kText80Colour);
+  EXPECT_EQ(pc::GetMouse().x, 72);
+  EXPECT_EQ(pc::GetMouse().y, 24);  // 76 * 200 / 480 = 31, on its cell's corner
+}
+
+// A front end whose input comes at set times of a virtual clock; waits sleep to the next one.
+class TimedInput : public pc::FrontEnd {
+ public:
+  struct At {
+    int64_t us;
+    std::function<void()> input;
+  };
+  explicit TimedInput(std::vector<At> inputs) : inputs_(std::move(inputs)) {}
+  int64_t NowMicroseconds() override { return now_us; }
+  void Pump() override { Deliver(); }
+  void Idle() override { ++idles; }
+  void Sleep(uint32_t delay_ms) override { now_us += int64_t{delay_ms} * 1000; }
+  void SpeakerChanged(uint32_t) override {}
+  void WaitForInput(int64_t deadline_us) override {
+    ++waits;
+    int64_t to = deadline_us;
+    if (next_ < inputs_.size()) to = std::min(to, inputs_[next_].us);
+    now_us = std::max(now_us, to);
+    Deliver();
+  }
+  int64_t now_us = 0;
+  int idles = 0, waits = 0;
+
+ private:
+  void Deliver() {
+    for (; next_ < inputs_.size() && inputs_[next_].us <= now_us; ++next_) inputs_[next_].input();
+  }
+  std::vector<At> inputs_;
+  size_t next_ = 0;
+};
+
+TEST_F(MachineTest, WaitsSleepUntilTheirInputOrDeadline) {
+  using Wait = std::function<bool(int64_t deadline)>;
+  const struct {
+    const char* what;
+    Wait wait;
+    std::function<void()> input;
+  } cases[] = {
+      {"key", [](int64_t d) { return pc::WaitForKey(d); },
+       [] {
+         pc::PushKey({'a', 0x1E});
+       }},
+      {"release", [](int64_t d) { return pc::WaitForKeyRelease(d); },
+       [] { pc::SetScanPort(0x1E | 0x80); }},
+      {"mouse", [](int64_t d) { return pc::WaitForMouseChange(0, 320, 96, d); },
+       [] { pc::MouseMoveTo(328, 96); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int64_t deadline : {pc::kNoDeadline, int64_t{400'000}}) {
+      TimedInput fe({{100'000, [] { pc::SetScanPort(0x1E); }}, {500'000, c.input}});
+      pc::InitMachine({}, &fe);
+      pc::MouseMoveTo(320, 96);
+      const bool came = c.wait(deadline);
+      EXPECT_EQ(came, deadline == pc::kNoDeadline);
+      EXPECT_EQ(fe.now_us, came ? 500'000 : 400'000);  // asleep in between, not polling
+      EXPECT_EQ(fe.idles, 0);
+      EXPECT_LE(fe.waits, 3);
+      pc::InitMachine({});
+    }
+  }
 }
 
 TEST_F(MachineTest, MonochromeCardsStartInModeSeven) {

@@ -372,7 +372,7 @@ SDL_AudioStatus SoundCard() {
   return SDL_AUDIO_STOPPED;
 }
 
-TEST_F(SdlSmoke, SoundCardPlaysWhileTheSpeakerSoundsAndPausesAfterASecondOfSilence) {
+TEST_F(SdlSmoke, SoundCardPlaysWhileTheSpeakerSoundsAndClosesAfterASecondOfSilence) {
   Start(1);
   BiosSetVideoMode(mode::kText80Colour);
   EXPECT_EQ(SoundCard(), SDL_AUDIO_PAUSED);  // opened with the window, silent
@@ -385,10 +385,12 @@ TEST_F(SdlSmoke, SoundCardPlaysWhileTheSpeakerSoundsAndPausesAfterASecondOfSilen
   Delay(500);
   EXPECT_EQ(SoundCard(), SDL_AUDIO_PLAYING);  // a short silence keeps the card running
   Delay(800);
-  EXPECT_EQ(SoundCard(), SDL_AUDIO_PAUSED);
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_STOPPED);  // closed: no sound thread while silent
+  NoSound();
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_STOPPED);  // silence does not open it
   Sound(440);
   Delay(10);
-  EXPECT_EQ(SoundCard(), SDL_AUDIO_PLAYING);
+  EXPECT_EQ(SoundCard(), SDL_AUDIO_PLAYING);  // the next tone opens it again
   NoSound();
 
   // Muted, the sound card is not even opened.

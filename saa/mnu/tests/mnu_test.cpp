@@ -124,16 +124,28 @@ TEST(MnuLeiste, RingIsSortedAndTheRightMenuStandsFlushRight) {
   for (const auto* decl : {a, b, c, d}) MnuEinrichten(0, std::span(decl, 3));
   EXPECT_EQ(Reihenfolge(), (std::vector<uint16_t>{100, 300, 600, 32000}));
   ASSERT_TRUE(MnuAktivieren(0));
-  const MKB& info = Menu(32000);
-  EXPECT_EQ(info.titleLen, 15);
-  EXPECT_EQ(info.hotkey, 'I');
-  EXPECT_EQ(info.titleCol + info.titleLen - 1, 77);
+  EXPECT_EQ(Menu(32000).hotkey, 'I');
   EXPECT_EQ(Zeichen(77, 1), 0xB3);
-  EXPECT_EQ(info.boxW, 40);
-  EXPECT_EQ(info.boxX, 80 - 2 - info.boxW + 1);
-  // Default gap of 2 blanks.
-  EXPECT_EQ(Menu(100).titleCol, 3);
-  EXPECT_EQ(Menu(300).titleCol, 3 + 4 + 2);
+  // Titles from column 3 with the default gap of 2 blanks, each box two columns left of its
+  // title and as wide as its longest item and five; the right menu's title ends in
+  // column 77 and its box of 40 columns ends in column 78.
+  const struct {
+    uint16_t id;
+    int titleCol, titleLen, boxX, boxW;
+  } faelle[] = {
+      {100, 3, 4, 1, 8},
+      {300, 9, 4, 7, 8},
+      {600, 15, 4, 13, 8},
+      {32000, 63, 15, 39, 40},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.id);
+    const MKB& m = Menu(f.id);
+    EXPECT_EQ(m.titleCol, f.titleCol);
+    EXPECT_EQ(m.titleLen, f.titleLen);
+    EXPECT_EQ(m.boxX, f.boxX);
+    EXPECT_EQ(m.boxW, f.boxW);
+  }
 }
 
 TEST(MnuLeiste, ActivationSavesRowOneAndGivesItBack) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/machine.h"
@@ -68,26 +69,39 @@ std::optional<Product> ParseProduct(const std::string& text) {
   return Product{a, b, std::stoi(digits)};
 }
 
-// The lines a worksheet of these task texts must consist of.
-std::vector<std::string> ExpectedWorksheet(const std::string& topicLine,
-                                           const std::vector<std::string>& tasks) {
-  std::vector<std::string> lines = {"",
-                                    kMargin + "R E C H E N B L A T T",
-                                    "",
-                                    kMargin + topicLine,
-                                    kMargin + std::string(35, '='),
-                                    ""};
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    lines.push_back(kMargin + tasks[i]);
-    lines.push_back("");
-    if (i % 5 == 4 || i + 1 == tasks.size()) lines.push_back("");
-  }
-  lines.push_back("");
+// The head of a worksheet on the topic, line by line.
+std::vector<std::string> Head(const std::string& topicLine) {
+  return {"",
+          kMargin + "R E C H E N B L A T T",
+          "",
+          kMargin + topicLine,
+          kMargin + std::string(35, '='),
+          ""};
+}
+
+// The lines after the head: 'T' the next task (after the margin), '.' an empty line.
+std::vector<std::string> Body(std::string_view shape, const std::vector<std::string>& tasks) {
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  for (const char c : shape) lines.push_back(c == 'T' ? kMargin + tasks.at(next++) : "");
   return lines;
 }
 
+// Every task and every block of five followed by an empty line, one more at the end.
+constexpr std::string_view kShape25 = "T.T.T.T.T..T.T.T.T.T..T.T.T.T.T..T.T.T.T.T..T.T.T.T.T...";
+
 TEST(WriteWorksheet, LaysOutHeadAndBlocksOfFive) {
-  for (int count : {25, 7, 5, 1, 11}) {
+  const struct {
+    int count;
+    std::string_view shape;
+  } cases[] = {
+      {1, "T..."},
+      {5, "T.T.T.T.T..."},
+      {7, "T.T.T.T.T..T.T..."},
+      {11, "T.T.T.T.T..T.T.T.T.T..T..."},
+      {25, kShape25},
+  };
+  for (const auto& [count, shape] : cases) {
     SCOPED_TRACE(count);
     std::vector<std::string> texts;
     for (int i = 1; i <= count; ++i) texts.push_back("Aufgabe " + std::to_string(i) + " = ");
@@ -101,7 +115,9 @@ TEST(WriteWorksheet, LaysOutHeadAndBlocksOfFive) {
           return true;
         });
     EXPECT_TRUE(done);
-    EXPECT_EQ(lines, ExpectedWorksheet("Thema", texts));
+    std::vector<std::string> expected = Head("Thema");
+    for (std::string& line : Body(shape, texts)) expected.push_back(std::move(line));
+    EXPECT_EQ(lines, expected);
     EXPECT_EQ(checks, (count + 4) / 5 + 1);  // after each block and at the end
   }
   // The printed worksheet: 25 tasks on 62 lines.
@@ -180,7 +196,9 @@ TEST(WorksheetCommand, WritesTheWorksheetOfTheTopicInUtf8) {
     const std::optional<Product> p = ParseProduct(line);
     EXPECT_TRUE(p && p->answer == -1) << line;
   }
-  EXPECT_EQ(lines, ExpectedWorksheet("Das kleine Einmaleins", texts));
+  std::vector<std::string> expected = Head("Das kleine Einmaleins");
+  for (std::string& line : Body(kShape25, texts)) expected.push_back(std::move(line));
+  EXPECT_EQ(lines, expected);
 
   const Result umlaut = RunCommand({"--worksheet", "21", "--count", "3"});
   EXPECT_EQ(SplitLines(umlaut.out)[3], kMargin +

@@ -220,6 +220,32 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
   EXPECT_EQ(chirps, 2 * 5 + 1 + 1);
 }
 
+// Keys typed after the key that ends the title, while its closing chirps still play, reach the
+// main menu: the screens are those of the same keys typed on the main screen.
+TEST_F(Ziffel, KeysTypedWhileTheTitleEndsReachTheMainMenu) {
+  const struct {
+    const char* name;
+    const char* keys;
+  } cases[] = {{"alt", "alt 2\n"}, {"cursor", "alt i\nkey Down\n"}, {"f10", "key F10 Right\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.name;
+    fs::create_directories(folder);
+    const std::string keys = std::string(c.keys) + "wait 3000\nshot s\n";
+    const HeadlessResult early =
+        testsupport::RunHeadless(folder, ZIFFEL_PROGRAM, "wait 2000\nkey Enter\nwait 1500\n" + keys,
+                                 "--no-mouse --clock '2026-03-02 08:15:00'");
+    ASSERT_TRUE(fs::exists(folder / "s.txt")) << early.err;
+    fs::rename(folder / "s.txt", folder / "early.txt");
+    fs::rename(folder / "s.attr", folder / "early.attr");
+    const HeadlessResult late = Run(keys, folder);
+    ASSERT_TRUE(fs::exists(folder / "s.txt")) << late.err;
+    EXPECT_TRUE(ReadAll(folder / "early.txt") == ReadAll(folder / "s.txt"));
+    EXPECT_TRUE(ReadAll(folder / "early.attr") == ReadAll(folder / "s.attr"));
+    EXPECT_FALSE(ReadAll(folder / "s.attr") == ReadAll(kScreens / "main.attr"));  // it opened
+  }
+}
+
 // The two clock items of "Extrawurst": each screen runs and gives back the main screen as it
 // was, without check marks.
 TEST_F(Ziffel, ClockScreensReturnToTheMainScreen) {

@@ -245,8 +245,14 @@ TEST_F(ClockScreensE2e, TicksOnceASecond) {
     EXPECT_LE(tones[i + 1].at_ms - tones[i].at_ms, 1);
     ticks.push_back(static_cast<int>(tones[i].at_ms));
   }
-  // The first pass at 0.1 s, then 09:05:06 ... 09:05:10 at 1 s ... 5 s.
-  EXPECT_EQ(ticks, (std::vector<int>{100, 1000, 2000, 3000, 4000, 5000}));
+  // The first pass at 0.1 s, then 09:05:06 ... 09:05:10 at 1 s ... 5 s: the clock sleeps to
+  // each new second and ticks as it has drawn the hands it shows (within 2 ms of drawing).
+  ASSERT_EQ(ticks.size(), 6u);
+  EXPECT_EQ(ticks[0], 100);
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    EXPECT_GE(ticks[i], 1000 * static_cast<int>(i)) << i;
+    EXPECT_LE(ticks[i], 1000 * static_cast<int>(i) + 2) << i;
+  }
 }
 
 // At 3:30 the hour hand stands halfway between the 3 and the 4, the minute hand on the 6.

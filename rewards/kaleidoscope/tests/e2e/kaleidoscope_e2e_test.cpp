@@ -83,13 +83,13 @@ TEST_F(Kaleidoscope, RunsOutWithoutAKey) {
 }
 
 // A key during the drawing stops it at the next step; one chirp and one pair follow, and the
-// key's first character is read and discarded.
+// key is read whole and discarded: nothing of an arrow key is left for the next task.
 TEST_F(Kaleidoscope, KeyEndsThePause) {
   struct Case {
     const char* key;
     const char* left;  // what remains for the next task
   };
-  for (const Case& c : {Case{"type a", ""}, Case{"key Down", "80"}, Case{"key Esc", ""}}) {
+  for (const Case& c : {Case{"type a", ""}, Case{"key Down", ""}, Case{"key Esc", ""}}) {
     SCOPED_TRACE(c.key);
     const Outcome o = Pause(std::string("wait 3000\n") + c.key + "\n");
     ASSERT_EQ(o.code, 0) << o.out;

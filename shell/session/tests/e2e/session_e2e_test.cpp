@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -100,7 +99,6 @@ struct Outcome {
   std::vector<std::string> printer;  // lines without CR LF
   std::vector<uint32_t> tones;       // frequencies switched on, in order
   std::vector<TaskSeen> tasks;
-  double wall_s = 0;
 };
 
 struct Shot {
@@ -140,10 +138,8 @@ class SessionE2eTest : public ::testing::Test {
                             std::string(kClock) +
                             "' --printer printer.txt --speaker-log speaker.txt " + options +
                             " -- " + args + " --tasks tasks.txt >out.txt 2>err.txt";
-    const auto start = std::chrono::steady_clock::now();
     const int status = std::system(cmd.c_str());
     Outcome r;
-    r.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = ReadAll(dir_ / "out.txt");
     r.printer = Split(ReadAll(dir_ / "printer.txt"), "\r\n");
@@ -451,7 +447,10 @@ TEST_F(SessionE2eTest, ScreensOfATaskAndItsTwoWrongAnswers) {
       SameBand(Load("second_wrong"), RenderBand(shell::kSecondWrongBand, shell::ShowSecondWrong)));
 }
 
-TEST_F(SessionE2eTest, ATwentyFiveTaskSessionRunsInWellUnderASecond) {
+// Program time, not the machine's speed: the session keeps pace with its script and ends within
+// 200 ms of program time after the last key (a longer wait ends the run with code 99). The
+// wall-clock figure is shell/session/bench/session_bench.
+TEST_F(SessionE2eTest, ATwentyFiveTaskSessionEndsWithItsScript) {
   std::vector<std::string> script = {"wait 2500"};
   for (int i = 1; i <= 25; ++i) {
     script = script + RightAndNext();
@@ -459,23 +458,11 @@ TEST_F(SessionE2eTest, ATwentyFiveTaskSessionRunsInWellUnderASecond) {
   }
   script.push_back("key Esc");
   const std::string args = "102";
-  const Outcome r = Start(Resolve(script, args), args);
+  const Outcome r = Start(Resolve(script, args), args, "--linger 200");
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "Aufgaben 25 Fehler 0 Pause 4\n");
-#if defined(__SANITIZE_ADDRESS__)
-  const double limit_s = 5.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  const double limit_s = 5.0;
-#else
-  const double limit_s = 1.0;
-#endif
-#else
-  const double limit_s = 1.0;
-#endif
-  EXPECT_LT(r.wall_s, limit_s);
-  std::printf("25 tasks: %.3f s wall\n", r.wall_s);
 }
+
 // The worksheet as it reaches the printer: head, five blocks of five tasks, every task line and
 // every block followed by an empty line, one more at the end.
 void ExpectWorksheet(const std::vector<std::string>& lines, size_t at, const std::string& topic,
