@@ -1,8 +1,8 @@
 // Menu bar: menus declared as constant tables, installed into one of ten bars (a ring per bar,
 // sorted by menu id), the bar line on row 1 with its hotkey letters, pull-down boxes with check
-// marks, highlights and the status row, the colour schemes, and MnuEventHolen, the event source
-// that runs the whole menu interaction (Alt, cursor keys, hotkeys, mouse, F1 help) inside one
-// call.
+// marks, highlights and the status row, the colour schemes (leiste.cpp); and MnuEventHolen, the
+// event source that runs the whole menu interaction (Alt, cursor keys, hotkeys, mouse, F1 help)
+// inside one call (ereignis.cpp).
 #pragma once
 
 #include <array>
@@ -104,7 +104,8 @@ struct MnuState {
   bool boxDurchTaste = false;  // swallow the next Alt release once
   CursorInfo cursor;           // text cursor saved during menu mode
 };
-MnuState& GetMnuState();
+// A read-only view of the module's record.
+const MnuState& GetMnuState();
 
 // Start-up: no active bar, every bar empty and without buffers, every bar in the current scheme,
 // marker 251, gap 2, F1 help off, interaction idle. Frees what an earlier run left.

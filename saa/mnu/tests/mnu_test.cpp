@@ -16,6 +16,7 @@
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
 #include "saa/mnu/menubaum.h"
+#include "saa/mnu/mnu_intern.h"
 #include "saa/start/start.h"
 
 namespace saa {
@@ -263,7 +264,7 @@ TEST(MnuLeiste, BoxesMustFitBelowTheBar) {
 
 TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
   const std::vector<MenuEintrag> liste = Liste(300, 2);
-  const auto kaputt = [] { GetMnuState().leisten[0].first->next->magic = 0; };
+  const auto kaputt = [] { GetMnuStateMutable().leisten[0].first->next->magic = 0; };
   struct Fall {
     const char* was;
     std::function<void()> f;
@@ -299,7 +300,7 @@ TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
        1001, "i_MnuInsList", "SaaMnu1.inc"},
       {"broken ring",
        [&] {
-         GetMnuState().leisten[0].first->prev = GetMnuState().leisten[0].first;
+         GetMnuStateMutable().leisten[0].first->prev = GetMnuStateMutable().leisten[0].first;
          static const auto neu = Liste(50, 1);
          MnuEinrichten(0, neu);
        },
@@ -614,7 +615,7 @@ TEST(MnuInteraktion, DisabledItemsAreDrawnGreyAndCannotBeChosen) {
     Lauf lauf(choose + f.script);
     MnuEinrichten(0, d);
     ASSERT_TRUE(MnuAktivieren(0));
-    GetMnuState().leisten[0].first->items[0].enabled = false;
+    GetMnuStateMutable().leisten[0].first->items[0].enabled = false;
     EXPECT_EQ(lauf.Befehle(), std::vector<uint16_t>{102});
     EXPECT_EQ(lauf.Pieptoene(), 2);
     EXPECT_EQ(Zeile(1, 3, 10), "\xB3  Aus   \xB3");
