@@ -7,7 +7,6 @@
 
 #include "platform/console/console.h"
 #include "platform/machine/colours.h"
-#include "rewards/mainscreen/mainscreen.h"
 #include "saa/event/event.h"
 #include "tasks/random.h"
 
@@ -103,10 +102,7 @@ void WriteWhite(int32_t number) {
   con::TextColor(kYellow);
 }
 
-void Leave() {
-  saa::CursorVerstecken();
-  rewards::ShowMainScreen();
-}
+void Leave() { saa::CursorVerstecken(); }
 
 // The program's guess g from the bounds lower..upper and the direction of the last answer.
 struct Guessing {
@@ -132,7 +128,6 @@ void NextGuess(Guessing& r) {
 }  // namespace
 
 void ProgramGuessesScreen() {
-  rewards::LeaveMainScreen();
   saa::CursorZeigen();
   for (;;) {
     Guessing r;
@@ -217,7 +212,6 @@ void ProgramGuessesScreen() {
 }
 
 void ChildGuessesScreen() {
-  rewards::LeaveMainScreen();
   saa::CursorZeigen();
   for (;;) {
     saa::Ton(880, 50);

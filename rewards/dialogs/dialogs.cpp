@@ -8,8 +8,8 @@
 #include "platform/console/console.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
+#include "rewards/state/state.h"
 #include "saa/event/event.h"
-#include "shell/state/state.h"
 
 namespace rewards {
 
@@ -104,7 +104,7 @@ void AskSoundSetting() {
     key = ReadKeyCode();
   } while (key != 'a' && key != 'A' && key != 'e' && key != 'E');
   con::Write(static_cast<char>(key));
-  shell::Settings().soundOn = key == 'e' || key == 'E';
+  rewards::Settings().soundOn = key == 'e' || key == 'E';
 
   RedrawMainScreen();
 }
@@ -123,7 +123,7 @@ void AskPauseInterval() {
     LineAt(kPauseColumn, 12, blank);
     con::GotoXY(kPauseColumn, 12);
     con::Write(kPauseSoFar);
-    con::WriteInt(shell::Settings().pauseInterval);
+    con::WriteInt(rewards::Settings().pauseInterval);
     con::WriteLn(kPauseTimes);
     LineAt(kPauseColumn, 13, blank);
     LineAt(kPauseColumn, 16, blank);
@@ -140,7 +140,7 @@ void AskPauseInterval() {
       break;
     }
   }
-  shell::Settings().pauseInterval = static_cast<int16_t>(value);
+  rewards::Settings().pauseInterval = static_cast<int16_t>(value);
   saa::CursorVerstecken();
 
   ClearForm();

@@ -3,11 +3,13 @@
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
+#include "rewards/state/state.h"
 #include "shell/session/session.h"
-#include "shell/state/state.h"
 #include "tasks/task.h"
 
 namespace shell {
+
+using rewards::SessionStats;
 
 std::string CounterText() {
   return tasks::NumberText(SessionStats().tasksDone) + std::string(kCounterTasks) +

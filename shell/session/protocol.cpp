@@ -4,12 +4,15 @@
 
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
+#include "rewards/state/state.h"
 #include "saa/fehler/fehler.h"
 #include "shell/printing/worksheet.h"
 #include "shell/session/session.h"
-#include "shell/state/state.h"
 
 namespace shell {
+
+using rewards::Settings;
+using rewards::SettingsRecord;
 
 namespace {
 

@@ -8,12 +8,17 @@
 #include "platform/console/console.h"
 #include "rewards/kaleidoscope/kaleidoscope.h"
 #include "rewards/praise/praise.h"
+#include "rewards/state/state.h"
 #include "rewards/title/title.h"
 #include "shell/session/bands.h"
 #include "shell/session/protocol.h"
-#include "shell/state/state.h"
 
 namespace shell {
+
+using rewards::LastKey;
+using rewards::SessionStats;
+using rewards::SessionStatsRecord;
+using rewards::Settings;
 
 namespace {
 
