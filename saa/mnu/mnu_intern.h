@@ -9,6 +9,7 @@
 
 #include "saa/fehler/fehler.h"
 #include "saa/mnu/mnu.h"
+#include "saa/scr/toolbox_intern.h"
 
 namespace saa {
 
@@ -22,7 +23,7 @@ inline constexpr uint16_t kLeisteUngueltig = 106;
 inline constexpr uint16_t kLeisteLeer = 107;
 
 inline bool Fehler(uint16_t code) {
-  Toolbox().SaaFehler = code;
+  ToolboxMutable().SaaFehler = code;
   return false;
 }
 

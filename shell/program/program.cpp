@@ -93,7 +93,7 @@ void StartUp() {
   saa::MausAn();
   rewards::RunTitleSequence();
 
-  tasks::g_tasks.pool.lastB = 0;
+  tasks::Tasks().pool.lastB = 0;
   rewards::ShowMainScreen();
 }
 

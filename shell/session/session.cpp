@@ -30,7 +30,7 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kScanF10 = 68;
 constexpr std::string_view kCursor = "_";
 
-tasks::Task& CurrentTask() { return tasks::g_tasks.task; }
+tasks::Task& CurrentTask() { return tasks::Tasks().task; }
 
 int16_t QuestionX() {
   return static_cast<int16_t>(bgi::GetMaxX() / 2 - g_session.questionWidth / 2 - FracX(0.05));

@@ -17,6 +17,7 @@
 #include "saa/fehler/fehler.h"
 #include "saa/mnu/menubaum.h"
 #include "saa/mnu/mnu_intern.h"
+#include "saa/scr/toolbox_intern.h"
 #include "saa/start/start.h"
 
 namespace saa {
@@ -189,7 +190,7 @@ TEST(MnuLeiste, ArgumentErrorsChangeNothing) {
       {"scheme -1", [] { return MnuFarben(-1); }, 104},
   };
   for (const Fall& f : faelle) {
-    Toolbox().SaaFehler = 0;
+    ToolboxMutable().SaaFehler = 0;
     EXPECT_FALSE(f.f()) << f.was;
     EXPECT_EQ(Toolbox().SaaFehler, f.fehler) << f.was;
   }

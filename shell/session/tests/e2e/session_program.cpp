@@ -44,7 +44,7 @@ void Main(const std::vector<std::string>& args) {
     } else if (a == "--tasks" && has_value) {
       tasks_file = args[++i];
     } else {
-      tasks::g_tasks.topicCode = static_cast<tasks::TopicCode>(std::stoi(a));
+      tasks::Tasks().topicCode = static_cast<tasks::TopicCode>(std::stoi(a));
     }
   }
   if (!tasks_file.empty()) {
