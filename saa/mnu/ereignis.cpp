@@ -283,7 +283,7 @@ MenuSchritt SchrittFuer(Event& ev, bool erstes) {
 void ZeigeHilfe(Event& ev) {
   const MnuState& s = GetMnuState();
   const MKB& m = *s.aktuell;
-  const uint8_t punkt = s.boxOffen && s.balkenAn ? Punkt(m, m.selRow).hotkeyZeichen : 0;
+  const uint8_t punkt = s.boxOffen && s.balkenAn ? Punkt(m, m.selRow).hotkeyChar : 0;
   SaaHilfe(MnuHilfeSchluessel(static_cast<uint8_t>(m.hotkey), punkt));
   ev.kind = K::EVENT_NULL;
 }

@@ -412,7 +412,7 @@ void MnuEinrichten(int bar, std::span<const MenuEintrag> decl) {
   m.decl = decl.first(static_cast<size_t>(m.entryCount) + 1);
 
   MKB* roh = neu.get();
-  l.bloecke.push_back(std::move(neu));
+  l.blocks.push_back(std::move(neu));
   i_MnuInsList(l, roh);
   if (m.entryCount == 0) return;
 
@@ -426,8 +426,8 @@ void MnuEinrichten(int bar, std::span<const MenuEintrag> decl) {
     p.command = decl[static_cast<size_t>(r)].id;
     const Anzeige a = Zerlege(Text(decl[static_cast<size_t>(r)]));
     if (a.hotPos >= 0) {
-      p.hotkeyZeichen = Grossbuchstabe(static_cast<uint8_t>(a.text[static_cast<size_t>(a.hotPos)]));
-      p.hotkey = HotkeyCode(p.hotkeyZeichen);
+      p.hotkeyChar = Grossbuchstabe(static_cast<uint8_t>(a.text[static_cast<size_t>(a.hotPos)]));
+      p.hotkey = HotkeyCode(p.hotkeyChar);
     }
   }
   const size_t zellen = static_cast<size_t>((m.boxW + 2) * (m.boxH + 1));
@@ -448,7 +448,7 @@ bool MnuEntfernen(int bar) {
   if (g_mnu.aktiv == bar) Deaktivieren();
   Ring(l, kMnuDatei1, "MnuEntfernen", [](MKB&) { return false; });
   l.first = nullptr;
-  l.bloecke.clear();
+  l.blocks.clear();
   l.barLine.reset();
   l.maxCells = 0;
   l.statusLine = false;

@@ -46,8 +46,8 @@ struct MenuEintrag {
 
 // State of one selectable item.
 struct PunktStatus {
-  uint16_t hotkey = 0;        // key code to compare with: the umlaut itself or an AltCode
-  uint8_t hotkeyZeichen = 0;  // upper-cased character after '#', 0 = none
+  uint16_t hotkey = 0;     // key code to compare with: the umlaut itself or an AltCode
+  uint8_t hotkeyChar = 0;  // upper-cased character after '#', 0 = none
   bool marker = false;
   bool enabled = true;
   uint16_t command = 0;
@@ -80,8 +80,8 @@ struct MenuLeiste {
   bool statusLine = false;  // whether the menu installed last has any help text
   std::unique_ptr<Zelle[]> barLine;
   std::unique_ptr<Zelle[]> boxBuffer, underBuffer;  // maxCells each, while the bar is active
-  size_t maxCells = 0;                        // largest (boxW + 2) x (boxH + 1) of the bar's menus
-  std::vector<std::unique_ptr<MKB>> bloecke;  // owns the ring's blocks
+  size_t maxCells = 0;                       // largest (boxW + 2) x (boxH + 1) of the bar's menus
+  std::vector<std::unique_ptr<MKB>> blocks;  // owns the ring's blocks
 };
 
 struct MnuState {

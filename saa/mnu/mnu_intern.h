@@ -70,7 +70,7 @@ MKB* Ring(const MenuLeiste& l, std::string_view datei, std::string_view routine,
   size_t n = 0;
   do {
     Pruefe(m, datei, routine);
-    if (++n > l.bloecke.size()) SaaFehlerAusloesen(datei, routine, kFehlerRing);
+    if (++n > l.blocks.size()) SaaFehlerAusloesen(datei, routine, kFehlerRing);
     if (f(*m)) return m;
     m = m->next;
   } while (m != l.first);

@@ -41,7 +41,7 @@ void Neustart(bool mono = false) {
 
 const MKB& Menu(uint16_t id, int bar = 0) {
   const MenuLeiste& l = GetMnuState().leisten[static_cast<size_t>(bar)];
-  for (const auto& m : l.bloecke)
+  for (const auto& m : l.blocks)
     if (m->id == id) return *m;
   throw std::runtime_error("no menu " + std::to_string(id));
 }

@@ -74,7 +74,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "dialog_programm",
+                                        {.name = "dialogs_program",
                                          .title = "Settings dialogs test program",
                                          .usage = "ton|pause [KEYS, / for Enter]"},
                                         Main);

@@ -74,7 +74,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "raten_programm",
+                                        {.name = "guessing_program",
                                          .title = "Guessing games test program",
                                          .usage = "errate|rate [DRAWS]"},
                                         Main);

@@ -44,7 +44,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "kaleidoscope_programm",
+                                        {.name = "kaleidoscope_program",
                                          .title = "Kaleidoscope pause test program",
                                          .usage = "[stumm]"},
                                         Main);

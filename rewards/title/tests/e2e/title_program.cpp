@@ -67,7 +67,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "title_programm",
+                                        {.name = "title_program",
                                          .title = "Title sequence test program",
                                          .usage = "titel [stumm] | kopf"},
                                         Main);

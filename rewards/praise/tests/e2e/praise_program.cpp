@@ -66,7 +66,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "praise_programm",
+                                        {.name = "praise_program",
                                          .title = "Praise test program",
                                          .usage = "chirp | lob | ermutigung | warte [stumm]"},
                                         Main);
