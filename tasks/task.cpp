@@ -7,7 +7,11 @@
 
 namespace tasks {
 
+namespace {
 TasksState g_tasks;
+}  // namespace
+
+TasksState& Tasks() { return g_tasks; }
 
 void InitTasks() { g_tasks = TasksState{}; }
 

@@ -61,12 +61,14 @@ struct TasksState {
   std::uint8_t builtVariant = 0;  // variant number of the last task built (1-based)
 };
 
-extern TasksState g_tasks;
+// The module's record: the shell chooses the topic and the session reads and marks the task
+// built here.
+TasksState& Tasks();
 
 // Program start: Task and TaskPool cleared, lastB 0, no topic chosen.
 void InitTasks();
 
-// Builds the next task of g_tasks.topicCode into g_tasks.task; does nothing for a code that is
+// Builds the next task of Tasks().topicCode into Tasks().task; does nothing for a code that is
 // not in the catalogue.
 void GenerateTask();
 

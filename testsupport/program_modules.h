@@ -1,11 +1,11 @@
 // The program modules of a screen test program, started as the program's start-up brings them
-// up (link saa_start, graphics, shell_state and tasks).
+// up (link saa_start, graphics, rewards_state and tasks).
 #pragma once
 
 #include "graphics/graphics.h"
 #include "platform/machine/machine.h"
 #include "saa/start/start.h"
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 #include "tasks/random.h"
 
 namespace testsupport {
@@ -16,7 +16,7 @@ inline void StartProgramModules() {
   saa::SaaStart();
   graphics::InitGraphics();
   graphics::ResetViewports();
-  shell::StateInit();
+  rewards::StateInit();
   tasks::InitRandom(pc::TimeOfDay_ns);
 }
 

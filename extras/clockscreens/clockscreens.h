@@ -11,9 +11,9 @@
 namespace extras {
 
 struct ClockScreensState {
-  // ShowTimeScreen: added to the time of day.
+  // RunShowTime: added to the time of day.
   uint16_t hour_offset = 0, minute_offset = 0;
-  // SetClockScreen: the last accepted input (none before the first) and the time of day when
+  // RunSetClock: the last accepted input (none before the first) and the time of day when
   // the running clock was last drawn in full.
   std::optional<uint16_t> set_hour, set_minute;
   int start_hour = 0, start_minute = 0;
@@ -38,12 +38,8 @@ void ClockExplanation();
 void ClockTimeInput();
 
 // The screens from the cleared text screen on: what runs between leaving the main screen and
-// building it again. Both end in text mode after Esc.
+// building it again (the command table does both). Both end in text mode after Esc.
 void RunShowTime();
 void RunSetClock();
-
-// The whole screens as the menu starts them: main screen down, the screen, main screen back.
-void ShowTimeScreen();
-void SetClockScreen();
 
 }  // namespace extras

@@ -7,7 +7,6 @@
 
 #include "platform/console/console.h"
 #include "platform/machine/colours.h"
-#include "rewards/mainscreen/mainscreen.h"
 #include "saa/event/event.h"
 #include "tasks/random.h"
 
@@ -96,10 +95,7 @@ void WriteWhite(int32_t number) {
   con::TextColor(kYellow);
 }
 
-void Leave() {
-  saa::CursorVerstecken();
-  rewards::ShowMainScreen();
-}
+void Leave() { saa::CursorVerstecken(); }
 
 // The program's guess g from the bounds lower..upper and the direction of the last answer.
 struct Guessing {
@@ -125,7 +121,6 @@ void NextGuess(Guessing& r) {
 }  // namespace
 
 void ProgramGuessesScreen() {
-  rewards::LeaveMainScreen();
   saa::CursorZeigen();
   for (;;) {
     Guessing r;
@@ -299,7 +294,6 @@ bool ChildGuessesRound() {
 }  // namespace
 
 void ChildGuessesScreen() {
-  rewards::LeaveMainScreen();
   saa::CursorZeigen();
   for (;;) {
     if (!ChildGuessesRound()) return Leave();

@@ -4,6 +4,8 @@
 
 namespace extras {
 
+// The two guessing games, each on the cleared text screen until Esc or a key other than Space
+// after a round; the command table takes the main screen down before and builds it after.
 void ProgramGuessesScreen();
 void ChildGuessesScreen();
 

@@ -146,256 +146,300 @@ std::optional<KeyDef> KeyByName(std::string_view name) {
   return KeyForCharacter(*b);
 }
 
+namespace {
+
+// One line of a script, cut into words; words after one starting with '#' are dropped except for
+// "type", which takes the rest of the line as it stands.
+struct ScriptLine {
+  std::string_view text;
+  std::vector<std::string_view> words;  // words[0] is the command
+  size_t Args() const { return words.size() - 1; }
+  std::string Command() const { return std::string(words[0]); }
+};
+
+// Keys held down by "down" steps so far, by name.
+using HeldKeys = std::set<std::string>;
+
+// A step's parser fills the step from the line, or returns what is wrong with it.
+using Failure = std::optional<std::string>;
+using StepParser = Failure (*)(const ScriptLine&, StepKind, HeldKeys&, ScriptStep&);
+
+Failure ParseType(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  const size_t at = static_cast<size_t>(l.words[0].data() - l.text.data()) + l.words[0].size();
+  if (at + 1 >= l.text.size()) return "type needs a text";
+  const std::string_view typed = l.text.substr(at + 1);
+  size_t pos = 0;
+  while (pos < typed.size()) {
+    const auto c = NextUtf8(typed, pos);
+    if (!c) return "type: the text is not valid UTF-8";
+    const auto b = UnicodeToCp437(*c);
+    if (!b || *b == 0) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(*c));
+      return std::string("type: character ") + buf + " is not in code page 437";
+    }
+    step.keys.push_back(KeyForCharacter(*b));
+  }
+  return std::nullopt;
+}
+
+Failure AddKey(std::string_view name, ScriptStep& step) {
+  auto k = KeyByName(name);
+  if (!k) return "unknown key '" + std::string(name) + "'";
+  step.keys.push_back(std::move(*k));
+  return std::nullopt;
+}
+
+Failure ParseKey(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  if (l.Args() == 0) return "key needs at least one key name";
+  for (size_t i = 1; i < l.words.size(); ++i)
+    if (Failure f = AddKey(l.words[i], step)) return f;
+  return std::nullopt;
+}
+
+Failure ParseAlt(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  if (l.Args() == 0) return std::nullopt;
+  if (l.Args() > 1) return "alt takes at most one key";
+  if (Failure f = AddKey(l.words[1], step)) return f;
+  if (!step.keys[0].alt) return "'" + std::string(l.words[1]) + "' has no Alt combination";
+  step.kind = StepKind::AltKey;
+  return std::nullopt;
+}
+
+Failure ParseDownUp(const ScriptLine& l, StepKind kind, HeldKeys& held, ScriptStep& step) {
+  if (l.Args() != 1) return l.Command() + " needs one key";
+  std::string name = "Alt";
+  if (EqualsIgnoreCase(l.words[1], "Alt")) {
+    step.alt_key = true;
+  } else {
+    if (Failure f = AddKey(l.words[1], step)) return f;
+    name = step.keys[0].name;
+  }
+  if (kind == StepKind::Down && !held.insert(name).second) return name + " is already held down";
+  if (kind == StepKind::Up && held.erase(name) == 0) return name + " is not held down";
+  return std::nullopt;
+}
+
+Failure ParseMs(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  if (l.Args() != 1) return l.Command() + " needs one number of milliseconds";
+  const auto n = Number(l.words[1]);
+  if (!n || *n < 0 || *n > kMaxMs)
+    return l.Command() + ": '" + std::string(l.words[1]) +
+           "' is not a number of milliseconds from 0 to 86400000";
+  step.ms = static_cast<uint32_t>(*n);
+  return std::nullopt;
+}
+
+Failure ParseXy(const ScriptLine& l, ScriptStep& step, int max_x, int max_y, int min,
+                std::string_view what) {
+  const auto x = l.Args() == 2 ? Number(l.words[1]) : std::nullopt;
+  const auto y = l.Args() == 2 ? Number(l.words[2]) : std::nullopt;
+  if (!x || !y || *x < min || *x > max_x || *y < min || *y > max_y)
+    return l.Command() + " needs " + std::string(what);
+  step.x = static_cast<int>(*x);
+  step.y = static_cast<int>(*y);
+  return std::nullopt;
+}
+
+Failure ParseMouse(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  return ParseXy(l, step, 90, 60, 1, "a column 1..90 and a row 1..60");
+}
+
+Failure ParseMousePx(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  return ParseXy(l, step, 719, 479, 0, "a pixel x 0..719 and y 0..479");
+}
+
+Failure ParseButton(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  if (l.Args() == 1 && l.words[1] == "left")
+    step.button = 1;
+  else if (l.Args() == 1 && l.words[1] == "right")
+    step.button = 2;
+  else
+    return l.Command() + " needs left or right";
+  return std::nullopt;
+}
+
+Failure ParseShot(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  if (l.Args() != 1) return "shot needs one name";
+  const std::string_view name = l.words[1];
+  if (name == "." || name == ".." || name.find('/') != std::string_view::npos)
+    return "shot: '" + std::string(name) + "' is not a file name";
+  step.name = std::string(name);
+  return std::nullopt;
+}
+
+struct StepRule {
+  std::string_view command;
+  StepKind kind;
+  StepParser parse;
+};
+
+constexpr StepRule kStepRules[] = {
+    {"type", StepKind::Type, ParseType},
+    {"key", StepKind::Key, ParseKey},
+    {"alt", StepKind::Alt, ParseAlt},
+    {"down", StepKind::Down, ParseDownUp},
+    {"up", StepKind::Up, ParseDownUp},
+    {"wait", StepKind::Wait, ParseMs},
+    {"gap", StepKind::Gap, ParseMs},
+    {"mouse", StepKind::Mouse, ParseMouse},
+    {"mousepx", StepKind::MousePx, ParseMousePx},
+    {"press", StepKind::Press, ParseButton},
+    {"release", StepKind::Release, ParseButton},
+    {"click", StepKind::Click, ParseButton},
+    {"shot", StepKind::Shot, ParseShot},
+};
+
+}  // namespace
+
 std::optional<ScriptError> ParseScript(std::string_view text, std::vector<ScriptStep>& steps) {
   steps.clear();
-  std::set<std::string> held;
+  HeldKeys held;
   int line_no = 0;
-  size_t start = 0;
-  while (start <= text.size()) {
+  for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
+    ScriptLine l{text.substr(start, end - start), {}};
     start = end + 1;
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    auto fail = [&](std::string message) { return ScriptError{line_no, std::move(message)}; };
-
-    std::vector<std::string_view> words = Words(line);
-    if (words.empty() || words[0][0] == '#') continue;
-    const std::string_view command = words[0];
+    if (!l.text.empty() && l.text.back() == '\r') l.text.remove_suffix(1);
+    l.words = Words(l.text);
+    if (l.words.empty() || l.words[0][0] == '#') continue;
+    const auto rule = std::find_if(std::begin(kStepRules), std::end(kStepRules),
+                                   [&](const StepRule& r) { return r.command == l.words[0]; });
+    if (rule == std::end(kStepRules))
+      return ScriptError{line_no, "unknown command '" + l.Command() + "'"};
+    if (rule->kind != StepKind::Type) {
+      const auto comment = std::find_if(l.words.begin() + 1, l.words.end(),
+                                        [](std::string_view w) { return w[0] == '#'; });
+      l.words.erase(comment, l.words.end());
+    }
     ScriptStep step;
     step.line = line_no;
-
-    if (command == "type") {
-      const size_t at = static_cast<size_t>(command.data() - line.data()) + command.size();
-      if (at + 1 >= line.size()) return fail("type needs a text");
-      const std::string_view typed = line.substr(at + 1);
-      size_t pos = 0;
-      while (pos < typed.size()) {
-        const auto c = NextUtf8(typed, pos);
-        if (!c) return fail("type: the text is not valid UTF-8");
-        const auto b = UnicodeToCp437(*c);
-        if (!b || *b == 0) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(*c));
-          return fail(std::string("type: character ") + buf + " is not in code page 437");
-        }
-        step.keys.push_back(KeyForCharacter(*b));
-      }
-      step.kind = StepKind::Type;
-      steps.push_back(std::move(step));
-      continue;
-    }
-
-    // Everything else: a word starting with '#' begins a comment.
-    for (size_t i = 1; i < words.size(); ++i)
-      if (words[i][0] == '#') {
-        words.resize(i);
-        break;
-      }
-    const size_t args = words.size() - 1;
-    auto key_arg = [&](std::string_view w) -> std::optional<KeyDef> { return KeyByName(w); };
-    auto ms_arg = [&](StepKind kind) -> std::optional<ScriptError> {
-      if (args != 1) return fail(std::string(command) + " needs one number of milliseconds");
-      const auto n = Number(words[1]);
-      if (!n || *n < 0 || *n > kMaxMs)
-        return fail(std::string(command) + ": '" + std::string(words[1]) +
-                    "' is not a number of milliseconds from 0 to 86400000");
-      step.kind = kind;
-      step.ms = static_cast<uint32_t>(*n);
-      return std::nullopt;
-    };
-    auto xy_arg = [&](StepKind kind, int min_x, int max_x, int min_y, int max_y,
-                      std::string_view what) -> std::optional<ScriptError> {
-      const auto x = args == 2 ? Number(words[1]) : std::nullopt;
-      const auto y = args == 2 ? Number(words[2]) : std::nullopt;
-      if (!x || !y || *x < min_x || *x > max_x || *y < min_y || *y > max_y)
-        return fail(std::string(command) + " needs " + std::string(what));
-      step.kind = kind;
-      step.x = static_cast<int>(*x);
-      step.y = static_cast<int>(*y);
-      return std::nullopt;
-    };
-    auto button_arg = [&](StepKind kind) -> std::optional<ScriptError> {
-      if (args == 1 && words[1] == "left") {
-        step.button = 1;
-      } else if (args == 1 && words[1] == "right") {
-        step.button = 2;
-      } else {
-        return fail(std::string(command) + " needs left or right");
-      }
-      step.kind = kind;
-      return std::nullopt;
-    };
-
-    std::optional<ScriptError> error;
-    if (command == "key") {
-      if (args == 0) return fail("key needs at least one key name");
-      for (size_t i = 1; i < words.size(); ++i) {
-        auto k = key_arg(words[i]);
-        if (!k) return fail("unknown key '" + std::string(words[i]) + "'");
-        step.keys.push_back(std::move(*k));
-      }
-      step.kind = StepKind::Key;
-    } else if (command == "alt") {
-      if (args == 0) {
-        step.kind = StepKind::Alt;
-      } else if (args == 1) {
-        auto k = key_arg(words[1]);
-        if (!k) return fail("unknown key '" + std::string(words[1]) + "'");
-        if (!k->alt) return fail("'" + std::string(words[1]) + "' has no Alt combination");
-        step.keys.push_back(std::move(*k));
-        step.kind = StepKind::AltKey;
-      } else {
-        return fail("alt takes at most one key");
-      }
-    } else if (command == "down" || command == "up") {
-      if (args != 1) return fail(std::string(command) + " needs one key");
-      std::string held_name;
-      if (EqualsIgnoreCase(words[1], "Alt")) {
-        step.alt_key = true;
-        held_name = "Alt";
-      } else {
-        auto k = key_arg(words[1]);
-        if (!k) return fail("unknown key '" + std::string(words[1]) + "'");
-        held_name = k->name;
-        step.keys.push_back(std::move(*k));
-      }
-      if (command == "down") {
-        if (!held.insert(held_name).second) return fail(held_name + " is already held down");
-        step.kind = StepKind::Down;
-      } else {
-        if (held.erase(held_name) == 0) return fail(held_name + " is not held down");
-        step.kind = StepKind::Up;
-      }
-    } else if (command == "wait") {
-      error = ms_arg(StepKind::Wait);
-    } else if (command == "gap") {
-      error = ms_arg(StepKind::Gap);
-    } else if (command == "mouse") {
-      error = xy_arg(StepKind::Mouse, 1, 90, 1, 60, "a column 1..90 and a row 1..60");
-    } else if (command == "mousepx") {
-      error = xy_arg(StepKind::MousePx, 0, 719, 0, 479, "a pixel x 0..719 and y 0..479");
-    } else if (command == "press") {
-      error = button_arg(StepKind::Press);
-    } else if (command == "release") {
-      error = button_arg(StepKind::Release);
-    } else if (command == "click") {
-      error = button_arg(StepKind::Click);
-    } else if (command == "shot") {
-      if (args != 1) return fail("shot needs one name");
-      const std::string_view name = words[1];
-      if (name == "." || name == ".." || name.find('/') != std::string_view::npos)
-        return fail("shot: '" + std::string(name) + "' is not a file name");
-      step.kind = StepKind::Shot;
-      step.name = std::string(name);
-    } else {
-      return fail("unknown command '" + std::string(command) + "'");
-    }
-    if (error) return error;
+    step.kind = rule->kind;
+    if (Failure f = rule->parse(l, rule->kind, held, step)) return ScriptError{line_no, *f};
     steps.push_back(std::move(step));
   }
   return std::nullopt;
 }
 
-Timeline ScheduleScript(const std::vector<ScriptStep>& steps) {
-  Timeline timeline;
-  int64_t gap_us = int64_t{kDefaultGapMs} * 1000;
-  int64_t step_us = 0;  // time of the last input step
-  int64_t last_us = 0;  // time of the last input so far
-  auto add = [&](int64_t at, InputKind kind, TimedInput input = {}) {
+namespace {
+
+TimedInput KeyInput(const KeyDef& k) {
+  TimedInput in;
+  in.key = k;
+  return in;
+}
+
+TimedInput ButtonInput(uint8_t button) {
+  TimedInput in;
+  in.button = button;
+  return in;
+}
+
+// Puts the inputs of one step after the other on the timeline.
+class Scheduler {
+ public:
+  void Step(const ScriptStep& s);
+  Timeline Finish();
+
+ private:
+  void Add(int64_t at, InputKind kind, TimedInput input = {}) {
     input.at_us = at;
     input.kind = kind;
-    last_us = std::max(last_us, at);
-    timeline.inputs.push_back(std::move(input));
-  };
-  auto next_step = [&] {
-    step_us = std::max(step_us + gap_us, last_us);
-    return step_us;
-  };
-  auto key_input = [](const KeyDef& k) {
-    TimedInput in;
-    in.key = k;
-    return in;
-  };
-  auto button_input = [](uint8_t button) {
-    TimedInput in;
-    in.button = button;
-    return in;
-  };
-  for (const ScriptStep& s : steps) {
-    switch (s.kind) {
-      case StepKind::Type:
-      case StepKind::Key:
-        for (const KeyDef& k : s.keys) {
-          const int64_t t = next_step();
-          add(t, InputKind::KeyPress, key_input(k));
-          add(t + gap_us / 2, InputKind::KeyRelease, key_input(k));
-        }
-        break;
-      case StepKind::Alt: {
-        const int64_t t = next_step();
-        add(t, InputKind::AltPress);
-        add(t + gap_us / 2, InputKind::AltRelease);
-        break;
-      }
-      case StepKind::AltKey: {
-        const int64_t t = next_step();
-        add(t, InputKind::AltPress);
-        add(t + gap_us / 4, InputKind::KeyPress, key_input(s.keys[0]));
-        add(t + gap_us / 2, InputKind::KeyRelease, key_input(s.keys[0]));
-        add(t + gap_us * 3 / 4, InputKind::AltRelease);
-        break;
-      }
-      case StepKind::Down:
-      case StepKind::Up: {
-        const int64_t t = next_step();
-        const bool down = s.kind == StepKind::Down;
-        if (s.alt_key)
-          add(t, down ? InputKind::AltPress : InputKind::AltRelease);
-        else
-          add(t, down ? InputKind::KeyPress : InputKind::KeyRelease, key_input(s.keys[0]));
-        break;
-      }
-      case StepKind::Wait:
-        step_us += int64_t{s.ms} * 1000;
-        break;
-      case StepKind::Gap:
-        gap_us = int64_t{s.ms} * 1000;
-        break;
-      case StepKind::Mouse:
-      case StepKind::MousePx: {
-        TimedInput in;
-        in.x = s.x;
-        in.y = s.y;
-        add(next_step(), s.kind == StepKind::Mouse ? InputKind::MouseCell : InputKind::MousePixel,
-            std::move(in));
-        break;
-      }
-      case StepKind::Press:
-        add(next_step(), InputKind::ButtonPress, button_input(s.button));
-        break;
-      case StepKind::Release:
-        add(next_step(), InputKind::ButtonRelease, button_input(s.button));
-        break;
-      case StepKind::Click: {
-        const int64_t t = next_step();
-        add(t, InputKind::ButtonPress, button_input(s.button));
-        add(t + gap_us / 2, InputKind::ButtonRelease, button_input(s.button));
-        break;
-      }
-      case StepKind::Shot: {
-        TimedInput in;
-        in.name = s.name;
-        add(next_step(), InputKind::Shot, std::move(in));
-        break;
-      }
+    last_us_ = std::max(last_us_, at);
+    timeline_.inputs.push_back(std::move(input));
+  }
+  // The time of the next input step: one gap after the last, never before the last input.
+  int64_t Next() {
+    step_us_ = std::max(step_us_ + gap_us_, last_us_);
+    return step_us_;
+  }
+  // A key pressed and released half a gap later, or a click.
+  void Tap(int64_t t, InputKind press, InputKind release, const TimedInput& in) {
+    Add(t, press, in);
+    Add(t + gap_us_ / 2, release, in);
+  }
+
+  Timeline timeline_;
+  int64_t gap_us_ = int64_t{kDefaultGapMs} * 1000;
+  int64_t step_us_ = 0;  // time of the last input step
+  int64_t last_us_ = 0;  // time of the last input so far
+};
+
+void Scheduler::Step(const ScriptStep& s) {
+  switch (s.kind) {
+    case StepKind::Type:
+    case StepKind::Key:
+      for (const KeyDef& k : s.keys)
+        Tap(Next(), InputKind::KeyPress, InputKind::KeyRelease, KeyInput(k));
+      break;
+    case StepKind::Alt:
+      Tap(Next(), InputKind::AltPress, InputKind::AltRelease, {});
+      break;
+    case StepKind::AltKey: {
+      const int64_t t = Next();
+      Add(t, InputKind::AltPress);
+      Add(t + gap_us_ / 4, InputKind::KeyPress, KeyInput(s.keys[0]));
+      Add(t + gap_us_ / 2, InputKind::KeyRelease, KeyInput(s.keys[0]));
+      Add(t + gap_us_ * 3 / 4, InputKind::AltRelease);
+      break;
+    }
+    case StepKind::Down:
+    case StepKind::Up: {
+      const bool down = s.kind == StepKind::Down;
+      if (s.alt_key)
+        Add(Next(), down ? InputKind::AltPress : InputKind::AltRelease);
+      else
+        Add(Next(), down ? InputKind::KeyPress : InputKind::KeyRelease, KeyInput(s.keys[0]));
+      break;
+    }
+    case StepKind::Wait:
+      step_us_ += int64_t{s.ms} * 1000;
+      break;
+    case StepKind::Gap:
+      gap_us_ = int64_t{s.ms} * 1000;
+      break;
+    case StepKind::Mouse:
+    case StepKind::MousePx: {
+      TimedInput in;
+      in.x = s.x;
+      in.y = s.y;
+      Add(Next(), s.kind == StepKind::Mouse ? InputKind::MouseCell : InputKind::MousePixel,
+          std::move(in));
+      break;
+    }
+    case StepKind::Press:
+      Add(Next(), InputKind::ButtonPress, ButtonInput(s.button));
+      break;
+    case StepKind::Release:
+      Add(Next(), InputKind::ButtonRelease, ButtonInput(s.button));
+      break;
+    case StepKind::Click:
+      Tap(Next(), InputKind::ButtonPress, InputKind::ButtonRelease, ButtonInput(s.button));
+      break;
+    case StepKind::Shot: {
+      TimedInput in;
+      in.name = s.name;
+      Add(Next(), InputKind::Shot, std::move(in));
+      break;
     }
   }
-  std::stable_sort(timeline.inputs.begin(), timeline.inputs.end(),
+}
+
+Timeline Scheduler::Finish() {
+  std::stable_sort(timeline_.inputs.begin(), timeline_.inputs.end(),
                    [](const TimedInput& a, const TimedInput& b) { return a.at_us < b.at_us; });
-  timeline.end_us = std::max(step_us, last_us);
-  return timeline;
+  timeline_.end_us = std::max(step_us_, last_us_);
+  return std::move(timeline_);
+}
+
+}  // namespace
+
+Timeline ScheduleScript(const std::vector<ScriptStep>& steps) {
+  Scheduler scheduler;
+  for (const ScriptStep& s : steps) scheduler.Step(s);
+  return scheduler.Finish();
 }
 
 }  // namespace pc

@@ -316,17 +316,9 @@ void PrintNoDisplay(const ProgramInfo& info) {
 }
 #endif
 
-}  // namespace
-
-int Launch(int argc, char** argv, const ProgramInfo& info,
-           const std::function<void(const std::vector<std::string>& args)>& program_main) {
-  LaunchOptions o;
-  try {
-    o = ParseOptions(argc, argv, info);
-  } catch (const UsageError& e) {
-    std::cerr << info.name << ": " << e.message << " (see --help)\n";
-    return kUsageError;
-  }
+// Help, version and the program's own check of its arguments: the exit code when the launch
+// ends here.
+std::optional<int> EarlyExit(LaunchOptions& o, const ProgramInfo& info) {
   if (o.help && o.own_help) {
     o.program_args.push_back("--help");
   } else if (o.help) {
@@ -342,70 +334,62 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
       return kUsageError;
     }
   }
+  return std::nullopt;
+}
 
-  std::unique_ptr<FrontEnd> front_end;
-  HeadlessFrontEnd* headless = nullptr;
-  if (o.headless) {
-    HeadlessOptions h;
-    if (!o.script.empty()) {
-      std::string text;
-      if (!ReadWholeFile(o.script, text)) {
-        std::cerr << info.name << ": cannot read the script " << o.script << "\n";
-        return kUsageError;
-      }
-      if (const auto error = ParseScript(text, h.script)) {
-        std::cerr << info.name << ": " << o.script << ":" << error->line << ": " << error->message
-                  << "\n";
-        return kUsageError;
-      }
+// The headless front end with the script read and scheduled; nullptr after a message.
+std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const ProgramInfo& info) {
+  HeadlessOptions h;
+  if (!o.script.empty()) {
+    std::string text;
+    if (!ReadWholeFile(o.script, text)) {
+      std::cerr << info.name << ": cannot read the script " << o.script << "\n";
+      return nullptr;
     }
-    h.shots_dir = o.shots_dir;
-    h.final_shot = o.final_shot;
-    h.speaker_log = o.speaker_log;
-    h.clock_us = o.clock_us;
-    h.linger_ms = o.linger_ms;
-    std::string error;
-    auto fe = HeadlessFrontEnd::Create(std::move(h), &error);
-    if (!fe) {
-      std::cerr << info.name << ": " << error << "\n";
-      return kUsageError;
+    if (const auto error = ParseScript(text, h.script)) {
+      std::cerr << info.name << ": " << o.script << ":" << error->line << ": " << error->message
+                << "\n";
+      return nullptr;
     }
-    headless = fe.get();
-    front_end = std::move(fe);
-  } else if (info.needs_screen && !info.needs_screen(o.program_args)) {
-    front_end = std::make_unique<TerminalFrontEnd>();
-  } else {
+  }
+  h.shots_dir = o.shots_dir;
+  h.final_shot = o.final_shot;
+  h.speaker_log = o.speaker_log;
+  h.clock_us = o.clock_us;
+  h.linger_ms = o.linger_ms;
+  std::string error;
+  auto fe = HeadlessFrontEnd::Create(std::move(h), &error);
+  if (!fe) {
+    std::cerr << info.name << ": " << error << "\n";
+    return nullptr;
+  }
+  return fe;
+}
+
+// The window front end; nullptr after a message.
+std::unique_ptr<FrontEnd> MakeWindow([[maybe_unused]] const LaunchOptions& o,
+                                     const ProgramInfo& info) {
 #ifdef ZIFFEL_HAVE_SDL
-    try {
-      front_end = MakeSdlFrontEnd(
-          SdlOptions{info.title, o.scale, o.fullscreen, o.mute, info.window_on_demand});
-    } catch (const NoDisplay&) {
-      PrintNoDisplay(info);
-      return kNoWindow;
-    } catch (const std::exception& e) {
-      std::cerr << info.name << ": cannot open the window: " << e.what() << "\n";
-      return kNoWindow;
-    }
+  try {
+    return MakeSdlFrontEnd(
+        SdlOptions{info.title, o.scale, o.fullscreen, o.mute, info.window_on_demand});
+  } catch (const NoDisplay&) {
+    PrintNoDisplay(info);
+    return nullptr;
+  } catch (const std::exception& e) {
+    std::cerr << info.name << ": cannot open the window: " << e.what() << "\n";
+    return nullptr;
+  }
 #else
-    std::cerr << info.name
-              << ": Ohne Fenster gebaut – nur mit --headless zu starten. / "
-                 "Built without a window – run with --headless.\n";
-    return kNoWindow;
+  std::cerr << info.name
+            << ": Ohne Fenster gebaut – nur mit --headless zu starten. / "
+               "Built without a window – run with --headless.\n";
+  return nullptr;
 #endif
-  }
+}
 
-  MachineConfig config;
-  config.adapter = o.adapter;
-  config.mouse = o.mouse;
-  config.echo_tty_to_stdout = info.tty_to_stdout;
-  InitMachine(config, front_end.get());
-  if (info.uses_printer) {
-    const PrinterDestination printer =
-        ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
-    PrinterOpen(printer.device, printer.encoding);
-  }
-
-  int code = RunProgram([&] { program_main(o.program_args); });
+// Reports an exception the program did not handle; a missing display changes the exit code.
+void ReportUnhandled(const ProgramInfo& info, int& code) {
   if (const std::exception_ptr unhandled = GetExitState().unhandled) {
     try {
       std::rethrow_exception(unhandled);
@@ -420,6 +404,48 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
       std::cerr << info.name << ": internal error: an exception of unknown type\n";
     }
   }
+}
+
+}  // namespace
+
+int Launch(int argc, char** argv, const ProgramInfo& info,
+           const std::function<void(const std::vector<std::string>& args)>& program_main) {
+  LaunchOptions o;
+  try {
+    o = ParseOptions(argc, argv, info);
+  } catch (const UsageError& e) {
+    std::cerr << info.name << ": " << e.message << " (see --help)\n";
+    return kUsageError;
+  }
+  if (const std::optional<int> code = EarlyExit(o, info)) return *code;
+
+  std::unique_ptr<FrontEnd> front_end;
+  HeadlessFrontEnd* headless = nullptr;
+  if (o.headless) {
+    auto fe = MakeHeadless(o, info);
+    if (!fe) return kUsageError;
+    headless = fe.get();
+    front_end = std::move(fe);
+  } else if (info.needs_screen && !info.needs_screen(o.program_args)) {
+    front_end = std::make_unique<TerminalFrontEnd>();
+  } else {
+    front_end = MakeWindow(o, info);
+    if (!front_end) return kNoWindow;
+  }
+
+  MachineConfig config;
+  config.adapter = o.adapter;
+  config.mouse = o.mouse;
+  config.echo_tty_to_stdout = info.tty_to_stdout;
+  InitMachine(config, front_end.get());
+  if (info.uses_printer) {
+    const PrinterDestination printer =
+        ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
+    PrinterOpen(printer.device, printer.encoding);
+  }
+
+  int code = RunProgram([&] { program_main(o.program_args); });
+  ReportUnhandled(info, code);
   PrinterClose();
   if (headless) {
     std::string error;

@@ -131,24 +131,19 @@ void ForRuns(uint64_t mask, F f) {
   }
 }
 
-}  // namespace
+// Source columns of the tile columns first..last.
+void ChunkSpan(const Scaler& s, int first, int last, int& a, int& b) {
+  a = first * s.chunk;
+  b = std::min((last + 1) * s.chunk, s.src_w) - 1;
+}
 
-const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
-                                           std::span<const uint8_t> rows) {
-  s.dirty.clear();
-  if (picture.width != s.src_w || picture.height != s.src_h || s.frame.w <= 0 || s.frame.h <= 0)
-    return s.dirty;
+// Takes the source rows that changed, tile by tile, and scales them across into the wide rows.
+void ScaleChangedRows(Scaler& s, const RgbImage& picture, std::span<const uint8_t> rows) {
   const size_t sw = static_cast<size_t>(s.src_w);
   const size_t fw = static_cast<size_t>(s.frame.w);
   const int chunks = (s.src_w + s.chunk - 1) / s.chunk;
   const uint64_t all = chunks == 64 ? ~uint64_t{0} : (uint64_t{1} << chunks) - 1;
   const bool hinted = !s.fresh && rows.size() == static_cast<size_t>(s.src_h);
-  // Source columns of the tile columns first..last.
-  const auto span = [&](int first, int last, int& a, int& b) {
-    a = first * s.chunk;
-    b = std::min((last + 1) * s.chunk, s.src_w) - 1;
-  };
-
   // Which tiles of each source row changed; the row is taken and scaled across where it did.
   for (int y = 0; y < s.src_h; ++y) {
     const uint32_t* now = picture.pixels.data() + static_cast<size_t>(y) * sw;
@@ -162,19 +157,19 @@ const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
       if (std::equal(now, now + sw, was)) continue;
       for (int c = 0; c < chunks; ++c) {
         int a = 0, b = 0;
-        span(c, c, a, b);
+        ChunkSpan(s, c, c, a, b);
         if (!std::equal(now + a, now + b + 1, was + a)) mask |= uint64_t{1} << c;
       }
     }
     ForRuns(mask, [&](int first, int last) {
       int a = 0, b = 0;
-      span(first, last, a, b);
+      ChunkSpan(s, first, last, a, b);
       std::copy(now + a, now + b + 1, was + a);
     });
     uint32_t* out = s.wide.data() + static_cast<size_t>(y) * fw;
     ForRuns(mask, [&](int first, int last) {
       int a = 0, b = 0;
-      span(first, last, a, b);
+      ChunkSpan(s, first, last, a, b);
       for (int d = s.col_first[static_cast<size_t>(a)]; d <= s.col_last[static_cast<size_t>(b)];
            ++d) {
         const Scaler::Tap& t = s.cols[static_cast<size_t>(d)];
@@ -182,11 +177,11 @@ const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
       }
     });
   }
+}
 
-  if (s.fresh) {
-    std::fill(s.target.begin(), s.target.end(), 0);
-    s.dirty.push_back({0, 0, s.target_w, s.target_h});
-  }
+// Scales the wide rows down the frame where their tiles changed, and notes the dirty parts.
+void ScaleChangedBands(Scaler& s) {
+  const size_t fw = static_cast<size_t>(s.frame.w);
   // Frame rows in bands: each band is redone over the tile columns that changed in its rows.
   for (int band = 0; band < s.frame.h; band += kScalerBand) {
     const int band_end = std::min(band + kScalerBand, s.frame.h);
@@ -197,7 +192,7 @@ const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
     }
     ForRuns(mask, [&](int first, int last) {
       int a = 0, b = 0;
-      span(first, last, a, b);
+      ChunkSpan(s, first, last, a, b);
       const int x0 = s.col_first[static_cast<size_t>(a)], x1 = s.col_last[static_cast<size_t>(b)];
       if (x1 < x0) return;
       for (int d = band; d < band_end; ++d) {
@@ -217,6 +212,21 @@ const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
         s.dirty.push_back({s.frame.x + x0, s.frame.y + band, x1 - x0 + 1, band_end - band});
     });
   }
+}
+
+}  // namespace
+
+const std::vector<DirtyRect>& ScalerUpdate(Scaler& s, const RgbImage& picture,
+                                           std::span<const uint8_t> rows) {
+  s.dirty.clear();
+  if (picture.width != s.src_w || picture.height != s.src_h || s.frame.w <= 0 || s.frame.h <= 0)
+    return s.dirty;
+  ScaleChangedRows(s, picture, rows);
+  if (s.fresh) {
+    std::fill(s.target.begin(), s.target.end(), 0);
+    s.dirty.push_back({0, 0, s.target_w, s.target_h});
+  }
+  ScaleChangedBands(s);
   s.fresh = false;
   return s.dirty;
 }

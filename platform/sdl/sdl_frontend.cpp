@@ -129,6 +129,39 @@ void MapGraphicsRows(const Video& v, const std::vector<uint8_t>& rows, RgbImage&
   }
 }
 
+// Whether the screen stands in the same mode, page, cursor, palette and mouse cursor as the one
+// shown last (its memory aside).
+bool SameFrame(const ShownScreen& s, const Video& v, const Mouse& m, bool mouse_shown,
+               size_t size) {
+  return s.valid && s.mode == v.mode && s.page == v.active_page &&
+         s.cursor_start == v.cursor_start && s.cursor_end == v.cursor_end &&
+         s.cursor.column == v.cursor[v.active_page].column &&
+         s.cursor.row == v.cursor[v.active_page].row && s.width == v.width &&
+         s.height == v.height && s.palette == v.palette && s.mode_changes == v.mode_changes &&
+         s.mouse_shown == mouse_shown && (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) &&
+         s.memory.size() == size;
+}
+
+// Remembers what is shown now.
+void RememberShown(ShownScreen& s, const Video& v, const Mouse& m, bool mouse_shown,
+                   bool blink_visible, bool cursor_visible) {
+  s.valid = true;
+  s.mode = v.mode;
+  s.page = v.active_page;
+  s.cursor_start = v.cursor_start;
+  s.cursor_end = v.cursor_end;
+  s.cursor = v.cursor[v.active_page];
+  s.width = v.width;
+  s.height = v.height;
+  s.palette = v.palette;
+  s.mode_changes = v.mode_changes;
+  s.mouse_shown = mouse_shown;
+  s.mouse_x = m.x;
+  s.mouse_y = m.y;
+  s.blink_visible = blink_visible;
+  s.cursor_visible = cursor_visible;
+}
+
 class SdlFrontEnd final : public FrontEnd {
  public:
   explicit SdlFrontEnd(const SdlOptions& options);
@@ -163,6 +196,10 @@ class SdlFrontEnd final : public FrontEnd {
   void WaitUntil(int64_t until_us, bool return_on_input);
 
   void UpdateDisplay(bool force);
+  void ScheduleBlink(int64_t now, bool blinking, bool cursor);
+  bool TakeChangedMemory(const Video& v, const uint8_t* memory, size_t size);
+  RgbImage& PhaseImage(const Video& v, const Mouse& m, bool same_content, bool blink_visible,
+                       bool cursor_visible, bool mouse_shown);
   void Show(const RgbImage& image, bool resend_all);
   FrameRect FrameInWindow(int& win_w, int& win_h, int& surf_w, int& surf_h);
   void UpdatePointer(int64_t now);
@@ -691,41 +728,22 @@ void SdlFrontEnd::UpdatePointer(int64_t now) {
   }
 }
 
-void SdlFrontEnd::UpdateDisplay(bool force) {
-  if (!window_) return;
-  const int64_t now = SteadyUs();
-  UpdatePointer(now);
-  const bool blink_due = next_blink_us_ != 0 && now >= next_blink_us_;
-  if (!force && now < next_check_us_) return;
-  if (!force && !check_pending_ && !redraw_ && !blink_due) return;
-  next_check_us_ = now + frame_interval_us_;
-  check_pending_ = false;
-
-  const Video& v = GetVideo();
-  const Mouse& m = GetMouse();
-  const bool blinking = TextHasBlink(v);
-  const bool cursor = CursorMayShow(v);
-  const bool blink_visible = !blinking || (now / kCharBlinkUs) % 2 == 0;
-  const bool cursor_visible = !cursor || (now / kCursorBlinkUs) % 2 == 0;
+// The next time the text cursor or blinking characters change.
+void SdlFrontEnd::ScheduleBlink(int64_t now, bool blinking, bool cursor) {
   next_blink_us_ = 0;
   if (cursor) next_blink_us_ = (now / kCursorBlinkUs + 1) * kCursorBlinkUs;
   if (blinking) {
     const int64_t t = (now / kCharBlinkUs + 1) * kCharBlinkUs;
     next_blink_us_ = next_blink_us_ == 0 ? t : std::min(next_blink_us_, t);
   }
+}
 
-  size_t size = 0;
-  const uint8_t* memory = ScreenMemory(v, size);
-  const bool mouse_shown = MouseCursorShown();
+// Compares the screen memory with the one shown and takes what changed (graphics row by row);
+// true if nothing did.
+bool SdlFrontEnd::TakeChangedMemory(const Video& v, const uint8_t* memory, size_t size) {
   ShownScreen& s = shown_;
-  const bool same_frame =
-      s.valid && s.mode == v.mode && s.page == v.active_page && s.cursor_start == v.cursor_start &&
-      s.cursor_end == v.cursor_end && s.cursor.column == v.cursor[v.active_page].column &&
-      s.cursor.row == v.cursor[v.active_page].row && s.width == v.width && s.height == v.height &&
-      s.palette == v.palette && s.mode_changes == v.mode_changes && s.mouse_shown == mouse_shown &&
-      (!mouse_shown || (s.mouse_x == m.x && s.mouse_y == m.y)) && s.memory.size() == size;
-  bool same_content = same_frame;
-  if (same_frame && IsGraphicsMode(v.mode) && size == static_cast<size_t>(v.width) * v.height &&
+  bool same_content = true;
+  if (IsGraphicsMode(v.mode) && size == static_cast<size_t>(v.width) * v.height &&
       rows_changed_.size() == static_cast<size_t>(v.height)) {
     // Row by row: only the rows that changed are taken, and the scaler looks at no others.
     const size_t w = static_cast<size_t>(v.width);
@@ -735,47 +753,16 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
       rows_changed_[y] = 1;
       same_content = false;
     }
-  } else if (same_frame) {
+  } else {
     same_content = std::memcmp(s.memory.data(), memory, size) == 0;
     if (!same_content) all_rows_changed_ = true;
-  } else {
-    all_rows_changed_ = true;
   }
-  // A picture that changes check after check without input is an animation: it is looked at
-  // kAnimationFrameUs apart, which is smooth enough and halves the drawing. The first change
-  // after a still screen and whatever follows input come at the display's rate.
-  if (!same_content) {
-    last_change_us_ = now;
-    if (changed_at_last_check_ && !input_since_check_)
-      next_check_us_ = now + std::max(frame_interval_us_, kAnimationFrameUs);
-  }
-  changed_at_last_check_ = !same_content;
-  input_since_check_ = false;
-  if (same_content && !redraw_ && s.blink_visible == blink_visible &&
-      s.cursor_visible == cursor_visible)
-    return;
-  s.valid = true;
-  s.mode = v.mode;
-  s.page = v.active_page;
-  s.cursor_start = v.cursor_start;
-  s.cursor_end = v.cursor_end;
-  s.cursor = v.cursor[v.active_page];
-  s.width = v.width;
-  s.height = v.height;
-  s.palette = v.palette;
-  s.mode_changes = v.mode_changes;
-  s.mouse_shown = mouse_shown;
-  s.mouse_x = m.x;
-  s.mouse_y = m.y;
-  s.blink_visible = blink_visible;
-  s.cursor_visible = cursor_visible;
-  if (all_rows_changed_) {
-    s.memory.assign(memory, memory + size);
-    rows_changed_.assign(IsGraphicsMode(v.mode) ? static_cast<size_t>(v.height) : 0, 0);
-  }
-  const bool resend = redraw_;
-  redraw_ = false;
+  return same_content;
+}
 
+// The picture of the current blink phase, mapped again or rendered where the screen changed.
+RgbImage& SdlFrontEnd::PhaseImage(const Video& v, const Mouse& m, bool same_content,
+                                  bool blink_visible, bool cursor_visible, bool mouse_shown) {
   if (!same_content) phase_drawn_.fill(false);
   const size_t phase = (blink_visible ? 2 : 0) + (cursor_visible ? 1 : 0);
   RgbImage& image = phases_[phase];
@@ -803,6 +790,56 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
     ro.mouse_cursor = true;
     image = RenderScreen(ro);
   }
+  return image;
+}
+
+void SdlFrontEnd::UpdateDisplay(bool force) {
+  if (!window_) return;
+  const int64_t now = SteadyUs();
+  UpdatePointer(now);
+  const bool blink_due = next_blink_us_ != 0 && now >= next_blink_us_;
+  if (!force && now < next_check_us_) return;
+  if (!force && !check_pending_ && !redraw_ && !blink_due) return;
+  next_check_us_ = now + frame_interval_us_;
+  check_pending_ = false;
+
+  const Video& v = GetVideo();
+  const Mouse& m = GetMouse();
+  const bool blinking = TextHasBlink(v);
+  const bool cursor = CursorMayShow(v);
+  const bool blink_visible = !blinking || (now / kCharBlinkUs) % 2 == 0;
+  const bool cursor_visible = !cursor || (now / kCursorBlinkUs) % 2 == 0;
+  ScheduleBlink(now, blinking, cursor);
+
+  size_t size = 0;
+  const uint8_t* memory = ScreenMemory(v, size);
+  const bool mouse_shown = MouseCursorShown();
+  ShownScreen& s = shown_;
+  const bool same_frame = SameFrame(s, v, m, mouse_shown, size);
+  const bool same_content = same_frame && TakeChangedMemory(v, memory, size);
+  if (!same_frame) all_rows_changed_ = true;
+  // A picture that changes check after check without input is an animation: it is looked at
+  // kAnimationFrameUs apart, which is smooth enough and halves the drawing. The first change
+  // after a still screen and whatever follows input come at the display's rate.
+  if (!same_content) {
+    last_change_us_ = now;
+    if (changed_at_last_check_ && !input_since_check_)
+      next_check_us_ = now + std::max(frame_interval_us_, kAnimationFrameUs);
+  }
+  changed_at_last_check_ = !same_content;
+  input_since_check_ = false;
+  if (same_content && !redraw_ && s.blink_visible == blink_visible &&
+      s.cursor_visible == cursor_visible)
+    return;
+  RememberShown(s, v, m, mouse_shown, blink_visible, cursor_visible);
+  if (all_rows_changed_) {
+    s.memory.assign(memory, memory + size);
+    rows_changed_.assign(IsGraphicsMode(v.mode) ? static_cast<size_t>(v.height) : 0, 0);
+  }
+  const bool resend = redraw_;
+  redraw_ = false;
+
+  RgbImage& image = PhaseImage(v, m, same_content, blink_visible, cursor_visible, mouse_shown);
   if (image.width <= 0 || image.height <= 0) return;
   Show(image, resend);
 }

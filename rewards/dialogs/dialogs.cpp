@@ -8,8 +8,8 @@
 #include "platform/console/console.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
+#include "rewards/state/state.h"
 #include "saa/event/event.h"
-#include "shell/state/state.h"
 
 namespace rewards {
 
@@ -90,7 +90,7 @@ void AskSoundSetting() {
     key = con::ReadKeyCode();
   } while (key != 'a' && key != 'A' && key != 'e' && key != 'E');
   con::Write(static_cast<char>(key));
-  shell::Settings().soundOn = key == 'e' || key == 'E';
+  rewards::Settings().soundOn = key == 'e' || key == 'E';
 
   RedrawMainScreen();
 }
@@ -109,7 +109,7 @@ void AskPauseInterval() {
     LineAt(kPauseColumn, 12, blank);
     con::GotoXY(kPauseColumn, 12);
     con::Write(kPauseSoFar);
-    con::WriteInt(shell::Settings().pauseInterval);
+    con::WriteInt(rewards::Settings().pauseInterval);
     con::WriteLn(kPauseTimes);
     LineAt(kPauseColumn, 13, blank);
     LineAt(kPauseColumn, 16, blank);
@@ -126,7 +126,7 @@ void AskPauseInterval() {
       break;
     }
   }
-  shell::Settings().pauseInterval = static_cast<int16_t>(value);
+  rewards::Settings().pauseInterval = static_cast<int16_t>(value);
   saa::CursorVerstecken();
 
   ClearForm();

@@ -8,8 +8,8 @@
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
+#include "rewards/state/state.h"
 #include "saa/event/event.h"
-#include "shell/state/state.h"
 #include "tasks/random.h"
 
 namespace rewards {
@@ -59,7 +59,7 @@ void ShowPhrase(std::span<const std::string_view> table, int colour) {
 }  // namespace
 
 void PlayChirp() {
-  if (!shell::Settings().soundOn) return;
+  if (!rewards::Settings().soundOn) return;
   for (int k = 0; k < kChirpTones; ++k)
     saa::Ton(kChirpFirstHz + kChirpStepHz * static_cast<uint32_t>(k), kChirpToneMs);
 }
@@ -77,7 +77,7 @@ bool IsLeavingKey(uint8_t ch) {
 }
 
 uint8_t WaitForNextTask() {
-  uint8_t& last = shell::LastKey();
+  uint8_t& last = rewards::LastKey();
   last = ' ';
   int16_t factor = kOctaveStart;
   for (;;) {

@@ -5,6 +5,7 @@
 #include "platform/cp437/cp437.h"
 #include "saa/box/box.h"
 #include "saa/event/event.h"
+#include "saa/hilfe/hilfe_intern.h"
 #include "saa/scr/scr.h"
 #include "saa/win/win.h"
 
@@ -22,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 HilfeState g_hilfe;
-Fenster* g_fenster = nullptr;  // the help window while it is open
 
 constexpr std::string_view kLesefehler = "Lesefehler in der Hilfe-Datenbank aufgetreten.";
 constexpr std::string_view kKeinSpeicher = "Ben\x94tigter Speicher kann nicht angefordert werden.";
@@ -129,7 +129,7 @@ bool ThemaLaden(const std::string& key, HilfeThema& thema) {
 }
 
 bool SeiteZeigen(const HilfeThema& thema, size_t p) {
-  if (!g_hilfe.fensterOffen) {
+  if (g_hilfe.fenster == nullptr) {
     Fenster* f = WinErzeugen(kFensterX, kFensterY, kFensterW, kFensterH);
     if (f != nullptr && !SaaBox("", f, kLegendeSeiten, kBoxHilfe)) {
       WinSchliessen(f);
@@ -139,8 +139,7 @@ bool SeiteZeigen(const HilfeThema& thema, size_t p) {
       SaaMeldung(kKeinFenster, kBoxFehler);
       return false;
     }
-    g_fenster = f;
-    g_hilfe.fensterOffen = true;
+    g_hilfe.fenster = f;
   }
   const HilfeSeite& seite = thema.seiten[p];
   const MausVersteckt maus;
@@ -161,10 +160,9 @@ bool SeiteZeigen(const HilfeThema& thema, size_t p) {
 }
 
 void FensterSchliessen() {
-  if (!g_hilfe.fensterOffen) return;
-  WinSchliessen(g_fenster);
-  g_fenster = nullptr;
-  g_hilfe.fensterOffen = false;
+  if (g_hilfe.fenster == nullptr) return;
+  WinSchliessen(g_hilfe.fenster);
+  g_hilfe.fenster = nullptr;
 }
 
 enum class Aktion : uint8_t { kNichts, kNaechste, kVorige, kTastenhilfe, kEnde, kPiep };
@@ -241,11 +239,11 @@ void Seitendialog(const HilfeThema& thema) {
 
 }  // namespace
 
-HilfeState& GetHilfeState() { return g_hilfe; }
+const HilfeState& GetHilfeState() { return g_hilfe; }
+HilfeState& GetHilfeStateMutable() { return g_hilfe; }
 
 void HilfeInit() {
   g_hilfe = HilfeState{};
-  g_fenster = nullptr;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {

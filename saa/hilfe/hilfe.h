@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "saa/hilfe/hlp.h"
+#include "saa/win/win.h"
 
 namespace saa {
 
@@ -24,9 +25,10 @@ struct HilfeState {
   bool ladenNoetig = false;
   HilfeFehler ladeFehler = HilfeFehler::kKeiner;  // why the last load failed, kept for retries
   HilfeDatenbank db;
-  bool fensterOffen = false;
+  Fenster* fenster = nullptr;  // the help window while it is open
 };
-HilfeState& GetHilfeState();
+// A read-only view; tests set the search folders through saa/hilfe/hilfe_intern.h.
+const HilfeState& GetHilfeState();
 
 // Start-up: no database known or loaded; the executable's folder and the data folder are
 // searched after the current directory.

@@ -1,8 +1,8 @@
 // Menu bar: menus declared as constant tables, installed into one of ten bars (a ring per bar,
 // sorted by menu id), the bar line on row 1 with its hotkey letters, pull-down boxes with check
-// marks, highlights and the status row, the colour schemes, and MnuEventHolen, the event source
-// that runs the whole menu interaction (Alt, cursor keys, hotkeys, mouse, F1 help) inside one
-// call.
+// marks, highlights and the status row, the colour schemes (leiste.cpp); and MnuEventHolen, the
+// event source that runs the whole menu interaction (Alt, cursor keys, hotkeys, mouse, F1 help)
+// inside one call (ereignis.cpp).
 #pragma once
 
 #include <array>
@@ -46,8 +46,8 @@ struct MenuEintrag {
 
 // State of one selectable item.
 struct PunktStatus {
-  uint16_t hotkey = 0;        // key code to compare with: the umlaut itself or an AltCode
-  uint8_t hotkeyZeichen = 0;  // upper-cased character after '#', 0 = none
+  uint16_t hotkey = 0;     // key code to compare with: the umlaut itself or an AltCode
+  uint8_t hotkeyChar = 0;  // upper-cased character after '#', 0 = none
   bool marker = false;
   bool enabled = true;
   uint16_t command = 0;
@@ -80,8 +80,8 @@ struct MenuLeiste {
   bool statusLine = false;  // whether the menu installed last has any help text
   std::unique_ptr<Zelle[]> barLine;
   std::unique_ptr<Zelle[]> boxBuffer, underBuffer;  // maxCells each, while the bar is active
-  size_t maxCells = 0;                        // largest (boxW + 2) x (boxH + 1) of the bar's menus
-  std::vector<std::unique_ptr<MKB>> bloecke;  // owns the ring's blocks
+  size_t maxCells = 0;                       // largest (boxW + 2) x (boxH + 1) of the bar's menus
+  std::vector<std::unique_ptr<MKB>> blocks;  // owns the ring's blocks
 };
 
 struct MnuState {
@@ -104,7 +104,8 @@ struct MnuState {
   bool boxDurchTaste = false;  // swallow the next Alt release once
   CursorInfo cursor;           // text cursor saved during menu mode
 };
-MnuState& GetMnuState();
+// A read-only view of the module's record.
+const MnuState& GetMnuState();
 
 // Start-up: no active bar, every bar empty and without buffers, every bar in the current scheme,
 // marker 251, gap 2, F1 help off, interaction idle. Frees what an earlier run left.

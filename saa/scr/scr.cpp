@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/machine/machine.h"
+#include "saa/scr/toolbox_intern.h"
 
 namespace saa {
 
@@ -81,7 +82,8 @@ void Folge() {
 
 }  // namespace
 
-ToolboxState& Toolbox() { return g_toolbox; }
+const ToolboxState& Toolbox() { return g_toolbox; }
+ToolboxState& ToolboxMutable() { return g_toolbox; }
 
 void ToolboxInit() {
   g_toolbox = ToolboxState{};

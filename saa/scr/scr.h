@@ -44,7 +44,8 @@ struct ToolboxState {
   int StatusRow = 25;      // row of the status line
   uint8_t farbschema = 0;  // current colour scheme of the menus: 0 colour, 4 monochrome
 };
-ToolboxState& Toolbox();
+// A read-only view; the toolbox's modules write it through saa/scr/toolbox_intern.h.
+const ToolboxState& Toolbox();
 
 // The toolbox-wide settings: SaaFehler 0, 80 x 25, menu line as wide as the screen, status line
 // on the last row.

@@ -7,6 +7,7 @@
 
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
+#include "saa/scr/toolbox_intern.h"
 
 namespace saa {
 
@@ -39,7 +40,7 @@ constexpr uint32_t kKlingelHz = 400;
 constexpr uint32_t kKlingelMs = 200;
 
 bool Fehler(uint16_t code) {
-  Toolbox().SaaFehler = code;
+  ToolboxMutable().SaaFehler = code;
   return false;
 }
 
@@ -140,7 +141,7 @@ void CursorWiederherstellen() {
   const Fenster* oben = Oben();
   ScrCursorPos(g_win.bereich.x0 + oben->cursorX, g_win.bereich.y0 + oben->cursorY);
   if (!ImBereich(oben->cursorX, oben->cursorY)) {
-    Toolbox().SaaFehler = kWinAusserhalb;  // the cursor stays hidden
+    ToolboxMutable().SaaFehler = kWinAusserhalb;  // the cursor stays hidden
     return;
   }
   if (oben->cursorOn) ScrCursorForm(oben->cursorStart, oben->cursorEnd);

@@ -238,16 +238,16 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
   // As at program start followed by a session start.
   tasks::InitTasks();
   tasks::InitRandom(std::move(clock));
-  tasks::g_tasks.task.answerKind = tasks::kNumberTask;
-  tasks::g_tasks.task.compareSign = tasks::kOpenCompareSign;
-  tasks::g_tasks.topicCode = options->topic->code;
+  tasks::Tasks().task.answerKind = tasks::kNumberTask;
+  tasks::Tasks().task.compareSign = tasks::kOpenCompareSign;
+  tasks::Tasks().topicCode = options->topic->code;
 
   const int count = static_cast<int>(options->count);
   if (options->json) {
     for (int i = 0; i < count && out; ++i) {
-      const int lastB = tasks::g_tasks.pool.lastB;
+      const int lastB = tasks::Tasks().pool.lastB;
       tasks::GenerateTask();
-      out << TaskJson(tasks::g_tasks, lastB) << '\n';
+      out << TaskJson(tasks::Tasks(), lastB) << '\n';
     }
   } else {
     const bool answers = options->answers;
@@ -255,8 +255,8 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
         options->topic->topicLine, count,
         [answers] {
           tasks::GenerateTask();
-          return answers ? TaskWithSolution(tasks::g_tasks.task)
-                         : tasks::g_tasks.task.question.str();
+          return answers ? TaskWithSolution(tasks::Tasks().task)
+                         : tasks::Tasks().task.question.str();
         },
         [&out](std::string_view line) { out << pc::Cp437ToUtf8(line) << '\n'; },
         [&out] { return static_cast<bool>(out); });

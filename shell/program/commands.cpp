@@ -1,7 +1,7 @@
 // The dispatch table: one row per menu command or range of commands.
 //
 // A screen joins the menu with one row here, for example
-//   {Nr(B::kExtrawurstA), Nr(B::kExtrawurstA), kMark, [](uint16_t) { ShowTimeScreen(); }},
+//   {Nr(B::kExtrawurstA), Nr(B::kExtrawurstA), kMark, [](uint16_t) { RunShowTime(); }, kOwn},
 // plus its header above and its library in this folder's CMakeLists.txt.
 #include <array>
 
@@ -9,7 +9,6 @@
 #include "extras/guessing/guessing.h"
 #include "graphics/graphics.h"
 #include "rewards/dialogs/dialogs.h"
-#include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
 #include "rewards/puzzle/puzzle.h"
 #include "saa/mnu/befehle.h"
@@ -24,33 +23,34 @@ namespace {
 using saa::Nr;
 using B = saa::MenuBefehl;
 
-// An exercise session of the command's topic, with the main screen taken down around it.
+// An exercise session of the command's topic.
 void RunExercise(uint16_t command) {
-  tasks::g_tasks.topicCode = ExerciseTopic(command);
-  rewards::LeaveMainScreen();
+  tasks::Tasks().topicCode = ExerciseTopic(command);
   RunSession();
-  rewards::ShowMainScreen();
 }
 
+constexpr CommandScreen kOwn = CommandScreen::kOwnScreen;
+
 constexpr CommandRow kCommandRows[] = {
-    {Nr(B::kTeil1A), Nr(B::kTeil1L), kMark, RunExercise},
-    {Nr(B::kTeil2A), Nr(B::kTeil2J), kMark, RunExercise},
-    {Nr(B::kTeil3A), Nr(B::kTeil3J), kMark, RunExercise},
-    {Nr(B::kExtrawurstA), Nr(B::kExtrawurstA), kMark, [](uint16_t) { extras::ShowTimeScreen(); }},
-    {Nr(B::kExtrawurstB), Nr(B::kExtrawurstB), kMark, [](uint16_t) { extras::SetClockScreen(); }},
+    {Nr(B::kTeil1A), Nr(B::kTeil1L), kMark, RunExercise, kOwn},
+    {Nr(B::kTeil2A), Nr(B::kTeil2J), kMark, RunExercise, kOwn},
+    {Nr(B::kTeil3A), Nr(B::kTeil3J), kMark, RunExercise, kOwn},
+    {Nr(B::kExtrawurstA), Nr(B::kExtrawurstA), kMark, [](uint16_t) { extras::RunShowTime(); },
+     kOwn},
+    {Nr(B::kExtrawurstB), Nr(B::kExtrawurstB), kMark, [](uint16_t) { extras::RunSetClock(); },
+     kOwn},
     {Nr(B::kExtrawurstC), Nr(B::kExtrawurstC), kMark,
-     [](uint16_t) { extras::ProgramGuessesScreen(); }},
+     [](uint16_t) { extras::ProgramGuessesScreen(); }, kOwn},
     {Nr(B::kExtrawurstD), Nr(B::kExtrawurstD), kMark,
-     [](uint16_t) { extras::ChildGuessesScreen(); }},
+     [](uint16_t) { extras::ChildGuessesScreen(); }, kOwn},
     {Nr(B::kEndeE), Nr(B::kEndeE), kNoMark, EndProgram},
     {Nr(B::kEndeF), Nr(B::kEndeF), kNoMark, ContinueProgram},
     {Nr(B::kEndeS), Nr(B::kEndeS), kNoMark,
      [](uint16_t) {
-       rewards::LeaveMainScreen();
        rewards::RunLetterPuzzle();
        graphics::CloseGraphics();
-       rewards::ShowMainScreen();
-     }},
+     },
+     kOwn},
     {Nr(B::kInformationenG), Nr(B::kInformationenUe), kMark, ShowInformation},
     {Nr(B::kInformationenT), Nr(B::kInformationenT), kMark,
      [](uint16_t) {

@@ -7,16 +7,18 @@
 #include "platform/machine/machine.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
+#include "rewards/state/state.h"
 #include "rewards/title/title.h"
 #include "saa/box/box.h"
 #include "saa/mnu/mnu.h"
 #include "saa/start/start.h"
 #include "shell/program/texts.h"
-#include "shell/state/state.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
 
 namespace shell {
+
+using rewards::StateInit;
 
 namespace {
 
@@ -41,7 +43,13 @@ void Dispatch(uint16_t command) {
   const CommandRow* row = FindCommandRow(command);
   if (!row) return;
   if (row->mark) saa::MnuMarker(command, kToggle);
+  if (row->screen == CommandScreen::kMainScreen) {
+    row->action(command);
+    return;
+  }
+  rewards::LeaveMainScreen();
   row->action(command);
+  rewards::ShowMainScreen();
 }
 
 void ShowInformation(uint16_t command) {
@@ -85,7 +93,7 @@ void StartUp() {
   saa::MausAn();
   rewards::RunTitleSequence();
 
-  tasks::g_tasks.pool.lastB = 0;
+  tasks::Tasks().pool.lastB = 0;
   rewards::ShowMainScreen();
 }
 

@@ -15,17 +15,23 @@ using CommandAction = void (*)(uint16_t command);
 inline constexpr bool kMark = true;  // toggle the item's check mark before the action
 inline constexpr bool kNoMark = false;
 
+// Where a command's action runs: over the main screen (boxes and dialogs), or on a screen of its
+// own, with the main screen taken down before and built anew after it.
+enum class CommandScreen : uint8_t { kMainScreen, kOwnScreen };
+
 struct CommandRow {
   uint16_t first = 0;  // the commands first..last share the row
   uint16_t last = 0;
   bool mark = kNoMark;
   CommandAction action = nullptr;
+  CommandScreen screen = CommandScreen::kMainScreen;
 };
 
 // The dispatch table (commands.cpp). A command that no row holds is ignored.
 std::span<const CommandRow> CommandTable();
 const CommandRow* FindCommandRow(uint16_t command);
-// Marks the item if the row says so, then runs the row's action to its end.
+// Marks the item if the row says so, then runs the row's action to its end, off the main screen
+// when the row says so.
 void Dispatch(uint16_t command);
 
 // Actions of the table's own rows.

@@ -3,11 +3,13 @@
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
+#include "rewards/state/state.h"
 #include "shell/session/session.h"
-#include "shell/state/state.h"
 #include "tasks/task.h"
 
 namespace shell {
+
+using rewards::SessionStats;
 
 std::string CounterText() {
   return tasks::NumberText(SessionStats().tasksDone) + std::string(kCounterTasks) +
@@ -15,7 +17,7 @@ std::string CounterText() {
 }
 
 std::string SecondWrongText() {
-  const tasks::Task& t = tasks::g_tasks.task;
+  const tasks::Task& t = tasks::Tasks().task;
   const std::string solution = t.answerKind == tasks::kSignTask ? std::string(1, t.expectedSign)
                                                                 : tasks::NumberText(t.answer);
   return std::string(kSecondWrongText) + solution;
@@ -26,7 +28,7 @@ void ShowTopicBand() {
   bgi::SetColor(14);
   bgi::SetTextJustify(bgi::LeftText, bgi::TopText);
   graphics::SelectSmallFont(7, 0);
-  bgi::OutTextXY(FracX(0.02), FracY(0.05), tasks::g_tasks.task.topicLine.view());
+  bgi::OutTextXY(FracX(0.02), FracY(0.05), tasks::Tasks().task.topicLine.view());
 }
 
 void ShowHelpLines() {

@@ -4,12 +4,15 @@
 
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
+#include "rewards/state/state.h"
 #include "saa/fehler/fehler.h"
 #include "shell/printing/worksheet.h"
 #include "shell/session/session.h"
-#include "shell/state/state.h"
 
 namespace shell {
+
+using rewards::Settings;
+using rewards::SettingsRecord;
 
 namespace {
 
@@ -72,13 +75,13 @@ void ToggleProtocol() {
   const con::TimeOfDay time = con::GetTime();
   pc::PrinterClearError();
   for (const std::string& line :
-       ProtocolHeadLines(tasks::g_tasks.task.topicLine.view(), date, time))
+       ProtocolHeadLines(tasks::Tasks().task.topicLine.view(), date, time))
     PrintLine(line);
 }
 
 void PrintProtocolLine(bool right) {
   pc::PrinterClearError();
-  PrintLine(ProtocolLine(tasks::g_tasks.task.question.view(),
+  PrintLine(ProtocolLine(tasks::Tasks().task.question.view(),
                          GetSessionState().typedAnswerText.view(), right));
   PrintLine("");
 }
@@ -88,18 +91,18 @@ void PrintWorksheet() {
   con::Delay(200);
   PlayTones({{400, 50}, {800, 100}, {1500, 50}});
 
-  const tasks::Task kept = tasks::g_tasks.task;
+  const tasks::Task kept = tasks::Tasks().task;
   pc::PrinterClearError();
   bool ok = WriteWorksheet(
       kept.topicLine.view(), kWorksheetTaskCount,
       [] {
         tasks::GenerateTask();
-        return tasks::g_tasks.task.question.str();
+        return tasks::Tasks().task.question.str();
       },
       PrintLine, PrinterOk);
   pc::PrinterEndJob();  // the sheet goes to the spooler as one job; a failing spooler says so
   ok = ok && PrinterOk();
-  tasks::g_tasks.task = kept;
+  tasks::Tasks().task = kept;
   if (!ok) ShowPrinterError(pc::PrinterStatus());
 }
 

@@ -8,12 +8,17 @@
 #include "platform/console/console.h"
 #include "rewards/kaleidoscope/kaleidoscope.h"
 #include "rewards/praise/praise.h"
+#include "rewards/state/state.h"
 #include "rewards/title/title.h"
 #include "shell/session/bands.h"
 #include "shell/session/protocol.h"
-#include "shell/state/state.h"
 
 namespace shell {
+
+using rewards::LastKey;
+using rewards::SessionStats;
+using rewards::SessionStatsRecord;
+using rewards::Settings;
 
 namespace {
 
@@ -25,7 +30,7 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kScanF10 = 68;
 constexpr std::string_view kCursor = "_";
 
-tasks::Task& CurrentTask() { return tasks::g_tasks.task; }
+tasks::Task& CurrentTask() { return tasks::Tasks().task; }
 
 int16_t QuestionX() {
   return static_cast<int16_t>(bgi::GetMaxX() / 2 - g_session.questionWidth / 2 - FracX(0.05));

@@ -64,7 +64,7 @@ SessionState& GetSessionState();
 // Everything empty; no observer.
 void SessionInit();
 
-// Runs a session of the current topic (tasks::g_tasks.topicCode) until the child presses Esc.
+// Runs a session of the current topic (tasks::Tasks().topicCode) until the child presses Esc.
 // Expects text mode with the screen taken down and returns in text mode.
 void RunSession();
 

@@ -11,15 +11,15 @@ namespace {
 void BM_GenerateTask(benchmark::State& state) {
   tasks::InitTasks();
   tasks::InitRandom(tasks::SystemTimeOfDay_ns);
-  tasks::g_tasks.task.answerKind = tasks::kNumberTask;
-  tasks::g_tasks.task.compareSign = tasks::kOpenCompareSign;
-  tasks::g_tasks.topicCode = static_cast<tasks::TopicCode>(state.range(0));
+  tasks::Tasks().task.answerKind = tasks::kNumberTask;
+  tasks::Tasks().task.compareSign = tasks::kOpenCompareSign;
+  tasks::Tasks().topicCode = static_cast<tasks::TopicCode>(state.range(0));
   std::uint64_t pools = 0;
   for (auto _ : state) {
     const auto reseeds = tasks::g_random.reseeds;
     tasks::GenerateTask();
     pools += tasks::g_random.reseeds - reseeds - 1;
-    benchmark::DoNotOptimize(tasks::g_tasks.task.answer);
+    benchmark::DoNotOptimize(tasks::Tasks().task.answer);
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["pools_per_task"] =

@@ -14,7 +14,7 @@
 namespace tasks_test {
 namespace {
 
-using tasks::g_tasks;
+using tasks::Tasks;
 
 P RandomPool(std::mt19937& rng) {
   auto in = [&rng](int low, int high) {
@@ -57,14 +57,14 @@ const tasks::Variant& LibraryRow(const OracleRow& row) {
 // A fresh start as at the beginning of a session.
 void StartSession(int lastB) {
   tasks::InitTasks();
-  g_tasks.task.answerKind = tasks::kNumberTask;
-  g_tasks.task.compareSign = tasks::kOpenCompareSign;
-  g_tasks.pool.lastB = static_cast<std::uint8_t>(lastB);
+  Tasks().task.answerKind = tasks::kNumberTask;
+  Tasks().task.compareSign = tasks::kOpenCompareSign;
+  Tasks().pool.lastB = static_cast<std::uint8_t>(lastB);
 }
 
 void ExpectTaskBuiltFrom(const OracleRow& row, const P& p, int lastB_before) {
-  const tasks::Task& task = g_tasks.task;
-  EXPECT_EQ(FromPool(g_tasks.pool), p);
+  const tasks::Task& task = Tasks().task;
+  EXPECT_EQ(FromPool(Tasks().pool), p);
   if (row.sign) {
     const std::string left = row.question(p);
     const std::string right = row.right(p);
@@ -82,8 +82,8 @@ void ExpectTaskBuiltFrom(const OracleRow& row, const P& p, int lastB_before) {
     EXPECT_EQ(task.answerKind, tasks::kNumberTask);
     EXPECT_TRUE(task.instruction.empty());
   }
-  EXPECT_EQ(g_tasks.pool.lastB, row.keepsLastB ? lastB_before : p.B);
-  EXPECT_EQ(g_tasks.builtVariant, row.variant);
+  EXPECT_EQ(Tasks().pool.lastB, row.keepsLastB ? lastB_before : p.B);
+  EXPECT_EQ(Tasks().builtVariant, row.variant);
 }
 
 class VariantRow : public ::testing::TestWithParam<std::size_t> {
@@ -126,9 +126,9 @@ TEST_P(VariantRow, SeededChainFollowsTheTable) {
   StartSession(0);
   const tasks::Variant& variant = LibraryRow(row());
   for (int i = 0; i < 2000 && !HasFailure(); ++i) {
-    const int lastB = g_tasks.pool.lastB;
+    const int lastB = Tasks().pool.lastB;
     tasks::BuildVariant(variant);
-    const P p = FromPool(g_tasks.pool);
+    const P p = FromPool(Tasks().pool);
     EXPECT_NE(p.B, lastB) << p;
     EXPECT_TRUE(row().condition(p)) << p;
     ExpectTaskBuiltFrom(row(), p, lastB);
@@ -197,13 +197,13 @@ TEST(VariantTables, BuildTheWorkedExamples) {
     script.AddPool(ex.pool);
     script.Install();
     ASSERT_NO_THROW(tasks::BuildVariant(LibraryRow(OracleRowOf(ex.topic, ex.variant))));
-    EXPECT_EQ(g_tasks.task.question, ex.question);
+    EXPECT_EQ(Tasks().task.question, ex.question);
     if (ex.expectedSign != 0) {
-      EXPECT_EQ(g_tasks.task.expectedSign, ex.expectedSign);
+      EXPECT_EQ(Tasks().task.expectedSign, ex.expectedSign);
     } else {
-      EXPECT_EQ(g_tasks.task.answer, ex.answer);
+      EXPECT_EQ(Tasks().task.answer, ex.answer);
     }
-    EXPECT_EQ(g_tasks.pool.lastB, ex.lastB_after);
+    EXPECT_EQ(Tasks().pool.lastB, ex.lastB_after);
   }
   tasks::InitRandom();
 }
@@ -250,7 +250,7 @@ TEST(VariantTables, RejectTheBoundaryPools) {
     script.AddPool(fallback);
     script.Install();
     ASSERT_NO_THROW(tasks::BuildVariant(LibraryRow(row)));
-    EXPECT_EQ(FromPool(g_tasks.pool), fallback);
+    EXPECT_EQ(FromPool(Tasks().pool), fallback);
   }
   tasks::InitRandom();
 }

@@ -161,22 +161,8 @@ void DrawFonts() {
   }
 }
 
-// Page 3: the exercise screen's bands with the longest texts of the program.
-void DrawSessionLayout() {
-  using graphics::ClearViewport;
-  using graphics::DefineViewport;
-  using graphics::SelectViewport;
-  const int mx = bgi::GetMaxX(), my = bgi::GetMaxY();
-  auto d = [](int v) { return static_cast<int16_t>(v); };
-  DefineViewport(0, 0, 0, d(mx), d(my));
-  DefineViewport(1, 0, 0, d(mx), d(R(0.29 * my)));
-  DefineViewport(2, 0, d(R(0.6 * my)), d(mx), d(R(0.7 * my)));
-  DefineViewport(3, 0, d(R(0.7 * my)), d(mx), d(R(0.9 * my)));
-  DefineViewport(4, 0, d(R(0.9 * my)), d(mx), d(my));
-  DefineViewport(5, 0, d(R(0.29 * my)), d(mx), d(R(0.7 * my)));
-  ClearViewport(0, 7);
-  ClearViewport(1, 7);
-  // Header decoration: a small spiral of rings and the small logo.
+// The exercise screen's header decoration: a small spiral of rings and the small logo.
+void DrawSessionHeader(int mx, int my) {
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
   for (int t = 0; t <= 126; ++t) {
     const int x = R(t * 0.4 * std::cos(0.1 * t)) + R(0.89 * mx);
@@ -194,6 +180,24 @@ void DrawSessionLayout() {
   graphics::SelectSmallFont(6, 0);
   bgi::SetColor(1);
   Text(R(0.02 * mx), R(0.02 * my), "specimen: the exercise screen with the longest texts");
+}
+
+// Page 3: the exercise screen's bands with the longest texts of the program.
+void DrawSessionLayout() {
+  using graphics::ClearViewport;
+  using graphics::DefineViewport;
+  using graphics::SelectViewport;
+  const int mx = bgi::GetMaxX(), my = bgi::GetMaxY();
+  auto d = [](int v) { return static_cast<int16_t>(v); };
+  DefineViewport(0, 0, 0, d(mx), d(my));
+  DefineViewport(1, 0, 0, d(mx), d(R(0.29 * my)));
+  DefineViewport(2, 0, d(R(0.6 * my)), d(mx), d(R(0.7 * my)));
+  DefineViewport(3, 0, d(R(0.7 * my)), d(mx), d(R(0.9 * my)));
+  DefineViewport(4, 0, d(R(0.9 * my)), d(mx), d(my));
+  DefineViewport(5, 0, d(R(0.29 * my)), d(mx), d(R(0.7 * my)));
+  ClearViewport(0, 7);
+  ClearViewport(1, 7);
+  DrawSessionHeader(mx, my);
 
   // Task area: instruction, question, typed answer in 19-pixel cells, praise.
   ClearViewport(5, 4);
@@ -250,13 +254,14 @@ void DrawSessionLayout() {
   bgi::SetTextJustify(bgi::LeftText, bgi::TopText);
 }
 
-// Page 4: circles, ellipses, thick lines, clipped viewports, colour numbers above 15, a
-// picture put back, and the wrong-answer message.
-void DrawPrimitives() {
-  const int mx = bgi::GetMaxX(), my = bgi::GetMaxY();
-  auto d = [](int v) { return static_cast<int16_t>(v); };
-  graphics::DefineViewport(0, 0, 0, d(mx), d(my));
-  graphics::ClearViewport(0, 15);
+// The screen's extent and its aspect ratio, for the parts of page 4.
+struct Page {
+  int mx = 0, my = 0;
+  double q = 1;  // x aspect / y aspect
+};
+
+void DrawCircles(const Page& p) {
+  const int mx = p.mx, my = p.my;
   Label(R(0.01 * mx), R(0.01 * my),
         "Circle r = 0, 1, 2, 5, 10, 20, 40 (round through the aspect ratio)");
   bgi::SetColor(0);
@@ -269,11 +274,12 @@ void DrawPrimitives() {
   bgi::SetColor(4);
   bgi::Circle(x + 40, R(0.14 * my), 40);
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
+}
 
+void DrawEllipses(const Page& p) {
+  const int mx = p.mx, my = p.my;
+  const double q = p.q;
   Label(R(0.01 * mx), R(0.26 * my), "FillEllipse: yellow rim, grey face; brown rim, light red");
-  int xasp = 0, yasp = 0;
-  bgi::GetAspectRatio(xasp, yasp);
-  const double q = static_cast<double>(xasp) / yasp;
   const int ry = my / 16;
   bgi::SetColor(14);
   bgi::SetFillStyle(bgi::SolidFill, 7);
@@ -284,10 +290,17 @@ void DrawPrimitives() {
   bgi::FillEllipse(R(0.4 * mx), R(0.36 * my), 8, 30);
   bgi::SetFillStyle(bgi::HatchFill, 1);
   bgi::FillEllipse(R(0.5 * mx), R(0.36 * my), 25, 25);
+}
 
-  // A clock face as the clock screens draw it, with thick hour marks and colour 22 hands.
+// A clock face as the clock screens draw it, with thick hour marks and colour 22 hands.
+struct Face {
+  int cx = 0, cy = 0, frx = 0, fry = 0;
+};
+
+Face DrawClockFace(const Page& p) {
+  const int mx = p.mx, my = p.my;
   const int cx = R(0.75 * mx), cy = R(0.3 * my);
-  const int fry = R(0.12 * my), frx = R(fry / q);
+  const int fry = R(0.12 * my), frx = R(fry / p.q);
   bgi::SetColor(6);
   bgi::SetFillStyle(bgi::SolidFill, 7);
   bgi::FillEllipse(cx, cy, frx, fry);
@@ -317,8 +330,12 @@ void DrawPrimitives() {
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
   bgi::SetColor(14);
   bgi::Line(cx - R(0.2 * frx), cy - R(0.2 * fry), cx + R(0.8 * frx), cy + R(0.8 * fry));
+  return {cx, cy, frx, fry};
+}
 
-  // Clipped viewports: the frame is drawn outside, the star and the text inside overflow.
+void DrawClippedViewports(const Page& p) {
+  const int mx = p.mx, my = p.my;
+  // The frame is drawn outside, the star and the text inside overflow.
   Label(R(0.01 * mx), R(0.47 * my), "SetViewPort with clipping on (left) and off (right)");
   const int top = R(0.53 * my), bottom = R(0.75 * my);
   for (int k = 0; k < 2; ++k) {
@@ -344,13 +361,37 @@ void DrawPrimitives() {
     Text(-20, h / 2 - 10, "abgeschnittener Text");
   }
   bgi::SetViewPort(0, 0, mx, my, true);
+}
 
-  // A picture taken and put back.
+// A picture taken and put back.
+void DrawPicture(const Page& p, const Face& f) {
+  const int mx = p.mx, my = p.my;
+  const int cx = f.cx, cy = f.cy, frx = f.frx, fry = f.fry;
   Label(R(0.01 * mx), R(0.79 * my), "GetImage of a clock quarter; PutImage copy, XOR");
   std::vector<uint8_t> picture(bgi::ImageSize(cx, cy - fry, cx + frx, cy));
   bgi::GetImage(cx, cy - fry, cx + frx, cy, picture);
   bgi::PutImage(R(0.5 * mx), R(0.77 * my), picture, bgi::CopyPut);
   bgi::PutImage(R(0.5 * mx) + frx + 10, R(0.77 * my), picture, bgi::XORPut);
+}
+
+// Page 4: circles, ellipses, thick lines, clipped viewports, colour numbers above 15, a
+// picture put back, and the wrong-answer message.
+void DrawPrimitives() {
+  Page p;
+  p.mx = bgi::GetMaxX();
+  p.my = bgi::GetMaxY();
+  int xasp = 0, yasp = 0;
+  bgi::GetAspectRatio(xasp, yasp);
+  p.q = static_cast<double>(xasp) / yasp;
+  const int mx = p.mx, my = p.my;
+  auto d = [](int v) { return static_cast<int16_t>(v); };
+  graphics::DefineViewport(0, 0, 0, d(mx), d(my));
+  graphics::ClearViewport(0, 15);
+  DrawCircles(p);
+  DrawEllipses(p);
+  const Face face = DrawClockFace(p);
+  DrawClippedViewports(p);
+  DrawPicture(p, face);
 
   // The second wrong-answer message, centred, in its band.
   graphics::DefineViewport(6, 0, d(R(0.9 * my)), d(mx), d(my));

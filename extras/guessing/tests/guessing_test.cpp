@@ -14,10 +14,10 @@
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
 #include "rewards/mainscreen/mainscreen.h"
+#include "rewards/state/state.h"
 #include "saa/event/event.h"
 #include "saa/start/start.h"
 #include "saa/win/win.h"
-#include "shell/state/state.h"
 #include "tasks/random.h"
 
 namespace {
@@ -87,12 +87,14 @@ TEST(ProgramGuesses, FindsEveryNumberFrom1To100WithHonestAnswers) {
   saa::SaaStart();
   rewards::MainScreenInit();
   tasks::InitRandom([] { return pc::NowMicroseconds() % 86'400'000'000 * 1000; });
-  shell::StateInit();
+  rewards::StateInit();
   saa::CursorVerstecken();
   saa::MausAn();
   rewards::ShowMainScreen();
 
+  rewards::LeaveMainScreen();
   extras::ProgramGuessesScreen();
+  rewards::ShowMainScreen();
 
   ASSERT_EQ(child.found.size(), 100u);
   int total = 0;

@@ -15,7 +15,7 @@
 #include "platform/console/console.h"
 #include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 #include "tasks/random.h"
 
 namespace {
@@ -130,7 +130,7 @@ class PhraseScreen : public ::testing::Test {
     con::InitConsole();
     bgi::ResetLibrary();
     graphics::InitGraphics();
-    shell::StateInit();
+    rewards::StateInit();
     ASSERT_EQ(pc::RunProgram([] { graphics::StartGraphics(0, 0); }), 0);
     // The session's task area: the phrase's y is taken from its top edge.
     graphics::DefineViewport(5, 0, 139, 639, 335);

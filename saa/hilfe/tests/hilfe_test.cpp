@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/machine/machine.h"
+#include "saa/hilfe/hilfe_intern.h"
 #include "saa/hilfe/tests/hand_hlp.h"
 #include "saa/start/start.h"
 
@@ -27,7 +28,7 @@ class SaaHilfeTest : public ::testing::Test {
     fs::current_path(dir_);
     pc::InitMachine({});
     saa::SaaStart();
-    saa::GetHilfeState().suchorte = {dir_ / "daten"};
+    saa::GetHilfeStateMutable().suchorte = {dir_ / "daten"};
   }
   void TearDown() override {
     fs::current_path(alt_);
@@ -71,7 +72,7 @@ TEST_F(SaaHilfeTest, TheFileIsFoundWhereverItIsAndTheCurrentFolderWins) {
   EXPECT_EQ(saa::GetHilfeState().pfad, (dir_ / "daten" / "SAAHILFE.HLP").string());
 
   saa::SaaStart();
-  saa::GetHilfeState().suchorte = {dir_ / "daten"};
+  saa::GetHilfeStateMutable().suchorte = {dir_ / "daten"};
   Gut().Schreibe((dir_ / "SAAHILFE.HLP").string());
   Hilfe("M.1");
   EXPECT_EQ(saa::GetHilfeState().pfad, fs::weakly_canonical(dir_ / "SAAHILFE.HLP").string());
@@ -90,7 +91,7 @@ TEST_F(SaaHilfeTest, AWrongHeaderIsTriedAgainOnTheNextRequest) {
   EXPECT_EQ(saa::GetHilfeState().ladeFehler, HilfeFehler::kKeiner);
   EXPECT_FALSE(saa::GetHilfeState().ladenNoetig);
   EXPECT_EQ(saa::GetHilfeState().db.index.size(), 3u);
-  EXPECT_FALSE(saa::GetHilfeState().fensterOffen);
+  EXPECT_EQ(saa::GetHilfeState().fenster, nullptr);
 }
 
 TEST_F(SaaHilfeTest, ADamagedFileIsReadOnceAndReportedOnEveryRequest) {
@@ -113,7 +114,7 @@ TEST_F(SaaHilfeTest, ALoadedDatabaseStaysAndEachTopicIsDecodedAnew) {
   EXPECT_EQ(saa::GetHilfeState().ladeFehler, HilfeFehler::kKeiner);
   fs::remove("SAAHILFE.HLP");
   Hilfe("M.1");  // the file stays open
-  EXPECT_FALSE(saa::GetHilfeState().fensterOffen);
+  EXPECT_EQ(saa::GetHilfeState().fenster, nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
 #include "saa/mnu/menubaum.h"
+#include "saa/mnu/mnu_intern.h"
+#include "saa/scr/toolbox_intern.h"
 #include "saa/start/start.h"
 
 namespace saa {
@@ -39,7 +41,7 @@ void Neustart(bool mono = false) {
 
 const MKB& Menu(uint16_t id, int bar = 0) {
   const MenuLeiste& l = GetMnuState().leisten[static_cast<size_t>(bar)];
-  for (const auto& m : l.bloecke)
+  for (const auto& m : l.blocks)
     if (m->id == id) return *m;
   throw std::runtime_error("no menu " + std::to_string(id));
 }
@@ -200,7 +202,7 @@ TEST(MnuLeiste, ArgumentErrorsChangeNothing) {
       {"scheme -1", [] { return MnuFarben(-1); }, 104},
   };
   for (const Fall& f : faelle) {
-    Toolbox().SaaFehler = 0;
+    ToolboxMutable().SaaFehler = 0;
     EXPECT_FALSE(f.f()) << f.was;
     EXPECT_EQ(Toolbox().SaaFehler, f.fehler) << f.was;
   }
@@ -275,7 +277,7 @@ TEST(MnuLeiste, BoxesMustFitBelowTheBar) {
 
 TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
   const std::vector<MenuEintrag> liste = Liste(300, 2);
-  const auto kaputt = [] { GetMnuState().leisten[0].first->next->magic = 0; };
+  const auto kaputt = [] { GetMnuStateMutable().leisten[0].first->next->magic = 0; };
   struct Fall {
     const char* was;
     std::function<void()> f;
@@ -311,7 +313,7 @@ TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
        1001, "i_MnuInsList", "SaaMnu1.inc"},
       {"broken ring",
        [&] {
-         GetMnuState().leisten[0].first->prev = GetMnuState().leisten[0].first;
+         GetMnuStateMutable().leisten[0].first->prev = GetMnuStateMutable().leisten[0].first;
          static const auto neu = Liste(50, 1);
          MnuEinrichten(0, neu);
        },
@@ -626,7 +628,7 @@ TEST(MnuInteraktion, DisabledItemsAreDrawnGreyAndCannotBeChosen) {
     Lauf lauf(choose + f.script);
     MnuEinrichten(0, d);
     ASSERT_TRUE(MnuAktivieren(0));
-    GetMnuState().leisten[0].first->items[0].enabled = false;
+    GetMnuStateMutable().leisten[0].first->items[0].enabled = false;
     EXPECT_EQ(lauf.Befehle(), std::vector<uint16_t>{102});
     EXPECT_EQ(lauf.Pieptoene(), 2);
     EXPECT_EQ(Zeile(1, 3, 10), "\xB3  Aus   \xB3");

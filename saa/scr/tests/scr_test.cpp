@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
+#include "saa/scr/toolbox_intern.h"
 
 namespace saa {
 namespace {
@@ -33,8 +34,8 @@ TEST_F(ScrTest, StartingAgainResetsWhatARunLeftBehind) {
   ASSERT_TRUE(ScrSeitenModus(kModusVirtuell));
   ASSERT_TRUE(ScrSeite(1, 3));
   EXPECT_FALSE(ScrSeite(5, 0));  // leaves SaaFehler 22
-  Toolbox().BarColumns = 40;
-  Toolbox().farbschema = 4;
+  ToolboxMutable().BarColumns = 40;
+  ToolboxMutable().farbschema = 4;
 
   ToolboxInit();
   ScrInit();
@@ -256,7 +257,7 @@ TEST_F(ScrTest, PageSelection) {
     int how, seite;
   };
   for (const Fall f : {Fall{3, 0}, Fall{-1, 0}, Fall{2, 8}, Fall{1, -1}}) {
-    Toolbox().SaaFehler = 0;
+    ToolboxMutable().SaaFehler = 0;
     EXPECT_FALSE(ScrSeite(f.how, f.seite)) << f.how << " " << f.seite;
     EXPECT_EQ(Toolbox().SaaFehler, kScrArgument);
   }

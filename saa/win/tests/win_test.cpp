@@ -10,6 +10,7 @@
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
+#include "saa/scr/toolbox_intern.h"
 #include "saa/start/start.h"
 #include "testsupport/toolbox.h"
 
@@ -338,7 +339,7 @@ TEST_F(WinTest, ChangesOnTopAreDrawnAtOnce) {
   EXPECT_EQ(Zeichen(7, 5), 0xCD);
   EXPECT_FALSE(f->frameDirty);
 
-  Toolbox().SaaFehler = 0;
+  ToolboxMutable().SaaFehler = 0;
   EXPECT_FALSE(WinFarben(f, 256, 0, 0));
   EXPECT_EQ(Toolbox().SaaFehler, kWinArgument);
   EXPECT_FALSE(WinFarben(f, 0, -1, 0));
@@ -381,7 +382,7 @@ TEST_F(WinTest, ShadowLimits) {
   Fenster* passt = WinErzeugen(59, 3, 20, 5);  // right edge column 78
   EXPECT_TRUE(WinSchatten(passt));
   Fenster* zuBreit = WinErzeugen(60, 3, 20, 5);
-  Toolbox().SaaFehler = 0;
+  ToolboxMutable().SaaFehler = 0;
   EXPECT_FALSE(WinSchatten(zuBreit));
   EXPECT_EQ(Toolbox().SaaFehler, kWinAusserhalb);
   EXPECT_FALSE(zuBreit->shadow);
@@ -474,7 +475,7 @@ TEST_F(WinTest, TheSixteenthWindowIsRefused) {
   Fenster* zuviel = WinErzeugen(40, 10, 10, 5);
   ASSERT_NE(zuviel, nullptr);
   const Bild vorher = Bildschirm();
-  Toolbox().SaaFehler = 77;
+  ToolboxMutable().SaaFehler = 77;
   EXPECT_FALSE(WinAktivieren(zuviel));
   EXPECT_EQ(Toolbox().SaaFehler, 77);
   EXPECT_EQ(Bildschirm(), vorher);
@@ -611,7 +612,7 @@ TEST_F(WinTest, CursorInTheWorkingArea) {
   ASSERT_TRUE(WinCursorPos(10, 4));
   EXPECT_EQ(ScrLiesCursor().x, 20);
   EXPECT_EQ(ScrLiesCursor().y, 9);
-  Toolbox().SaaFehler = 0;
+  ToolboxMutable().SaaFehler = 0;
   EXPECT_FALSE(WinCursorPos(11, 1));
   EXPECT_EQ(Toolbox().SaaFehler, kWinAusserhalb);
   EXPECT_FALSE(WinCursorPos(1, 0));
@@ -645,7 +646,7 @@ TEST_F(WinTest, ACursorLeftOutsideItsWindowComesBackThereHidden) {
   ScrCursorPos(1, 1);                     // moved off the working area by hand
   Fenster* oben = Oeffne({30, 8, 20, 6, false, "", ""});
   ASSERT_TRUE(WinCursorPos(1, 1));  // (31, 9): inside the lower window's area too
-  Toolbox().SaaFehler = 0;
+  ToolboxMutable().SaaFehler = 0;
   ASSERT_TRUE(WinSchliessen(oben));
   EXPECT_EQ(Toolbox().SaaFehler, kWinAusserhalb);
   EXPECT_EQ(ScrLiesCursor().x, 1);
@@ -666,7 +667,7 @@ TEST_F(WinTest, CreationLimits) {
                        Fall{1, 2, 10, 25, kWinPasstNicht}, Fall{0, 1, 10, 5, kWinPasstNicht},
                        Fall{1, 0, 10, 5, kWinPasstNicht}, Fall{5, 5, 1, 5, kWinArgument},
                        Fall{5, 5, 10, 1, kWinArgument}, Fall{5, 5, 2, 2, 0}}) {
-    Toolbox().SaaFehler = 0;
+    ToolboxMutable().SaaFehler = 0;
     Fenster* w = WinErzeugen(f.x, f.y, f.w, f.h);
     EXPECT_EQ(w != nullptr, f.fehler == 0) << f.x << "," << f.y << " " << f.w << "x" << f.h;
     EXPECT_EQ(Toolbox().SaaFehler, f.fehler);
@@ -675,7 +676,7 @@ TEST_F(WinTest, CreationLimits) {
     }
   }
   // The menu line and the status row bound the screen.
-  Toolbox().BarColumns = 60;
+  ToolboxMutable().BarColumns = 60;
   EXPECT_EQ(WinErzeugen(50, 1, 12, 5), nullptr);
   EXPECT_NE(WinErzeugen(50, 1, 11, 5), nullptr);
 }
@@ -722,7 +723,7 @@ TEST_F(WinTest, InvalidRecords) {
   const auto pruefe = [](bool ergebnis) {
     EXPECT_FALSE(ergebnis);
     EXPECT_EQ(Toolbox().SaaFehler, kWinUngueltig);
-    Toolbox().SaaFehler = 0;
+    ToolboxMutable().SaaFehler = 0;
   };
   pruefe(WinTitel(f, "x", 0));
   pruefe(WinFarben(f, 1, 1, 1));

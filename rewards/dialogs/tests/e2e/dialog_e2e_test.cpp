@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kProgram = DIALOG_PROGRAMM;
+constexpr const char* kProgram = DIALOGS_PROGRAM;
 constexpr uint8_t kForm = 0x4E;  // yellow on red
 
 class SettingsDialogs : public testsupport::HeadlessTest {

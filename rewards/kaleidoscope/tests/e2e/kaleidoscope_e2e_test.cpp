@@ -31,7 +31,7 @@ class Kaleidoscope : public HeadlessTest {
  protected:
   Outcome Pause(const std::string& script, const std::string& options = "",
                 const std::string& args = "") {
-    return Start(KALEIDOSCOPE_PROGRAMM, script, args, "--linger 90000 " + options);
+    return Start(KALEIDOSCOPE_PROGRAM, script, args, "--linger 90000 " + options);
   }
 };
 

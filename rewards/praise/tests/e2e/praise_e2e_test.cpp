@@ -12,7 +12,7 @@ using namespace rewards_e2e;
 class Praise : public HeadlessTest {
  protected:
   Outcome Scene(const std::string& script, const std::string& args) {
-    return Start(PRAISE_PROGRAMM, script, args);
+    return Start(PRAISE_PROGRAM, script, args);
   }
 };
 
@@ -117,9 +117,9 @@ TEST_F(Praise, SameClockSamePhrase) {
   EXPECT_GT(s.Count(0, 139, 639, 335, 14), 300);
   EXPECT_EQ(s.Count(0, 0, 639, 138, 14) + s.Count(0, 336, 639, 479, 14), 0);
 
-  Start(PRAISE_PROGRAMM, "wait 100\n", "lob", "--clock '2026-12-22 10:08:31'");
+  Start(PRAISE_PROGRAM, "wait 100\n", "lob", "--clock '2026-12-22 10:08:31'");
   EXPECT_NE(ReadAll(folder_ / "final.png"), first);
-  Start(PRAISE_PROGRAMM, "wait 100\n", "ermutigung");
+  Start(PRAISE_PROGRAM, "wait 100\n", "ermutigung");
   const Shot e = Load("final");
   EXPECT_GT(e.Count(0, 139, 639, 335, 7), 300);
   EXPECT_EQ(e.Count(0, 139, 639, 335, 14), 0);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kProgram = GLEITFIX_PROGRAMM;
+constexpr const char* kProgram = GLEITFIX_PROGRAM;
 constexpr uint8_t kTile = 0x1E;  // yellow on blue
 
 // The board as the screen shows it: 'A' + value per position, ' ' for the gap.

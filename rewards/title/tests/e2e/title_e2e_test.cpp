@@ -45,7 +45,7 @@ class Title : public HeadlessTest {
  protected:
   Outcome Run(const std::string& script, const std::string& options = "",
               const std::string& args = "titel") {
-    return Start(TITLE_PROGRAMM, script, args, options);
+    return Start(TITLE_PROGRAM, script, args, options);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "saa/box/box.h"
 #include "saa/event/event.h"
 #include "saa/hilfe/hilfe.h"
+#include "saa/hilfe/hilfe_intern.h"
 #include "saa/scr/scr.h"
 #include "saa/start/start.h"
 #include "saa/win/win.h"
@@ -36,7 +37,7 @@ void Main(const std::vector<std::string>& args) {
     while (ev.kind != saa::EventKind::EVENT_TASTE || ev.key != saa::taste::kEnter);
     saa::WinSchliessen(f);
   } else if (was == "hilfe" || (was == "ort" && args.size() >= 2)) {
-    saa::HilfeState& h = saa::GetHilfeState();
+    saa::HilfeState& h = saa::GetHilfeStateMutable();
     h.suchorte.clear();
     size_t erster = 1;
     if (was == "ort") {

@@ -14,7 +14,7 @@
 #include "platform/machine/machine.h"
 #include "saa/start/start.h"
 #include "shell/session/session.h"
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
 #include "testsupport/test_program.h"
@@ -25,7 +25,7 @@ void Main(const std::vector<std::string>& args) {
   saa::SaaStart();
   graphics::InitGraphics();
   graphics::ResetViewports();
-  shell::StateInit();
+  rewards::StateInit();
   shell::SessionInit();
   tasks::InitTasks();
   tasks::InitRandom(pc::TimeOfDay_ns);
@@ -38,13 +38,13 @@ void Main(const std::vector<std::string>& args) {
     if (a == "--sessions" && has_value) {
       sessions = std::stoi(args[++i]);
     } else if (a == "--pause" && has_value) {
-      shell::Settings().pauseInterval = static_cast<int16_t>(std::stoi(args[++i]));
+      rewards::Settings().pauseInterval = static_cast<int16_t>(std::stoi(args[++i]));
     } else if (a == "--protocol") {
-      shell::Settings().protocolOn = true;
+      rewards::Settings().protocolOn = true;
     } else if (a == "--tasks" && has_value) {
       tasks_file = args[++i];
     } else {
-      tasks::g_tasks.topicCode = static_cast<tasks::TopicCode>(std::stoi(a));
+      tasks::Tasks().topicCode = static_cast<tasks::TopicCode>(std::stoi(a));
     }
   }
   if (!tasks_file.empty()) {
@@ -61,7 +61,7 @@ void Main(const std::vector<std::string>& args) {
 
   for (int n = 0; n < sessions; ++n) {
     shell::RunSession();
-    const shell::SessionStatsRecord& s = shell::SessionStats();
+    const rewards::SessionStatsRecord& s = rewards::SessionStats();
     const std::string line = "Aufgaben " + std::to_string(s.tasksDone) + " Fehler " +
                              std::to_string(s.errors) + " Pause " +
                              std::to_string(s.sinceLastPause);

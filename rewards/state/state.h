@@ -1,10 +1,11 @@
 // The program-wide state that the shell, the exercise session and the reward screens share:
-// the settings of one run, the counters of the running session and the last key read.
+// the settings of one run, the counters of the running session and the last key read. It sits
+// below the reward screens that read and change it.
 #pragma once
 
 #include <cstdint>
 
-namespace shell {
+namespace rewards {
 
 // Set at start-up and never reset while the program runs; nothing is kept on disk.
 struct SettingsRecord {
@@ -29,4 +30,4 @@ uint8_t& LastKey();
 // The start-up defaults: sound on, pause after 7 tasks, protocol off; counters 0, no key.
 void StateInit();
 
-}  // namespace shell
+}  // namespace rewards

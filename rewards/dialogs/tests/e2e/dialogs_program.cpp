@@ -16,7 +16,7 @@
 #include "saa/event/event.h"
 #include "saa/start/start.h"
 #include "saa/win/win.h"
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 #include "tasks/random.h"
 #include "testsupport/test_program.h"
 
@@ -28,7 +28,7 @@ int64_t TimeOfDay_ns() {
 }
 
 void Report() {
-  const shell::SettingsRecord& s = shell::Settings();
+  const rewards::SettingsRecord& s = rewards::Settings();
   std::cout << "ton " << s.soundOn << " pause " << s.pauseInterval << " taste ";
   if (con::KeyPressed()) {
     const auto c = static_cast<uint8_t>(con::ReadKey());
@@ -49,7 +49,7 @@ void Main(const std::vector<std::string>& args) {
   saa::SaaStart();
   rewards::MainScreenInit();
   tasks::InitRandom(TimeOfDay_ns);
-  shell::StateInit();
+  rewards::StateInit();
   rewards::SetBanner(rewards::kBanner);
   saa::CursorVerstecken();
   saa::MausAn();
@@ -74,7 +74,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "dialog_programm",
+                                        {.name = "dialogs_program",
                                          .title = "Settings dialogs test program",
                                          .usage = "ton|pause [KEYS, / for Enter]"},
                                         Main);

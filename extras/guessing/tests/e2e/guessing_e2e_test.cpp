@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kProgram = RATEN_PROGRAMM;
+constexpr const char* kProgram = GUESSING_PROGRAM;
 constexpr uint8_t kPanel = 0x6E;  // yellow on brown
 constexpr uint8_t kWhite = 0x6F;  // white on brown
 constexpr uint8_t kBlack = 0x70;  // black on light grey

@@ -51,7 +51,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "clockscreens_programm",
+                                        {.name = "clockscreens_program",
                                          .title = "Clock screens test program",
                                          .usage = "zeige|stelle|uhr [A,B,...]"},
                                         Main);

@@ -15,10 +15,10 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "rewards/mainscreen/mainscreen.h"
+#include "rewards/state/state.h"
 #include "saa/event/event.h"
 #include "saa/start/start.h"
 #include "saa/win/win.h"
-#include "shell/state/state.h"
 #include "tasks/random.h"
 #include "testsupport/test_program.h"
 
@@ -47,7 +47,7 @@ void Main(const std::vector<std::string>& args) {
   } else {
     tasks::InitRandom(TimeOfDay_ns);
   }
-  shell::StateInit();
+  rewards::StateInit();
   rewards::SetBanner(rewards::kBanner);
   saa::CursorVerstecken();
   saa::MausAn();
@@ -56,10 +56,12 @@ void Main(const std::vector<std::string>& args) {
 
   const bool programGuesses = !args.empty() && args[0] == "errate";
   do {
+    rewards::LeaveMainScreen();  // as the command table starts the games
     if (programGuesses)
       extras::ProgramGuessesScreen();
     else
       extras::ChildGuessesScreen();
+    rewards::ShowMainScreen();
     const saa::WinState& w = saa::GetWinState();
     const rewards::MainScreenState& m = rewards::MainScreen();
     std::cout << "fenster " << w.stapel.anzahl << ' '
@@ -72,7 +74,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "raten_programm",
+                                        {.name = "guessing_program",
                                          .title = "Guessing games test program",
                                          .usage = "errate|rate [DRAWS]"},
                                         Main);

@@ -11,7 +11,7 @@
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
 #include "rewards/kaleidoscope/kaleidoscope.h"
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 void Main(const std::vector<std::string>& args) {
   testsupport::StartProgramModules();
-  if (!args.empty() && args[0] == "stumm") shell::Settings().soundOn = false;
+  if (!args.empty() && args[0] == "stumm") rewards::Settings().soundOn = false;
   graphics::StartGraphics(0, 0);
   graphics::DefineViewport(0, 0, 0, static_cast<int16_t>(bgi::GetMaxX()),
                            static_cast<int16_t>(bgi::GetMaxY()));
@@ -44,7 +44,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "kaleidoscope_programm",
+                                        {.name = "kaleidoscope_program",
                                          .title = "Kaleidoscope pause test program",
                                          .usage = "[stumm]"},
                                         Main);

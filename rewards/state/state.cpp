@@ -1,6 +1,6 @@
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 
-namespace shell {
+namespace rewards {
 
 namespace {
 struct State {
@@ -17,4 +17,4 @@ uint8_t& LastKey() { return g_state.lastKey; }
 
 void StateInit() { g_state = State{}; }
 
-}  // namespace shell
+}  // namespace rewards

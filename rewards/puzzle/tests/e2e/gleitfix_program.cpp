@@ -48,6 +48,6 @@ void Main(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(
       argc, argv,
-      {.name = "gleitfix_programm", .title = "Letter puzzle test program", .usage = "[DIRECTIONS]"},
+      {.name = "gleitfix_program", .title = "Letter puzzle test program", .usage = "[DIRECTIONS]"},
       Main);
 }

@@ -14,7 +14,7 @@
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
 #include "rewards/title/title.h"
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
 
@@ -52,7 +52,7 @@ void Header() {
 void Main(const std::vector<std::string>& args) {
   testsupport::StartProgramModules();
   const std::string scene = args.empty() ? "" : args[0];
-  if (args.size() > 1 && args[1] == "stumm") shell::Settings().soundOn = false;
+  if (args.size() > 1 && args[1] == "stumm") rewards::Settings().soundOn = false;
   if (scene == "titel") {
     Title();
   } else if (scene == "kopf") {
@@ -67,7 +67,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "title_programm",
+                                        {.name = "title_program",
                                          .title = "Title sequence test program",
                                          .usage = "titel [stumm] | kopf"},
                                         Main);

@@ -12,7 +12,7 @@
 #include "platform/bgi/bgi.h"
 #include "platform/machine/machine.h"
 #include "rewards/praise/praise.h"
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
 
@@ -41,18 +41,18 @@ void Main(const std::vector<std::string>& args) {
   if (scene == "chirp") {
     rewards::PlayChirp();
     pc::Delay(100);
-    shell::Settings().soundOn = false;
+    rewards::Settings().soundOn = false;
     rewards::PlayChirp();
     pc::Delay(100);
-    shell::Settings().soundOn = true;
+    rewards::Settings().soundOn = true;
     rewards::PlayChirp();
   } else if (scene == "lob" || scene == "ermutigung") {
     ShowPhrase(scene == "lob");
   } else if (scene == "warte") {
-    if (args.size() > 1 && args[1] == "stumm") shell::Settings().soundOn = false;
+    if (args.size() > 1 && args[1] == "stumm") rewards::Settings().soundOn = false;
     for (;;) {
       const uint8_t key = rewards::WaitForNextTask();
-      std::printf("%d %d %u\n", key, shell::LastKey(), pc::SpeakerFrequency());
+      std::printf("%d %d %u\n", key, rewards::LastKey(), pc::SpeakerFrequency());
       std::fflush(stdout);
       if (key == 27) break;
     }
@@ -66,7 +66,7 @@ void Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   return testsupport::LaunchTestProgram(argc, argv,
-                                        {.name = "praise_programm",
+                                        {.name = "praise_program",
                                          .title = "Praise test program",
                                          .usage = "chirp | lob | ermutigung | warte [stumm]"},
                                         Main);
