@@ -13,7 +13,7 @@
 #include "platform/machine/machine.h"
 #include "saa/start/start.h"
 #include "shell/session/session.h"
-#include "shell/state/state.h"
+#include "rewards/state/state.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
 
@@ -44,7 +44,7 @@ class Pupil : public pc::FrontEnd {
       for (char c : std::to_string(*pending)) pc::PushKey({static_cast<uint8_t>(c), 0});
       pc::PushKey({13, kEnterScan});
       pending.reset();
-    } else if (shell::SessionStats().tasksDone < kTasks) {
+    } else if (rewards::SessionStats().tasksDone < kTasks) {
       pc::PushKey({' ', kSpaceScan});
     } else {
       pc::PushKey({27, kEscScan});
@@ -61,16 +61,16 @@ void TwentyFiveTaskSession(benchmark::State& state) {
     saa::SaaStart();
     graphics::InitGraphics();
     graphics::ResetViewports();
-    shell::StateInit();
+    rewards::StateInit();
     shell::SessionInit();
     tasks::InitTasks();
     tasks::InitRandom(pc::TimeOfDay_ns);
-    tasks::g_tasks.topicCode = 12;  // plus from 20 to 100
+    tasks::Tasks().topicCode = 12;  // plus from 20 to 100
     shell::GetSessionState().taskShown = [&pupil](const tasks::Task& t) {
       pupil.pending = t.answer;
     };
     shell::RunSession();
-    if (shell::SessionStats().tasksDone != kTasks || shell::SessionStats().errors != 0)
+    if (rewards::SessionStats().tasksDone != kTasks || rewards::SessionStats().errors != 0)
       state.SkipWithError("the session did not run as the pupil answered");
     pc::InitMachine({});
   }
