@@ -63,9 +63,9 @@ CommandResult RunIn(const fs::path& folder, const std::string& command_line) {
   return r;
 }
 
-std::vector<std::string> PdfTextLines(const fs::path& pdf) {
+std::vector<std::string> PdfTextLines(const fs::path& pdf, bool fixed_pitch) {
   const CommandResult r = RunIn(pdf.parent_path().empty() ? fs::path(".") : pdf.parent_path(),
-                                "pdftotext -layout -fixed 6 " + ShellQuoted(pdf.string()) + " -");
+                                std::string("pdftotext -layout ") + (fixed_pitch ? "-fixed 6 " : "") + ShellQuoted(pdf.string()) + " -");
   std::vector<std::string> lines;
   if (r.code != 0) return lines;
   size_t at = 0;
