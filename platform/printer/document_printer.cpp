@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <csignal>
 #include <filesystem>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <mutex>
@@ -225,9 +227,9 @@ class DocumentPrinter final : public PrinterPort {
     if (loose) Deliver("Ausdruck", *loose, false);
     lock.lock();
     closed_ = true;
-    std::vector<std::thread> jobs = std::move(jobs_);
+    job_waiting_.notify_all();
     lock.unlock();
-    for (std::thread& job : jobs) job.join();
+    if (spooler_.joinable()) spooler_.join();
   }
 
  private:
@@ -258,7 +260,9 @@ class DocumentPrinter final : public PrinterPort {
         break;
       case DocumentPrinterOptions::Kind::Spooler: {
         std::lock_guard lock(mutex_);
-        jobs_.emplace_back([this, name, file_name, bytes] { Spool(name, file_name, bytes); });
+        jobs_.push_back({name, file_name, bytes});
+        if (!spooler_.joinable()) spooler_ = std::thread([this] { RunSpooler(); });
+        job_waiting_.notify_all();
         break;
       }
     }
@@ -282,6 +286,20 @@ class DocumentPrinter final : public PrinterPort {
       Fail(name + ": " + (why.empty() ? "" : why + "; ") + "not written: " + error);
     } else {
       Report(name + ": " + (why.empty() ? "" : why + "; kept as ") + written);
+    }
+  }
+
+  // Hands the jobs to the spooler one after the other, in the order they were printed.
+  void RunSpooler() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      job_waiting_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      const Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      Spool(job.name, job.file_name, job.bytes);
+      lock.lock();
     }
   }
 
@@ -312,7 +330,12 @@ class DocumentPrinter final : public PrinterPort {
   std::mutex mutex_;
   std::map<PrinterDocument, OpenDocument> open_;
   std::optional<OpenDocument> loose_;
-  std::vector<std::thread> jobs_;
+  struct Job {
+    std::string name, file_name, bytes;
+  };
+  std::deque<Job> jobs_;
+  std::condition_variable job_waiting_;
+  std::thread spooler_;
   PrinterError error_ = PrinterError::None;
   bool closed_ = false;
 };

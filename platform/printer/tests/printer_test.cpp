@@ -179,7 +179,7 @@ TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
                         "  refuse) cat >/dev/null; echo 'lp: The printer does not exist.' >&2; exit 1;;\n"
                         "  hang) sleep 30;;\n"
                         "esac\n"
-                        "n=$(ls \"$d\" | grep -c '^job')\n"
+                        "n=$(ls \"$d\" | grep -c '^job.*args$')\n"
                         "echo \"$*\" > \"$d/job$n.args\"\n"
                         "cat > \"$d/job$n.pdf\"\n"
                         "echo \"request id is Keller-$n (1 file(s))\"\n");
