@@ -64,8 +64,10 @@ CommandResult RunIn(const fs::path& folder, const std::string& command_line) {
 }
 
 std::vector<std::string> PdfTextLines(const fs::path& pdf, bool fixed_pitch) {
-  const CommandResult r = RunIn(pdf.parent_path().empty() ? fs::path(".") : pdf.parent_path(),
-                                std::string("pdftotext -layout ") + (fixed_pitch ? "-fixed 6 " : "") + ShellQuoted(pdf.string()) + " -");
+  const CommandResult r =
+      RunIn(pdf.parent_path().empty() ? fs::path(".") : pdf.parent_path(),
+            std::string("pdftotext -layout ") + (fixed_pitch ? "-fixed 6 " : "") +
+                ShellQuoted(pdf.string()) + " -");
   std::vector<std::string> lines;
   if (r.code != 0) return lines;
   size_t at = 0;
@@ -86,8 +88,9 @@ std::vector<std::string> PdfBodyLines(const fs::path& pdf) {
     // The header starts where the lines do: its indentation is the page's margin.
     const size_t margin = page.front().find_first_not_of(' ');
     for (size_t i = 1; i < page.size(); ++i)
-      body.push_back(page[i].empty() ? page[i]
-                                     : page[i].substr(std::min(margin, page[i].find_first_not_of(' '))));
+      body.push_back(page[i].empty()
+                         ? page[i]
+                         : page[i].substr(std::min(margin, page[i].find_first_not_of(' '))));
     page.clear();
   };
   for (std::string line : PdfTextLines(pdf)) {

@@ -84,13 +84,15 @@ PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw,
     return (std::filesystem::path(DocumentsFolder(probes)) / kDocumentsPrinterFolder).string();
   };
   const auto ends_with = [&](std::string_view end) {
-    return option.size() > end.size() && option.compare(option.size() - end.size(), end.size(), end) == 0;
+    return option.size() > end.size() &&
+           option.compare(option.size() - end.size(), end.size(), end) == 0;
   };
   if (option == "lp" || option.rfind("lp:", 0) == 0) {
     d.kind = Kind::Spooler;
     d.device = option.size() > 3 ? option.substr(3) : "";
     d.folder = documents();
-  } else if (!option.empty() && option[0] != '|' && (option.back() == '/' || probes.is_folder(option))) {
+  } else if (!option.empty() && option[0] != '|' &&
+             (option.back() == '/' || probes.is_folder(option))) {
     d.kind = Kind::Folder;
     d.folder = option;
   } else if (ends_with(".pdf") || ends_with(".PDF")) {
@@ -113,7 +115,8 @@ PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw,
 std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
                                              std::function<void(const std::string&)> report) {
   using Kind = PrinterDestination::Kind;
-  if (destination.kind == Kind::Line) return MakeLinePrinter(destination.device, destination.encoding);
+  if (destination.kind == Kind::Line)
+    return MakeLinePrinter(destination.device, destination.encoding);
   DocumentPrinterOptions o;
   o.kind = destination.kind == Kind::Spooler ? DocumentPrinterOptions::Kind::Spooler
            : destination.kind == Kind::File  ? DocumentPrinterOptions::Kind::File

@@ -21,9 +21,9 @@ constexpr std::string_view kDocumentsPrinterFolder = "MATHE-Ziffel";
 struct PrinterDestination {
   enum class Kind : uint8_t { Line, Spooler, Folder, File };
   Kind kind = Kind::Line;
-  std::string device;       // Line: a file name or "|command"; Spooler: the printer ("" default)
-  std::string folder;       // Folder: where documents go; Spooler: where refused jobs stay
-  std::string file;         // File: the PDF's name
+  std::string device;  // Line: a file name or "|command"; Spooler: the printer ("" default)
+  std::string folder;  // Folder: where documents go; Spooler: where refused jobs stay
+  std::string file;    // File: the PDF's name
   PrinterEncoding encoding = PrinterEncoding::Utf8;  // of a line printer
 };
 

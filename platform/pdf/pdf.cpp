@@ -33,9 +33,9 @@ struct PdfWriter::Impl {
   bool finished = false;
 
   void Select(Font font, double size_pt) {
-    cairo_select_font_face(cr, FamilyOf(font), CAIRO_FONT_SLANT_NORMAL,
-                           font == Font::SansBold ? CAIRO_FONT_WEIGHT_BOLD
-                                                  : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(
+        cr, FamilyOf(font), CAIRO_FONT_SLANT_NORMAL,
+        font == Font::SansBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size_pt / kPointsPerMm);
   }
   void Close() {

@@ -10,15 +10,15 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <csignal>
-#include <filesystem>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/cp437/cp437.h"
@@ -30,8 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<const char*, 7> kWeekdays = {
-    "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
+constexpr std::array<const char*, 7> kWeekdays = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                                  "Donnerstag", "Freitag", "Samstag"};
 
 std::string TwoDigits(int n) {
   char text[8];
@@ -223,7 +223,8 @@ class DocumentPrinter final : public PrinterPort {
     std::optional<OpenDocument> loose = std::move(loose_);
     loose_.reset();
     lock.unlock();
-    for (auto& [kind, doc] : left) Deliver(DocumentName(kind), doc, kind == PrinterDocument::Worksheet);
+    for (auto& [kind, doc] : left)
+      Deliver(DocumentName(kind), doc, kind == PrinterDocument::Worksheet);
     if (loose) Deliver("Ausdruck", *loose, false);
     lock.lock();
     closed_ = true;
@@ -285,7 +286,8 @@ class DocumentPrinter final : public PrinterPort {
     if (written.empty()) {
       Fail(name + ": " + (why.empty() ? "" : why + "; ") + "not written: " + error);
     } else {
-      Report(name + ": " + (why.empty() ? "" : why + "; kept as ") + written);
+      Report(name + ": " + (why.empty() ? "" : why + "; kept as ") +
+             std::filesystem::absolute(written).lexically_normal().string());
     }
   }
 
@@ -317,8 +319,8 @@ class DocumentPrinter final : public PrinterPort {
     if (!r.started) {
       why = "lp could not start (" + r.err + ")";
     } else if (!r.finished) {
-      why = "lp did not take the job within " +
-            std::to_string(options_.spooler_limit_ms / 1000) + " s";
+      why = "lp did not take the job within " + std::to_string(options_.spooler_limit_ms / 1000) +
+            " s";
     } else {
       const std::string said = FirstLine(r.err);
       why = "lp refused the job" + (said.empty() ? "" : " (" + said + ")");
@@ -375,8 +377,8 @@ pdf::TextDocument DocumentText(const std::string& name, const DateTime& when,
     bool below_rule = false;
     for (const std::string& line : doc.lines) {
       const size_t first = line.find_first_not_of(' ');
-      const bool is_rule = first != std::string::npos && line.find_first_not_of('=', first) ==
-                                                              std::string::npos;
+      const bool is_rule =
+          first != std::string::npos && line.find_first_not_of('=', first) == std::string::npos;
       doc.writeRoom.push_back(below_rule && first != std::string::npos);
       below_rule = below_rule || is_rule;
     }

@@ -43,7 +43,8 @@ int TasksFitting(double top_mm) {
 void Header(pdf::PdfWriter& w, const std::string& title, const std::string& date) {
   w.Text(kLeft_mm, kHeaderBaseline_mm, title, Font::SansBold, 16);
   if (!date.empty())
-    w.Text(kRight_mm - w.TextWidth_mm(date, Font::Sans, 9), kHeaderBaseline_mm, date, Font::Sans, 9);
+    w.Text(kRight_mm - w.TextWidth_mm(date, Font::Sans, 9), kHeaderBaseline_mm, date, Font::Sans,
+           9);
   w.Line(kLeft_mm, kHeaderBaseline_mm + 3, kRight_mm, kHeaderBaseline_mm + 3, 0.3);
 }
 
@@ -64,14 +65,15 @@ bool WritePdfWorksheet(const PdfWorksheet& sheet, const std::string& path, std::
   // Page 1: name and date to fill in, the topics, then the tasks.
   const double name_y = kHeaderBaseline_mm + 14;
   const double topics_y = name_y + 11;
-  const double first_task_y =
-      topics_y + 5.0 * static_cast<double>(sheet.topicLines.size()) + 6.0;
+  const double first_task_y = topics_y + 5.0 * static_cast<double>(sheet.topicLines.size()) + 6.0;
   const int first_page = std::max(1, TasksFitting(first_task_y));
   const int later_page = TasksFitting(kHeaderBaseline_mm + 14);
-  const int task_pages = count <= first_page ? 1 : 1 + (count - first_page + later_page - 1) / later_page;
+  const int task_pages =
+      count <= first_page ? 1 : 1 + (count - first_page + later_page - 1) / later_page;
   const double key_top = kHeaderBaseline_mm + 14;
   const int key_per_column = static_cast<int>((kBodyBottom_mm - key_top) / kKeyRow_mm) + 1;
-  const int key_pages = sheet.key ? std::max(1, (count + 2 * key_per_column - 1) / (2 * key_per_column)) : 0;
+  const int key_pages =
+      sheet.key ? std::max(1, (count + 2 * key_per_column - 1) / (2 * key_per_column)) : 0;
   const int pages = task_pages + key_pages;
 
   double question_width = 0;

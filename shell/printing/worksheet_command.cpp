@@ -128,7 +128,8 @@ std::vector<const tasks::Topic*> ParseTopics(std::string_view words, std::string
   std::vector<const tasks::Topic*> topics;
   for (size_t at = 0;;) {
     const size_t comma = words.find(',', at);
-    const std::string_view word = words.substr(at, comma == std::string_view::npos ? comma : comma - at);
+    const std::string_view word =
+        words.substr(at, comma == std::string_view::npos ? comma : comma - at);
     const tasks::Topic* topic = ParseTopic(word);
     if (topic == nullptr) {
       bad = std::string(word);

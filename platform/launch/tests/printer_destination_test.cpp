@@ -77,7 +77,8 @@ TEST(PrinterDestinationTest, ChoosesSpoolerThenDocumentsThenHome) {
 }
 
 TEST(PrinterDestinationTest, TheOptionNamesTheKindOfPrinter) {
-  FakeSystem system{{{"xdg-user-dir DOCUMENTS", "/h/Dokumente\n"}}, {}, {"/h/Dokumente", "/srv/blaetter"}};
+  FakeSystem system{
+      {{"xdg-user-dir DOCUMENTS", "/h/Dokumente\n"}}, {}, {"/h/Dokumente", "/srv/blaetter"}};
   const struct {
     std::string option;
     Kind kind;
@@ -93,7 +94,8 @@ TEST(PrinterDestinationTest, TheOptionNamesTheKindOfPrinter) {
       {"lp.txt", Kind::Line, "lp.txt", "", ""},
   };
   for (const auto& c : cases) {
-    const pc::PrinterDestination d = pc::ChoosePrinterDestination(c.option, false, false, system.Probes());
+    const pc::PrinterDestination d =
+        pc::ChoosePrinterDestination(c.option, false, false, system.Probes());
     EXPECT_EQ(d.kind, c.kind) << c.option;
     EXPECT_EQ(d.device, c.device) << c.option;
     EXPECT_EQ(d.folder, c.folder) << c.option;

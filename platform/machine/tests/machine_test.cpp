@@ -164,7 +164,9 @@ TEST_F(MachineTest, PrinterPassesBytesAndDocumentsAndKeepsItsErrorState) {
   EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);
   pc::PrinterConnect(std::make_unique<FakePort>(log));
   pc::PrinterBeginDocument(pc::PrinterDocument::Worksheet);
-  pc::PrinterWrite("Gr\x81\xE1" "e\r\n");
+  pc::PrinterWrite(
+      "Gr\x81\xE1"
+      "e\r\n");
   pc::PrinterSetError(pc::PrinterError::OutOfPaper);
   pc::PrinterWrite("lost\r\n");
   EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::OutOfPaper);
@@ -176,7 +178,9 @@ TEST_F(MachineTest, PrinterPassesBytesAndDocumentsAndKeepsItsErrorState) {
   pc::PrinterWrite("ok\r\n");
   pc::PrinterEndDocument(pc::PrinterDocument::Worksheet);
   pc::PrinterClose();
-  EXPECT_EQ(log.bytes, "Gr\x81\xE1" "e\r\nok\r\n");
+  EXPECT_EQ(log.bytes,
+            "Gr\x81\xE1"
+            "e\r\nok\r\n");
   EXPECT_EQ(log.calls, "R(R)close");
 }
 

@@ -31,8 +31,9 @@ TEST(PdfTest, TextDocumentReadsBackLineForLineOverSeveralPages) {
   int pages = 0;
   for (const std::string& l : all) pages += l.find("von 3") != std::string::npos;
   EXPECT_EQ(pages, 3);
-  EXPECT_NE(std::find_if(all.begin(), all.end(),
-                         [](const std::string& l) { return l.find("Seite 1 von 3") != std::string::npos; }),
+  EXPECT_NE(std::find_if(
+                all.begin(), all.end(),
+                [](const std::string& l) { return l.find("Seite 1 von 3") != std::string::npos; }),
             all.end());
 
   std::vector<std::string> expected;

@@ -68,7 +68,9 @@ TEST_F(PrinterTest, LinePrinterTakesTheBytesInOrderOneJobPerDocument) {
   pc::PrinterConnect(pc::MakeLinePrinter("|cat >> '" + out + "'; echo job >> '" + jobs + "'",
                                          pc::PrinterEncoding::Utf8));
   pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
-  pc::PrinterWrite("Gr\x81\xE1" "e \xCD\r\n");
+  pc::PrinterWrite(
+      "Gr\x81\xE1"
+      "e \xCD\r\n");
   EXPECT_EQ(PrintSheet(), pc::PrinterError::None);
   EXPECT_EQ(ReadAll(jobs), "job\n");  // the sheet ended the command's job
   pc::PrinterWrite("danach\r\n");
@@ -78,9 +80,13 @@ TEST_F(PrinterTest, LinePrinterTakesTheBytesInOrderOneJobPerDocument) {
 
   const std::string raw = (dir / "raw.txt").string();
   pc::PrinterConnect(pc::MakeLinePrinter(raw, pc::PrinterEncoding::Cp437));
-  pc::PrinterWrite("Gr\x81\xE1" "e\r\n");
+  pc::PrinterWrite(
+      "Gr\x81\xE1"
+      "e\r\n");
   pc::PrinterClose();
-  EXPECT_EQ(ReadAll(raw), "Gr\x81\xE1" "e\r\n");
+  EXPECT_EQ(ReadAll(raw),
+            "Gr\x81\xE1"
+            "e\r\n");
 
   pc::PrinterConnect(pc::MakeLinePrinter((dir / "unused.txt").string(), pc::PrinterEncoding::Utf8));
   pc::PrinterClose();
@@ -92,9 +98,10 @@ TEST_F(PrinterTest, LinePrinterTakesTheBytesInOrderOneJobPerDocument) {
 TEST_F(PrinterTest, LinePrinterNeverStallsTheProgram) {
   TestFolder dir("line_printer_stall");
   const std::string flag = (dir / "second").string();
-  pc::PrinterConnect(pc::MakeLinePrinter(
-      "|if [ -e '" + flag + "' ]; then cat >/dev/null; else touch '" + flag + "'; exec sleep 60; fi",
-      pc::PrinterEncoding::Cp437));
+  pc::PrinterConnect(pc::MakeLinePrinter("|if [ -e '" + flag +
+                                             "' ]; then cat >/dev/null; else touch '" + flag +
+                                             "'; exec sleep 60; fi",
+                                         pc::PrinterEncoding::Cp437));
   pc::PrinterWrite("x");
   for (int i = 0; i < 500 && !fs::exists(flag); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -172,17 +179,18 @@ TEST_F(PrinterTest, DocumentPrinterMakesOnePdfPerDocument) {
 TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
   TestFolder dir("spooler");
   fs::create_directories(dir / "bin");
-  testsupport::WriteAll(dir / "bin" / "lp",
-                        "#!/bin/sh\n"
-                        "d=\"$(dirname \"$0\")/..\"\n"
-                        "case \"$(cat \"$d/mode\")\" in\n"
-                        "  refuse) cat >/dev/null; echo 'lp: The printer does not exist.' >&2; exit 1;;\n"
-                        "  hang) sleep 30;;\n"
-                        "esac\n"
-                        "n=$(ls \"$d\" | grep -c '^job.*args$')\n"
-                        "echo \"$*\" > \"$d/job$n.args\"\n"
-                        "cat > \"$d/job$n.pdf\"\n"
-                        "echo \"request id is Keller-$n (1 file(s))\"\n");
+  testsupport::WriteAll(
+      dir / "bin" / "lp",
+      "#!/bin/sh\n"
+      "d=\"$(dirname \"$0\")/..\"\n"
+      "case \"$(cat \"$d/mode\")\" in\n"
+      "  refuse) cat >/dev/null; echo 'lp: The printer does not exist.' >&2; exit 1;;\n"
+      "  hang) sleep 30;;\n"
+      "esac\n"
+      "n=$(ls \"$d\" | grep -c '^job.*args$')\n"
+      "echo \"$*\" > \"$d/job$n.args\"\n"
+      "cat > \"$d/job$n.pdf\"\n"
+      "echo \"request id is Keller-$n (1 file(s))\"\n");
   fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
   const std::string old_path = std::getenv("PATH");
   setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
@@ -212,14 +220,14 @@ TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
     EXPECT_EQ(reports[0].rfind("Rechenblatt: " + c.report, 0), 0u) << reports[0];
   }
   setenv("PATH", old_path.c_str(), 1);
-  EXPECT_EQ(testsupport::ReadAll(dir / "job0.args"),
-            "-d Keller -t Rechenblatt 2024-01-01 08-00\n");
+  EXPECT_EQ(testsupport::ReadAll(dir / "job0.args"), "-d Keller -t Rechenblatt 2024-01-01 08-00\n");
   EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "job0.pdf")), NonEmptyLines(SheetBytes()));
   // The two jobs not taken, each whole.
   ASSERT_EQ(Files(dir / "kept"), (std::vector<std::string>{"Rechenblatt 2024-01-01 08-00 (2).pdf",
                                                            "Rechenblatt 2024-01-01 08-00.pdf"}));
   for (const std::string& name : Files(dir / "kept"))
-    EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "kept" / name)), NonEmptyLines(SheetBytes()));
+    EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "kept" / name)),
+              NonEmptyLines(SheetBytes()));
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     sheet.topicLines = {tasks::g_tasks.task.topicLine.str()};
     for (int i = 0; i < kWorksheetTaskCount; ++i) {
       tasks::GenerateTask();
-      sheet.tasks.push_back({tasks::g_tasks.task.question.str(), TaskWithSolution(tasks::g_tasks.task)});
+      sheet.tasks.push_back(
+          {tasks::g_tasks.task.question.str(), TaskWithSolution(tasks::g_tasks.task)});
     }
     sheet.key = true;
     if (!WritePdfWorksheet(sheet, (folder / "bench-worksheet.pdf").string(), error))
@@ -72,12 +73,12 @@ int main(int argc, char** argv) {
   std::printf("200-line protocol PDF: %.1f ms (median of 20)\n", protocol_ms);
 
   std::string sheet_bytes;
-  WriteWorksheet("Das kleine Einmaleins", kWorksheetTaskCount,
-                 [] { return std::string("3 x 4 = "); },
-                 [&](std::string_view line) { (sheet_bytes += line) += "\r\n"; });
-  for (const char* device : {"/dev/full", "|exit 3", "|sleep 5",
-                             "|dd bs=1 count=10 of=/dev/null 2>/dev/null",
-                             "|ziffel-no-such-command 2>/dev/null"}) {
+  WriteWorksheet(
+      "Das kleine Einmaleins", kWorksheetTaskCount, [] { return std::string("3 x 4 = "); },
+      [&](std::string_view line) { (sheet_bytes += line) += "\r\n"; });
+  for (const char* device :
+       {"/dev/full", "|exit 3", "|sleep 5", "|dd bs=1 count=10 of=/dev/null 2>/dev/null",
+        "|ziffel-no-such-command 2>/dev/null"}) {
     pc::InitMachine({});
     pc::PrinterConnect(pc::MakeLinePrinter(device, pc::PrinterEncoding::Utf8));
     pc::PrinterBeginDocument(pc::PrinterDocument::Worksheet);

@@ -508,7 +508,9 @@ TEST(WorksheetCommand, PdfHoldsTheTasksInTurnAndTheKey) {
   const std::string path = (dir / "Blatt.pdf").string();
   const std::vector<std::string> common = {"--worksheet", "2E,2F,3A", "--count", "25"};
   std::vector<std::string> pdf_args = common;
-  pdf_args.insert(pdf_args.end(), {"--pdf", path, "--key", "--title", "\xC3\x9C" "bung 3b"});
+  pdf_args.insert(pdf_args.end(), {"--pdf", path, "--key", "--title",
+                                   "\xC3\x9C"
+                                   "bung 3b"});
   const Result made = RunCommand(pdf_args);
   ASSERT_EQ(made.code, 0) << made.err;
   EXPECT_TRUE(made.out.empty());
@@ -520,8 +522,13 @@ TEST(WorksheetCommand, PdfHoldsTheTasksInTurnAndTheKey) {
   std::vector<std::string> text;
   for (const std::string& line : testsupport::PdfTextLines(path, false))
     if (!Words(line).empty()) text.push_back(Words(line));
-  ASSERT_EQ(text.size(), 58u);  // 5 head lines, 25 tasks, a page number, the key's head, 25, one more
-  EXPECT_EQ(text[0].rfind("\xC3\x9C" "bung 3b", 0), 0u) << text[0];
+  ASSERT_EQ(text.size(),
+            58u);  // 5 head lines, 25 tasks, a page number, the key's head, 25, one more
+  EXPECT_EQ(text[0].rfind("\xC3\x9C"
+                          "bung 3b",
+                          0),
+            0u)
+      << text[0];
   EXPECT_EQ(text[1], "Name: Datum:");
   EXPECT_EQ(text[2], "Das kleine Einmaleins");
   size_t at = 5;
@@ -536,7 +543,10 @@ TEST(WorksheetCommand, PdfHoldsTheTasksInTurnAndTheKey) {
                         std::to_string(t.answer));
   }
   EXPECT_EQ(text[at++], "Seite 1 von 2");
-  EXPECT_EQ(text[at++].rfind("\xC3\x9C" "bung 3b \xE2\x80\x93 L\xC3\xB6sungen", 0), 0u);
+  EXPECT_EQ(text[at++].rfind("\xC3\x9C"
+                             "bung 3b \xE2\x80\x93 L\xC3\xB6sungen",
+                             0),
+            0u);
   for (const std::string& solution : solutions) EXPECT_EQ(text[at++], solution);
   EXPECT_EQ(text[at], "Seite 2 von 2");
 }

@@ -536,8 +536,8 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
       {"disk full", "/dev/full", "", "write_error"},
       {"a command that ends at once", "'|exit 3'", "", "write_error"},
       {"a command that never reads", "'|sleep 5'", "", "write_error"},
-      {"a command that reads 10 bytes and ends", "'|dd bs=1 count=10 of=/dev/null 2>/dev/null'",
-       "", "write_error"},
+      {"a command that reads 10 bytes and ends", "'|dd bs=1 count=10 of=/dev/null 2>/dev/null'", "",
+       "write_error"},
       {"a spooler that refuses the job", "'|lp'", path_with_lp, "write_error"},
       {"no such spooler", "'|ziffel-kein-spooler'", "", "not_connected"},
   };
@@ -592,16 +592,15 @@ TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
          "if [ -e \"$d/refuse\" ]; then cat >/dev/null; echo 'lp: Forbidden' >&2; exit 1; fi\n"
          "n=$(ls \"$d\" | grep -c '^job.*args$')\necho \"$*\" > \"$d/job$n.args\"\n"
          "cat > \"$d/job$n.pdf\"\necho \"request id is Keller-$n (1 file(s))\"\n";
-  std::ofstream(dir_ / "bin" / "xdg-user-dir") << "#!/bin/sh\necho '" << (dir_ / "Dokumente").string()
-                                               << "'\n";
+  std::ofstream(dir_ / "bin" / "xdg-user-dir")
+      << "#!/bin/sh\necho '" << (dir_ / "Dokumente").string() << "'\n";
   fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
   fs::permissions(dir_ / "bin" / "xdg-user-dir", fs::perms::owner_all);
   const std::string env = "PATH='" + (dir_ / "bin").string() + "':\"$PATH\"";
   const std::string args = std::to_string(kTopicUmlaut);
-  const std::string script = Resolve(
-      {"wait 2500", "type P", "first", "type R", "wait 1500", "rest", "key Enter", "wait 1500",
-       "key Esc"},
-      args);
+  const std::string script = Resolve({"wait 2500", "type P", "first", "type R", "wait 1500", "rest",
+                                      "key Enter", "wait 1500", "key Esc"},
+                                     args);
   const Outcome line = Start(script, args);  // the same run on a line printer
   ASSERT_EQ(line.code, 0);
   ASSERT_EQ(line.printer.size(), 7u + 62u + 2u);
