@@ -174,6 +174,19 @@ TEST_F(PrinterTest, DocumentPrinterMakesOnePdfPerDocument) {
                                                "Protokoll: " + protocol.string()}));
 }
 
+// Room to write goes beside the worksheet's tasks only: not its head, not a protocol's lines.
+TEST_F(PrinterTest, DocumentTextGivesRoomToTheWorksheetsTasks) {
+  const std::string head =
+      "\r\n               R E C H E N B L A T T\r\n\r\n               Das kleine Einmaleins\r\n"
+      "               ===================================\r\n\r\n";
+  const std::string bytes = head + "               3 x 4 = \r\n\r\n               5 x 6 = \r\n\r\n";
+  const pdf::TextDocument sheet = pc::DocumentText("Rechenblatt", At(9, 7), bytes, true);
+  EXPECT_EQ(sheet.lines.size(), 10u);
+  EXPECT_EQ(sheet.writeRoom, (std::vector<bool>{false, false, false, false, false, false, true,
+                                                false, true, false}));
+  EXPECT_TRUE(pc::DocumentText("Protokoll", At(9, 7), bytes, false).writeRoom.empty());
+}
+
 // The spooler: a stand-in lp records each job's options and bytes; one that refuses or hangs
 // leaves the job as its file in the folder.
 TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
