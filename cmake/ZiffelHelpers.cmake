@@ -9,9 +9,15 @@ function(ziffel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set(sanitizer_properties "")
+  if(ZIFFEL_SANITIZE)  # reaches the programs a test starts too
+    set(sanitizer_properties ENVIRONMENT_MODIFICATION
+        "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "ZIFFEL_SHARED_DEFAULT=${ZIFFEL_SHARED_DIR};ZIFFEL_BIN=${CMAKE_BINARY_DIR}"
+    PROPERTIES ${sanitizer_properties}
+               ENVIRONMENT "ZIFFEL_SHARED_DEFAULT=${ZIFFEL_SHARED_DIR};ZIFFEL_BIN=${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

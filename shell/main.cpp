@@ -6,6 +6,7 @@
 
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
+#include "platform/printer/document_printer.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
 #include "tasks/random.h"
@@ -34,10 +35,17 @@ int main(int argc, char** argv) {
       .description =
           "Worksheets without the screen:\n"
           "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
+          "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
           "                       (see ziffel --worksheet --help)\n",
       .uses_printer = true,
       .tty_to_stdout = false,
-      .options = {{"--worksheet", "TOPIC", true}, {"--count", "N"}, {"--answers"}, {"--json"}},
+      .options = {{"--worksheet", "TOPIC", true},
+                  {"--count", "N"},
+                  {"--answers"},
+                  {"--json"},
+                  {"--pdf", "FILE"},
+                  {"--key"},
+                  {"--title", "TEXT"}},
       .check_args = CheckArgs,
       .needs_screen = [](const std::vector<std::string>& args) { return !IsWorksheet(args); },
   };
@@ -45,7 +53,8 @@ int main(int argc, char** argv) {
   return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     if (IsWorksheet(args)) {
-      if (const int code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns))
+      if (const int code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
+                                               pc::DocumentDate(pc::Now())))
         pc::Halt(code);
       return;
     }

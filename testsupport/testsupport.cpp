@@ -63,4 +63,47 @@ CommandResult RunIn(const fs::path& folder, const std::string& command_line) {
   return r;
 }
 
+std::vector<std::string> PdfTextLines(const fs::path& pdf, bool fixed_pitch) {
+  const CommandResult r =
+      RunIn(pdf.parent_path().empty() ? fs::path(".") : pdf.parent_path(),
+            std::string("pdftotext -layout ") + (fixed_pitch ? "-fixed 6 " : "") +
+                ShellQuoted(pdf.string()) + " -");
+  std::vector<std::string> lines;
+  if (r.code != 0) return lines;
+  size_t at = 0;
+  for (size_t end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(r.out.substr(at, end - at));
+  if (at < r.out.size()) lines.push_back(r.out.substr(at));
+  return lines;
+}
+
+std::vector<std::string> PdfBodyLines(const fs::path& pdf) {
+  std::vector<std::string> body;
+  std::vector<std::string> page;
+  const auto end_page = [&] {
+    while (!page.empty() && page.back().empty()) page.pop_back();
+    if (!page.empty() && page.back().find("Seite ") != std::string::npos) page.pop_back();
+    while (!page.empty() && page.back().empty()) page.pop_back();
+    if (page.empty()) return;
+    // The header starts where the lines do: its indentation is the page's margin.
+    const size_t margin = page.front().find_first_not_of(' ');
+    for (size_t i = 1; i < page.size(); ++i)
+      body.push_back(page[i].empty()
+                         ? page[i]
+                         : page[i].substr(std::min(margin, page[i].find_first_not_of(' '))));
+    page.clear();
+  };
+  for (std::string line : PdfTextLines(pdf)) {
+    if (!line.empty() && line[0] == '\f') {
+      end_page();
+      line.erase(0, 1);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (page.empty() && line.empty()) continue;
+    page.push_back(line);
+  }
+  end_page();
+  return body;
+}
+
 }  // namespace testsupport

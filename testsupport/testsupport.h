@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
@@ -44,6 +45,15 @@ struct CommandResult {
 
 // Runs a shell command line in `folder` with standard output and error captured.
 CommandResult RunIn(const fs::path& folder, const std::string& command_line);
+
+// The text of a PDF as `pdftotext -layout` reads it back, one entry per line, pages separated by
+// a form feed at the start of a line; empty when it cannot be read. With fixed_pitch the pitch
+// of the printed documents' fixed-pitch font is given, so that blanks come back as printed.
+std::vector<std::string> PdfTextLines(const fs::path& pdf, bool fixed_pitch = true);
+// The body of a printed document's PDF: its lines without each page's header (the first line,
+// whose indentation is the page's margin) and page number ("Seite N von M"), without trailing
+// blanks; empty lines at a page's start and end dropped.
+std::vector<std::string> PdfBodyLines(const fs::path& pdf);
 
 // A front end whose clock stands still, as a real clock does between two quick reads; waits
 // move it on. No input, no sound.

@@ -129,16 +129,18 @@ const std::vector<OptionRow>& OptionTable() {
        }},
       {"--no-mouse", "", Group::Machine, "run without a mouse driver",
        [](LaunchOptions& o, const std::string&) { o.mouse = false; }},
-      {"--printer", "FILE", Group::Machine,
-       "where printer output (LPT1) goes: a file, or '|command'\nsuch as '|lp'. Default: the "
-       "system's default printer\nthrough the print spooler (lp) when one is set up, else\nthe "
-       "file " +
-           std::string(kDocumentsPrinterFile) +
-           " in the documents folder\n(xdg-user-dir DOCUMENTS, else the home folder); with\n"
+      {"--printer", "WHERE", Group::Machine,
+       "where printing goes. A line printer: a FILE, or\n'|command'; the bytes as they are "
+       "printed. A document\nprinter, one PDF per protocol and per worksheet: lp\nor lp:NAME "
+       "(the spooler), DIR/ (a folder), NAME.pdf.\nDefault: lp when the spooler has a default "
+       "printer,\nelse the folder " +
+           std::string(kDocumentsPrinterFolder) +
+           "/ in the documents folder\n(xdg-user-dir DOCUMENTS, else the home folder); with\n"
            "--headless the file " +
            std::string(kDefaultPrinterFile) + " in the current folder",
        [](LaunchOptions& o, const std::string& v) {
-         if (v.empty() || v == "|") throw UsageError{"--printer needs a file name or '|command'"};
+         if (v.empty() || v == "|" || v == "lp:")
+           throw UsageError{"--printer needs a file, '|command', lp, lp:NAME or DIR/"};
          o.printer = v;
        }},
       {"--printer-cp437", "", Group::Machine,
@@ -441,7 +443,9 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   if (info.uses_printer) {
     const PrinterDestination printer =
         ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
-    PrinterOpen(printer.device, printer.encoding);
+    const std::string name = info.name;
+    PrinterConnect(MakePrinterPort(
+        printer, [name](const std::string& line) { std::cerr << name << ": " << line << "\n"; }));
   }
 
   int code = RunProgram([&] { program_main(o.program_args); });

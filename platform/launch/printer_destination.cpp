@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/printer/document_printer.h"
+#include "platform/printer/line_printer.h"
+
 namespace pc {
 namespace {
 
@@ -74,18 +77,55 @@ std::string DocumentsFolder(const PrinterProbes& probes) {
 
 PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw, bool headless,
                                             const PrinterProbes& probes) {
+  using Kind = PrinterDestination::Kind;
   PrinterDestination d;
   d.encoding = raw ? PrinterEncoding::Cp437 : PrinterEncoding::Utf8;
-  if (!option.empty()) {
+  const auto documents = [&] {
+    return (std::filesystem::path(DocumentsFolder(probes)) / kDocumentsPrinterFolder).string();
+  };
+  const auto ends_with = [&](std::string_view end) {
+    return option.size() > end.size() &&
+           option.compare(option.size() - end.size(), end.size(), end) == 0;
+  };
+  if (option == "lp" || option.rfind("lp:", 0) == 0) {
+    d.kind = Kind::Spooler;
+    d.device = option.size() > 3 ? option.substr(3) : "";
+    d.folder = documents();
+  } else if (!option.empty() && option[0] != '|' &&
+             (option.back() == '/' || probes.is_folder(option))) {
+    d.kind = Kind::Folder;
+    d.folder = option;
+  } else if (ends_with(".pdf") || ends_with(".PDF")) {
+    d.kind = Kind::File;
+    d.file = option;
+  } else if (!option.empty()) {
     d.device = option;
   } else if (headless) {
     d.device = std::string(kDefaultPrinterFile);
   } else if (SpoolerHasDefault(probes)) {
-    d.device = std::string(kSpoolerCommand);
+    d.kind = Kind::Spooler;
+    d.folder = documents();
   } else {
-    d.device = (std::filesystem::path(DocumentsFolder(probes)) / kDocumentsPrinterFile).string();
+    d.kind = Kind::Folder;
+    d.folder = documents();
   }
   return d;
+}
+
+std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
+                                             std::function<void(const std::string&)> report) {
+  using Kind = PrinterDestination::Kind;
+  if (destination.kind == Kind::Line)
+    return MakeLinePrinter(destination.device, destination.encoding);
+  DocumentPrinterOptions o;
+  o.kind = destination.kind == Kind::Spooler ? DocumentPrinterOptions::Kind::Spooler
+           : destination.kind == Kind::File  ? DocumentPrinterOptions::Kind::File
+                                             : DocumentPrinterOptions::Kind::Folder;
+  o.destination = destination.device;
+  o.folder = destination.folder;
+  o.file = destination.file;
+  o.report = std::move(report);
+  return MakeDocumentPrinter(std::move(o));
 }
 
 }  // namespace pc

@@ -1,8 +1,10 @@
-// Where the printer's lines go when the command line does not say: the system's default printer
-// through the print spooler when one is set up, else a text file in the user's documents folder.
+// What stands behind LPT1: the --printer option read, or the system's default printer through
+// the print spooler when one is set up, else PDF files in the user's documents folder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,14 +12,19 @@
 
 namespace pc {
 
-// The file that takes the printed lines when there is no spooler.
-constexpr std::string_view kDocumentsPrinterFile = "ziffel-ausdruck.txt";
-// The spooler's command: the default printer, without the job number on the terminal.
-constexpr std::string_view kSpoolerCommand = "|lp -s";
+// The default line printer's file in the current folder, for headless runs.
+constexpr std::string_view kDefaultPrinterFile = "LPT1.txt";
+// The folder in the documents folder that takes the documents when there is no spooler, and
+// the jobs the spooler did not take.
+constexpr std::string_view kDocumentsPrinterFolder = "MATHE-Ziffel";
 
 struct PrinterDestination {
-  std::string device;  // for PrinterOpen: a file name or "|command"
-  PrinterEncoding encoding = PrinterEncoding::Utf8;
+  enum class Kind : uint8_t { Line, Spooler, Folder, File };
+  Kind kind = Kind::Line;
+  std::string device;  // Line: a file name or "|command"; Spooler: the printer ("" default)
+  std::string folder;  // Folder: where documents go; Spooler: where refused jobs stay
+  std::string file;    // File: the PDF's name
+  PrinterEncoding encoding = PrinterEncoding::Utf8;  // of a line printer
 };
 
 // What the choice asks of the system; tests replace them.
@@ -30,8 +37,11 @@ struct PrinterProbes {
 };
 PrinterProbes SystemPrinterProbes();
 
-// `option` is the --printer value ("" when not given); raw keeps code page 437 bytes. Headless
-// runs without --printer write to kDefaultPrinterFile in the current folder, so that scripted
+// `option` is the --printer value ("" when not given): "lp" or "lp:NAME" the spooler, "DIR/" (or
+// an existing folder) a folder, "NAME.pdf" one PDF file, anything else a line printer's file or
+// "|command"; raw keeps a line printer's code page 437 bytes. Without the option: the spooler
+// when it has a default printer, else the folder kDocumentsPrinterFolder in the documents
+// folder; headless runs write to kDefaultPrinterFile in the current folder, so that scripted
 // runs never print on paper.
 PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw, bool headless,
                                             const PrinterProbes& probes = SystemPrinterProbes());
@@ -40,5 +50,9 @@ PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw,
 bool SpoolerHasDefault(const PrinterProbes& probes);
 // `xdg-user-dir DOCUMENTS` when it names a folder, else $HOME, else the current folder.
 std::string DocumentsFolder(const PrinterProbes& probes);
+
+// The port for a destination; `report` gets a document printer's line per document.
+std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
+                                             std::function<void(const std::string&)> report);
 
 }  // namespace pc

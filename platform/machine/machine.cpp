@@ -1,8 +1,7 @@
 #include "platform/machine/machine.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -23,20 +22,10 @@ const std::array<uint32_t, 16> kStandardRgb = {
 
 namespace {
 
-struct PipeCloser {
-  void operator()(std::FILE* f) const { pclose(f); }
-};
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 struct Printer {
-  std::optional<std::string> device;  // set by PrinterOpen; the device opens at the first write
-  std::unique_ptr<std::FILE, FileCloser> file;
-  std::unique_ptr<std::FILE, PipeCloser> pipe;
-  PrinterError error = PrinterError::NotReady;
-  PrinterEncoding encoding = PrinterEncoding::Cp437;
-  std::FILE* Stream() const { return pipe ? pipe.get() : file.get(); }
+  std::unique_ptr<PrinterPort> port;
+  PrinterError error = PrinterError::NotReady;  // set by tests and front ends over the port's
+  int64_t longest_wait_us = 0;
 };
 
 struct Clock {
@@ -489,80 +478,78 @@ uint32_t SpeakerFrequency() { return M().clock.speaker_hz; }
 
 // ---------------------------------------------------------------- printer
 
-void PrinterOpen(const std::string& device, PrinterEncoding encoding) {
+void PrinterConnect(std::unique_ptr<PrinterPort> port) {
   PrinterClose();
   Printer& p = M().printer;
-  p.device = device.empty() ? std::string(kDefaultPrinterFile) : device;
-  p.encoding = encoding;
-  p.error = PrinterError::None;
+  p.port = std::move(port);
+  p.error = p.port ? PrinterError::None : PrinterError::NotReady;
 }
-
-namespace {
-
-// Opens the device behind LPT1 on first use, so that a run that prints nothing leaves no file
-// behind and starts no print command.
-bool PrinterAttach(Printer& p) {
-  if (p.Stream()) return true;
-  if (!p.device) return false;
-  const std::string& device = *p.device;
-  if (device[0] == '|') {
-    std::signal(SIGPIPE, SIG_IGN);  // a command that stops reading gives a write error instead
-    p.pipe.reset(popen(device.c_str() + 1, "w"));
-  } else {
-    p.file.reset(std::fopen(device.c_str(), "ab"));
-  }
-  return p.Stream() != nullptr;
-}
-
-}  // namespace
 
 void PrinterClose() {
   Printer& p = M().printer;
-  p.file.reset();
-  p.pipe.reset();
-  p.device.reset();
+  if (p.port) p.port->Close();
+  p.port.reset();
   p.error = PrinterError::NotReady;
+}
+
+PrinterError PrinterStatus() {
+  Printer& p = M().printer;
+  if (p.error == PrinterError::None && p.port) return p.port->Status();
+  return p.error;
 }
 
 void PrinterWrite(std::string_view bytes) {
   Printer& p = M().printer;
-  if (p.error != PrinterError::None) return;  // a printer in error takes nothing
-  if (!PrinterAttach(p)) {
-    p.error = PrinterError::NotReady;
-    return;
-  }
-  const std::string utf8 = p.encoding == PrinterEncoding::Utf8 ? Cp437ToUtf8(bytes) : std::string();
-  const std::string_view out = p.encoding == PrinterEncoding::Utf8 ? std::string_view(utf8) : bytes;
-  if (std::fwrite(out.data(), 1, out.size(), p.Stream()) != out.size() ||
-      std::fflush(p.Stream()) != 0) {
-    p.error = PrinterError::WriteError;
-    if (p.pipe) PrinterEndJob();  // the command has gone: its exit status tells why
-  }
+  if (PrinterStatus() != PrinterError::None) return;
+  p.port->Write(bytes);
 }
 
-void PrinterEndJob() {
+void PrinterBeginDocument(PrinterDocument kind) {
+  if (Printer& p = M().printer; p.port) p.port->BeginDocument(kind, Now());
+}
+
+void PrinterEndDocument(PrinterDocument kind) {
+  if (Printer& p = M().printer; p.port) p.port->EndDocument(kind);
+}
+
+PrinterError PrinterSettle(uint32_t limit_ms) {
   Printer& p = M().printer;
-  if (!p.pipe) return;  // a file takes every line as it comes
-  const int status = pclose(p.pipe.release());
-  const bool ran = status != -1 && WIFEXITED(status);
-  if (ran && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
-    p.error = PrinterError::NotConnected;  // the shell found no such command
-  } else if (p.error == PrinterError::None && (!ran || WEXITSTATUS(status) != 0)) {
-    p.error = PrinterError::WriteError;
+  if (!p.port) return PrinterStatus();
+  // Input is fetched only now and then, so that a port that settles at once leaves a virtual
+  // clock where it was.
+  constexpr auto kPumpEvery = std::chrono::milliseconds(50);
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit = start + std::chrono::milliseconds(limit_ms);
+  auto next_pump = start + kPumpEvery;
+  while (!p.port->Settled()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= limit) {
+      p.port->GiveUp();
+      break;
+    }
+    if (now >= next_pump) {
+      if (M().front_end) M().front_end->Pump();
+      next_pump = now + kPumpEvery;
+    }
+    p.port->WaitForChange(5);
   }
+  const int64_t waited_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+  p.longest_wait_us = std::max(p.longest_wait_us, waited_us);
+  return PrinterStatus();
 }
 
-PrinterError PrinterStatus() { return M().printer.error; }
 void PrinterSetError(PrinterError e) { M().printer.error = e; }
 
 void PrinterClearError() {
   Printer& p = M().printer;
-  if (p.error != PrinterError::None) {
-    p.file.reset();
-    p.pipe.reset();
-  }
-  p.error = p.device ? PrinterError::None : PrinterError::NotReady;
+  if (!p.port) return;
+  p.port->ClearError();
+  p.error = PrinterError::None;
 }
+
+int64_t PrinterLongestWait_us() { return M().printer.longest_wait_us; }
 
 // ---------------------------------------------------------------- program end
 
@@ -631,6 +618,7 @@ void InitMachine(const MachineConfig& config, FrontEnd* front_end) {
   m.clock = Clock{};
   m.clock.virtual_us = kDefaultVirtualStartUs;
   PrinterClose();
+  m.printer.longest_wait_us = 0;
   m.exit_state = {};
   m.exit_routines.clear();
   BiosSetVideoMode(StartupTextMode(config.adapter));

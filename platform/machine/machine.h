@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -208,25 +209,52 @@ uint32_t SpeakerFrequency();  // 0 = silent
 // NotConnected: the command behind the printer could not be found or started.
 enum class PrinterError : uint8_t { None, NotReady, OutOfPaper, WriteError, NotConnected };
 
-// What reaches the device: the bytes as the program writes them (code page 437), or UTF-8.
+// What reaches a line printer: the bytes as the program writes them (code page 437), or UTF-8.
 enum class PrinterEncoding : uint8_t { Cp437, Utf8 };
 
-// Opens LPT1: "" = the default file kDefaultPrinterFile in the current directory, "|command" = a
-// pipe to a command (e.g. "|lp"), anything else = a file name (appended to). The file or command
-// is opened at the first write; one that cannot be opened is not fatal: the printer goes into
-// the NotReady state and takes nothing.
-constexpr std::string_view kDefaultPrinterFile = "LPT1.txt";
-void PrinterOpen(const std::string& device, PrinterEncoding encoding = PrinterEncoding::Cp437);
+// The documents the program prints; it marks where each starts and ends.
+enum class PrinterDocument : uint8_t { Protocol, Worksheet };
+
+// What stands behind LPT1 (platform/printer has the line printer and the document printer).
+// Every call returns at once; the port hands the bytes on in its own time.
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual void Write(std::string_view cp437) = 0;
+  // The first error found since the last ClearError, None while all is well.
+  virtual PrinterError Status() = 0;
+  virtual void ClearError() = 0;
+  virtual void BeginDocument(PrinterDocument kind, const DateTime& when) = 0;
+  virtual void EndDocument(PrinterDocument kind) = 0;
+  // True once everything written has been taken or found lost.
+  virtual bool Settled() = 0;
+  // Waits up to wait_ms of wall time for a change worth looking at.
+  virtual void WaitForChange(uint32_t wait_ms) = 0;
+  // The settle time is over: what is still untaken is lost (an error).
+  virtual void GiveUp() = 0;
+  // Program end: ends the open documents and lets go within the port's own time limit.
+  virtual void Close() = 0;
+};
+
+// How long the program waits at most for a printer to take a document.
+inline constexpr uint32_t kPrinterSettleLimit_ms = 2000;
+
+// Puts a port behind LPT1 (nullptr: none; the printer is NotReady and takes nothing).
+void PrinterConnect(std::unique_ptr<PrinterPort> port);
+// Ends the open documents and lets go of the port.
 void PrinterClose();
-void PrinterWrite(std::string_view bytes);  // sets the error state on failure
-// Ends the print job: a command's input is closed and the command waited for (a spooler takes
-// the job now); a command that fails sets WriteError, one that is missing NotConnected. The
-// next write starts a new job.
-void PrinterEndJob();
+void PrinterWrite(std::string_view bytes);  // a printer in error takes nothing
+void PrinterBeginDocument(PrinterDocument kind);
+void PrinterEndDocument(PrinterDocument kind);
+// Waits, handling input, until the port has taken everything written (or found it lost), at
+// most limit_ms of wall time; then its status. The program's clock does not move meanwhile.
+PrinterError PrinterSettle(uint32_t limit_ms = kPrinterSettleLimit_ms);
 PrinterError PrinterStatus();
 void PrinterSetError(PrinterError e);  // for tests and the front end's fault injection
-// A printer in error lets go of its file or command, so that the next write tries it afresh.
+// Clears the error state, so that the next write tries the device afresh.
 void PrinterClearError();
+// The longest PrinterSettle waited since InitMachine, in wall-time microseconds.
+int64_t PrinterLongestWait_us();
 
 // ---------------------------------------------------------------- program end
 

@@ -6,20 +6,29 @@
 #include "tasks/task.h"
 
 std::vector<std::string> WorksheetHeadLines(std::string_view topicLine) {
-  return {
-      "",
-      std::string(kPrintMargin) + "R E C H E N B L A T T",
-      "",
-      std::string(kPrintMargin) + std::string(topicLine),
-      std::string(kPrintRuleLine),
-      "",
-  };
+  return WorksheetHeadLines(std::vector<std::string>{std::string(topicLine)});
+}
+
+std::vector<std::string> WorksheetHeadLines(const std::vector<std::string>& topicLines) {
+  std::vector<std::string> lines = {"", std::string(kPrintMargin) + "R E C H E N B L A T T", ""};
+  for (const std::string& topicLine : topicLines)
+    lines.push_back(std::string(kPrintMargin) + topicLine);
+  lines.push_back(std::string(kPrintRuleLine));
+  lines.push_back("");
+  return lines;
 }
 
 bool WriteWorksheet(std::string_view topicLine, int taskCount, const WorksheetNextTask& nextTask,
                     const WorksheetLineSink& sink, const WorksheetCheck& check) {
+  return WriteWorksheet(std::vector<std::string>{std::string(topicLine)}, taskCount, nextTask, sink,
+                        check);
+}
+
+bool WriteWorksheet(const std::vector<std::string>& topicLines, int taskCount,
+                    const WorksheetNextTask& nextTask, const WorksheetLineSink& sink,
+                    const WorksheetCheck& check) {
   auto check_ok = [&check] { return !check || check(); };
-  for (const std::string& line : WorksheetHeadLines(topicLine)) {
+  for (const std::string& line : WorksheetHeadLines(topicLines)) {
     sink(line);
   }
   for (int done = 0; done < taskCount;) {

@@ -26,14 +26,19 @@ using WorksheetNextTask = std::function<std::string()>;
 // Tests the output after each block of tasks and at the end; false abandons the worksheet.
 using WorksheetCheck = std::function<bool()>;
 
-// The six head lines: empty, title, empty, the topic line, the rule line, empty.
+// The six head lines: empty, title, empty, the topic line, the rule line, empty. With several
+// topics, each has its line.
 std::vector<std::string> WorksheetHeadLines(std::string_view topicLine);
+std::vector<std::string> WorksheetHeadLines(const std::vector<std::string>& topicLines);
 
 // Writes the head, then the tasks in blocks of five (the last block may be shorter), each task
 // line followed by an empty line and each block by one more, then a closing empty line. Returns
 // false when check abandoned the worksheet.
 bool WriteWorksheet(std::string_view topicLine, int taskCount, const WorksheetNextTask& nextTask,
                     const WorksheetLineSink& sink, const WorksheetCheck& check = {});
+bool WriteWorksheet(const std::vector<std::string>& topicLines, int taskCount,
+                    const WorksheetNextTask& nextTask, const WorksheetLineSink& sink,
+                    const WorksheetCheck& check = {});
 
 // The task with its solution: the answer after the "=", or for a sign task the question with the
 // right sign in place of the "?".
@@ -42,8 +47,9 @@ std::string TaskWithSolution(const tasks::Task& task);
 // One task as a line of JSON (UTF-8); lastB is its value before the task was built.
 std::string TaskJson(const tasks::TasksState& state, int lastB);
 
-// ziffel --worksheet TOPIC [--count N] [--answers] [--json]; args are the words after the
-// program name; the random source reseeds from `clock`. Returns the exit code: 0, 2 for bad
+// ziffel --worksheet TOPIC[,TOPIC...] [--count N] [--answers] [--json | --pdf FILE [--key]
+// [--title TEXT]]; args are the words after the program name; the random source reseeds from
+// `clock`; `date` (code page 437) stands in a PDF's header. Returns the exit code: 0, 2 for bad
 // usage, 1 when the output cannot be written.
 int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                        tasks::TimeOfDayClock clock);
+                        tasks::TimeOfDayClock clock, const std::string& date = {});

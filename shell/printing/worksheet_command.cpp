@@ -4,8 +4,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
@@ -14,30 +16,40 @@
 namespace {
 
 constexpr long kMaxCount = 1'000'000;
+constexpr long kMaxPdfCount = 1000;
 
 constexpr std::string_view kTopicForms =
     "TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a menu "
-    "part and item letter (1A to 1L, 2A to 2J, 3A to 3J)";
+    "part and item letter (1A to 1L, 2A to 2J, 3A to 3J), or several separated by commas";
 constexpr std::string_view kCountForms = "N is a whole number from 1 to 1000000";
-constexpr std::string_view kUsage = "ziffel --worksheet TOPIC [--count N] [--answers] [--json]";
+constexpr std::string_view kPdfCountForms = "N is a whole number from 1 to 1000 with --pdf";
+constexpr std::string_view kUsage =
+    "ziffel --worksheet TOPIC [--count N] [--answers] [--json | --pdf FILE [--key] [--title "
+    "TEXT]]";
 
 void WriteHelp(std::ostream& out) {
   out << "Usage: " << kUsage << "\n"
       << "\n"
-         "Writes a worksheet of arithmetic tasks of one topic to standard output, laid out as\n"
-         "the printed worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in\n"
-         "blocks of five. No window is opened.\n"
+         "Writes a worksheet of arithmetic tasks to standard output, laid out as the printed\n"
+         "worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in blocks of five;\n"
+         "or, with --pdf, an A4 worksheet to fill in. No window is opened.\n"
          "\n"
          "  TOPIC       a topic code such as 52, or the menu's part and item letter such as 2E\n"
-         "              (\"2. Teil\", item E); the list is below\n"
-         "  --count N   the number of tasks, 1 to 1000000 (default 25)\n"
+         "              (\"2. Teil\", item E); the list is below. Several topics separated by\n"
+         "              commas (2E,2F,3A) take turns task by task\n"
+         "  --count N   the number of tasks, 1 to 1000000 (default 25; at most 1000 with --pdf)\n"
          "  --answers   write each task with its solution\n"
+         "  --pdf FILE  write an A4 PDF: a title, lines for name and date, the topics, the\n"
+         "              tasks numbered in blocks of five with a box for each answer\n"
+         "  --key       (with --pdf) add a last page with the solutions\n"
+         "  --title TEXT (with --pdf) the sheet's title (default \"Rechenblatt\")\n"
          "  --json      write one JSON object per task and line instead of the worksheet:\n"
          "              topic, variant, pool, lastB, question, answer, answerKind,\n"
          "              instruction, topicLine, compareLeft, compareRight, expectedSign\n"
          "  --help      show this help and end\n"
          "\n"
-         "Exit codes: 0 done, 1 the output could not be written, 2 bad TOPIC, N or option.\n"
+         "Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
+         "behind), 2 bad TOPIC, N or option.\n"
          "\n"
          "Topics:\n";
   for (const tasks::Topic* topic : tasks::Catalogue()) {
@@ -101,12 +113,33 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
 }
 
 struct Options {
-  const tasks::Topic* topic = nullptr;
+  std::vector<const tasks::Topic*> topics;
   long count = kWorksheetTaskCount;
   bool answers = false;
   bool json = false;
   bool help = false;
+  std::optional<std::string> pdf;
+  bool key = false;
+  std::optional<std::string> title;  // UTF-8
 };
+
+// "2E,2F,3A": every topic, or nullptr and the word that names none.
+std::vector<const tasks::Topic*> ParseTopics(std::string_view words, std::string& bad) {
+  std::vector<const tasks::Topic*> topics;
+  for (size_t at = 0;;) {
+    const size_t comma = words.find(',', at);
+    const std::string_view word =
+        words.substr(at, comma == std::string_view::npos ? comma : comma - at);
+    const tasks::Topic* topic = ParseTopic(word);
+    if (topic == nullptr) {
+      bad = std::string(word);
+      return {};
+    }
+    topics.push_back(topic);
+    if (comma == std::string_view::npos) return topics;
+    at = comma + 1;
+  }
+}
 
 // Reads the options; on bad usage writes one line to err and returns nullopt.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
@@ -131,14 +164,27 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
       options.answers = true;
     } else if (a == "--json") {
       options.json = true;
-    } else if (a == "--count") {
+    } else if (a == "--key") {
+      options.key = true;
+    } else if (a == "--count" || a == "--pdf" || a == "--title") {
       if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
-        err << "ziffel: --count needs a number: " << kCountForms << "\n";
+        err << "ziffel: " << a << " needs "
+            << (a == "--count" ? "a number: " + std::string(kCountForms)
+                : a == "--pdf" ? std::string("a file name")
+                               : std::string("a text"))
+            << "\n";
         return std::nullopt;
       }
-      count_word = args[++i];
+      const std::string& value = args[++i];
+      if (a == "--count") count_word = value;
+      if (a == "--pdf") options.pdf = value;
+      if (a == "--title") options.title = value;
     } else if (a.rfind("--count=", 0) == 0) {
       count_word = a.substr(8);
+    } else if (a.rfind("--pdf=", 0) == 0) {
+      options.pdf = a.substr(6);
+    } else if (a.rfind("--title=", 0) == 0) {
+      options.title = a.substr(8);
     } else if (a.size() > 1 && a[0] == '-') {
       err << "ziffel: unknown option \"" << a << "\"; use " << kUsage << "\n";
       return std::nullopt;
@@ -154,18 +200,33 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
     err << "ziffel: --worksheet needs a TOPIC; " << kTopicForms << "\n";
     return std::nullopt;
   }
-  options.topic = ParseTopic(*topic_word);
-  if (options.topic == nullptr) {
-    err << "ziffel: unknown topic \"" << *topic_word << "\"; " << kTopicForms << "\n";
+  std::string bad;
+  options.topics = ParseTopics(*topic_word, bad);
+  if (options.topics.empty()) {
+    err << "ziffel: unknown topic \"" << bad << "\"; " << kTopicForms << "\n";
     return std::nullopt;
   }
   if (count_word) {
     const std::optional<long> count = ParseNumber(*count_word);
-    if (!count || *count < 1 || *count > kMaxCount) {
-      err << "ziffel: bad count \"" << *count_word << "\"; " << kCountForms << "\n";
+    const long most = options.pdf ? kMaxPdfCount : kMaxCount;
+    if (!count || *count < 1 || *count > most) {
+      err << "ziffel: bad count \"" << *count_word << "\"; "
+          << (options.pdf ? kPdfCountForms : kCountForms) << "\n";
       return std::nullopt;
     }
     options.count = *count;
+  }
+  if (options.pdf && options.pdf->empty()) {
+    err << "ziffel: --pdf needs a file name\n";
+    return std::nullopt;
+  }
+  if (options.pdf && options.json) {
+    err << "ziffel: --pdf and --json do not go together; use " << kUsage << "\n";
+    return std::nullopt;
+  }
+  if (!options.pdf && (options.key || options.title)) {
+    err << "ziffel: " << (options.key ? "--key" : "--title") << " needs --pdf FILE\n";
+    return std::nullopt;
   }
   return options;
 }
@@ -225,7 +286,7 @@ std::string TaskJson(const tasks::TasksState& state, int lastB) {
 }
 
 int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                        tasks::TimeOfDayClock clock) {
+                        tasks::TimeOfDayClock clock, const std::string& date) {
   const std::optional<Options> options = ParseOptions(args, err);
   if (!options) {
     return 2;
@@ -240,21 +301,48 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
   tasks::InitRandom(std::move(clock));
   tasks::Tasks().task.answerKind = tasks::kNumberTask;
   tasks::Tasks().task.compareSign = tasks::kOpenCompareSign;
-  tasks::Tasks().topicCode = options->topic->code;
+  const std::vector<const tasks::Topic*>& topics = options->topics;
+  std::vector<std::string> topicLines;
+  for (const tasks::Topic* topic : topics) topicLines.emplace_back(topic->topicLine);
+  // The topics take turns.
+  size_t turn = 0;
+  const auto next_task = [&] {
+    tasks::Tasks().topicCode = topics[turn++ % topics.size()]->code;
+    tasks::GenerateTask();
+  };
 
   const int count = static_cast<int>(options->count);
+  if (options->pdf) {
+    PdfWorksheet sheet;
+    sheet.title = options->title ? pc::Utf8ToCp437(*options->title) : std::string();
+    sheet.date = date;
+    sheet.topicLines = topicLines;
+    sheet.key = options->key;
+    sheet.answers = options->answers;
+    for (int i = 0; i < count; ++i) {
+      next_task();
+      sheet.tasks.push_back(
+          {tasks::Tasks().task.question.str(), TaskWithSolution(tasks::Tasks().task)});
+    }
+    std::string error;
+    if (!WritePdfWorksheet(sheet, *options->pdf, error)) {
+      err << "ziffel: cannot write the worksheet: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
   if (options->json) {
     for (int i = 0; i < count && out; ++i) {
       const int lastB = tasks::Tasks().pool.lastB;
-      tasks::GenerateTask();
+      next_task();
       out << TaskJson(tasks::Tasks(), lastB) << '\n';
     }
   } else {
     const bool answers = options->answers;
     WriteWorksheet(
-        options->topic->topicLine, count,
-        [answers] {
-          tasks::GenerateTask();
+        topicLines, count,
+        [answers, &next_task] {
+          next_task();
           return answers ? TaskWithSolution(tasks::Tasks().task)
                          : tasks::Tasks().task.question.str();
         },

@@ -66,7 +66,7 @@ void ToggleProtocol() {
   if (settings.protocolOn) {
     settings.protocolOn = false;
     PlayTones({{800, 50}, {400, 100}, {200, 200}});
-    pc::PrinterEndJob();  // a spooler prints the protocol now
+    pc::PrinterEndDocument(pc::PrinterDocument::Protocol);
     return;
   }
   settings.protocolOn = true;
@@ -74,9 +74,18 @@ void ToggleProtocol() {
   const con::Date date = con::GetDate();
   const con::TimeOfDay time = con::GetTime();
   pc::PrinterClearError();
+  pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
   for (const std::string& line :
        ProtocolHeadLines(tasks::Tasks().task.topicLine.view(), date, time))
     PrintLine(line);
+}
+
+void ProtocolSessionStarts() {
+  if (Settings().protocolOn) pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
+}
+
+void ProtocolSessionEnds() {
+  if (Settings().protocolOn) pc::PrinterEndDocument(pc::PrinterDocument::Protocol);
 }
 
 void PrintProtocolLine(bool right) {
@@ -93,17 +102,19 @@ void PrintWorksheet() {
 
   const tasks::Task kept = tasks::Tasks().task;
   pc::PrinterClearError();
-  bool ok = WriteWorksheet(
+  pc::PrinterBeginDocument(pc::PrinterDocument::Worksheet);
+  const bool ok = WriteWorksheet(
       kept.topicLine.view(), kWorksheetTaskCount,
       [] {
         tasks::GenerateTask();
         return tasks::Tasks().task.question.str();
       },
       PrintLine, PrinterOk);
-  pc::PrinterEndJob();  // the sheet goes to the spooler as one job; a failing spooler says so
-  ok = ok && PrinterOk();
+  pc::PrinterEndDocument(pc::PrinterDocument::Worksheet);
+  // Printed only once the printer has taken it all; a printer that fails says so here.
+  const pc::PrinterError status = pc::PrinterSettle();
   tasks::Tasks().task = kept;
-  if (!ok) ShowPrinterError(pc::PrinterStatus());
+  if (!ok || status != pc::PrinterError::None) ShowPrinterError(status);
 }
 
 uint16_t PrinterErrorNumber(pc::PrinterError error) {

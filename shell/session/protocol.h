@@ -27,6 +27,10 @@ inline constexpr std::string_view kPressEnter = "Weiter mit <Enter>.";
 // "P": switches the protocol on (rising tones, then the seven head lines) or off (falling
 // tones). Nothing written here is tested: a printer that cannot take it loses it.
 void ToggleProtocol();
+// A session is a protocol document of its own: the one running at its start (without a new
+// head) ends with the session.
+void ProtocolSessionStarts();
+void ProtocolSessionEnds();
 // One judged attempt: the question, the typed answer and the verdict, then an empty line.
 void PrintProtocolLine(bool right);
 // "R": 25 tasks of the current topic; the current task is kept. A printer error after a block

@@ -58,6 +58,7 @@ void TakeHeaderPicture() {
 }
 
 void EndSession() {
+  ProtocolSessionEnds();
   g_session.headerPicture.clear();
   g_session.headerPicture.shrink_to_fit();
   graphics::CloseGraphics();
@@ -284,6 +285,7 @@ void RunSession() {
   task.answerKind = tasks::kNumberTask;
   task.compareSign = tasks::kOpenCompareSign;
   SessionStats() = SessionStatsRecord{};
+  ProtocolSessionStarts();
   ShowHelpLines();
   ShowCounters();
 

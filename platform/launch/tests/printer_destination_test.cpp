@@ -33,36 +33,73 @@ struct FakeSystem {
   }
 };
 
+using Kind = pc::PrinterDestination::Kind;
+
 TEST(PrinterDestinationTest, ChoosesSpoolerThenDocumentsThenHome) {
   const std::string kLpstat = "lpstat -d";
   const std::string kXdg = "xdg-user-dir DOCUMENTS";
   const struct {
     const char* what;
     FakeSystem system;
-    std::string device;
+    Kind kind;
+    std::string folder;  // where documents go, or stay when the spooler does not take them
   } cases[] = {
       {"spooler with a default",
        {{{kLpstat, "system default destination: Buero\n"}, {kXdg, "/h/Dokumente\n"}},
         {{"HOME", "/h"}},
         {"/h", "/h/Dokumente"}},
-       "|lp -s"},
-      {"LPDEST names a printer", {{}, {{"LPDEST", "Buero"}, {"HOME", "/h"}}, {"/h"}}, "|lp -s"},
+       Kind::Spooler,
+       "/h/Dokumente/MATHE-Ziffel"},
+      {"LPDEST names a printer",
+       {{}, {{"LPDEST", "Buero"}, {"HOME", "/h"}}, {"/h"}},
+       Kind::Spooler,
+       "/h/MATHE-Ziffel"},
       {"spooler without a default",
        {{{kLpstat, "no system default destination\n"}, {kXdg, "/h/Dokumente\n"}},
         {{"HOME", "/h"}},
         {"/h", "/h/Dokumente"}},
-       "/h/Dokumente/ziffel-ausdruck.txt"},
+       Kind::Folder,
+       "/h/Dokumente/MATHE-Ziffel"},
       {"no spooler, documents folder missing",
        {{{kXdg, "/h/Dokumente\n"}}, {{"HOME", "/h"}}, {"/h"}},
-       "/h/ziffel-ausdruck.txt"},
-      {"no xdg-user-dir", {{}, {{"HOME", "/h"}}, {"/h"}}, "/h/ziffel-ausdruck.txt"},
-      {"no home", {{}, {}, {}}, "./ziffel-ausdruck.txt"},
+       Kind::Folder,
+       "/h/MATHE-Ziffel"},
+      {"no xdg-user-dir", {{}, {{"HOME", "/h"}}, {"/h"}}, Kind::Folder, "/h/MATHE-Ziffel"},
+      {"no home", {{}, {}, {}}, Kind::Folder, "./MATHE-Ziffel"},
   };
   for (const auto& c : cases) {
     const pc::PrinterDestination d =
         pc::ChoosePrinterDestination("", false, false, c.system.Probes());
-    EXPECT_EQ(d.device, c.device) << c.what;
-    EXPECT_EQ(d.encoding, pc::PrinterEncoding::Utf8) << c.what;
+    EXPECT_EQ(d.kind, c.kind) << c.what;
+    EXPECT_EQ(d.device, "") << c.what;  // the spooler's default printer
+    EXPECT_EQ(d.folder, c.folder) << c.what;
+  }
+}
+
+TEST(PrinterDestinationTest, TheOptionNamesTheKindOfPrinter) {
+  FakeSystem system{
+      {{"xdg-user-dir DOCUMENTS", "/h/Dokumente\n"}}, {}, {"/h/Dokumente", "/srv/blaetter"}};
+  const struct {
+    std::string option;
+    Kind kind;
+    std::string device, folder, file;
+  } cases[] = {
+      {"lp", Kind::Spooler, "", "/h/Dokumente/MATHE-Ziffel", ""},
+      {"lp:Keller", Kind::Spooler, "Keller", "/h/Dokumente/MATHE-Ziffel", ""},
+      {"Blaetter/", Kind::Folder, "", "Blaetter/", ""},
+      {"/srv/blaetter", Kind::Folder, "", "/srv/blaetter", ""},
+      {"heute.pdf", Kind::File, "", "", "heute.pdf"},
+      {"|lp -d Keller", Kind::Line, "|lp -d Keller", "", ""},
+      {"/dev/lp0", Kind::Line, "/dev/lp0", "", ""},
+      {"lp.txt", Kind::Line, "lp.txt", "", ""},
+  };
+  for (const auto& c : cases) {
+    const pc::PrinterDestination d =
+        pc::ChoosePrinterDestination(c.option, false, false, system.Probes());
+    EXPECT_EQ(d.kind, c.kind) << c.option;
+    EXPECT_EQ(d.device, c.device) << c.option;
+    EXPECT_EQ(d.folder, c.folder) << c.option;
+    EXPECT_EQ(d.file, c.file) << c.option;
   }
 }
 
@@ -77,7 +114,9 @@ TEST(PrinterDestinationTest, CommandLineAndHeadlessRunsAskNothing) {
   };
   EXPECT_EQ(pc::ChoosePrinterDestination("|lp -d Keller", false, false, probes).device,
             "|lp -d Keller");
-  EXPECT_EQ(pc::ChoosePrinterDestination("", false, true, probes).device, "LPT1.txt");
+  const pc::PrinterDestination headless = pc::ChoosePrinterDestination("", false, true, probes);
+  EXPECT_EQ(headless.kind, Kind::Line);
+  EXPECT_EQ(headless.device, "LPT1.txt");
   const pc::PrinterDestination raw = pc::ChoosePrinterDestination("/dev/lp0", true, false, probes);
   EXPECT_EQ(raw.device, "/dev/lp0");
   EXPECT_EQ(raw.encoding, pc::PrinterEncoding::Cp437);
@@ -102,10 +141,11 @@ TEST(PrinterDestinationTest, AsksTheSystemThroughItsCommands) {
   script("xdg-user-dir", "echo '" + (dir / "Dokumente").string() + "'");
 
   script("lpstat", "echo 'system default destination: Buero'");
-  EXPECT_EQ(pc::ChoosePrinterDestination("", false, false).device, "|lp -s");
+  EXPECT_EQ(pc::ChoosePrinterDestination("", false, false).kind, Kind::Spooler);
   script("lpstat", "echo 'lpstat: scheduler not responding' >&2; exit 1");
-  EXPECT_EQ(pc::ChoosePrinterDestination("", false, false).device,
-            (dir / "Dokumente" / "ziffel-ausdruck.txt").string());
+  const pc::PrinterDestination d = pc::ChoosePrinterDestination("", false, false);
+  EXPECT_EQ(d.kind, Kind::Folder);
+  EXPECT_EQ(d.folder, (dir / "Dokumente" / "MATHE-Ziffel").string());
 
   setenv("PATH", old_path.c_str(), 1);
   fs::remove_all(dir);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -207,12 +208,38 @@ TEST_F(MachineTest, SpeakerStaysSilentAtEighteenHertzOrLess) {
   EXPECT_EQ(pc::SpeakerFrequency(), 0u);
 }
 
-TEST_F(MachineTest, PrinterWritesRawBytesAndKeepsItsErrorState) {
-  const std::string name = ::testing::TempDir() + "lpt1_test.txt";
-  std::remove(name.c_str());
-  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);  // not opened yet
-  pc::PrinterOpen(name);
-  ASSERT_EQ(pc::PrinterStatus(), pc::PrinterError::None);
+// A port that records what the machine asks of it and settles when told.
+struct FakePort : pc::PrinterPort {
+  struct Log {
+    std::string bytes;
+    std::string calls;
+    pc::PrinterError error = pc::PrinterError::None;
+    bool settled = true;
+    int waits = 0;
+  };
+  explicit FakePort(Log& log) : log(log) {}
+  void Write(std::string_view b) override { log.bytes += b; }
+  pc::PrinterError Status() override { return log.error; }
+  void ClearError() override { log.error = pc::PrinterError::None; }
+  void BeginDocument(pc::PrinterDocument k, const pc::DateTime&) override {
+    log.calls += k == pc::PrinterDocument::Protocol ? "P(" : "R(";
+  }
+  void EndDocument(pc::PrinterDocument k) override {
+    log.calls += k == pc::PrinterDocument::Protocol ? "P)" : "R)";
+  }
+  bool Settled() override { return log.settled; }
+  void WaitForChange(uint32_t) override { ++log.waits; }
+  void GiveUp() override { log.error = pc::PrinterError::WriteError; }
+  void Close() override { log.calls += "close"; }
+  Log& log;
+};
+
+TEST_F(MachineTest, PrinterPassesBytesAndDocumentsAndKeepsItsErrorState) {
+  FakePort::Log log;
+  pc::PrinterWrite("lost");  // nothing behind LPT1
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);
+  pc::PrinterConnect(std::make_unique<FakePort>(log));
+  pc::PrinterBeginDocument(pc::PrinterDocument::Worksheet);
   pc::PrinterWrite(
       "Gr\x81\xE1"
       "e\r\n");
@@ -220,90 +247,31 @@ TEST_F(MachineTest, PrinterWritesRawBytesAndKeepsItsErrorState) {
   pc::PrinterWrite("lost\r\n");
   EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::OutOfPaper);
   pc::PrinterClearError();
+  log.error = pc::PrinterError::NotConnected;  // the port found it out by itself
+  pc::PrinterWrite("lost\r\n");
+  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotConnected);
+  pc::PrinterClearError();
   pc::PrinterWrite("ok\r\n");
+  pc::PrinterEndDocument(pc::PrinterDocument::Worksheet);
   pc::PrinterClose();
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  EXPECT_EQ(all.str(),
+  EXPECT_EQ(log.bytes,
             "Gr\x81\xE1"
             "e\r\nok\r\n");
-
-  pc::PrinterOpen("/nonexistent-folder/lpt1.txt");
-  pc::PrinterWrite("x");  // harmless
-  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::NotReady);
-
-  const std::string unused = ::testing::TempDir() + "lpt1_unused.txt";
-  std::remove(unused.c_str());
-  pc::PrinterOpen(unused);
-  pc::PrinterClose();
-  EXPECT_FALSE(std::ifstream(unused).good());  // nothing printed, no file left behind
+  EXPECT_EQ(log.calls, "R(R)close");
 }
 
-TEST_F(MachineTest, PrinterPipeThatStopsReadingGivesWriteError) {
-  pc::PrinterOpen("|true");
-  ASSERT_EQ(pc::PrinterStatus(), pc::PrinterError::None);
-  const std::string block(1 << 16, 'x');
-  for (int i = 0; i < 16 && pc::PrinterStatus() == pc::PrinterError::None; ++i)
-    pc::PrinterWrite(block);
-  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::WriteError);
-  pc::PrinterClose();
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-TEST_F(MachineTest, PrinterInUtf8ConvertsCodePage437AndKeepsLineEnds) {
-  const std::string name = ::testing::TempDir() + "lpt1_utf8.txt";
-  std::remove(name.c_str());
-  pc::PrinterOpen(name, pc::PrinterEncoding::Utf8);
-  pc::PrinterWrite(
-      "Gr\x81\xE1"
-      "e \xCD\r\n\r\n");
-  pc::PrinterClose();
-  EXPECT_EQ(ReadFile(name), "Grüße ═\r\n\r\n");
-}
-
-// A job through a command is over when the command has ended; how it ended is the printer's state.
-TEST_F(MachineTest, PrinterJobEndTellsHowTheCommandEnded) {
-  const std::string name = ::testing::TempDir() + "lpt1_job.txt";
-  std::remove(name.c_str());
-  const struct {
-    std::string device;
-    pc::PrinterError after_job;
-  } cases[] = {
-      {"|cat >> '" + name + "'", pc::PrinterError::None},
-      {"|cat >/dev/null; exit 1", pc::PrinterError::WriteError},  // a spooler that refuses
-      {"|ziffel-no-such-spooler", pc::PrinterError::NotConnected},
-  };
-  for (const auto& c : cases) {
-    pc::PrinterOpen(c.device);
-    pc::PrinterWrite("Blatt 1\r\n");
-    pc::PrinterEndJob();
-    EXPECT_EQ(pc::PrinterStatus(), c.after_job) << c.device;
-    pc::PrinterClose();
-  }
-  // After a job the next write starts another; a failed command is tried afresh once cleared.
-  pc::PrinterOpen("|cat >> '" + name + "'");
-  pc::PrinterWrite("Blatt 2\r\n");
-  pc::PrinterEndJob();
-  pc::PrinterSetError(pc::PrinterError::WriteError);
-  pc::PrinterClearError();
-  pc::PrinterWrite("Blatt 3\r\n");
-  pc::PrinterEndJob();
-  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::None);
-  pc::PrinterClose();
-  EXPECT_EQ(ReadFile(name), "Blatt 1\r\nBlatt 2\r\nBlatt 3\r\n");
-}
-
-TEST_F(MachineTest, PrinterOnAFullDiskGivesWriteError) {
-  pc::PrinterOpen("/dev/full", pc::PrinterEncoding::Utf8);
-  pc::PrinterWrite("x\r\n");
-  EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::WriteError);
+// Settling waits in wall time with the program's clock standing still, and gives up at the limit.
+TEST_F(MachineTest, PrinterSettleGivesUpAtItsLimit) {
+  FakePort::Log log;
+  pc::PrinterConnect(std::make_unique<FakePort>(log));
+  const int64_t before = pc::NowMicroseconds();
+  EXPECT_EQ(pc::PrinterSettle(), pc::PrinterError::None);
+  EXPECT_EQ(log.waits, 0);
+  log.settled = false;
+  EXPECT_EQ(pc::PrinterSettle(30), pc::PrinterError::WriteError);
+  EXPECT_GT(log.waits, 0);
+  EXPECT_GE(pc::PrinterLongestWait_us(), 30'000);
+  EXPECT_LE(pc::NowMicroseconds() - before, 10);  // a clock read or two, no waiting
   pc::PrinterClose();
 }
 

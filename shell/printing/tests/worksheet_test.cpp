@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -17,6 +18,8 @@
 #include "testsupport/testsupport.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kMargin(15, ' ');
 
@@ -345,7 +348,7 @@ class JsonReader {
 };
 
 struct JsonTask {
-  int variant = 0, B = 0, lastB = 0, answerKind = 0, answer = 0;
+  int topic = 0, variant = 0, B = 0, lastB = 0, answerKind = 0, answer = 0;
   std::string question, expectedSign, compareLeft, compareRight, instruction, topicLine;
 };
 
@@ -375,6 +378,7 @@ JsonTask ParseJsonTask(const std::string& line) {
   for (const std::string& key : f["pool"].keys) pool_keys += key;
   EXPECT_EQ(pool_keys, "ABCEFGHIJKL") << line;
   JsonTask t;
+  t.topic = static_cast<int>(f["topic"].number);
   t.variant = static_cast<int>(f["variant"].number);
   t.B = static_cast<int>(f["pool"].members.size() > 1 ? f["pool"].members[1].number : 0);
   t.lastB = static_cast<int>(f["lastB"].number);
@@ -462,6 +466,13 @@ TEST(WorksheetCommand, BadUsageGivesOneLineAndExitCode2) {
       {{"--worksheet", "52", "--count"}, "1 to 1000000"},
       {{"--worksheet", "52", "--count="}, "1 to 1000000"},
       {{"--worksheet", "52", "--colour"}, "--count N"},
+      {{"--worksheet", "2E,9Z"}, "separated by commas"},
+      {{"--worksheet", "2E,"}, "separated by commas"},
+      {{"--worksheet", "52", "--pdf", "a.pdf", "--count", "1001"}, "1 to 1000 with --pdf"},
+      {{"--worksheet", "52", "--pdf"}, "a file name"},
+      {{"--worksheet", "52", "--pdf", "a.pdf", "--json"}, "--pdf FILE"},
+      {{"--worksheet", "52", "--key"}, "--key needs --pdf FILE"},
+      {{"--worksheet", "52", "--title", "Test"}, "--title needs --pdf FILE"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -494,6 +505,83 @@ TEST(WorksheetCommand, ReportsOutputThatCannotBeWritten) {
   out.setstate(std::ios::badbit);
   EXPECT_EQ(RunWorksheetCommand({"--worksheet", "52"}, out, err, SteppingClock()), 1);
   EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+}
+
+// Runs of blanks as one, none at the ends: the PDF's proportional text read back.
+std::string Words(const std::string& line) {
+  std::string out;
+  for (const char c : line) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c == '\f' ? ' ' : c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  if (!out.empty() && out.front() == ' ') out.erase(0, 1);
+  return out;
+}
+
+// The PDF sheet: the title, the topics, the tasks in turn numbered in order, then the key, all
+// as --json gives the same tasks; several topics take turns.
+TEST(WorksheetCommand, PdfHoldsTheTasksInTurnAndTheKey) {
+  testsupport::TestFolder dir("worksheet_pdf");
+  const std::string path = (dir / "Blatt.pdf").string();
+  const std::vector<std::string> common = {"--worksheet", "2E,2F,3A", "--count", "25"};
+  std::vector<std::string> pdf_args = common;
+  pdf_args.insert(pdf_args.end(), {"--pdf", path, "--key", "--title",
+                                   "\xC3\x9C"
+                                   "bung 3b"});
+  const Result made = RunCommand(pdf_args);
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_TRUE(made.out.empty());
+  std::vector<std::string> json_args = common;
+  json_args.push_back("--json");
+  const std::vector<std::string> json = SplitLines(RunCommand(json_args).out);
+  ASSERT_EQ(json.size(), 25u);
+
+  std::vector<std::string> text;
+  for (const std::string& line : testsupport::PdfTextLines(path, false))
+    if (!Words(line).empty()) text.push_back(Words(line));
+  ASSERT_EQ(text.size(),
+            58u);  // 5 head lines, 25 tasks, a page number, the key's head, 25, one more
+  EXPECT_EQ(text[0].rfind("\xC3\x9C"
+                          "bung 3b",
+                          0),
+            0u)
+      << text[0];
+  EXPECT_EQ(text[1], "Name: Datum:");
+  EXPECT_EQ(text[2], "Das kleine Einmaleins");
+  size_t at = 5;
+  const int topics[] = {52, 62, 13};
+  std::vector<std::string> solutions;
+  for (size_t i = 0; i < json.size(); ++i, ++at) {
+    const JsonTask t = ParseJsonTask(json[i]);
+    EXPECT_EQ(t.topic, topics[i % 3]) << i;
+    ASSERT_LT(at, text.size());
+    EXPECT_EQ(text[at], std::to_string(i + 1) + ". " + Words(t.question));
+    solutions.push_back(std::to_string(i + 1) + ". " + Words(t.question) + " " +
+                        std::to_string(t.answer));
+  }
+  EXPECT_EQ(text[at++], "Seite 1 von 2");
+  EXPECT_EQ(text[at++].rfind("\xC3\x9C"
+                             "bung 3b \xE2\x80\x93 L\xC3\xB6sungen",
+                             0),
+            0u);
+  for (const std::string& solution : solutions) EXPECT_EQ(text[at++], solution);
+  EXPECT_EQ(text[at], "Seite 2 von 2");
+}
+
+// A sheet that cannot be written: exit 1, one line, and nothing left behind (the name may even
+// be a folder, which the final rename refuses).
+TEST(WorksheetCommand, PdfThatCannotBeWrittenLeavesNothing) {
+  testsupport::TestFolder dir("worksheet_pdf_fail");
+  fs::create_directories(dir / "Blatt.pdf");
+  for (const fs::path& path : {dir / "none" / "Blatt.pdf", dir / "Blatt.pdf"}) {
+    const Result run = RunCommand({"--worksheet", "52", "--pdf", path.string()});
+    EXPECT_EQ(run.code, 1) << path;
+    EXPECT_NE(run.err.find(path.string()), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(dir / "Blatt.pdf"));
 }
 
 std::string WorksheetOnTheMachine(const std::string& topic) {

@@ -25,6 +25,7 @@
 #include "shell/session/bands.h"
 #include "shell/session/session.h"
 #include "tasks/task.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
@@ -521,6 +522,9 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
   } cases[] = {
       {"disk full", "/dev/full", "", "write_error"},
       {"a command that ends at once", "'|exit 3'", "", "write_error"},
+      {"a command that never reads", "'|sleep 5'", "", "write_error"},
+      {"a command that reads 10 bytes and ends", "'|dd bs=1 count=10 of=/dev/null 2>/dev/null'", "",
+       "write_error"},
       {"a spooler that refuses the job", "'|lp'", path_with_lp, "write_error"},
       {"no such spooler", "'|ziffel-kein-spooler'", "", "not_connected"},
   };
@@ -552,6 +556,70 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
   ASSERT_GE(spooled.size(), 7u);
   EXPECT_EQ(spooled[1], std::string(kMargin) + "P R O T O K O L L");
   ExpectWorksheet(spooled, 7, "73 + 5 = ?, 39 - 2 = ?, ohne Übertrag", " = ");
+}
+
+std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (std::string l : lines) {
+    l.erase(l.find_last_not_of(' ') + 1);
+    if (!l.empty()) out.push_back(l);
+  }
+  return out;
+}
+
+// The spooler as a document printer: a worksheet printed while the protocol runs is a job of its
+// own, and the protocol another when the session ends; each PDF reads back to the lines a line
+// printer gets. A spooler that refuses leaves both as files in MATHE-Ziffel/ of the documents
+// folder. One line on standard error per document.
+TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
+  fs::create_directories(dir_ / "bin");
+  fs::create_directories(dir_ / "Dokumente");
+  std::ofstream(dir_ / "bin" / "lp")
+      << "#!/bin/sh\nd=\"$(dirname \"$0\")/..\"\n"
+         "if [ -e \"$d/refuse\" ]; then cat >/dev/null; echo 'lp: Forbidden' >&2; exit 1; fi\n"
+         "n=$(ls \"$d\" | grep -c '^job.*args$')\necho \"$*\" > \"$d/job$n.args\"\n"
+         "cat > \"$d/job$n.pdf\"\necho \"request id is Keller-$n (1 file(s))\"\n";
+  std::ofstream(dir_ / "bin" / "xdg-user-dir")
+      << "#!/bin/sh\necho '" << (dir_ / "Dokumente").string() << "'\n";
+  fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
+  fs::permissions(dir_ / "bin" / "xdg-user-dir", fs::perms::owner_all);
+  const std::string env = "PATH='" + (dir_ / "bin").string() + "':\"$PATH\"";
+  const std::string args = std::to_string(kTopicUmlaut);
+  const std::string script = Resolve({"wait 2500", "type P", "first", "type R", "wait 1500", "rest",
+                                      "key Enter", "wait 1500", "key Esc"},
+                                     args);
+  const Outcome line = Start(script, args);  // the same run on a line printer
+  ASSERT_EQ(line.code, 0);
+  ASSERT_EQ(line.printer.size(), 7u + 62u + 2u);
+  const std::vector<std::string> sheet(line.printer.begin() + 7, line.printer.begin() + 69);
+  std::vector<std::string> protocol(line.printer.begin(), line.printer.begin() + 7);
+  protocol.insert(protocol.end(), line.printer.begin() + 69, line.printer.end());
+
+  const Outcome r = Start(script, args, "--printer lp:Keller", env);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "Aufgaben 1 Fehler 0 Pause 0\n");
+  EXPECT_EQ(ReadAll(dir_ / "job0.args"), "-d Keller -t Rechenblatt 2026-12-22 10-00\n");
+  EXPECT_EQ(ReadAll(dir_ / "job1.args"), "-d Keller -t Protokoll 2026-12-22 10-00\n");
+  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir_ / "job0.pdf")), NonEmpty(sheet));
+  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir_ / "job1.pdf")), NonEmpty(protocol));
+  EXPECT_EQ(ReadAll(dir_ / "err.txt"),
+            "session_program: Rechenblatt: printer job Keller-0\n"
+            "session_program: Protokoll: printer job Keller-1\n");
+
+  std::ofstream(dir_ / "refuse") << "";
+  const Outcome refused = Start(script, args, "--printer lp", env);
+  ASSERT_EQ(refused.code, 0);
+  EXPECT_EQ(refused.out, "Aufgaben 1 Fehler 0 Pause 0\n");  // no box: nothing was lost
+  const fs::path kept = dir_ / "Dokumente" / "MATHE-Ziffel";
+  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(kept / "Rechenblatt 2026-12-22 10-00.pdf")),
+            NonEmpty(sheet));
+  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(kept / "Protokoll 2026-12-22 10-00.pdf")),
+            NonEmpty(protocol));
+  EXPECT_EQ(ReadAll(dir_ / "err.txt"),
+            "session_program: Rechenblatt: lp refused the job (lp: Forbidden); kept as " +
+                (kept / "Rechenblatt 2026-12-22 10-00.pdf").string() +
+                "\nsession_program: Protokoll: lp refused the job (lp: Forbidden); kept as " +
+                (kept / "Protokoll 2026-12-22 10-00.pdf").string() + "\n");
 }
 
 // Every draw follows the machine's clock: the same script gives the same run, byte for byte.

@@ -1,0 +1,229 @@
+#include "platform/pdf/pdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace pdf {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+const char* FamilyOf(Font font) { return font == Font::Mono ? "DejaVu Sans Mono" : "DejaVu Sans"; }
+
+}  // namespace
+
+struct PdfWriter::Impl {
+  std::string bytes;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  bool page_open = false;
+  bool finished = false;
+
+  void Select(Font font, double size_pt) {
+    cairo_select_font_face(
+        cr, FamilyOf(font), CAIRO_FONT_SLANT_NORMAL,
+        font == Font::SansBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size_pt / kPointsPerMm);
+  }
+  void Close() {
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+    cr = nullptr;
+    surface = nullptr;
+  }
+};
+
+PdfWriter::PdfWriter() : impl_(std::make_unique<Impl>()) {
+  impl_->surface = cairo_pdf_surface_create_for_stream(
+      AppendBytes, &impl_->bytes, kPageWidth_mm * kPointsPerMm, kPageHeight_mm * kPointsPerMm);
+  impl_->cr = cairo_create(impl_->surface);
+  cairo_scale(impl_->cr, kPointsPerMm, kPointsPerMm);
+  cairo_set_source_rgb(impl_->cr, 0, 0, 0);
+}
+
+PdfWriter::~PdfWriter() { impl_->Close(); }
+
+void PdfWriter::NewPage() {
+  if (impl_->page_open) cairo_show_page(impl_->cr);
+  impl_->page_open = true;
+}
+
+void PdfWriter::Text(double x_mm, double y_mm, std::string_view utf8, Font font, double size_pt) {
+  impl_->page_open = true;
+  impl_->Select(font, size_pt);
+  cairo_move_to(impl_->cr, x_mm, y_mm);
+  const std::string text(utf8);
+  cairo_show_text(impl_->cr, text.c_str());
+}
+
+double PdfWriter::TextWidth_mm(std::string_view utf8, Font font, double size_pt) {
+  impl_->Select(font, size_pt);
+  const std::string text(utf8);
+  cairo_text_extents_t extents{};
+  cairo_text_extents(impl_->cr, text.c_str(), &extents);
+  return extents.x_advance;
+}
+
+void PdfWriter::Line(double x1_mm, double y1_mm, double x2_mm, double y2_mm, double width_mm) {
+  impl_->page_open = true;
+  cairo_set_line_width(impl_->cr, width_mm);
+  cairo_move_to(impl_->cr, x1_mm, y1_mm);
+  cairo_line_to(impl_->cr, x2_mm, y2_mm);
+  cairo_stroke(impl_->cr);
+}
+
+void PdfWriter::Box(double x_mm, double y_mm, double width_mm, double height_mm, double line_mm) {
+  impl_->page_open = true;
+  cairo_set_line_width(impl_->cr, line_mm);
+  cairo_rectangle(impl_->cr, x_mm, y_mm, width_mm, height_mm);
+  cairo_stroke(impl_->cr);
+}
+
+bool PdfWriter::Finish(std::string& bytes, std::string& error) {
+  if (impl_->finished) {
+    error = "PDF already finished";
+    return false;
+  }
+  impl_->finished = true;
+  if (impl_->page_open) cairo_show_page(impl_->cr);
+  const cairo_status_t drawn = cairo_status(impl_->cr);
+  cairo_surface_finish(impl_->surface);
+  const cairo_status_t written = cairo_surface_status(impl_->surface);
+  impl_->Close();
+  const cairo_status_t status = drawn != CAIRO_STATUS_SUCCESS ? drawn : written;
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = std::string("PDF: ") + cairo_status_to_string(status);
+    return false;
+  }
+  bytes = std::move(impl_->bytes);
+  return true;
+}
+
+std::string PageNumberText(int page, int pages) {
+  return "Seite " + std::to_string(page) + " von " + std::to_string(pages);
+}
+
+bool RenderTextDocument(const TextDocument& doc, std::string& bytes, std::string& error) {
+  constexpr double kLeft_mm = 12.74;  // six columns of the fixed-pitch font
+  constexpr double kRight_mm = kPageWidth_mm - 12.0;
+  constexpr double kHeaderBaseline_mm = 14.0;
+  constexpr double kFirstBaseline_mm = 28.0;
+  constexpr double kLastBaseline_mm = 278.0;
+  constexpr double kFooterBaseline_mm = 288.0;
+  constexpr double kLine_mm = 4.8;
+  constexpr double kSize_pt = 10.0;
+  constexpr double kHeadSize_pt = 9.0;
+  const int per_page = static_cast<int>((kLastBaseline_mm - kFirstBaseline_mm) / kLine_mm) + 1;
+  const int count = static_cast<int>(doc.lines.size());
+  const int pages = std::max(1, (count + per_page - 1) / per_page);
+
+  PdfWriter w;
+  for (int page = 1; page <= pages; ++page) {
+    w.NewPage();
+    w.Text(kLeft_mm, kHeaderBaseline_mm, doc.name, Font::SansBold, kHeadSize_pt);
+    w.Text(kRight_mm - w.TextWidth_mm(doc.date, Font::Sans, kHeadSize_pt), kHeaderBaseline_mm,
+           doc.date, Font::Sans, kHeadSize_pt);
+    w.Line(kLeft_mm, kHeaderBaseline_mm + 2.0, kRight_mm, kHeaderBaseline_mm + 2.0, 0.2);
+    const std::string number = PageNumberText(page, pages);
+    w.Text((kPageWidth_mm - w.TextWidth_mm(number, Font::Sans, kHeadSize_pt)) / 2,
+           kFooterBaseline_mm, number, Font::Sans, kHeadSize_pt);
+    for (int i = (page - 1) * per_page; i < std::min(count, page * per_page); ++i) {
+      const double y = kFirstBaseline_mm + (i % per_page) * kLine_mm;
+      const std::string& line = doc.lines[static_cast<size_t>(i)];
+      // Trailing blanks show nothing; leading ones keep the line's indentation.
+      const size_t end = line.find_last_not_of(' ');
+      if (end == std::string::npos) continue;
+      const std::string text = line.substr(0, end + 1);
+      w.Text(kLeft_mm, y, text, Font::Mono, kSize_pt);
+      if (static_cast<size_t>(i) < doc.writeRoom.size() && doc.writeRoom[static_cast<size_t>(i)]) {
+        const double x = kLeft_mm + w.TextWidth_mm(line, Font::Mono, kSize_pt) + 3.0;
+        w.Box(x, y - 5.0, std::min(40.0, kRight_mm - x), 7.5, 0.25);
+      }
+    }
+  }
+  return w.Finish(bytes, error);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  int failure = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (failure == 0 && fsync(fd) != 0) failure = errno;
+  fchmod(fd, 0644);
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && std::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    unlink(temp.c_str());
+    error = path + ": " + std::strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+std::string WriteNewFile(const std::string& path, std::string_view bytes, std::string& error) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string stem = target.stem().string();
+  const std::string extension = target.extension().string();
+  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return "";
+  }
+  close(fd);
+  if (!WriteFileAtomically(temp, bytes, error)) {
+    unlink(temp.c_str());
+    return "";
+  }
+  // A hard link never replaces a file: the first free name wins.
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name =
+        n == 1 ? path : (folder / (stem + " (" + std::to_string(n) + ")" + extension)).string();
+    if (link(temp.c_str(), name.c_str()) == 0) {
+      unlink(temp.c_str());
+      return name;
+    }
+    if (errno != EEXIST) {
+      error = name + ": " + std::strerror(errno);
+      unlink(temp.c_str());
+      return "";
+    }
+  }
+  unlink(temp.c_str());
+  error = path + ": no free file name";
+  return "";
+}
+
+}  // namespace pdf

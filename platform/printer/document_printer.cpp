@@ -1,0 +1,394 @@
+#include "platform/printer/document_printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/cp437/cp437.h"
+
+extern char** environ;
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::array<const char*, 7> kWeekdays = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                                  "Donnerstag", "Freitag", "Samstag"};
+
+std::string TwoDigits(int n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
+
+struct CommandResult {
+  bool started = false;
+  bool finished = false;  // within the time limit
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs argv (looked up on PATH, no shell) with `input` on its standard input; a command still
+// running at the limit is killed.
+CommandResult RunWithInput(const std::vector<std::string>& args, const std::string& input,
+                           std::chrono::milliseconds limit) {
+  CommandResult r;
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return r;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]), close(in[1]);
+    return r;
+  }
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    return r;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv;
+  std::vector<std::string> words = args;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(in[0]), close(out[1]), close(err[1]);
+  if (spawned != 0) {
+    close(in[1]), close(out[0]), close(err[0]);
+    r.err = std::strerror(spawned);
+    return r;
+  }
+  r.started = true;
+  std::signal(SIGPIPE, SIG_IGN);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  int to_child = in[1];
+  size_t written = 0;
+  if (input.empty()) close(to_child), to_child = -1;
+  std::array<int, 2> from_child = {out[0], err[0]};
+  const auto deadline = Clock::now() + limit;
+  int status = 0;
+  bool exited = false;
+  while (!exited || from_child[0] >= 0 || from_child[1] >= 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    std::array<pollfd, 3> fds{};
+    nfds_t n = 0;
+    if (to_child >= 0) fds[n++] = {to_child, POLLOUT, 0};
+    for (const int fd : from_child)
+      if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+    if (n == 0) {
+      if (waitpid(pid, &status, 0) == pid) exited = true;
+      continue;
+    }
+    poll(fds.data(), n, static_cast<int>(std::min<int64_t>(left, 50)));
+    for (nfds_t i = 0; i < n; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == to_child) {
+        const ssize_t w = write(to_child, input.data() + written, input.size() - written);
+        if (w > 0) written += static_cast<size_t>(w);
+        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+          close(to_child);
+          to_child = -1;
+        }
+      } else {
+        std::array<char, 4096> buffer{};
+        const ssize_t got = read(fds[i].fd, buffer.data(), buffer.size());
+        const bool is_out = fds[i].fd == from_child[0];
+        if (got > 0) {
+          (is_out ? r.out : r.err).append(buffer.data(), static_cast<size_t>(got));
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+          close(fds[i].fd);
+          from_child[is_out ? 0 : 1] = -1;
+        }
+      }
+    }
+    if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
+  }
+  if (to_child >= 0) close(to_child);
+  for (const int fd : from_child)
+    if (fd >= 0) close(fd);
+  if (!exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return r;
+  }
+  r.finished = written == input.size();
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// The job id in lp's answer "request id is Keller-12 (1 file(s))", or the answer itself.
+std::string JobId(const std::string& answer) {
+  const std::string line = FirstLine(answer);
+  constexpr std::string_view kPrefix = "request id is ";
+  const size_t at = line.find(kPrefix);
+  if (at == std::string::npos) return line;
+  const std::string rest = line.substr(at + kPrefix.size());
+  return rest.substr(0, rest.find(' '));
+}
+
+struct OpenDocument {
+  DateTime when;
+  std::string bytes;
+};
+
+class DocumentPrinter final : public PrinterPort {
+ public:
+  explicit DocumentPrinter(DocumentPrinterOptions options) : options_(std::move(options)) {}
+  ~DocumentPrinter() override { Close(); }
+
+  void Write(std::string_view cp437) override {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    OpenDocument* doc = Find(PrinterDocument::Worksheet);
+    if (!doc) doc = Find(PrinterDocument::Protocol);
+    if (!doc) {  // printed outside any document: it still reaches paper, as its own
+      if (!loose_) loose_ = OpenDocument{Now(), {}};
+      doc = &*loose_;
+    }
+    doc->bytes += cp437;
+  }
+
+  PrinterError Status() override {
+    std::lock_guard lock(mutex_);
+    return error_;
+  }
+  void ClearError() override {
+    std::lock_guard lock(mutex_);
+    error_ = PrinterError::None;
+  }
+
+  void BeginDocument(PrinterDocument kind, const DateTime& when) override {
+    EndDocument(kind);
+    std::lock_guard lock(mutex_);
+    open_[kind] = OpenDocument{when, {}};
+  }
+
+  void EndDocument(PrinterDocument kind) override {
+    std::unique_lock lock(mutex_);
+    const auto it = open_.find(kind);
+    if (it == open_.end()) return;
+    OpenDocument doc = std::move(it->second);
+    open_.erase(it);
+    lock.unlock();
+    Deliver(DocumentName(kind), doc, kind == PrinterDocument::Worksheet);
+  }
+
+  bool Settled() override { return true; }  // a document is handed on when it ends
+  void WaitForChange(uint32_t) override {}
+  void GiveUp() override {}
+
+  void Close() override {
+    std::unique_lock lock(mutex_);
+    if (closed_) return;
+    std::vector<std::pair<PrinterDocument, OpenDocument>> left(open_.begin(), open_.end());
+    open_.clear();
+    std::optional<OpenDocument> loose = std::move(loose_);
+    loose_.reset();
+    lock.unlock();
+    for (auto& [kind, doc] : left)
+      Deliver(DocumentName(kind), doc, kind == PrinterDocument::Worksheet);
+    if (loose) Deliver("Ausdruck", *loose, false);
+    lock.lock();
+    closed_ = true;
+    job_waiting_.notify_all();
+    lock.unlock();
+    if (spooler_.joinable()) spooler_.join();
+  }
+
+ private:
+  OpenDocument* Find(PrinterDocument kind) {
+    const auto it = open_.find(kind);
+    return it == open_.end() ? nullptr : &it->second;
+  }
+
+  void Report(const std::string& line) {
+    if (options_.report) options_.report(line);
+  }
+
+  void Deliver(const std::string& name, const OpenDocument& doc, bool worksheet) {
+    if (doc.bytes.empty()) return;
+    std::string bytes, error;
+    if (!pdf::RenderTextDocument(DocumentText(name, doc.when, doc.bytes, worksheet), bytes,
+                                 error)) {
+      Fail(name + ": " + error);
+      return;
+    }
+    const std::string file_name = DocumentFileName(name, doc.when);
+    switch (options_.kind) {
+      case DocumentPrinterOptions::Kind::File:
+        Keep(name, options_.file, bytes, "");
+        break;
+      case DocumentPrinterOptions::Kind::Folder:
+        Keep(name, (std::filesystem::path(options_.folder) / file_name).string(), bytes, "");
+        break;
+      case DocumentPrinterOptions::Kind::Spooler: {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({name, file_name, bytes});
+        if (!spooler_.joinable()) spooler_ = std::thread([this] { RunSpooler(); });
+        job_waiting_.notify_all();
+        break;
+      }
+    }
+  }
+
+  void Fail(const std::string& line) {
+    Report(line);
+    std::lock_guard lock(mutex_);
+    if (error_ == PrinterError::None) error_ = PrinterError::WriteError;
+  }
+
+  // Writes the document as its own file; `why` says why it was not printed.
+  void Keep(const std::string& name, const std::string& path, const std::string& bytes,
+            const std::string& why) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    std::string error;
+    const std::string written = pdf::WriteNewFile(path, bytes, error);
+    if (written.empty()) {
+      Fail(name + ": " + (why.empty() ? "" : why + "; ") + "not written: " + error);
+    } else {
+      Report(name + ": " + (why.empty() ? "" : why + "; kept as ") +
+             std::filesystem::absolute(written).lexically_normal().string());
+    }
+  }
+
+  // Hands the jobs to the spooler one after the other, in the order they were printed.
+  void RunSpooler() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      job_waiting_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      const Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      Spool(job.name, job.file_name, job.bytes);
+      lock.lock();
+    }
+  }
+
+  void Spool(const std::string& name, const std::string& file_name, const std::string& bytes) {
+    std::vector<std::string> args = {"lp"};
+    if (!options_.destination.empty()) args.insert(args.end(), {"-d", options_.destination});
+    args.insert(args.end(), {"-t", file_name.substr(0, file_name.size() - 4)});
+    const CommandResult r =
+        RunWithInput(args, bytes, std::chrono::milliseconds(options_.spooler_limit_ms));
+    if (r.started && r.finished && r.code == 0) {
+      Report(name + ": printer job " + JobId(r.out));
+      return;
+    }
+    std::string why;
+    if (!r.started) {
+      why = "lp could not start (" + r.err + ")";
+    } else if (!r.finished) {
+      why = "lp did not take the job within " + std::to_string(options_.spooler_limit_ms / 1000) +
+            " s";
+    } else {
+      const std::string said = FirstLine(r.err);
+      why = "lp refused the job" + (said.empty() ? "" : " (" + said + ")");
+    }
+    Keep(name, (std::filesystem::path(options_.folder) / file_name).string(), bytes, why);
+  }
+
+  const DocumentPrinterOptions options_;
+  std::mutex mutex_;
+  std::map<PrinterDocument, OpenDocument> open_;
+  std::optional<OpenDocument> loose_;
+  struct Job {
+    std::string name, file_name, bytes;
+  };
+  std::deque<Job> jobs_;
+  std::condition_variable job_waiting_;
+  std::thread spooler_;
+  PrinterError error_ = PrinterError::None;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::string DocumentName(PrinterDocument kind) {
+  return kind == PrinterDocument::Protocol ? "Protokoll" : "Rechenblatt";
+}
+
+std::string DocumentFileName(const std::string& name, const DateTime& when) {
+  return name + " " + std::to_string(when.year) + "-" + TwoDigits(when.month) + "-" +
+         TwoDigits(when.day) + " " + TwoDigits(when.hour) + "-" + TwoDigits(when.minute) + ".pdf";
+}
+
+std::string DocumentDate(const DateTime& when) {
+  return std::string(kWeekdays.at(static_cast<size_t>(when.weekday % 7))) + ", " +
+         std::to_string(when.day) + "." + std::to_string(when.month) + "." +
+         std::to_string(when.year) + ", " + std::to_string(when.hour) + ":" +
+         TwoDigits(when.minute) + " Uhr";
+}
+
+pdf::TextDocument DocumentText(const std::string& name, const DateTime& when,
+                               const std::string& cp437, bool worksheet) {
+  pdf::TextDocument doc;
+  doc.name = name;
+  doc.date = DocumentDate(when);
+  size_t at = 0;
+  while (at < cp437.size()) {
+    size_t end = cp437.find("\r\n", at);
+    const size_t next = end == std::string::npos ? cp437.size() : end + 2;
+    if (end == std::string::npos) end = cp437.size();
+    doc.lines.push_back(Cp437ToUtf8(std::string_view(cp437).substr(at, end - at)));
+    at = next;
+  }
+  if (worksheet) {
+    bool below_rule = false;
+    for (const std::string& line : doc.lines) {
+      const size_t first = line.find_first_not_of(' ');
+      const bool is_rule =
+          first != std::string::npos && line.find_first_not_of('=', first) == std::string::npos;
+      doc.writeRoom.push_back(below_rule && first != std::string::npos);
+      below_rule = below_rule || is_rule;
+    }
+  }
+  return doc;
+}
+
+std::unique_ptr<PrinterPort> MakeDocumentPrinter(DocumentPrinterOptions options) {
+  return std::make_unique<DocumentPrinter>(std::move(options));
+}
+
+}  // namespace pc
