@@ -130,6 +130,10 @@ Opened TryOpen(const std::filesystem::path& path) {
   sqlite3_busy_timeout(db.get(), kBusyTimeout_ms);
   sqlite3_extended_result_codes(db.get(), 1);
 
+  // A newer program's database is left exactly as it is.
+  if (QueryInt(db.get(), "PRAGMA user_version", rc) > kSchemaVersion)
+    return {OpenResult::Newer, SQLITE_OK};
+  if (rc != SQLITE_OK) return fail(rc);
   const std::string journal = QueryText(db.get(), "PRAGMA journal_mode = WAL", rc);
   if (rc != SQLITE_OK) return fail(rc);
   if (journal != "wal") return fail(SQLITE_CANTOPEN);
