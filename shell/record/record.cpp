@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -185,7 +186,14 @@ std::filesystem::path SetAside(const std::filesystem::path& path) {
   std::filesystem::path target;
   std::error_code ec;
   for (int n = 1; n < 1000; ++n) {
-    target = path.string() + ".beschaedigt-" + today + (n > 1 ? "-" + std::to_string(n) : "");
+    std::string name = path.string();
+    name += ".beschaedigt-";
+    name += today;
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
+    target = name;
     if (!std::filesystem::exists(target, ec)) break;
   }
   std::filesystem::rename(path, target, ec);
@@ -347,9 +355,15 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path
   if (rc != SQLITE_OK) return failed(rc);
   if (version == 0) return answers;
 
-  constexpr std::string_view kSelect =
-      "SELECT session_us, task, at_us, topic, variant, question, typed, solution, correct, stage,"
-      " seconds FROM answers WHERE at_us >= ?1 AND at_us < ?2 ORDER BY id";
+  // The whole record is read fastest straight through the table; a period through the index.
+  const bool whole = from_us == std::numeric_limits<std::int64_t>::min() &&
+                     to_us == std::numeric_limits<std::int64_t>::max();
+  const std::string_view kSelect =
+      whole ? "SELECT session_us, task, at_us, topic, variant, question, typed, solution, correct,"
+              " stage, seconds FROM answers WHERE +at_us >= ?1 AND +at_us < ?2 ORDER BY id"
+            : "SELECT session_us, task, at_us, topic, variant, question, typed, solution, correct,"
+              " stage, seconds FROM answers WHERE at_us >= ?1 AND at_us < ?2 ORDER BY id";
+  Exec(db.get(), "PRAGMA mmap_size = 268435456");
   sqlite3_stmt* rawStmt = nullptr;
   rc = sqlite3_prepare_v2(db.get(), kSelect.data(), static_cast<int>(kSelect.size()), &rawStmt,
                           nullptr);

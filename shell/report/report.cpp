@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/cp437/cp437.h"
 #include "tasks/catalogue.h"
@@ -73,8 +74,7 @@ struct TaskSummary {
   Day day;
   bool firstRight = false;
   int wrong = 0;
-  std::string question, solution;
-  std::vector<std::string> typed;
+  std::size_t firstRow = 0;
 };
 
 }  // namespace
@@ -143,28 +143,42 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
   Report r;
   r.from = from;
   r.to = to;
-  // Tasks by session and number, in the order of their first answer.
-  std::map<std::pair<std::int64_t, int>, std::size_t> index;
+  // Tasks by session and number, in the order of their first answer; rowTask maps each answer
+  // to its task.
+  struct KeyHash {
+    std::size_t operator()(const std::pair<std::int64_t, int>& k) const {
+      return std::hash<std::int64_t>()(k.first * 1'000'003 + k.second);
+    }
+  };
+  std::unordered_map<std::pair<std::int64_t, int>, std::uint32_t, KeyHash> index;
+  index.reserve(answers.size());
   std::vector<TaskSummary> taskList;
+  std::vector<std::uint32_t> rowTask(answers.size());
   std::map<std::int64_t, std::pair<std::int64_t, Day>> sessions;  // start -> last answer, day
-  for (const record::Answer& a : answers) {
-    const auto [it, added] = index.try_emplace({a.session_us, a.task}, taskList.size());
+  auto session = sessions.end();
+  for (std::size_t row = 0; row < answers.size(); ++row) {
+    const record::Answer& a = answers[row];
+    const auto [it, added] =
+        index.try_emplace({a.session_us, a.task}, static_cast<std::uint32_t>(taskList.size()));
     if (added) {
       TaskSummary t;
       t.topic = a.topic;
       t.first_us = a.at_us;
       t.day = DayOf(a.at_us);
       t.firstRight = a.right && a.stage == record::Stage::FirstTry;
-      t.question = a.question;
-      t.solution = a.solution;
-      taskList.push_back(std::move(t));
+      t.firstRow = row;
+      taskList.push_back(t);
     }
-    TaskSummary& t = taskList[it->second];
-    if (!a.right) ++t.wrong;
-    t.typed.push_back(a.typed);
-    auto [s, fresh] = sessions.try_emplace(a.session_us, a.at_us, DayOf(a.session_us));
-    if (!fresh) s->second.first = std::max(s->second.first, a.at_us);
+    rowTask[row] = it->second;
+    if (!a.right) ++taskList[it->second].wrong;
+    if (session == sessions.end() || session->first != a.session_us)
+      session = sessions.try_emplace(a.session_us, a.at_us, DayOf(a.session_us)).first;
+    session->second.first = std::max(session->second.first, a.at_us);
   }
+  // The answers typed for the tasks that needed the solution.
+  std::unordered_map<std::uint32_t, std::vector<std::string>> typedOf;
+  for (std::size_t row = 0; row < answers.size(); ++row)
+    if (taskList[rowTask[row]].wrong >= 2) typedOf[rowTask[row]].push_back(answers[row].typed);
 
   std::map<Day, DayStats> days;
   for (const auto& [start, last] : sessions) {
@@ -172,13 +186,14 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
     d.day = last.second;
     d.minutes += static_cast<double>(std::max<std::int64_t>(0, last.first - start)) / 60e6;
   }
-  std::map<int, std::vector<const TaskSummary*>> byTopic;
-  for (const TaskSummary& t : taskList) {
+  std::map<int, std::vector<std::uint32_t>> byTopic;
+  for (std::uint32_t i = 0; i < taskList.size(); ++i) {
+    const TaskSummary& t = taskList[i];
     DayStats& d = days[t.day];
     d.day = t.day;
     ++d.tasks;
     if (t.wrong > 0) ++d.errors;
-    byTopic[t.topic].push_back(&t);
+    byTopic[t.topic].push_back(i);
     ++r.tasks;
     if (t.firstRight) ++r.firstRight;
   }
@@ -196,7 +211,7 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
   std::sort(codes.begin(), codes.end(),
             [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
   for (const int code : codes) {
-    const std::vector<const TaskSummary*>& list = byTopic[code];
+    const std::vector<std::uint32_t>& list = byTopic[code];
     TopicStats s;
     s.topic = code;
     s.title = TopicTitle(code);
@@ -204,7 +219,7 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
     const std::size_t half = list.size() / 2;
     int early = 0, late = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      if (!list[i]->firstRight) continue;
+      if (!taskList[list[i]].firstRight) continue;
       ++s.firstRight;
       ++(i < half ? early : late);
     }
@@ -222,9 +237,13 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
     r.topics.push_back(s);
 
     HelpedTopic helped{code, s.title, {}};
-    for (const TaskSummary* t : list)
-      if (t->wrong >= 2)
-        helped.tasks.push_back({t->question, WithSolution(t->question, t->solution), t->typed, t->day});
+    for (const std::uint32_t i : list) {
+      const TaskSummary& t = taskList[i];
+      if (t.wrong < 2) continue;
+      const record::Answer& first = answers[t.firstRow];
+      helped.tasks.push_back(
+          {first.question, WithSolution(first.question, first.solution), typedOf[i], t.day});
+    }
     if (!helped.tasks.empty()) r.helped.push_back(std::move(helped));
   }
   return r;
