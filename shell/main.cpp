@@ -40,7 +40,10 @@ std::string CheckArgs(const std::vector<std::string>& args) {
       ++i;
       continue;
     }
-    if (args[i].rfind("--", 0) == 0) return "option " + args[i] + " needs --worksheet or --bericht";
+    if (args[i] == "--bis" || args[i] == "--html") return "option " + args[i] + " needs --bericht";
+    if (args[i] == "--seit" || args[i] == "--pdf")
+      return "option " + args[i] + " needs --worksheet or --bericht";
+    if (args[i].rfind("--", 0) == 0) return "option " + args[i] + " needs --worksheet";
     return "unexpected argument '" + args[i] + "'";
   }
   return {};

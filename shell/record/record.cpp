@@ -3,12 +3,14 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace record {
 
@@ -108,6 +110,20 @@ std::string QueryText(sqlite3* db, std::string_view sql, int& rc) {
   return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
+// Some lock waits (switching the journal, a log being recovered) do not go through the busy
+// handler: such steps are tried again until the busy timeout is over.
+template <typename Step, typename IsBusy>
+auto RetryWhileBusy(Step step, IsBusy busy) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeout_ms);
+  auto result = step();
+  while (busy(result) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    result = step();
+  }
+  return result;
+}
+
 enum class OpenResult { Ok, Damaged, Stuck, Unusable, Newer };
 
 struct Opened {
@@ -135,9 +151,11 @@ Opened TryOpen(const std::filesystem::path& path) {
   if (QueryInt(db.get(), "PRAGMA user_version", rc) > kSchemaVersion)
     return {OpenResult::Newer, SQLITE_OK};
   if (rc != SQLITE_OK) return fail(rc);
-  const std::string journal = QueryText(db.get(), "PRAGMA journal_mode = WAL", rc);
+  if (QueryText(db.get(), "PRAGMA journal_mode", rc) != "wal" && rc == SQLITE_OK) {
+    const std::string journal = QueryText(db.get(), "PRAGMA journal_mode = WAL", rc);
+    if (rc == SQLITE_OK && journal != "wal") rc = SQLITE_BUSY;  // another program holds it
+  }
   if (rc != SQLITE_OK) return fail(rc);
-  if (journal != "wal") return fail(SQLITE_CANTOPEN);
   if (const std::string check = QueryText(db.get(), "PRAGMA quick_check", rc); rc != SQLITE_OK) {
     return fail(rc);
   } else if (check != "ok") {
@@ -176,6 +194,11 @@ Opened TryOpen(const std::filesystem::path& path) {
   g_record.insert.reset(stmt);
   g_record.db = std::move(db);
   return {OpenResult::Ok, SQLITE_OK};
+}
+
+Opened OpenWaiting(const std::filesystem::path& path) {
+  return RetryWhileBusy([&] { return TryOpen(path); },
+                        [](const Opened& o) { return o.result == OpenResult::Stuck; });
 }
 
 // Renames the database (and its log) out of the way; returns the new name, empty on failure.
@@ -220,7 +243,7 @@ bool Replace(const Opened& opened) {
             " (" + Reason(opened.rc) + ") and cannot be set aside");
     return false;
   }
-  const Opened fresh = TryOpen(path);
+  const Opened fresh = OpenWaiting(path);
   if (fresh.result != OpenResult::Ok) {
     TurnOff(path.string() + " cannot be created (" + Reason(fresh.rc) + ")");
     return false;
@@ -288,7 +311,7 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   const bool existed = std::filesystem::exists(path, ec);
-  const Opened opened = TryOpen(path);
+  const Opened opened = OpenWaiting(path);
   switch (opened.result) {
     case OpenResult::Ok:
       g_record.state.open = true;
@@ -316,11 +339,11 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
 void RecordAnswer(const Answer& answer) {
   RecordState& state = g_record.state;
   if (!state.open) return;
-  int rc = StepInsert(answer);
+  int rc = RetryWhileBusy([&] { return StepInsert(answer); }, IsStuck);
   if (rc == SQLITE_OK) return;
   if (IsDamaged(rc) || IsStuck(rc)) {
     if (!Replace({IsDamaged(rc) ? OpenResult::Damaged : OpenResult::Stuck, rc})) return;
-    rc = StepInsert(answer);
+    rc = RetryWhileBusy([&] { return StepInsert(answer); }, IsStuck);
     if (rc == SQLITE_OK) return;
   }
   if (!state.reported_loss) {

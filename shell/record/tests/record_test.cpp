@@ -163,6 +163,7 @@ TEST_F(Record, TwoProgramsWritingAtOnceLoseNothing) {
         record::RecordAnswer(a);
       }
       record::CloseRecord();
+      if (!err.str().empty()) std::fputs(err.str().c_str(), stderr);
       _exit(err.str().empty() ? 0 : 4);
     }
     children.push_back(pid);
