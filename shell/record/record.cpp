@@ -251,9 +251,8 @@ bool Replace(const Opened& opened) {
   const char* what = opened.result == OpenResult::Damaged ? "damaged"
                      : opened.result == OpenResult::Stuck ? "locked too long"
                                                           : "unusable";
-  Err() << "ziffel: the record " << path.string() << " was " << what << " ("
-        << Reason(opened.rc) << "); it is set aside as " << aside.filename().string()
-        << " and a new one is started\n";
+  Err() << "ziffel: the record " << path.string() << " was " << what << " (" << Reason(opened.rc)
+        << "); it is set aside as " << aside.filename().string() << " and a new one is started\n";
   g_record.state.open = true;
   return true;
 }
@@ -410,7 +409,8 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path
     a.solution = text(7);
     a.right = sqlite3_column_int(stmt.get(), 8) != 0;
     const int stage = sqlite3_column_int(stmt.get(), 9);
-    a.stage = stage <= 1 ? Stage::FirstTry : (stage == 2 ? Stage::AfterRepeat : Stage::AfterSolution);
+    a.stage =
+        stage <= 1 ? Stage::FirstTry : (stage == 2 ? Stage::AfterRepeat : Stage::AfterSolution);
     a.seconds = sqlite3_column_double(stmt.get(), 10);
     answers.push_back(std::move(a));
   }

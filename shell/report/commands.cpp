@@ -39,12 +39,14 @@ std::optional<Options> Parse(const std::vector<std::string>& args,
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
-    if (const std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+    if (const std::size_t eq = name.find('=');
+        name.rfind("--", 0) == 0 && eq != std::string::npos) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
-      if (name.rfind("-", 0) == 0) return refuse("option " + name + " does not go with this command");
+      if (name.rfind("-", 0) == 0)
+        return refuse("option " + name + " does not go with this command");
       return refuse("unexpected argument \"" + name + "\"");
     }
     const bool takes_value = name == "--seit" || name == "--bis" || name == "--pdf" ||
@@ -90,9 +92,10 @@ std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& 
   std::filesystem::path path = o.record;
   if (path.empty()) path = record::DefaultRecordPath();
   if (path.empty()) return std::vector<record::Answer>{};
-  const std::int64_t from = o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
-  const std::int64_t to = o.until ? DayStart_us(*o.until) + 86'400'000'000
-                                  : std::numeric_limits<std::int64_t>::max();
+  const std::int64_t from =
+      o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
+  const std::int64_t to =
+      o.until ? DayStart_us(*o.until) + 86'400'000'000 : std::numeric_limits<std::int64_t>::max();
   std::string error;
   std::optional<std::vector<record::Answer>> answers = record::ReadAnswers(path, from, to, error);
   if (!answers) err << "ziffel: cannot read the record " << error << "\n";
@@ -113,9 +116,8 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 }  // namespace
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::optional<Options> o =
-      Parse(args, {"--bericht", "--seit", "--bis", "--pdf", "--html", "--verlauf"}, kReportUsage,
-            err);
+  const std::optional<Options> o = Parse(
+      args, {"--bericht", "--seit", "--bis", "--pdf", "--html", "--verlauf"}, kReportUsage, err);
   if (!o) return 2;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
   if (!answers) return 1;
@@ -139,10 +141,10 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
 int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& err, tasks::TimeOfDayClock clock) {
-  const std::optional<Options> o = Parse(
-      args, {"--worksheet", "--aus-fehlern", "--seit", "--count", "--key", "--answers", "--pdf",
-             "--verlauf"},
-      kMistakesUsage, err);
+  const std::optional<Options> o = Parse(args,
+                                         {"--worksheet", "--aus-fehlern", "--seit", "--count",
+                                          "--key", "--answers", "--pdf", "--verlauf"},
+                                         kMistakesUsage, err);
   if (!o) return 2;
   if (!o->pdf.empty()) {
     err << "ziffel: the worksheet of mistakes cannot be written as PDF yet; leave out --pdf for "

@@ -40,9 +40,9 @@ std::optional<SheetTask> FreshTask(int topic_code, int variant) {
   state.task.topicLine = topic->topicLine;
   tasks::BuildVariant(topic->variants[static_cast<std::size_t>(variant - 1)]);
   const tasks::Task& task = state.task;
-  return SheetTask{pc::Cp437ToUtf8(task.question.view()),
-                   task.answerKind == tasks::kSignTask ? std::string(1, task.expectedSign)
-                                                       : tasks::NumberText(task.answer)};
+  return SheetTask{pc::Cp437ToUtf8(task.question.view()), task.answerKind == tasks::kSignTask
+                                                              ? std::string(1, task.expectedSign)
+                                                              : tasks::NumberText(task.answer)};
 }
 
 }  // namespace
@@ -95,8 +95,8 @@ MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, i
             [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
   for (const int code : ordered) {
     const tasks::Topic* topic = tasks::FindTopic(static_cast<tasks::TopicCode>(code));
-    const std::string line = topic != nullptr ? pc::Cp437ToUtf8(topic->topicLine)
-                                              : "Thema " + std::to_string(code);
+    const std::string line =
+        topic != nullptr ? pc::Cp437ToUtf8(topic->topicLine) : "Thema " + std::to_string(code);
     if (std::find(sheet.topicLines.begin(), sheet.topicLines.end(), line) == sheet.topicLines.end())
       sheet.topicLines.push_back(line);
   }

@@ -42,7 +42,9 @@ Day CivilFromDays(std::int64_t z) {
   return {static_cast<int>(yoe + era * 400) + (m <= 2), m, d};
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 std::optional<int> Number(std::string_view s) {
   if (s.empty() || s.size() > 4) return std::nullopt;
@@ -208,8 +210,7 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
 
   std::vector<int> codes;
   for (const auto& [code, list] : byTopic) codes.push_back(code);
-  std::sort(codes.begin(), codes.end(),
-            [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
+  std::sort(codes.begin(), codes.end(), [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
   for (const int code : codes) {
     const std::vector<std::uint32_t>& list = byTopic[code];
     TopicStats s;

@@ -7,8 +7,7 @@ namespace report {
 
 std::string PeriodText(const Report& r) {
   if (!r.from && !r.to) return {};
-  if (r.from && r.to)
-    return "Zeitraum: " + DayText(*r.from, true) + " bis " + DayText(*r.to, true);
+  if (r.from && r.to) return "Zeitraum: " + DayText(*r.from, true) + " bis " + DayText(*r.to, true);
   if (r.from) return "Zeitraum: ab " + DayText(*r.from, true);
   return "Zeitraum: bis " + DayText(*r.to, true);
 }

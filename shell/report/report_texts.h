@@ -25,7 +25,8 @@ inline constexpr std::string_view kTextChartLegend =
 inline constexpr std::string_view kLegendTasks = "Aufgaben";
 inline constexpr std::string_view kLegendErrors = "davon mit Fehler";
 inline constexpr std::string_view kHelpedHeading = "Aufgaben, bei denen die Lösung gezeigt wurde";
-inline constexpr std::string_view kNoneHelped = "Keine – jede Aufgabe war spätestens beim zweiten Versuch richtig.";
+inline constexpr std::string_view kNoneHelped =
+    "Keine – jede Aufgabe war spätestens beim zweiten Versuch richtig.";
 inline constexpr std::string_view kTypedLabel = "Eingaben:";
 
 inline constexpr int kTextChartWidth = 40;  // characters of the longest bar

@@ -31,11 +31,20 @@ std::string Escape(std::string_view s) {
   out.reserve(s.size());
   for (const char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -165,12 +174,12 @@ std::string ReportHtml(const Report& r) {
     h += buf + Escape(l.text) + "</text>\n";
   }
   std::snprintf(buf, sizeof buf,
-                "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#444\"/>\n",
-                c.left, c.bottom, c.right, c.bottom);
+                "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#444\"/>\n", c.left,
+                c.bottom, c.right, c.bottom);
   h += buf;
   h += "</svg>\n<p class=\"legend\"><span style=\"background:#4a7ab5\"></span>" +
-       Escape(kLegendTasks) + "<span style=\"background:#d9534f\"></span>" +
-       Escape(kLegendErrors) + "</p>\n";
+       Escape(kLegendTasks) + "<span style=\"background:#d9534f\"></span>" + Escape(kLegendErrors) +
+       "</p>\n";
 
   h += "<h2>" + Escape(kHelpedHeading) + "</h2>\n";
   if (r.helped.empty()) h += "<p>" + Escape(kNoneHelped) + "</p>\n";

@@ -11,8 +11,8 @@
 #include "rewards/kaleidoscope/kaleidoscope.h"
 #include "rewards/praise/praise.h"
 #include "rewards/title/title.h"
-#include "shell/session/bands.h"
 #include "shell/record/record.h"
+#include "shell/session/bands.h"
 #include "shell/session/protocol.h"
 #include "shell/state/state.h"
 

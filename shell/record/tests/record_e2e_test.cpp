@@ -32,12 +32,12 @@ class RecordE2e : public testing::Test {
   testsupport::CommandResult Run(const std::string& script, const std::string& options,
                                  const std::string& before = "") {
     testsupport::WriteAll(dir_ / "script.txt", script);
-    return testsupport::RunIn(dir_.path(), before + "XDG_DATA_HOME=" +
-                                               testsupport::ShellQuoted((dir_ / "xdg").string()) +
-                                               " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
-                                               " --headless --script script.txt --no-mouse "
-                                               "--clock '2026-12-22 10:00:00' " +
-                                               options);
+    return testsupport::RunIn(
+        dir_.path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
+                         " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                         " --headless --script script.txt --no-mouse "
+                         "--clock '2026-12-22 10:00:00' " +
+                         options);
   }
   std::vector<record::Answer> Rows(const fs::path& path) {
     std::string error;
@@ -70,8 +70,9 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
   ASSERT_EQ(rows.size(), 6u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const record::Answer& r = rows[i];
-    EXPECT_EQ("               " + r.question + r.typed + (r.right ? "  richtig" : "    !!!  falsch"),
-              answerLines[i])
+    EXPECT_EQ(
+        "               " + r.question + r.typed + (r.right ? "  richtig" : "    !!!  falsch"),
+        answerLines[i])
         << "row " << i;
     if (i > 0) {
       EXPECT_GT(r.at_us, rows[i - 1].at_us);
@@ -86,7 +87,7 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
     Stage stage;
   };
   const Expected expected[] = {
-      {41, 1, "<", false, Stage::FirstTry},     {41, 1, "<", false, Stage::AfterRepeat},
+      {41, 1, "<", false, Stage::FirstTry},      {41, 1, "<", false, Stage::AfterRepeat},
       {41, 1, "=", false, Stage::AfterSolution}, {41, 1, ">", true, Stage::AfterSolution},
       {52, 1, "0", false, Stage::FirstTry},      {52, 1, "00", false, Stage::AfterRepeat},
   };
@@ -105,9 +106,10 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
 }
 
 TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {
-  const std::string session = "wait 200\nkey Space\nwait 3000\nalt 2\nkey e\nwait 3000\n"
-                              "type 0\nkey Enter\nwait 3000\nkey Esc\nwait 1000\n"
-                              "alt e\nkey e\nwait 500\nkey Enter\n";
+  const std::string session =
+      "wait 200\nkey Space\nwait 3000\nalt 2\nkey e\nwait 3000\n"
+      "type 0\nkey Enter\nwait 3000\nkey Esc\nwait 1000\n"
+      "alt e\nkey e\nwait 500\nkey Enter\n";
   for (const std::string options : {"", "--kein-verlauf"}) {
     const testsupport::CommandResult run = Run(session, options);
     EXPECT_EQ(run.code, 0) << options << run.err;
@@ -119,12 +121,14 @@ TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {
 }
 
 TEST_F(RecordE2e, AFullDiskDropsTheRecordNotTheSession) {
-  // Thirty wrong answers to one task while files may not grow beyond 32 or 64 KB (512- or 1024-byte blocks, as the shell counts).
+  // Thirty wrong answers to one task while files may not grow beyond 32 or 64 KB (512- or 1024-byte
+  // blocks, as the shell counts).
   std::string script = "wait 200\nkey Space\nwait 3000\nalt 2\nkey e\nwait 3000\n";
   for (int i = 0; i < 30; ++i) script += "type 0\nkey Enter\nwait 2500\n";
   script += "key Esc\nwait 1000\nalt e\nkey e\nwait 500\nkey Enter\n";
-  const testsupport::CommandResult run = Run(script, "--verlauf v.sqlite --printer /dev/null "
-                                                     "--final-shot ende",
+  const testsupport::CommandResult run = Run(script,
+                                             "--verlauf v.sqlite --printer /dev/null "
+                                             "--final-shot ende",
                                              "trap '' XFSZ; ulimit -f 64; ");
   EXPECT_EQ(run.code, 0) << run.err;
   const std::vector<record::Answer> rows = Rows(dir_ / "v.sqlite");

@@ -87,8 +87,8 @@ TEST_F(Record, ReadsOnlyTheAskedPeriod) {
   ASSERT_TRUE(Open(dir_ / "v.sqlite"));
   for (int n = 1; n <= 5; ++n) record::RecordAnswer(MakeAnswer(n));
   std::string error;
-  const auto middle = record::ReadAnswers(dir_ / "v.sqlite", MakeAnswer(2).at_us,
-                                          MakeAnswer(4).at_us, error);
+  const auto middle =
+      record::ReadAnswers(dir_ / "v.sqlite", MakeAnswer(2).at_us, MakeAnswer(4).at_us, error);
   ASSERT_TRUE(middle);
   ASSERT_EQ(middle->size(), 2u);  // from inclusive, to exclusive
   EXPECT_EQ((*middle)[0].task, 2);

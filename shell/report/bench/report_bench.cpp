@@ -2,6 +2,8 @@
 // of 1000), then a year of daily practice (about 100,000 answers) read and written as PDF and
 // as HTML (median and worst of 5 runs each). Run by hand, not by CTest:
 //   report_bench [FOLDER]      (default: a new folder under the temporary folder)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <iostream>
 #include <limits>
 #include <random>
-#include <unistd.h>
 #include <sstream>
 #include <vector>
 
@@ -51,9 +52,9 @@ record::Answer Sample(std::int64_t session_us, int task, std::int64_t at_us, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path dir = argc > 1 ? fs::path(argv[1])
-                                : fs::temp_directory_path() / ("report_bench." + std::to_string(
-                                                                   ::getpid()));
+  const fs::path dir =
+      argc > 1 ? fs::path(argv[1])
+               : fs::temp_directory_path() / ("report_bench." + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ostringstream err;
 
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
   std::vector<double> record_ms;
   const std::int64_t start_us = report::DayStart_us({2026, 1, 1}) + 8 * 3'600'000'000LL;
   for (int i = 0; i < 1000; ++i) {
-    const record::Answer a =
-        Sample(start_us, i + 1, start_us + i * 5'000'000LL, 52, "73", true, record::Stage::FirstTry);
+    const record::Answer a = Sample(start_us, i + 1, start_us + i * 5'000'000LL, 52, "73", true,
+                                    record::Stage::FirstTry);
     const auto t0 = Clock::now();
     record::RecordAnswer(a);
     record_ms.push_back(Ms(Clock::now() - t0));
@@ -83,8 +84,7 @@ int main(int argc, char** argv) {
   const auto& topics = std::vector<int>{11, 21, 31, 41, 51, 12, 22, 32, 42, 52, 62, 13, 23, 33};
   for (int day = 0; day < 365; ++day) {
     for (int session = 0; session < 2; ++session) {
-      const std::int64_t session_us = report::DayStart_us({2026, 1, 1}) +
-                                      day * 86'400'000'000LL +
+      const std::int64_t session_us = report::DayStart_us({2026, 1, 1}) + day * 86'400'000'000LL +
                                       (9 + 8 * session) * 3'600'000'000LL;
       const int topic = topics[static_cast<std::size_t>(day * 2 + session) % topics.size()];
       std::int64_t at_us = session_us;
@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   std::printf("a year of practice: %zu answers, %.1f MB\n", answers,
               static_cast<double>(fs::file_size(year)) / 1e6);
 
-  const auto time_report = [&](const char* what, const std::function<void(const report::Report&)>& write) {
+  const auto time_report = [&](const char* what,
+                               const std::function<void(const report::Report&)>& write) {
     std::vector<double> ms;
     for (int run = 0; run < 5; ++run) {
       const auto t0 = Clock::now();

@@ -11,8 +11,8 @@ namespace report::testing {
 
 // Appends one task: each typed answer is a row, right when it equals the solution; the first
 // row comes `offset_s` seconds after the session's start, the next ones 5 seconds apart.
-inline void AddTask(std::vector<record::Answer>& rows, const Day& day, int session_hour,
-                    int task, int topic, const std::string& question, const std::string& solution,
+inline void AddTask(std::vector<record::Answer>& rows, const Day& day, int session_hour, int task,
+                    int topic, const std::string& question, const std::string& solution,
                     const std::vector<std::string>& typed, int offset_s = 0, int variant = 1) {
   const std::int64_t session_us = DayStart_us(day) + std::int64_t{session_hour} * 3'600'000'000;
   for (std::size_t i = 0; i < typed.size(); ++i) {

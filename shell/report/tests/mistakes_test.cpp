@@ -40,9 +40,9 @@ TEST_F(MistakeSheet, TakesEachTaskThatWentWrongOnceLatestFirstKept) {
   const report::MistakeSheet all = report::MistakeWorksheetTasks(rows, 3);
   EXPECT_EQ(all.tasks, (std::vector<SheetTask>{
                            {"64 - 5  ?  55", ">"}, {"7 * 8 = ", "56"}, {"45 + 38 = ", "83"}}));
-  EXPECT_EQ(all.topicLines, (std::vector<std::string>{"Gilt 29 - 6 > 22 ?",
-                                                      "Plus-Aufgaben von  20 bis 100",
-                                                      "Das kleine Einmaleins"}));
+  EXPECT_EQ(all.topicLines,
+            (std::vector<std::string>{"Gilt 29 - 6 > 22 ?", "Plus-Aufgaben von  20 bis 100",
+                                      "Das kleine Einmaleins"}));
   EXPECT_EQ(report::MistakeWorksheetTasks(rows, 2).tasks,
             (std::vector<SheetTask>{{"7 * 8 = ", "56"}, {"45 + 38 = ", "83"}}));
   rows.erase(rows.begin() + 2, rows.end());
@@ -107,7 +107,8 @@ TEST_F(MistakeSheet, CommandLine) {
       {{"--worksheet", "--aus-fehlern", "--count", "0"}, 2, "bad count \"0\""},
       {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"}, 2, "--bis does not go"},
       {{"--worksheet", "--aus-fehlern", "52"}, 2, "unexpected argument \"52\""},
-      {{"--worksheet", "--aus-fehlern", "--verlauf", "/nirgends/leer.sqlite"}, 0,
+      {{"--worksheet", "--aus-fehlern", "--verlauf", "/nirgends/leer.sqlite"},
+       0,
        "no wrong answer"},
   };
   for (const Case& c : cases) {

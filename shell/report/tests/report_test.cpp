@@ -95,12 +95,17 @@ TEST(Report, TrendOfATopic) {
   };
   const Case cases[] = {
       {"too few", std::vector<bool>(9, true), Trend::TooFew, 100, 100},
-      {"better", {false, false, false, true, false, true, true, true, true, true}, Trend::Better,
-       20, 100},
-      {"worse", {true, true, true, true, true, true, false, true, false, false}, Trend::Worse,
-       100, 40},
-      {"same", {true, false, true, true, true, true, true, true, false, true}, Trend::Same, 80,
-       80},
+      {"better",
+       {false, false, false, true, false, true, true, true, true, true},
+       Trend::Better,
+       20,
+       100},
+      {"worse",
+       {true, true, true, true, true, true, false, true, false, false},
+       Trend::Worse,
+       100,
+       40},
+      {"same", {true, false, true, true, true, true, true, true, false, true}, Trend::Same, 80, 80},
   };
   for (const Case& c : cases) {
     std::vector<record::Answer> rows;
@@ -146,7 +151,8 @@ TEST(Report, HtmlIsOnePageWithAnInlineChartAndNothingFromOutside) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   // Monday: a bar and its errors; Thursday: a bar whose tasks all had errors.
   std::size_t rects = 0;
-  for (std::size_t at = html.find("<rect"); at != std::string::npos; at = html.find("<rect", at + 1))
+  for (std::size_t at = html.find("<rect"); at != std::string::npos;
+       at = html.find("<rect", at + 1))
     ++rects;
   EXPECT_EQ(rects, 4u);
   EXPECT_NE(html.find("Eingaben: &lt;, =, &gt;"), std::string::npos);
@@ -174,13 +180,20 @@ TEST(Report, PdfReadsBackAsTheReport) {
 
 TEST(Report, ParsesDays) {
   const std::pair<const char*, std::optional<Day>> cases[] = {
-      {"2026-12-24", Day{2026, 12, 24}}, {"24.12.2026", Day{2026, 12, 24}},
-      {"1.2.2026", Day{2026, 2, 1}},     {"24.12.26", Day{2026, 12, 24}},
-      {"2028-02-29", Day{2028, 2, 29}},  {"2026-02-29", std::nullopt},
-      {"31.4.2026", std::nullopt},       {"2026-13-01", std::nullopt},
-      {"2026-1-1x", std::nullopt},       {"gestern", std::nullopt},
-      {"", std::nullopt},                {"1979-12-31", std::nullopt},
-      {"24.12.", std::nullopt},          {"-1.12.2026", std::nullopt},
+      {"2026-12-24", Day{2026, 12, 24}},
+      {"24.12.2026", Day{2026, 12, 24}},
+      {"1.2.2026", Day{2026, 2, 1}},
+      {"24.12.26", Day{2026, 12, 24}},
+      {"2028-02-29", Day{2028, 2, 29}},
+      {"2026-02-29", std::nullopt},
+      {"31.4.2026", std::nullopt},
+      {"2026-13-01", std::nullopt},
+      {"2026-1-1x", std::nullopt},
+      {"gestern", std::nullopt},
+      {"", std::nullopt},
+      {"1979-12-31", std::nullopt},
+      {"24.12.", std::nullopt},
+      {"-1.12.2026", std::nullopt},
   };
   for (const auto& [text, day] : cases) EXPECT_EQ(report::ParseDay(text), day) << text;
   EXPECT_EQ(report::DayOf(report::DayStart_us(Day{2026, 12, 24}) + 86'399'999'999),
@@ -204,7 +217,8 @@ TEST(Report, CommandLine) {
       {{"--bericht", "--count", "3"}, 2, "option --count does not go with this command"},
       {{"--bericht", "--seit"}, 2, "--seit needs a value"},
       {{"--bericht", "heute"}, 2, "unexpected argument \"heute\""},
-      {{"--bericht", "--html", (dir / "nicht" / "da.html").string(), "--verlauf", record}, 1,
+      {{"--bericht", "--html", (dir / "nicht" / "da.html").string(), "--verlauf", record},
+       1,
        "cannot write"},
   };
   for (const Case& c : cases) {
