@@ -65,7 +65,7 @@ int NiceStep(int most) {
 }  // namespace
 
 ChartLayout LayOutChart(const Report& r, double width, double height) {
-  ChartLayout c{44, width - 8, 8, height - 24, {}, {}, {}};
+  ChartLayout c{44, width - 20, 8, height - 24, {}, {}, {}};  // room for the last label
   if (r.perDay.empty()) return c;
   const Day first = r.from.value_or(r.perDay.front().day);
   const Day last = r.to.value_or(r.perDay.back().day);

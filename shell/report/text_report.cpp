@@ -114,7 +114,7 @@ std::string ReportHtml(const Report& r) {
        "h3{font-size:1em;margin:1em 0 .3em}\n"
        "table{border-collapse:collapse}td,th{padding:.25em .8em;text-align:left;"
        "border-bottom:1px solid #ddd}\n"
-       "td.n,th.n{text-align:right}.period{color:#555}.legend span{display:inline-block;"
+       "td.n,th.n{text-align:right;white-space:nowrap}td.t{white-space:nowrap}.period{color:#555}.legend span{display:inline-block;"
        "width:.9em;height:.9em;margin:0 .3em 0 1em;vertical-align:middle}\n"
        "</style>\n</head>\n<body>\n";
   h += "<h1>" + Escape(kReportTitle) + "</h1>\n";
@@ -134,7 +134,7 @@ std::string ReportHtml(const Report& r) {
   for (const TopicStats& s : r.topics) {
     h += "<tr><td>" + Escape(s.title) + "</td><td class=\"n\">" + std::to_string(s.tasks) +
          "</td><td class=\"n\">" + std::to_string(SharePercent(s.firstRight, s.tasks)) +
-         "&nbsp;%</td><td>" + Escape(TrendText(s)) + "</td></tr>\n";
+         "&nbsp;%</td><td class=\"t\">" + Escape(TrendText(s)) + "</td></tr>\n";
   }
   h += "</table>\n";
 
