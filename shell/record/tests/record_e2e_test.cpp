@@ -103,6 +103,26 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
   EXPECT_EQ(rows[0].session_us, rows[3].session_us);
   EXPECT_NE(rows[0].session_us, rows[4].session_us) << "two sessions";
   EXPECT_NE(rows[4].solution, "0");
+
+  // The same record read back by the report and the worksheet of mistakes.
+  const testsupport::CommandResult report =
+      testsupport::RunIn(dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                                          " --bericht --verlauf verlauf.sqlite");
+  ASSERT_EQ(report.code, 0) << report.err;
+  EXPECT_NE(report.out.find("2 Aufgaben, davon 0 beim ersten Versuch richtig (0 %)."),
+            std::string::npos)
+      << report.out;
+  EXPECT_NE(report.out.find("64 - 5  >  55                 Eingaben: <, <, =, >"),
+            std::string::npos)
+      << report.out;
+  const testsupport::CommandResult sheet = testsupport::RunIn(
+      dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                       " --worksheet --aus-fehlern --verlauf verlauf.sqlite --count 2 --key");
+  ASSERT_EQ(sheet.code, 0) << sheet.err;
+  EXPECT_NE(sheet.out.find("               64 - 5  >  55\n"), std::string::npos) << sheet.out;
+  EXPECT_NE(sheet.out.find("               " + rows[4].question + rows[4].solution + "\n"),
+            std::string::npos)
+      << sheet.out;
 }
 
 TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {

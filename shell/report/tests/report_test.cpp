@@ -209,6 +209,7 @@ TEST(Report, CommandLine) {
     const char* err;  // a piece of the message
   };
   const std::string record = (dir / "leer.sqlite").string();
+  testsupport::WriteAll(dir / "kaputt.sqlite", std::string(8192, 'Z'));
   const Case cases[] = {
       {{"--bericht", "--verlauf", record}, 0, ""},
       {{"--bericht", "--seit", "30.2.2026"}, 2, "bad date \"30.2.2026\" for --seit"},
@@ -220,6 +221,7 @@ TEST(Report, CommandLine) {
       {{"--bericht", "--html", (dir / "nicht" / "da.html").string(), "--verlauf", record},
        1,
        "cannot write"},
+      {{"--bericht", "--verlauf", (dir / "kaputt.sqlite").string()}, 1, "cannot read the record"},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;
