@@ -310,6 +310,10 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   const bool existed = std::filesystem::exists(path, ec);
+  if (existed && !std::filesystem::is_regular_file(path, ec)) {
+    TurnOff(path.string() + " is not a file");  // a folder is never set aside
+    return false;
+  }
   const Opened opened = OpenWaiting(path);
   switch (opened.result) {
     case OpenResult::Ok:

@@ -220,7 +220,8 @@ TEST_F(Record, AFolderItCannotWriteTurnsTheRecordOff) {
   // A folder that cannot be made (a file stands in its place) and, for a user root does not
   // override, a folder without write permission.
   testsupport::WriteAll(dir_ / "datei", "");
-  std::vector<fs::path> places = {dir_ / "datei" / "verlauf.sqlite"};
+  fs::create_directory(dir_ / "ordner");
+  std::vector<fs::path> places = {dir_ / "datei" / "verlauf.sqlite", dir_ / "ordner"};
   if (geteuid() != 0) {
     fs::create_directory(dir_ / "nur-lesen");
     fs::permissions(dir_ / "nur-lesen", fs::perms::owner_read | fs::perms::owner_exec);
@@ -234,6 +235,7 @@ TEST_F(Record, AFolderItCannotWriteTurnsTheRecordOff) {
     ASSERT_EQ(ErrLines().size(), 1u) << path;
     EXPECT_NE(ErrLines()[0].find("no record of answers in this run"), std::string::npos);
   }
+  EXPECT_TRUE(fs::is_directory(dir_ / "ordner")) << "a folder named as the record stays";
   if (geteuid() != 0) fs::permissions(dir_ / "nur-lesen", fs::perms::owner_all);
 }
 
