@@ -124,7 +124,9 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const Report r = BuildReport(*answers, o->since, o->until);
   if (!o->pdf.empty()) {
     std::string error;
-    if (!WriteReportPdf(r, o->pdf, error)) {
+    const bool written = WriteReportPdf(r, o->pdf, error);
+    ReleasePdfFonts();
+    if (!written) {
       err << "ziffel: cannot write the report: " << error << "\n";
       return 1;
     }

@@ -1,6 +1,7 @@
 // The report as an A4 PDF drawn with cairo.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <memory>
 #include <string>
@@ -199,6 +200,11 @@ bool WriteReportPdf(const Report& r, const std::filesystem::path& path, std::str
     return false;
   }
   return true;
+}
+
+void ReleasePdfFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace report

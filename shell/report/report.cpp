@@ -149,7 +149,8 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
   // to its task.
   struct KeyHash {
     std::size_t operator()(const std::pair<std::int64_t, int>& k) const {
-      return std::hash<std::int64_t>()(k.first * 1'000'003 + k.second);
+      return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.first) * 1'000'003u +
+                                        static_cast<std::uint64_t>(k.second));
     }
   };
   std::unordered_map<std::pair<std::int64_t, int>, std::uint32_t, KeyHash> index;

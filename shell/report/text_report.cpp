@@ -114,7 +114,8 @@ std::string ReportHtml(const Report& r) {
        "h3{font-size:1em;margin:1em 0 .3em}\n"
        "table{border-collapse:collapse}td,th{padding:.25em .8em;text-align:left;"
        "border-bottom:1px solid #ddd}\n"
-       "td.n,th.n{text-align:right;white-space:nowrap}td.t{white-space:nowrap}.period{color:#555}.legend span{display:inline-block;"
+       "td.n,th.n{text-align:right;white-space:nowrap}td.t{white-space:nowrap}.period{color:#555}."
+       "legend span{display:inline-block;"
        "width:.9em;height:.9em;margin:0 .3em 0 1em;vertical-align:middle}\n"
        "</style>\n</head>\n<body>\n";
   h += "<h1>" + Escape(kReportTitle) + "</h1>\n";
