@@ -20,6 +20,11 @@ if(CPACK_ZIFFEL_STRIP)
   file(GLOB programs ${root}/bin/*)
 endif()
 foreach(program IN LISTS programs)
+  # Scripts beside the programs stay as they are: only ELF files are stripped.
+  file(READ ${program} magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
   execute_process(COMMAND ${CPACK_ZIFFEL_STRIP} --remove-section=.comment --remove-section=.note
                           --strip-unneeded ${program} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)

@@ -1,5 +1,7 @@
 // ziffel: the arithmetic trainer's entry point.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,19 +11,76 @@
 #include "platform/printer/document_printer.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
+#include "shell/record/record.h"
+#include "shell/report/mistakes.h"
+#include "shell/report/report.h"
 #include "tasks/random.h"
 
 namespace {
 
-bool IsWorksheet(const std::vector<std::string>& args) {
-  return std::find(args.begin(), args.end(), "--worksheet") != args.end();
+bool Has(const std::vector<std::string>& args, std::string_view word) {
+  return std::find(args.begin(), args.end(), word) != args.end();
+}
+bool IsWorksheet(const std::vector<std::string>& args) { return Has(args, "--worksheet"); }
+bool IsReport(const std::vector<std::string>& args) { return Has(args, "--bericht"); }
+bool IsCommand(const std::vector<std::string>& args) { return IsWorksheet(args) || IsReport(args); }
+
+// Without a command the program takes only the record's options.
+std::string CheckArgs(const std::vector<std::string>& args) {
+  if (IsWorksheet(args) && IsReport(args)) return "--worksheet and --bericht exclude each other";
+  if (IsCommand(args)) {
+    if (Has(args, "--kein-verlauf")) return "--kein-verlauf does not go with a command";
+    return {};
+  }
+  if (Has(args, "--kein-verlauf") && Has(args, "--verlauf"))
+    return "--verlauf and --kein-verlauf exclude each other";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--kein-verlauf") continue;
+    if (args[i] == "--verlauf") {
+      if (i + 1 == args.size()) return "--verlauf needs a FILE";
+      ++i;
+      continue;
+    }
+    if (args[i] == "--bis" || args[i] == "--html") return "option " + args[i] + " needs --bericht";
+    if (args[i] == "--seit" || args[i] == "--pdf")
+      return "option " + args[i] + " needs --worksheet or --bericht";
+    if (args[i].rfind("--", 0) == 0) return "option " + args[i] + " needs --worksheet";
+    return "unexpected argument '" + args[i] + "'";
+  }
+  return {};
 }
 
-// Without --worksheet the program takes no arguments.
-std::string CheckArgs(const std::vector<std::string>& args) {
-  if (args.empty() || IsWorksheet(args)) return {};
-  if (args[0].rfind("--", 0) == 0) return "option " + args[0] + " needs --worksheet";
-  return "unexpected argument '" + args[0] + "'";
+// --headless among the front end's options (before any "--").
+bool HeadlessRun(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--headless") == 0) return true;
+  }
+  return false;
+}
+
+// The session's record: --verlauf FILE, none with --kein-verlauf or headless, else the default.
+void OpenSessionRecord(const std::vector<std::string>& args, bool headless) {
+  std::filesystem::path path;
+  if (const auto it = std::find(args.begin(), args.end(), "--verlauf");
+      it != args.end() && it + 1 != args.end()) {
+    path = *(it + 1);
+  } else if (Has(args, "--kein-verlauf") || headless) {
+    return;
+  } else {
+    path = record::DefaultRecordPath();
+    if (path.empty()) {
+      std::cerr << "ziffel: no record of answers in this run: neither XDG_DATA_HOME nor HOME is "
+                   "set\n";
+      return;
+    }
+  }
+  record::OpenRecord(path, std::cerr, [] {
+    const pc::DateTime now = pc::Now();
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year, now.month, now.day);
+    return std::string(text);
+  });
 }
 
 }  // namespace
@@ -31,12 +90,24 @@ int main(int argc, char** argv) {
       .name = "ziffel",
       .title = "MATHE-Ziffel",
       .version = "0.1.0",
-      .usage = "",
+      .usage = "[--verlauf FILE | --kein-verlauf]",
       .description =
+          "The record of answers (for the report and the worksheet of mistakes):\n"
+          "  --verlauf FILE        keep it in FILE (default: ziffel/verlauf.sqlite under\n"
+          "                        XDG_DATA_HOME or ~/.local/share; headless: none)\n"
+          "  --kein-verlauf        keep no record\n"
+          "\n"
           "Worksheets without the screen:\n"
           "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
           "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
-          "                       (see ziffel --worksheet --help)\n",
+          "                       (see ziffel --worksheet --help)\n"
+          "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key]\n"
+          "                       the tasks that went wrong, then fresh ones like them\n"
+          "\n"
+          "The report for parents (German):\n"
+          "  ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
+          "                       plain text on standard output without --pdf or --html;\n"
+          "                       DATUM as 2026-12-24 or 24.12.2026\n",
       .uses_printer = true,
       .tty_to_stdout = false,
       .options = {{"--worksheet", "TOPIC", true},
@@ -45,19 +116,37 @@ int main(int argc, char** argv) {
                   {"--json"},
                   {"--pdf", "FILE"},
                   {"--key"},
-                  {"--title", "TEXT"}},
+                  {"--title", "TEXT"},
+                  {"--aus-fehlern"},
+                  {"--bericht"},
+                  {"--seit", "DATUM"},
+                  {"--bis", "DATUM"},
+                  {"--html", "FILE"},
+                  {"--verlauf", "FILE"},
+                  {"--kein-verlauf"}},
       .check_args = CheckArgs,
-      .needs_screen = [](const std::vector<std::string>& args) { return !IsWorksheet(args); },
+      .needs_screen = [](const std::vector<std::string>& args) { return !IsCommand(args); },
   };
-  const auto run_ziffel = [](const std::vector<std::string>&) { shell::ProgramMain(); };
+  const bool headless = HeadlessRun(argc, argv);
+  const auto run_ziffel = [headless](const std::vector<std::string>& args) {
+    OpenSessionRecord(args, headless);
+    shell::ProgramMain();
+    record::CloseRecord();
+  };
   return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
-    if (IsWorksheet(args)) {
-      if (const int code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                               pc::DocumentDate(pc::Now())))
-        pc::Halt(code);
+    int code = 0;
+    if (IsReport(args)) {
+      code = report::RunReportCommand(args, std::cout, std::cerr);
+    } else if (IsWorksheet(args) && Has(args, "--aus-fehlern")) {
+      code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns);
+    } else if (IsWorksheet(args)) {
+      code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
+                                 pc::DocumentDate(pc::Now()));
+    } else {
+      run_ziffel(args);
       return;
     }
-    run_ziffel(args);
+    if (code != 0) pc::Halt(code);
   });
 }

@@ -6,10 +6,13 @@
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
+#include "platform/cp437/cp437.h"
+#include "platform/machine/machine.h"
 #include "rewards/kaleidoscope/kaleidoscope.h"
 #include "rewards/praise/praise.h"
 #include "rewards/state/state.h"
 #include "rewards/title/title.h"
+#include "shell/record/record.h"
 #include "shell/session/bands.h"
 #include "shell/session/protocol.h"
 
@@ -256,6 +259,34 @@ bool RightAnswer() {
   return true;
 }
 
+// Hands the judged attempt to the record; `attempt` counts from 1 within the task.
+void RecordJudged(const record::Answer& task_info, int attempt, int64_t asked_us, bool right) {
+  record::Answer a = task_info;
+  a.at_us = pc::NowMicroseconds();
+  a.typed = pc::Cp437ToUtf8(g_session.typedAnswerText.view());
+  a.right = right;
+  a.stage = attempt == 1   ? record::Stage::FirstTry
+            : attempt == 2 ? record::Stage::AfterRepeat
+                           : record::Stage::AfterSolution;
+  a.seconds = static_cast<double>(a.at_us - asked_us) / 1e6;
+  record::RecordAnswer(a);
+}
+
+// What the record keeps of the task on the screen, taken before the first attempt (a sign
+// typed overwrites the answer).
+record::Answer RecordedTask(int64_t session_us, int task_number) {
+  const tasks::Task& task = CurrentTask();
+  record::Answer a;
+  a.session_us = session_us;
+  a.task = task_number;
+  a.topic = tasks::Tasks().topicCode;
+  a.variant = tasks::Tasks().builtVariant;
+  a.question = pc::Cp437ToUtf8(task.question.view());
+  a.solution = task.answerKind == tasks::kSignTask ? std::string(1, task.expectedSign)
+                                                   : tasks::NumberText(task.answer);
+  return a;
+}
+
 }  // namespace
 
 SessionState& GetSessionState() { return g_session; }
@@ -289,17 +320,22 @@ void RunSession() {
   ShowHelpLines();
   ShowCounters();
 
-  for (;;) {
+  const int64_t session_us = pc::NowMicroseconds();
+  for (int task_number = 1;; ++task_number) {
     ShowTask();
+    const record::Answer recorded = RecordedTask(session_us, task_number);
+    int64_t asked_us = pc::NowMicroseconds();
     bool right = false;
-    while (!right) {
+    for (int attempt = 1; !right; ++attempt) {
       if (!Prompt()) {
         EndSession();
         return;
       }
       right = s.typedValue == CurrentTask().answer;
+      RecordJudged(recorded, attempt, asked_us, right);
       if (Settings().protocolOn) PrintProtocolLine(right);
       if (!right) WrongAnswer();
+      asked_us = pc::NowMicroseconds();
     }
     if (!RightAnswer()) {
       EndSession();

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kWorksheetTaskCount; ++i) {
       tasks::GenerateTask();
       sheet.tasks.push_back(
-          {tasks::Tasks().task.question.str(), TaskWithSolution(tasks::g_tasks.task)});
+          {tasks::Tasks().task.question.str(), TaskWithSolution(tasks::Tasks().task)});
     }
     sheet.key = true;
     if (!WritePdfWorksheet(sheet, (folder / "bench-worksheet.pdf").string(), error))

@@ -1,0 +1,170 @@
+// ziffel's record made by scripted sessions: row by row the same answers as the printed
+// protocol of the run, kept only when asked for in headless runs, and a full disk that costs
+// the record, not the session.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include <sstream>
+
+#include "shell/record/record.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using record::Stage;
+
+// A key ends the title; then topic 1D (sign tasks), the protocol on, and the first task
+// ("64 - 5  ?  55" at this clock) answered "<", "<", "=", ">"; the next task is left with Esc.
+// Then topic 2E: "0" and "00" are wrong for every task of the times table; Esc, and the end.
+const std::string kSessions =
+    "wait 200\nkey Space\nwait 3000\n"
+    "alt 1\nkey d\nwait 3000\nkey p\nwait 500\n"
+    "key <\nwait 3000\nkey <\nwait 3000\nkey =\nwait 3000\nkey >\nwait 3000\n"
+    "key Space\nwait 2000\nkey Esc\nwait 1000\n"
+    "alt 2\nkey e\nwait 3000\n"
+    "type 0\nkey Enter\nwait 3000\ntype 00\nkey Enter\nwait 3000\nkey Esc\nwait 1000\n"
+    "alt e\nkey e\nwait 500\nkey Enter\n";
+
+class RecordE2e : public testing::Test {
+ protected:
+  // Runs ziffel headless in the folder with XDG_DATA_HOME inside it; `before` goes in front of
+  // the program in the shell command line.
+  testsupport::CommandResult Run(const std::string& script, const std::string& options,
+                                 const std::string& before = "") {
+    testsupport::WriteAll(dir_ / "script.txt", script);
+    return testsupport::RunIn(
+        dir_.path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
+                         " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                         " --headless --script script.txt --no-mouse "
+                         "--clock '2026-12-22 10:00:00' " +
+                         options);
+  }
+  std::vector<record::Answer> Rows(const fs::path& path) {
+    std::string error;
+    auto rows = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
+    EXPECT_TRUE(rows) << error;
+    return rows.value_or(std::vector<record::Answer>{});
+  }
+  testsupport::TestFolder dir_{"record_e2e"};
+};
+
+TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
+  const testsupport::CommandResult run = Run(kSessions, "--verlauf verlauf.sqlite");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<record::Answer> rows = Rows(dir_ / "verlauf.sqlite");
+
+  // The protocol's answer lines: after the seven head lines, each line followed by an empty one.
+  std::istringstream printed(testsupport::ReadAll(dir_ / "LPT1.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(printed, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 7u);
+  std::vector<std::string> answerLines;
+  for (std::size_t i = 7; i < lines.size(); ++i)
+    if (!lines[i].empty()) answerLines.push_back(lines[i]);
+
+  ASSERT_EQ(rows.size(), answerLines.size());
+  ASSERT_EQ(rows.size(), 6u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const record::Answer& r = rows[i];
+    EXPECT_EQ(
+        "               " + r.question + r.typed + (r.right ? "  richtig" : "    !!!  falsch"),
+        answerLines[i])
+        << "row " << i;
+    if (i > 0) {
+      EXPECT_GT(r.at_us, rows[i - 1].at_us);
+    }
+    EXPECT_GT(r.seconds, 0.0);
+    EXPECT_EQ(record::LocalTimeText(r.at_us).substr(0, 13), "2026-12-22 10");
+  }
+  struct Expected {
+    int topic, task;
+    const char* typed;
+    bool right;
+    Stage stage;
+  };
+  const Expected expected[] = {
+      {41, 1, "<", false, Stage::FirstTry},      {41, 1, "<", false, Stage::AfterRepeat},
+      {41, 1, "=", false, Stage::AfterSolution}, {41, 1, ">", true, Stage::AfterSolution},
+      {52, 1, "0", false, Stage::FirstTry},      {52, 1, "00", false, Stage::AfterRepeat},
+  };
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(rows[i].topic, expected[i].topic) << i;
+    EXPECT_EQ(rows[i].task, expected[i].task) << i;
+    EXPECT_EQ(rows[i].typed, expected[i].typed) << i;
+    EXPECT_EQ(rows[i].right, expected[i].right) << i;
+    EXPECT_EQ(rows[i].stage, expected[i].stage) << i;
+    EXPECT_GE(rows[i].variant, 1) << i;
+    // Every try of one task records the variant it was built from.
+    if (i > 0 && rows[i].task == rows[i - 1].task && rows[i].topic == rows[i - 1].topic) {
+      EXPECT_EQ(rows[i].variant, rows[i - 1].variant) << i;
+    }
+  }
+  EXPECT_EQ(rows[0].solution, ">");
+  EXPECT_EQ(rows[0].session_us, rows[3].session_us);
+  EXPECT_NE(rows[0].session_us, rows[4].session_us) << "two sessions";
+  EXPECT_NE(rows[4].solution, "0");
+
+  // The same record read back by the report and the worksheet of mistakes.
+  const testsupport::CommandResult report =
+      testsupport::RunIn(dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                                          " --bericht --verlauf verlauf.sqlite");
+  ASSERT_EQ(report.code, 0) << report.err;
+  EXPECT_NE(report.out.find("2 Aufgaben, davon 0 beim ersten Versuch richtig (0 %)."),
+            std::string::npos)
+      << report.out;
+  // The sign task with its right sign, then every answer typed to it.
+  const std::regex signTask(R"(\d+ [-+] \d+  >  \d+ +Eingaben: <, <, =, >)");
+  EXPECT_TRUE(std::regex_search(report.out, signTask)) << report.out;
+  const testsupport::CommandResult sheet = testsupport::RunIn(
+      dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                       " --worksheet --aus-fehlern --verlauf verlauf.sqlite --count 2 --key");
+  ASSERT_EQ(sheet.code, 0) << sheet.err;
+  const std::regex signLine(R"((^|\n) {15}\d+ [-+] \d+  >  \d+\n)");
+  EXPECT_TRUE(std::regex_search(sheet.out, signLine)) << sheet.out;
+  EXPECT_NE(sheet.out.find("               " + rows[4].question + rows[4].solution + "\n"),
+            std::string::npos)
+      << sheet.out;
+}
+
+TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {
+  const std::string session =
+      "wait 200\nkey Space\nwait 3000\nalt 2\nkey e\nwait 3000\n"
+      "type 0\nkey Enter\nwait 3000\nkey Esc\nwait 1000\n"
+      "alt e\nkey e\nwait 500\nkey Enter\n";
+  for (const std::string options : {"", "--kein-verlauf"}) {
+    const testsupport::CommandResult run = Run(session, options);
+    EXPECT_EQ(run.code, 0) << options << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "xdg")) << options;
+  }
+  const testsupport::CommandResult both = Run(session, "--verlauf v.sqlite --kein-verlauf");
+  EXPECT_EQ(both.code, 2);
+  EXPECT_NE(both.err.find("exclude each other"), std::string::npos);
+}
+
+TEST_F(RecordE2e, AFullDiskDropsTheRecordNotTheSession) {
+  // Thirty wrong answers to one task while files may not grow beyond 32 or 64 KB (512- or 1024-byte
+  // blocks, as the shell counts).
+  std::string script = "wait 200\nkey Space\nwait 3000\nalt 2\nkey e\nwait 3000\n";
+  for (int i = 0; i < 30; ++i) script += "type 0\nkey Enter\nwait 2500\n";
+  script += "key Esc\nwait 1000\nalt e\nkey e\nwait 500\nkey Enter\n";
+  const testsupport::CommandResult run = Run(script,
+                                             "--verlauf v.sqlite --printer /dev/null "
+                                             "--final-shot ende",
+                                             "trap '' XFSZ; ulimit -f 64; ");
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::vector<record::Answer> rows = Rows(dir_ / "v.sqlite");
+  EXPECT_LT(rows.size(), 30u);
+  std::istringstream err(run.err);
+  std::vector<std::string> errLines;
+  for (std::string line; std::getline(err, line);) errLines.push_back(line);
+  ASSERT_EQ(errLines.size(), 1u) << run.err;
+  EXPECT_NE(errLines[0].find("the session goes on"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Figures for the record and the report, by wall clock: recording one answer (median and worst
+// of 1000), then a year of daily practice (about 100,000 answers) read and written as PDF and
+// as HTML (median and worst of 5 runs each). Run by hand, not by CTest:
+//   report_bench [FOLDER]      (default: a new folder under the temporary folder)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "shell/record/record.h"
+#include "shell/report/report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void PrintFigures(const char* what, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  std::printf("%-34s median %8.3f ms   worst %8.3f ms   (%zu runs)\n", what, ms[ms.size() / 2],
+              ms.back(), ms.size());
+}
+
+record::Answer Sample(std::int64_t session_us, int task, std::int64_t at_us, int topic,
+                      const std::string& typed, bool right, record::Stage stage) {
+  record::Answer a;
+  a.session_us = session_us;
+  a.task = task;
+  a.at_us = at_us;
+  a.topic = topic;
+  a.variant = 1;
+  a.question = "37 + 12 + 24 = ";
+  a.typed = typed;
+  a.solution = "73";
+  a.right = right;
+  a.stage = stage;
+  a.seconds = 4.2;
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path dir =
+      argc > 1 ? fs::path(argv[1])
+               : fs::temp_directory_path() / ("report_bench." + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ostringstream err;
+
+  // One answer at a time, as a session records them.
+  const fs::path small = dir / "eins.sqlite";
+  fs::remove(small);
+  record::OpenRecord(small, err);
+  std::vector<double> record_ms;
+  const std::int64_t start_us = report::DayStart_us({2026, 1, 1}) + 8 * 3'600'000'000LL;
+  for (int i = 0; i < 1000; ++i) {
+    const record::Answer a = Sample(start_us, i + 1, start_us + i * 5'000'000LL, 52, "73", true,
+                                    record::Stage::FirstTry);
+    const auto t0 = Clock::now();
+    record::RecordAnswer(a);
+    record_ms.push_back(Ms(Clock::now() - t0));
+  }
+  record::CloseRecord();
+  PrintFigures("recording one answer", record_ms);
+
+  // A year: every day two sessions of about 137 answers; 88 % right at once, 9 % after one
+  // wrong answer, 3 % after the solution was shown.
+  const fs::path year = dir / "jahr.sqlite";
+  fs::remove(year);
+  record::OpenRecord(year, err);
+  std::mt19937 random(20261224);
+  std::size_t answers = 0;
+  const auto& topics = std::vector<int>{11, 21, 31, 41, 51, 12, 22, 32, 42, 52, 62, 13, 23, 33};
+  for (int day = 0; day < 365; ++day) {
+    for (int session = 0; session < 2; ++session) {
+      const std::int64_t session_us = report::DayStart_us({2026, 1, 1}) + day * 86'400'000'000LL +
+                                      (9 + 8 * session) * 3'600'000'000LL;
+      const int topic = topics[static_cast<std::size_t>(day * 2 + session) % topics.size()];
+      std::int64_t at_us = session_us;
+      for (int task = 1, given = 0; given < 137; ++task) {
+        const unsigned roll = random() % 100;
+        const int wrong = roll < 88 ? 0 : (roll < 97 ? 1 : 2);
+        for (int attempt = 0; attempt <= wrong; ++attempt, ++given) {
+          at_us += 6'000'000;
+          const bool right = attempt == wrong;
+          record::RecordAnswer(Sample(session_us, task, at_us, topic, right ? "73" : "63", right,
+                                      static_cast<record::Stage>(std::min(attempt, 2) + 1)));
+          ++answers;
+        }
+      }
+    }
+  }
+  record::CloseRecord();
+  std::printf("a year of practice: %zu answers, %.1f MB\n", answers,
+              static_cast<double>(fs::file_size(year)) / 1e6);
+
+  const auto time_report = [&](const char* what,
+                               const std::function<void(const report::Report&)>& write) {
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+      const auto t0 = Clock::now();
+      std::string error;
+      const auto rows = record::ReadAnswers(year, std::numeric_limits<std::int64_t>::min(),
+                                            std::numeric_limits<std::int64_t>::max(), error);
+      if (!rows) {
+        std::cerr << error << "\n";
+        std::exit(1);
+      }
+      write(report::BuildReport(*rows, std::nullopt, std::nullopt));
+      ms.push_back(Ms(Clock::now() - t0));
+    }
+    PrintFigures(what, ms);
+  };
+  time_report("report of a year as PDF", [&](const report::Report& r) {
+    std::string error;
+    if (!report::WriteReportPdf(r, dir / "jahr.pdf", error)) std::cerr << error << "\n";
+  });
+  time_report("report of a year as HTML", [&](const report::Report& r) {
+    std::ofstream(dir / "jahr.html") << report::ReportHtml(r);
+  });
+  report::ReleasePdfFonts();
+  std::printf("files in %s\n", dir.c_str());
+  if (!err.str().empty()) std::cerr << err.str();
+  return 0;
+}

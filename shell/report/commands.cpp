@@ -1,0 +1,176 @@
+// ziffel --bericht and ziffel --worksheet --aus-fehlern.
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <ostream>
+
+#include "shell/report/mistakes.h"
+#include "shell/report/report.h"
+#include "tasks/task.h"
+
+namespace report {
+
+namespace {
+
+constexpr std::string_view kReportUsage =
+    "ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] [--verlauf FILE]";
+constexpr std::string_view kMistakesUsage =
+    "ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--verlauf FILE]";
+constexpr std::string_view kDayForms = "DATUM is a day such as 2026-12-24 or 24.12.2026";
+constexpr long kMaxCount = 1'000'000;
+
+struct Options {
+  std::optional<Day> since, until;
+  std::string pdf, html, record;
+  long count = 25;
+  bool key = false;
+};
+
+// The words of args with their values; `allowed` names the options this command takes.
+std::optional<Options> Parse(const std::vector<std::string>& args,
+                             const std::vector<std::string_view>& allowed, std::string_view usage,
+                             std::ostream& err) {
+  Options o;
+  auto refuse = [&](const std::string& message) -> std::optional<Options> {
+    err << "ziffel: " << message << "; use " << usage << "\n";
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const std::size_t eq = name.find('=');
+        name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      if (name.rfind("-", 0) == 0)
+        return refuse("option " + name + " does not go with this command");
+      return refuse("unexpected argument \"" + name + "\"");
+    }
+    const bool takes_value = name == "--seit" || name == "--bis" || name == "--pdf" ||
+                             name == "--html" || name == "--verlauf" || name == "--count";
+    if (!takes_value) {
+      if (name == "--key" || name == "--answers") o.key = true;
+      continue;
+    }
+    if (!value) {
+      if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0)
+        return refuse(name + " needs a value");
+      value = args[++i];
+    }
+    if (name == "--seit" || name == "--bis") {
+      const std::optional<Day> day = ParseDay(*value);
+      if (!day) {
+        err << "ziffel: bad date \"" << *value << "\" for " << name << "; " << kDayForms << "\n";
+        return std::nullopt;
+      }
+      (name == "--seit" ? o.since : o.until) = day;
+    } else if (name == "--count") {
+      long n = 0;
+      const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
+      if (ec != std::errc{} || end != value->data() + value->size() || n < 1 || n > kMaxCount) {
+        err << "ziffel: bad count \"" << *value << "\"; N is a whole number from 1 to 1000000\n";
+        return std::nullopt;
+      }
+      o.count = n;
+    } else if (value->empty()) {
+      return refuse(name + " needs a file name");
+    } else {
+      (name == "--pdf" ? o.pdf : name == "--html" ? o.html : o.record) = *value;
+    }
+  }
+  if (o.since && o.until && *o.until < *o.since)
+    return refuse("--bis " + DayText(*o.until, false) + " lies before --seit " +
+                  DayText(*o.since, false));
+  if (!o.pdf.empty() && !o.html.empty()) return refuse("--pdf and --html exclude each other");
+  return o;
+}
+
+std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& err) {
+  std::filesystem::path path = o.record;
+  if (path.empty()) path = record::DefaultRecordPath();
+  if (path.empty()) return std::vector<record::Answer>{};
+  const std::int64_t from =
+      o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
+  const std::int64_t to =
+      o.until ? DayStart_us(*o.until) + 86'400'000'000 : std::numeric_limits<std::int64_t>::max();
+  std::string error;
+  std::optional<std::vector<record::Answer>> answers = record::ReadAnswers(path, from, to, error);
+  if (!answers) err << "ziffel: cannot read the record " << error << "\n";
+  return answers;
+}
+
+bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) {
+    err << "ziffel: cannot write " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::optional<Options> o = Parse(
+      args, {"--bericht", "--seit", "--bis", "--pdf", "--html", "--verlauf"}, kReportUsage, err);
+  if (!o) return 2;
+  const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
+  if (!answers) return 1;
+  const Report r = BuildReport(*answers, o->since, o->until);
+  if (!o->pdf.empty()) {
+    std::string error;
+    const bool written = WriteReportPdf(r, o->pdf, error);
+    ReleasePdfFonts();
+    if (!written) {
+      err << "ziffel: cannot write the report: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (!o->html.empty()) return WriteFile(o->html, ReportHtml(r), err) ? 0 : 1;
+  out << ReportText(r);
+  if (!out.flush()) {
+    err << "ziffel: cannot write the report to standard output\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
+                               std::ostream& err, tasks::TimeOfDayClock clock) {
+  const std::optional<Options> o = Parse(args,
+                                         {"--worksheet", "--aus-fehlern", "--seit", "--count",
+                                          "--key", "--answers", "--pdf", "--verlauf"},
+                                         kMistakesUsage, err);
+  if (!o) return 2;
+  if (!o->pdf.empty()) {
+    err << "ziffel: the worksheet of mistakes cannot be written as PDF yet; leave out --pdf for "
+           "the text worksheet\n";
+    return 2;
+  }
+  const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
+  if (!answers) return 1;
+
+  tasks::InitTasks();
+  tasks::InitRandom(std::move(clock));
+  const MistakeSheet sheet = MistakeWorksheetTasks(*answers, static_cast<int>(o->count));
+  if (sheet.tasks.empty()) {
+    err << "ziffel: the record holds no wrong answer"
+        << (o->since ? " since " + DayText(*o->since, false) : std::string())
+        << "; there is nothing to practise again\n";
+    return 0;
+  }
+  for (const std::string& line : MistakeWorksheetLines(sheet, o->key)) out << line << '\n';
+  if (!out.flush()) {
+    err << "ziffel: cannot write the worksheet to standard output\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace report

@@ -1,0 +1,122 @@
+#include "shell/report/mistakes.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/cp437/cp437.h"
+#include "shell/printing/worksheet.h"
+#include "shell/report/report.h"
+#include "tasks/catalogue.h"
+#include "tasks/task.h"
+
+namespace report {
+
+namespace {
+
+struct Mistake {
+  int topic = 0;
+  int variant = 0;
+  SheetTask task;
+};
+
+int TopicOrder(int code) {
+  const auto& catalogue = tasks::Catalogue();
+  for (std::size_t i = 0; i < catalogue.size(); ++i)
+    if (catalogue[i]->code == code) return static_cast<int>(i);
+  return static_cast<int>(catalogue.size()) + code;
+}
+
+// A new task of the variant, built as a session builds one.
+std::optional<SheetTask> FreshTask(int topic_code, int variant) {
+  const tasks::Topic* topic = tasks::FindTopic(static_cast<tasks::TopicCode>(topic_code));
+  if (topic == nullptr || variant < 1 || variant > static_cast<int>(topic->variants.size()))
+    return std::nullopt;
+  tasks::TasksState& state = tasks::Tasks();
+  state.topicCode = topic->code;
+  state.task.answerKind = tasks::kNumberTask;
+  state.task.compareSign = tasks::kOpenCompareSign;
+  state.task.variantCount = static_cast<std::uint8_t>(topic->variants.size());
+  state.task.topicLine = topic->topicLine;
+  tasks::BuildVariant(topic->variants[static_cast<std::size_t>(variant - 1)]);
+  const tasks::Task& task = state.task;
+  return SheetTask{pc::Cp437ToUtf8(task.question.view()), task.answerKind == tasks::kSignTask
+                                                              ? std::string(1, task.expectedSign)
+                                                              : tasks::NumberText(task.answer)};
+}
+
+}  // namespace
+
+MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, int count) {
+  MistakeSheet sheet;
+  sheet.title = "R E C H E N B L A T T";
+  // Each task that went wrong once, at its latest wrong answer.
+  std::vector<Mistake> mistakes;
+  std::map<std::pair<int, std::string>, std::size_t> seen;
+  for (const record::Answer& a : answers) {
+    if (a.right) continue;
+    const auto key = std::make_pair(a.topic, a.question);
+    if (const auto it = seen.find(key); it != seen.end()) mistakes[it->second].topic = -1;
+    seen[key] = mistakes.size();
+    mistakes.push_back({a.topic, a.variant, {a.question, a.solution}});
+  }
+  std::erase_if(mistakes, [](const Mistake& m) { return m.topic < 0; });
+  if (mistakes.empty() || count <= 0) return sheet;
+  if (static_cast<int>(mistakes.size()) > count)
+    mistakes.erase(mistakes.begin(), mistakes.end() - count);
+
+  for (const Mistake& m : mistakes) sheet.tasks.push_back(m.task);
+  std::vector<std::pair<int, int>> variants;
+  for (const Mistake& m : mistakes)
+    if (std::find(variants.begin(), variants.end(), std::make_pair(m.topic, m.variant)) ==
+        variants.end())
+      variants.emplace_back(m.topic, m.variant);
+  if (static_cast<int>(sheet.tasks.size()) < count) {
+    const tasks::TasksState kept = tasks::Tasks();
+    std::size_t next = 0;
+    int misses = 0;
+    while (static_cast<int>(sheet.tasks.size()) < count &&
+           misses < static_cast<int>(variants.size())) {
+      const auto [topic, variant] = variants[next++ % variants.size()];
+      if (std::optional<SheetTask> fresh = FreshTask(topic, variant)) {
+        sheet.tasks.push_back(std::move(*fresh));
+        misses = 0;
+      } else {
+        ++misses;  // a variant this program does not know any more
+      }
+    }
+    tasks::Tasks() = kept;
+  }
+
+  std::set<int> topics;
+  for (const Mistake& m : mistakes) topics.insert(m.topic);
+  std::vector<int> ordered(topics.begin(), topics.end());
+  std::sort(ordered.begin(), ordered.end(),
+            [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
+  for (const int code : ordered) {
+    const tasks::Topic* topic = tasks::FindTopic(static_cast<tasks::TopicCode>(code));
+    const std::string line =
+        topic != nullptr ? pc::Cp437ToUtf8(topic->topicLine) : "Thema " + std::to_string(code);
+    if (std::find(sheet.topicLines.begin(), sheet.topicLines.end(), line) == sheet.topicLines.end())
+      sheet.topicLines.push_back(line);
+  }
+  return sheet;
+}
+
+std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool key) {
+  const std::string margin(kPrintMargin);
+  std::vector<std::string> lines = {"", margin + sheet.title, ""};
+  for (const std::string& topic : sheet.topicLines) lines.push_back(margin + topic);
+  lines.push_back(std::string(kPrintRuleLine));
+  lines.push_back("");
+  for (std::size_t i = 0; i < sheet.tasks.size(); ++i) {
+    const SheetTask& t = sheet.tasks[i];
+    lines.push_back(margin + (key ? WithSolution(t.question, t.solution) : t.question));
+    lines.push_back("");
+    if ((i + 1) % kWorksheetBlockSize == 0 || i + 1 == sheet.tasks.size()) lines.push_back("");
+  }
+  lines.push_back("");
+  return lines;
+}
+
+}  // namespace report

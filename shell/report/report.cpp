@@ -1,0 +1,254 @@
+#include "shell/report/report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/cp437/cp437.h"
+#include "tasks/catalogue.h"
+
+namespace report {
+
+namespace {
+
+constexpr std::int64_t kDay_us = 86'400'000'000;
+constexpr const char* kWeekdays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+// A trend needs this many tasks of the topic, and this difference between the halves.
+constexpr int kTrendTasks = 10;
+constexpr int kTrendPoints = 10;
+
+std::int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+}
+
+Day CivilFromDays(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int doe = static_cast<int>(z - era * 146097);
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  const int d = doy - (153 * mp + 2) / 5 + 1;
+  const int m = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<int>(yoe + era * 400) + (m <= 2), m, d};
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+std::optional<int> Number(std::string_view s) {
+  if (s.empty() || s.size() > 4) return std::nullopt;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::string TopicTitle(int code) {
+  const tasks::Topic* topic = tasks::FindTopic(static_cast<tasks::TopicCode>(code));
+  if (topic == nullptr) return "Thema " + std::to_string(code);
+  std::string title = pc::Cp437ToUtf8(topic->topicLine);
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
+
+// Menu order of a topic code; unknown codes after the catalogue.
+int TopicOrder(int code) {
+  const auto& catalogue = tasks::Catalogue();
+  for (std::size_t i = 0; i < catalogue.size(); ++i)
+    if (catalogue[i]->code == code) return static_cast<int>(i);
+  return static_cast<int>(catalogue.size()) + code;
+}
+
+struct TaskSummary {
+  int topic = 0;
+  std::int64_t first_us = 0;
+  Day day;
+  bool firstRight = false;
+  int wrong = 0;
+  std::size_t firstRow = 0;
+};
+
+}  // namespace
+
+std::optional<Day> ParseDay(std::string_view text) {
+  std::optional<int> y, m, d;
+  auto split = [&](char sep) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t at = text.find(sep, start);
+      parts.push_back(text.substr(start, at - start));
+      if (at == std::string_view::npos) break;
+      start = at + 1;
+    }
+    return parts;
+  };
+  if (const auto iso = split('-'); iso.size() == 3 && iso[0].size() == 4) {
+    y = Number(iso[0]);
+    m = iso[1].size() <= 2 ? Number(iso[1]) : std::nullopt;
+    d = iso[2].size() <= 2 ? Number(iso[2]) : std::nullopt;
+  } else if (const auto de = split('.'); de.size() == 3 && de[0].size() <= 2 && de[1].size() <= 2) {
+    d = Number(de[0]);
+    m = Number(de[1]);
+    if (de[2].size() == 4) y = Number(de[2]);
+    if (de[2].size() == 2 && Number(de[2])) y = 2000 + *Number(de[2]);
+  }
+  if (!y || !m || !d || *y < 1980 || *y > 9999 || *m < 1 || *m > 12 || *d < 1) return std::nullopt;
+  const Day day{*y, *m, *d};
+  if (CivilFromDays(DaysFromCivil(*y, *m, *d)) != day) return std::nullopt;
+  return day;
+}
+
+std::int64_t DayStart_us(const Day& day) {
+  return DaysFromCivil(day.year, day.month, day.day) * kDay_us;
+}
+
+Day DayOf(std::int64_t local_us) { return CivilFromDays(FloorDiv(local_us, kDay_us)); }
+
+int SharePercent(int part, int whole) {
+  return whole == 0 ? 0 : static_cast<int>(std::lround(100.0 * part / whole));
+}
+
+std::string DayText(const Day& day, bool weekday) {
+  char text[64];
+  const std::int64_t days = DaysFromCivil(day.year, day.month, day.day);
+  const int wd = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  if (weekday) {
+    std::snprintf(text, sizeof text, "%s %d.%d.%d", kWeekdays[wd], day.day, day.month, day.year);
+  } else {
+    std::snprintf(text, sizeof text, "%d.%d.%d", day.day, day.month, day.year);
+  }
+  return text;
+}
+
+std::string WithSolution(const std::string& question, const std::string& solution) {
+  if (const std::size_t at = question.find("  ?  "); at != std::string::npos)
+    return question.substr(0, at) + "  " + solution + "  " + question.substr(at + 5);
+  std::string text = question;
+  if (!text.empty() && text.back() != ' ') text += ' ';
+  return text + solution;
+}
+
+Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day> from,
+                   std::optional<Day> to) {
+  Report r;
+  r.from = from;
+  r.to = to;
+  // Tasks by session and number, in the order of their first answer; rowTask maps each answer
+  // to its task.
+  struct KeyHash {
+    std::size_t operator()(const std::pair<std::int64_t, int>& k) const {
+      return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.first) * 1'000'003u +
+                                        static_cast<std::uint64_t>(k.second));
+    }
+  };
+  std::unordered_map<std::pair<std::int64_t, int>, std::uint32_t, KeyHash> index;
+  index.reserve(answers.size());
+  std::vector<TaskSummary> taskList;
+  std::vector<std::uint32_t> rowTask(answers.size());
+  std::map<std::int64_t, std::pair<std::int64_t, Day>> sessions;  // start -> last answer, day
+  auto session = sessions.end();
+  for (std::size_t row = 0; row < answers.size(); ++row) {
+    const record::Answer& a = answers[row];
+    const auto [it, added] =
+        index.try_emplace({a.session_us, a.task}, static_cast<std::uint32_t>(taskList.size()));
+    if (added) {
+      TaskSummary t;
+      t.topic = a.topic;
+      t.first_us = a.at_us;
+      t.day = DayOf(a.at_us);
+      t.firstRight = a.right && a.stage == record::Stage::FirstTry;
+      t.firstRow = row;
+      taskList.push_back(t);
+    }
+    rowTask[row] = it->second;
+    if (!a.right) ++taskList[it->second].wrong;
+    if (session == sessions.end() || session->first != a.session_us)
+      session = sessions.try_emplace(a.session_us, a.at_us, DayOf(a.session_us)).first;
+    session->second.first = std::max(session->second.first, a.at_us);
+  }
+  // The answers typed for the tasks that needed the solution.
+  std::unordered_map<std::uint32_t, std::vector<std::string>> typedOf;
+  for (std::size_t row = 0; row < answers.size(); ++row)
+    if (taskList[rowTask[row]].wrong >= 2) typedOf[rowTask[row]].push_back(answers[row].typed);
+
+  std::map<Day, DayStats> days;
+  for (const auto& [start, last] : sessions) {
+    DayStats& d = days[last.second];
+    d.day = last.second;
+    d.minutes += static_cast<double>(std::max<std::int64_t>(0, last.first - start)) / 60e6;
+  }
+  std::map<int, std::vector<std::uint32_t>> byTopic;
+  for (std::uint32_t i = 0; i < taskList.size(); ++i) {
+    const TaskSummary& t = taskList[i];
+    DayStats& d = days[t.day];
+    d.day = t.day;
+    ++d.tasks;
+    if (t.wrong > 0) ++d.errors;
+    byTopic[t.topic].push_back(i);
+    ++r.tasks;
+    if (t.firstRight) ++r.firstRight;
+  }
+  for (const auto& [day, stats] : days) {
+    if (stats.tasks == 0) continue;
+    r.perDay.push_back(stats);
+    r.minutes += stats.minutes;
+  }
+  r.days = static_cast<int>(r.perDay.size());
+  if (!r.from && !r.perDay.empty()) r.from = r.perDay.front().day;
+  if (!r.to && !r.perDay.empty()) r.to = r.perDay.back().day;
+
+  std::vector<int> codes;
+  for (const auto& [code, list] : byTopic) codes.push_back(code);
+  std::sort(codes.begin(), codes.end(), [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
+  for (const int code : codes) {
+    const std::vector<std::uint32_t>& list = byTopic[code];
+    TopicStats s;
+    s.topic = code;
+    s.title = TopicTitle(code);
+    s.tasks = static_cast<int>(list.size());
+    const std::size_t half = list.size() / 2;
+    int early = 0, late = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (!taskList[list[i]].firstRight) continue;
+      ++s.firstRight;
+      ++(i < half ? early : late);
+    }
+    s.earlierShare_pct = SharePercent(early, static_cast<int>(half));
+    s.laterShare_pct = SharePercent(late, static_cast<int>(list.size() - half));
+    if (s.tasks < kTrendTasks) {
+      s.trend = Trend::TooFew;
+    } else if (s.laterShare_pct - s.earlierShare_pct >= kTrendPoints) {
+      s.trend = Trend::Better;
+    } else if (s.earlierShare_pct - s.laterShare_pct >= kTrendPoints) {
+      s.trend = Trend::Worse;
+    } else {
+      s.trend = Trend::Same;
+    }
+    r.topics.push_back(s);
+
+    HelpedTopic helped{code, s.title, {}};
+    for (const std::uint32_t i : list) {
+      const TaskSummary& t = taskList[i];
+      if (t.wrong < 2) continue;
+      const record::Answer& first = answers[t.firstRow];
+      helped.tasks.push_back(
+          {first.question, WithSolution(first.question, first.solution), typedOf[i], t.day});
+    }
+    if (!helped.tasks.empty()) r.helped.push_back(std::move(helped));
+  }
+  return r;
+}
+
+}  // namespace report
