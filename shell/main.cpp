@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
           "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
           "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
           "                       (see ziffel --worksheet --help)\n"
-          "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key]\n"
+          "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]\n"
           "                       the tasks that went wrong, then fresh ones like them\n"
           "\n"
           "The report for parents (German):\n"
@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
     if (IsReport(args)) {
       code = report::RunReportCommand(args, std::cout, std::cerr);
     } else if (IsWorksheet(args) && Has(args, "--aus-fehlern")) {
-      code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns);
+      code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
+                                                pc::DocumentDate(pc::Now()));
     } else if (IsWorksheet(args)) {
       code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
                                  pc::DocumentDate(pc::Now()));

@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view kReportUsage =
     "ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] [--verlauf FILE]";
 constexpr std::string_view kMistakesUsage =
-    "ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--verlauf FILE]";
+    "ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE] "
+    "[--verlauf FILE]";
 constexpr std::string_view kDayForms = "DATUM is a day such as 2026-12-24 or 24.12.2026";
 constexpr long kMaxCount = 1'000'000;
 
@@ -142,17 +143,13 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
 }
 
 int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
-                               std::ostream& err, tasks::TimeOfDayClock clock) {
+                               std::ostream& err, tasks::TimeOfDayClock clock,
+                               const std::string& date) {
   const std::optional<Options> o = Parse(args,
                                          {"--worksheet", "--aus-fehlern", "--seit", "--count",
                                           "--key", "--answers", "--pdf", "--verlauf"},
                                          kMistakesUsage, err);
   if (!o) return 2;
-  if (!o->pdf.empty()) {
-    err << "ziffel: the worksheet of mistakes cannot be written as PDF yet; leave out --pdf for "
-           "the text worksheet\n";
-    return 2;
-  }
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
   if (!answers) return 1;
 
@@ -163,6 +160,14 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
     err << "ziffel: the record holds no wrong answer"
         << (o->since ? " since " + DayText(*o->since, false) : std::string())
         << "; there is nothing to practise again\n";
+    return 0;
+  }
+  if (!o->pdf.empty()) {
+    std::string error;
+    if (!WriteMistakeWorksheetPdf(sheet, o->key, date, o->pdf, error)) {
+      err << "ziffel: cannot write the worksheet: " << error << "\n";
+      return 1;
+    }
     return 0;
   }
   for (const std::string& line : MistakeWorksheetLines(sheet, o->key)) out << line << '\n';

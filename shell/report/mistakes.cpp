@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/cp437/cp437.h"
+#include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "shell/report/report.h"
 #include "tasks/catalogue.h"
@@ -49,7 +50,6 @@ std::optional<SheetTask> FreshTask(int topic_code, int variant) {
 
 MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, int count) {
   MistakeSheet sheet;
-  sheet.title = "R E C H E N B L A T T";
   // Each task that went wrong once, at its latest wrong answer.
   std::vector<Mistake> mistakes;
   std::map<std::pair<int, std::string>, std::size_t> seen;
@@ -104,19 +104,30 @@ MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, i
 }
 
 std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool key) {
-  const std::string margin(kPrintMargin);
-  std::vector<std::string> lines = {"", margin + sheet.title, ""};
-  for (const std::string& topic : sheet.topicLines) lines.push_back(margin + topic);
-  lines.push_back(std::string(kPrintRuleLine));
-  lines.push_back("");
-  for (std::size_t i = 0; i < sheet.tasks.size(); ++i) {
-    const SheetTask& t = sheet.tasks[i];
-    lines.push_back(margin + (key ? WithSolution(t.question, t.solution) : t.question));
-    lines.push_back("");
-    if ((i + 1) % kWorksheetBlockSize == 0 || i + 1 == sheet.tasks.size()) lines.push_back("");
-  }
-  lines.push_back("");
+  std::vector<std::string> topicLines;
+  for (const std::string& topic : sheet.topicLines) topicLines.push_back(pc::Utf8ToCp437(topic));
+  std::size_t next = 0;
+  std::vector<std::string> lines;
+  WriteWorksheet(
+      topicLines, static_cast<int>(sheet.tasks.size()),
+      [&] {
+        const SheetTask& t = sheet.tasks[next++];
+        return pc::Utf8ToCp437(key ? WithSolution(t.question, t.solution) : t.question);
+      },
+      [&lines](std::string_view line) { lines.push_back(pc::Cp437ToUtf8(line)); });
   return lines;
+}
+
+bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::string& date,
+                              const std::string& path, std::string& error) {
+  PdfWorksheet pdf;
+  pdf.date = date;
+  pdf.key = key;
+  for (const std::string& topic : sheet.topicLines) pdf.topicLines.push_back(pc::Utf8ToCp437(topic));
+  for (const SheetTask& t : sheet.tasks)
+    pdf.tasks.push_back({pc::Utf8ToCp437(t.question),
+                         pc::Utf8ToCp437(WithSolution(t.question, t.solution))});
+  return WritePdfWorksheet(pdf, path, error);
 }
 
 }  // namespace report

@@ -20,7 +20,6 @@ struct SheetTask {
 };
 
 struct MistakeSheet {
-  std::string title;                    // "R E C H E N B L A T T"
   std::vector<std::string> topicLines;  // of the topics on the sheet, in menu order
   std::vector<SheetTask> tasks;
 };
@@ -34,9 +33,16 @@ MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, i
 // tasks in blocks of five; with `key` each task with its solution.
 std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool key);
 
-// ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--verlauf FILE]; returns
-// the exit code: 0, 1 when the record cannot be read or the output written, 2 for bad usage.
+// The sheet as an A4 PDF (the worksheet PDF of every topic, dated `date`); `key` adds the
+// solutions' page. Written whole or not at all; false with a message in `error`.
+bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::string& date,
+                              const std::string& path, std::string& error);
+
+// ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]
+// [--verlauf FILE]; `date` heads a PDF. Returns the exit code: 0, 1 when the record cannot be
+// read or the output written, 2 for bad usage.
 int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
-                               std::ostream& err, tasks::TimeOfDayClock clock);
+                               std::ostream& err, tasks::TimeOfDayClock clock,
+                               const std::string& date);
 
 }  // namespace report

@@ -3,6 +3,7 @@
 // the record, not the session.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 
 #include <sstream>
@@ -130,6 +131,19 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
   EXPECT_NE(sheet.out.find("               " + rows[4].question + rows[4].solution + "\n"),
             std::string::npos)
       << sheet.out;
+
+  // The same sheet as a PDF: the task to write on, and on the key page its solution.
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  const testsupport::CommandResult pdf = testsupport::RunIn(
+      dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                       " --worksheet --aus-fehlern --verlauf verlauf.sqlite --count 2 --key"
+                       " --pdf blatt.pdf");
+  ASSERT_EQ(pdf.code, 0) << pdf.err;
+  EXPECT_EQ(pdf.out, "");
+  std::string text;
+  for (const std::string& line : testsupport::PdfTextLines(dir_ / "blatt.pdf")) text += line + "\n";
+  EXPECT_NE(text.find(rows[4].question), std::string::npos) << text;
+  EXPECT_NE(text.find(rows[4].question + rows[4].solution), std::string::npos) << text;
 }
 
 TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {

@@ -74,7 +74,6 @@ TEST_F(MistakeSheet, FillsUpWithFreshTasksOfTheSameVariants) {
 // One topic: the same lines as the worksheet of that topic with the same tasks.
 TEST_F(MistakeSheet, LaidOutAsEveryWorksheet) {
   report::MistakeSheet sheet;
-  sheet.title = "R E C H E N B L A T T";
   sheet.topicLines = {"Gilt 29 - 6 > 22 ?"};
   for (int i = 0; i < 7; ++i) sheet.tasks.push_back({std::to_string(60 + i) + " - 5  ?  55", ">"});
   for (const bool key : {false, true}) {
@@ -103,7 +102,6 @@ TEST_F(MistakeSheet, CommandLine) {
     const char* err;
   };
   const Case cases[] = {
-      {{"--worksheet", "--aus-fehlern", "--pdf", "blatt.pdf"}, 2, "cannot be written as PDF yet"},
       {{"--worksheet", "--aus-fehlern", "--count", "0"}, 2, "bad count \"0\""},
       {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"}, 2, "--bis does not go"},
       {{"--worksheet", "--aus-fehlern", "52"}, 2, "unexpected argument \"52\""},
@@ -113,7 +111,7 @@ TEST_F(MistakeSheet, CommandLine) {
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;
-    EXPECT_EQ(report::RunMistakeWorksheetCommand(c.args, out, err, [] { return 0; }), c.code)
+    EXPECT_EQ(report::RunMistakeWorksheetCommand(c.args, out, err, [] { return 0; }, ""), c.code)
         << c.args[2];
     EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
