@@ -542,7 +542,7 @@ void MausVerfolgen(Event& ev) {
   for (;;) {
     MausPosition(b, x, y);
     b &= 3;
-    if (b != 1) break;
+    if (!(b & 1)) break;  // followed while the left button is held, whatever the right one does
     MausOrt(x, y);
     MausWarten(b, x, y);
   }
