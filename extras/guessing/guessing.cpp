@@ -118,6 +118,23 @@ void NextGuess(Guessing& r) {
   if (r.g < 1) r.g = 1;
 }
 
+// The end of a round of the program's guessing: the number found, and what comes next.
+void ShowFound(int32_t g) {
+  saa::Ton(500, 50);
+  saa::Ton(800, 150);
+  saa::Ton(500, 100);
+  for (int row = 9; row <= 11; ++row) BlankLine(row);
+  TextAt(10, kSoSo);
+  WriteWhite(g);
+  con::Write(kSoSoEnd);
+  BlankLine(13);
+  BlankLine(14);
+  TextAt(15, kThoughtSo);
+  con::WriteLn();
+  for (int row : {16, 17, 19, 20, 21}) BlankLine(row);
+  TextAt(20, kAgainProgram);
+}
+
 }  // namespace
 
 void ProgramGuessesScreen() {
@@ -186,20 +203,7 @@ void ProgramGuessesScreen() {
       }
     }
 
-    saa::Ton(500, 50);
-    saa::Ton(800, 150);
-    saa::Ton(500, 100);
-    for (int row = 9; row <= 11; ++row) BlankLine(row);
-    TextAt(10, kSoSo);
-    WriteWhite(r.g);
-    con::Write(kSoSoEnd);
-    BlankLine(13);
-    BlankLine(14);
-    TextAt(15, kThoughtSo);
-    con::WriteLn();
-    for (int row : {16, 17, 19, 20, 21}) BlankLine(row);
-    TextAt(20, kAgainProgram);
-
+    ShowFound(r.g);
     if (con::ReadKeyCode() != kSpace) return Leave();
   }
 }

@@ -200,7 +200,8 @@ class SdlFrontEnd final : public FrontEnd {
   bool TakeChangedMemory(const Video& v, const uint8_t* memory, size_t size);
   RgbImage& PhaseImage(const Video& v, const Mouse& m, bool same_content, bool blink_visible,
                        bool cursor_visible, bool mouse_shown);
-  void Show(const RgbImage& image, bool resend_all);
+  // rows, when given, flags the picture rows that may differ from the picture shown last.
+  void Show(const RgbImage& image, bool resend_all, std::span<const uint8_t> rows = {});
   FrameRect FrameInWindow(int& win_w, int& win_h, int& surf_w, int& surf_h);
   void UpdatePointer(int64_t now);
   void MaybePauseAudio(int64_t now);
@@ -220,6 +221,7 @@ class SdlFrontEnd final : public FrontEnd {
   // Graphics rows changed since the scaler last took a picture; all of them after any other
   // change (mode, palette, mouse cursor, text).
   std::vector<uint8_t> rows_changed_;
+  std::vector<uint8_t> blink_rows_;  // the text cursor's pixel rows, for a blink alone
   bool all_rows_changed_ = true;
   int64_t frame_interval_us_ = 16'667;
   int64_t next_check_us_ = 0;
@@ -841,6 +843,16 @@ void SdlFrontEnd::UpdateDisplay(bool force) {
 
   RgbImage& image = PhaseImage(v, m, same_content, blink_visible, cursor_visible, mouse_shown);
   if (image.width <= 0 || image.height <= 0) return;
+  // Only the cursor blinked: the scaler need look at its rows alone.
+  if (IsTextMode(v.mode) && same_content && !blinking && !resend && cursor &&
+      image.height >= kTextRows) {
+    const size_t cell_h = static_cast<size_t>(image.height / kTextRows);
+    blink_rows_.assign(static_cast<size_t>(image.height), 0);
+    const size_t row = v.cursor[v.active_page].row;
+    std::fill_n(blink_rows_.begin() + static_cast<std::ptrdiff_t>(row * cell_h), cell_h, 1);
+    Show(image, resend, blink_rows_);
+    return;
+  }
   Show(image, resend);
 }
 
@@ -856,7 +868,7 @@ FrameRect SdlFrontEnd::FrameInWindow(int& win_w, int& win_h, int& surf_w, int& s
   return FitFrame(win_w, win_h);
 }
 
-void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
+void SdlFrontEnd::Show(const RgbImage& image, bool resend_all, std::span<const uint8_t> hint) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (!surface) return;
   bool all = resend_all;
@@ -865,8 +877,9 @@ void SdlFrontEnd::Show(const RgbImage& image, bool resend_all) {
     ScalerSetup(scaler_, image.width, image.height, surface->w, surface->h);
     all = true;
   }
-  std::span<const uint8_t> rows;
-  if (!all_rows_changed_ && rows_changed_.size() == static_cast<size_t>(image.height))
+  std::span<const uint8_t> rows = hint;
+  if (rows.empty() && !all_rows_changed_ &&
+      rows_changed_.size() == static_cast<size_t>(image.height))
     rows = rows_changed_;
   const std::vector<DirtyRect>& changed = ScalerUpdate(scaler_, image, rows);
   all_rows_changed_ = false;

@@ -232,6 +232,61 @@ TEST_F(ConsoleTest, RandomizeNeverRepeatsASeedUnderVirtualTime) {
   EXPECT_EQ(con::Random(1000), a);  // the same seed gives the same draws
 }
 
+// Keys as the BIOS buffer holds them: a character, or 0 and a scan code.
+void Type(const std::vector<pc::BiosKey>& keys) {
+  for (const pc::BiosKey& k : keys) ASSERT_TRUE(pc::PushKey(k));
+}
+
+TEST_F(ConsoleTest, AnExtendedKeyReadsAsOneCode) {
+  Type({{'a', 0x1E}, {0, 72}, {0, 0x32}, {13, 0x1C}});
+  EXPECT_EQ(con::ReadKeyCode(), 'a');
+  EXPECT_EQ(con::ReadKeyCode(), 256 + 72);    // cursor up
+  EXPECT_EQ(con::ReadKeyCode(), 256 + 0x32);  // Alt+M: its scan code is no '2'
+  EXPECT_EQ(con::ReadKeyCode(), con::kKeyEnter);
+  EXPECT_FALSE(con::KeyPressed());
+}
+
+TEST_F(ConsoleTest, ADigitFieldKeepsFiveDigitsAndShowsEveryOne) {
+  const pc::BiosKey kEnter{13, 0x1C}, kEsc{27, 0x01};
+  const auto digits = [](std::string_view s) {
+    std::vector<pc::BiosKey> keys;
+    for (char c : s) keys.push_back({static_cast<uint8_t>(c), 0});
+    return keys;
+  };
+  const struct {
+    const char* what;
+    std::vector<pc::BiosKey> keys;
+    bool esc_cancels;
+    std::string kept, shown;
+    bool cancelled;
+  } cases[] = {
+      {"leading zeros", digits("0007"), false, "0007", "0007", false},
+      {"a sixth and seventh digit", digits("1234567"), false, "12345", "1234567", false},
+      {"letters and extended keys",
+       {{'a', 0x1E}, {0, 0x32}, {'4', 0x05}, {8, 0x0E}},
+       false,
+       "4",
+       "4",
+       false},
+      {"Enter alone", {}, false, "", "", false},
+      {"Esc ignored", {{'1', 0x02}, kEsc, {'2', 0x03}}, false, "12", "12", false},
+      {"Esc cancels", {{'1', 0x02}, kEsc, {'2', 0x03}}, true, "1", "1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::InitMachine({});
+    con::InitConsole();
+    con::ClrScr();
+    Type(c.keys);
+    Type({kEnter});
+    const con::DigitField f = con::ReadDigitField(5, c.esc_cancels);
+    EXPECT_EQ(f.digits, c.kept);
+    EXPECT_EQ(f.cancelled, c.cancelled);
+    EXPECT_EQ(Row(1, 1, static_cast<int>(c.shown.size()) + 1), c.shown + " ");
+    EXPECT_EQ(con::KeyPressed(), c.cancelled);  // what follows Esc stays unread
+  }
+}
+
 TEST_F(ConsoleTest, ClockReadsTheMachinesDateAndTime) {
   pc::SetVirtualClock((19723LL * 86400 + 9 * 3600 + 5 * 60 + 7) * 1'000'000 + 420'000);
   const con::Date d = con::GetDate();

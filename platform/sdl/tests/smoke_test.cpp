@@ -250,6 +250,28 @@ double CpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The blinking cursor is drawn on and off in its cell; the rest of the screen stays as it was.
+TEST_F(SdlSmoke, TheTextCursorBlinksInItsCellAlone) {
+  Start(1);
+  BiosSetVideoMode(mode::kText80Colour);
+  PutCell(0, 24, 0xDB, 0x0F);  // a white block in the last row
+  BiosSetCursorPosition(0, 10, 5);
+  const auto cursor_lit = [] {
+    for (int y = 96; y < 116; ++y)  // row 5 of 25 in the 480-pixel frame
+      for (int x = 80; x < 88; ++x)
+        if (PixelAt(x, y) != 0) return true;
+    return false;
+  };
+  bool on = false, off = false;
+  for (int i = 0; i < 30 && !(on && off); ++i) {
+    Delay(30);
+    (cursor_lit() ? on : off) = true;
+    EXPECT_EQ(PixelAt(4, 470), 0xFFFFFFu) << i;
+  }
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(off);
+}
+
 TEST_F(SdlSmoke, PollingForAKeyDoesNotSpin) {
   Start(1);
   BiosSetVideoMode(mode::kText80Colour);

@@ -81,6 +81,10 @@ TEST_F(MnuE2eTest, KeysAndMouseChooseCommands) {
        "203"},
       {"drag from a title onto an item", "mouse 4 1\npress left\nmouse 10 6\nrelease left\n",
        "103"},
+      {"the right button pressed and let go during a drag changes nothing",
+       "mouse 4 1\npress left\nmouse 10 4\npress right\nrelease right\nmouse 10 6\n"
+       "release left\n",
+       "103"},
       {"drag across titles into another box",
        "mouse 4 1\npress left\nmouse 40 1\nmouse 42 4\nrelease left\n", "402"},
       {"release on a separator highlights the first item",
