@@ -190,6 +190,8 @@ class SdlFrontEnd final : public FrontEnd {
   void Hold();
   // Handles one event; true when it changed the keyboard or the mouse buttons.
   bool HandleEvent(const SDL_Event& e);
+  bool HandleKeyEvent(const SDL_Event& e);    // true if keys or shift flags changed
+  bool HandleMouseEvent(const SDL_Event& e);  // true if a button changed
   void ApplyKeys(const KeyEffects& fx);
   // Waits on the event queue until until_us, keeping the picture up to date; with
   // return_on_input it returns as soon as input arrived.
@@ -391,6 +393,59 @@ void SdlFrontEnd::ApplyKeys(const KeyEffects& fx) {
   }
 }
 
+bool SdlFrontEnd::HandleKeyEvent(const SDL_Event& e) {
+  input_since_check_ = true;
+  const uint8_t flags_before = GetKeyboard().shift_flags;
+  KeyEffects fx;
+  uint16_t mod = static_cast<uint16_t>(SDL_GetModState());
+  if (e.type == SDL_TEXTINPUT) {
+    TextInput(keys_, e.text.text, fx);
+  } else {
+    KeyPress k;
+    k.scancode = e.key.keysym.scancode;
+    k.sym = e.key.keysym.sym;
+    k.mod = e.key.keysym.mod;
+    k.repeat = e.key.repeat != 0;
+    k.time_ms = e.key.timestamp;
+    mod = k.mod;
+    if (e.type == SDL_KEYDOWN)
+      KeyDown(keys_, k, fx);
+    else
+      KeyUp(keys_, k, fx);
+  }
+  ApplyKeys(fx);
+  SetShiftFlags(ShiftFlags(keys_, mod));
+  return !fx.keys.empty() || fx.toggle_fullscreen || GetKeyboard().shift_flags != flags_before;
+}
+
+bool SdlFrontEnd::HandleMouseEvent(const SDL_Event& e) {
+  if (!window_) return false;
+  int px = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+  int py = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+  int win_w = 0, win_h = 0, surf_w = 0, surf_h = 0;
+  const FrameRect frame = FrameInWindow(win_w, win_h, surf_w, surf_h);
+  if (win_w > 0 && win_h > 0) {  // window points to picture pixels
+    px = static_cast<int>(static_cast<long>(px) * surf_w / win_w);
+    py = static_cast<int>(static_cast<long>(py) * surf_h / win_h);
+  }
+  int range_w = 0, range_h = 0, x = 0, y = 0;
+  MouseRange(range_w, range_h);
+  DrawableToDriver(frame, px, py, range_w, range_h, x, y);
+  MouseMoveTo(x, y);
+  check_pending_ = true;
+  input_since_check_ = true;
+  mouse_moved_ = true;
+  if (e.type == SDL_MOUSEMOTION) return false;
+  uint8_t bit = 0;
+  if (e.button.button == SDL_BUTTON_LEFT) bit = 1;
+  if (e.button.button == SDL_BUTTON_RIGHT) bit = 2;
+  if (bit == 0) return false;
+  const uint8_t before = buttons_;
+  buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+  MouseSetButtons(buttons_);
+  return buttons_ != before;
+}
+
 bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -420,59 +475,12 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
       return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_TEXTINPUT: {
-      input_since_check_ = true;
-      const uint8_t flags_before = GetKeyboard().shift_flags;
-      KeyEffects fx;
-      uint16_t mod = static_cast<uint16_t>(SDL_GetModState());
-      if (e.type == SDL_TEXTINPUT) {
-        TextInput(keys_, e.text.text, fx);
-      } else {
-        KeyPress k;
-        k.scancode = e.key.keysym.scancode;
-        k.sym = e.key.keysym.sym;
-        k.mod = e.key.keysym.mod;
-        k.repeat = e.key.repeat != 0;
-        k.time_ms = e.key.timestamp;
-        mod = k.mod;
-        if (e.type == SDL_KEYDOWN)
-          KeyDown(keys_, k, fx);
-        else
-          KeyUp(keys_, k, fx);
-      }
-      ApplyKeys(fx);
-      SetShiftFlags(ShiftFlags(keys_, mod));
-      return !fx.keys.empty() || fx.toggle_fullscreen || GetKeyboard().shift_flags != flags_before;
-    }
+    case SDL_TEXTINPUT:
+      return HandleKeyEvent(e);
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (!window_) return false;
-      int px = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
-      int py = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-      int win_w = 0, win_h = 0, surf_w = 0, surf_h = 0;
-      const FrameRect frame = FrameInWindow(win_w, win_h, surf_w, surf_h);
-      if (win_w > 0 && win_h > 0) {  // window points to picture pixels
-        px = static_cast<int>(static_cast<long>(px) * surf_w / win_w);
-        py = static_cast<int>(static_cast<long>(py) * surf_h / win_h);
-      }
-      int range_w = 0, range_h = 0, x = 0, y = 0;
-      MouseRange(range_w, range_h);
-      DrawableToDriver(frame, px, py, range_w, range_h, x, y);
-      MouseMoveTo(x, y);
-      check_pending_ = true;
-      input_since_check_ = true;
-      mouse_moved_ = true;
-      if (e.type == SDL_MOUSEMOTION) return false;
-      uint8_t bit = 0;
-      if (e.button.button == SDL_BUTTON_LEFT) bit = 1;
-      if (e.button.button == SDL_BUTTON_RIGHT) bit = 2;
-      if (bit == 0) return false;
-      const uint8_t before = buttons_;
-      buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
-      MouseSetButtons(buttons_);
-      return buttons_ != before;
-    }
+    case SDL_MOUSEBUTTONUP:
+      return HandleMouseEvent(e);
     default:
       return false;
   }

@@ -23,7 +23,7 @@ const std::array<std::array<uint16_t, 19>, 5> Farbschemata = {{
 }};
 
 uint8_t SaaFarbe(int eintrag) {
-  const size_t schema = std::min<size_t>(Toolbox().farbschema, Farbschemata.size() - 1);
+  const size_t schema = std::min<size_t>(Toolbox().colourScheme, Farbschemata.size() - 1);
   const size_t e = static_cast<size_t>(std::clamp(eintrag, 1, 19) - 1);
   return static_cast<uint8_t>(Farbschemata[schema][e] & 0xFF);
 }

@@ -15,7 +15,7 @@ namespace saa {
 // menus', 11-19 and 1 those of the boxes and the help viewer.
 extern const std::array<std::array<uint16_t, 19>, 5> Farbschemata;
 
-// Attribute of entry 1..19 in the current scheme (Toolbox().farbschema).
+// Attribute of entry 1..19 in the current scheme (Toolbox().colourScheme).
 uint8_t SaaFarbe(int eintrag);
 
 // Box styles.

@@ -28,7 +28,7 @@ MKB* i_MnuIsMenuHK(Event& ev) {
       return code != 0 && code == ev.key;
     });
   }
-  if (!GetMnuStateMutable().menuModus) return nullptr;
+  if (!GetMnuState().menuModus) return nullptr;
   if (ev.key > 0 && ev.key < 256) ev.key = Grossbuchstabe(static_cast<uint8_t>(ev.key));
   return Ring(l, kMnuDatei2, "i_MnuIsMenuHK",
               [&](MKB& m) { return m.hotkey != 0 && m.hotkey == ev.key; });
@@ -51,7 +51,7 @@ void Waehle(Event& ev, const PunktStatus& p) {
 
 // Enter, or an item's hotkey, on entry r of the open box.
 void Bestaetige(Event& ev, int r) {
-  const PunktStatus& p = Punkt(*GetMnuStateMutable().aktuell, r);
+  const PunktStatus& p = Punkt(*GetMnuState().aktuell, r);
   if (p.enabled)
     Waehle(ev, p);
   else
@@ -67,7 +67,7 @@ void OeffneMitErstem(MKB* m) {
 enum class Ort { Aussen, Rahmen, Trenner, Punkt };
 
 Ort OrtInBox(int x, int y, int& r) {
-  const MKB& m = *GetMnuStateMutable().aktuell;
+  const MKB& m = *GetMnuState().aktuell;
   r = y - 2;
   if (m.boxW == 0 || x < m.boxX || x >= m.boxX + m.boxW || y < 2 || y >= 2 + m.boxH)
     return Ort::Aussen;
@@ -77,7 +77,7 @@ Ort OrtInBox(int x, int y, int& r) {
 
 // Switches to the box of another title while dragging.
 void WechsleBox(MKB* t) {
-  if (GetMnuStateMutable().titelAn) TitelAus();
+  if (GetMnuState().titelAn) TitelAus();
   BoxZu();
   GetMnuStateMutable().aktuell = t;
   i_MnuFenster(t);

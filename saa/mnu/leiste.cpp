@@ -378,7 +378,7 @@ const MnuState& GetMnuState() { return g_mnu; }
 
 void MnuStart() {
   g_mnu = MnuState{};
-  for (MenuLeiste& l : g_mnu.leisten) l.scheme = Toolbox().farbschema;
+  for (MenuLeiste& l : g_mnu.leisten) l.scheme = Toolbox().colourScheme;
 }
 
 void MnuEinrichten(int bar, std::span<const MenuEintrag> decl) {
@@ -499,7 +499,7 @@ bool MnuMarker(uint16_t command, int action) {
 
 bool MnuFarben(int scheme) {
   if (scheme != 4 && (scheme < 0 || scheme > 3 || ScrMonochrom())) return Fehler(kArgument);
-  ToolboxMutable().farbschema = static_cast<uint8_t>(scheme);
+  ToolboxMutable().colourScheme = static_cast<uint8_t>(scheme);
   for (MenuLeiste& l : g_mnu.leisten) l.scheme = static_cast<uint8_t>(scheme);
   if (g_mnu.aktiv != kKeineLeiste) NeueLeiste(g_mnu.hotkeysHell);
   return true;

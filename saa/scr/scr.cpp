@@ -100,7 +100,7 @@ void ScrInit() {
   g_scr = ScrState{};
   ScrSeite(2, 0);
   g_scr.videoModus = pc::BiosGetVideoMode();
-  g_toolbox.farbschema = g_scr.videoModus == kMonoModus ? 4 : 0;
+  g_toolbox.colourScheme = g_scr.videoModus == kMonoModus ? 4 : 0;
 }
 
 bool ScrMonochrom() { return g_scr.videoModus == kMonoModus; }

@@ -40,9 +40,9 @@ struct ToolboxState {
   uint16_t SaaFehler = 0;  // last error of a failing toolbox operation; never cleared by them
   int ScreenColumns = 80;
   int ScreenRows = 25;
-  int BarColumns = 80;     // width of the menu line
-  int StatusRow = 25;      // row of the status line
-  uint8_t farbschema = 0;  // current colour scheme of the menus: 0 colour, 4 monochrome
+  int BarColumns = 80;       // width of the menu line
+  int StatusRow = 25;        // row of the status line
+  uint8_t colourScheme = 0;  // current colour scheme of the menus: 0 colour, 4 monochrome
 };
 // A read-only view; the toolbox's modules write it through saa/scr/toolbox_intern.h.
 const ToolboxState& Toolbox();

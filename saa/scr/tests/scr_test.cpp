@@ -35,7 +35,7 @@ TEST_F(ScrTest, StartingAgainResetsWhatARunLeftBehind) {
   ASSERT_TRUE(ScrSeite(1, 3));
   EXPECT_FALSE(ScrSeite(5, 0));  // leaves SaaFehler 22
   ToolboxMutable().BarColumns = 40;
-  ToolboxMutable().farbschema = 4;
+  ToolboxMutable().colourScheme = 4;
 
   ToolboxInit();
   ScrInit();
@@ -43,7 +43,7 @@ TEST_F(ScrTest, StartingAgainResetsWhatARunLeftBehind) {
   EXPECT_EQ(t.SaaFehler, 0);
   EXPECT_EQ(t.BarColumns, 80);
   EXPECT_EQ(t.StatusRow, 25);
-  EXPECT_EQ(t.farbschema, 0);
+  EXPECT_EQ(t.colourScheme, 0);
   EXPECT_EQ(GetScrState().seitenModus, kModusBild);
   EXPECT_EQ(GetScrState().virtuell.data(), nullptr);
   ScrText(1, 1, "x");
@@ -53,7 +53,7 @@ TEST_F(ScrTest, StartingAgainResetsWhatARunLeftBehind) {
   // The colour scheme follows the adapter's mode at start-up.
   pc::BiosSetVideoMode(pc::mode::kText80Mono);
   ScrInit();
-  EXPECT_EQ(t.farbschema, 4);
+  EXPECT_EQ(t.colourScheme, 4);
   EXPECT_TRUE(ScrMonochrom());
   EXPECT_EQ(ScrVideoModus(), 7);
 }
