@@ -12,7 +12,7 @@ function(ziffel_test name)
   set(sanitizer_properties "")
   if(ZIFFEL_SANITIZE)  # reaches the programs a test starts too
     set(sanitizer_properties ENVIRONMENT_MODIFICATION
-        "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+        "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

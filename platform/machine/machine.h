@@ -247,7 +247,8 @@ void PrinterWrite(std::string_view bytes);  // a printer in error takes nothing
 void PrinterBeginDocument(PrinterDocument kind);
 void PrinterEndDocument(PrinterDocument kind);
 // Waits, handling input, until the port has taken everything written (or found it lost), at
-// most limit_ms of wall time; then its status. The program's clock does not move meanwhile.
+// most limit_ms of wall time; then its status. Waiting takes no program time: a virtual clock
+// moves on only by the input fetched every 50 ms.
 PrinterError PrinterSettle(uint32_t limit_ms = kPrinterSettleLimit_ms);
 PrinterError PrinterStatus();
 void PrinterSetError(PrinterError e);  // for tests and the front end's fault injection

@@ -174,6 +174,28 @@ TEST_F(PrinterTest, DocumentPrinterMakesOnePdfPerDocument) {
                                                "Protokoll: " + protocol.string()}));
 }
 
+// "P" off and on again: a second protocol; in the same minute it gets a name of its own.
+TEST_F(PrinterTest, EachProtocolIsADocumentOfItsOwn) {
+  TestFolder dir("document_printer_protocols");
+  pc::DocumentPrinterOptions o;
+  o.folder = dir.path().string();
+  std::unique_ptr<pc::PrinterPort> port = pc::MakeDocumentPrinter(o);
+  for (const char* line : {"eins\r\n", "zwei\r\n", "drei\r\n"}) {
+    port->BeginDocument(pc::PrinterDocument::Protocol, At(9, 5));
+    port->Write(line);
+    if (line[0] != 'z') port->EndDocument(pc::PrinterDocument::Protocol);
+  }  // "zwei" ends when "drei" begins
+  port->BeginDocument(pc::PrinterDocument::Protocol, At(9, 6));
+  port->Close();  // an empty document makes no file
+  ASSERT_EQ(Files(dir.path()), (std::vector<std::string>{"Protokoll 2026-12-25 09-05 (2).pdf",
+                                                         "Protokoll 2026-12-25 09-05 (3).pdf",
+                                                         "Protokoll 2026-12-25 09-05.pdf"}));
+  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "Protokoll 2026-12-25 09-05.pdf")),
+            std::vector<std::string>{"eins"});
+  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "Protokoll 2026-12-25 09-05 (3).pdf")),
+            std::vector<std::string>{"drei"});
+}
+
 // Room to write goes beside the worksheet's tasks only: not its head, not a protocol's lines.
 TEST_F(PrinterTest, DocumentTextGivesRoomToTheWorksheetsTasks) {
   const std::string head =
