@@ -237,7 +237,7 @@ class PrinterPort {
 };
 
 // How long the program waits at most for a printer to take a document.
-inline constexpr uint32_t kPrinterSettleLimit_ms = 2000;
+inline constexpr uint32_t kPrinterSettleLimit_ms = 1800;  // found within 2 s, the box included
 
 // Puts a port behind LPT1 (nullptr: none; the printer is NotReady and takes nothing).
 void PrinterConnect(std::unique_ptr<PrinterPort> port);
