@@ -29,6 +29,10 @@ class FrontEnd {
   // The video mode was set (a window may open now; the screen was cleared).
   virtual void VideoModeChanged() {}
 
+  // A print job is complete (a worksheet, or the protocol switched off): a front end that
+  // gathers printed documents takes what was printed since the last one.
+  virtual void PrintJobEnded() {}
+
   // The program has ended with this exit code (after its exit routines).
   virtual void ProgramEnded(int /*exit_code*/) {}
 };

@@ -509,6 +509,7 @@ void PrinterWrite(std::string_view bytes) {
 
 void PrinterEndJob() {
   Printer& p = M().printer;
+  if (M().front_end) M().front_end->PrintJobEnded();
   if (!p.pipe) return;  // a file takes every line as it comes
   const int status = pclose(p.pipe.release());
   const bool ran = status != -1 && WIFEXITED(status);

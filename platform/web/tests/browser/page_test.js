@@ -1,0 +1,225 @@
+// The ziffel page in Debian's chromium, headless, served from 127.0.0.1: the same script as a
+// headless run gives the same screens, pixel for pixel; keys typed on a German keyboard arrive
+// as the PC's; a printed worksheet is the headless run's printout; no error reaches the console.
+//
+//   node page_test.js --page BUILD_WEB --ziffel HOST_ZIFFEL [--chromium PATH] [--keep DIR]
+'use strict';
+
+const assert = require('assert');
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {launchBrowser, openPage, serve} = require('./page_support');
+
+const argv = process.argv.slice(2);
+function option(name, fallback) {
+  const i = argv.indexOf(name);
+  return i >= 0 ? argv[i + 1] : fallback;
+}
+const pageDir = option('--page');
+const ziffel = option('--ziffel');
+if (!pageDir || !ziffel) {
+  console.error('usage: node page_test.js --page BUILD_WEB --ziffel HOST_ZIFFEL [--chromium PATH]');
+  process.exit(2);
+}
+
+const kClock = '2026-12-25 10:00:00';
+// The screens compared: title, main screen, an open menu, a help page, a task with its answer
+// typed, the wrong-answer message, the running clock, and a menu item chosen by its umlaut.
+const kScript = [
+  'wait 500', 'shot title',
+  'key Space', 'wait 3000', 'shot main',
+  'alt 2', 'shot menu', 'key Esc', 'wait 300', 'shot back',
+  'alt', 'key F1', 'wait 300', 'shot help', 'key Esc', 'wait 300',
+  'alt i', 'key ü', 'wait 500', 'shot ueber', 'key Esc', 'wait 500',
+  'alt 2', 'key e', 'wait 2000', 'type 99999', 'shot typed',
+  'key Enter', 'wait 1500', 'shot wrong',
+  'key R', 'wait 3000', 'key Esc', 'wait 1000',
+  'alt x', 'key a', 'wait 1000', 'key Space', 'wait 2500', 'shot clock',
+].join('\n') + '\n';
+const kShots = ['title', 'main', 'menu', 'back', 'help', 'ueber', 'typed', 'wrong', 'clock'];
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ziffel-page-'));
+const failures = [];
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok   ${name}`);
+  } catch (e) {
+    failures.push(name);
+    console.log(`FAIL ${name}\n     ${String(e.stack || e).split('\n').join('\n     ')}`);
+  }
+}
+
+// The headless front end's shots and printout of the script.
+function headlessRun() {
+  fs.writeFileSync(path.join(work, 'script.txt'), kScript);
+  const run = childProcess.spawnSync(
+      ziffel, ['--headless', '--clock', kClock, '--script', 'script.txt', '--linger', '100'],
+      {cwd: work, encoding: 'utf8'});
+  assert.ok(fs.existsSync(path.join(work, 'clock.png')),
+            `the headless run made no shots: ${run.status} ${run.stderr}`);
+}
+
+function headlessShot(name) {
+  return fs.readFileSync(path.join(work, name + '.png')).toString('base64');
+}
+
+// Pixels of a shot of the page against a PNG: null when equal, else what differs.
+async function compare(page, pageUrl, pngBase64) {
+  return page.evaluate(async (a, b) => {
+    const load = (src) => new Promise((resolve, reject) => {
+      const img = new Image();
+      img.onload = () => resolve(img);
+      img.onerror = () => reject(new Error('cannot decode a shot'));
+      img.src = src;
+    });
+    const pixels = (img) => {
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height).data;
+    };
+    const [x, y] = await Promise.all([load(a), load('data:image/png;base64,' + b)]);
+    if (x.width !== y.width || x.height !== y.height)
+      return `size ${x.width}x${x.height}, headless ${y.width}x${y.height}`;
+    const p = pixels(x), q = pixels(y);
+    let differ = 0;
+    for (let i = 0; i < p.length; i += 4)
+      if (p[i] !== q[i] || p[i + 1] !== q[i + 1] || p[i + 2] !== q[i + 2]) ++differ;
+    return differ ? `${differ} pixels differ` : null;
+  }, pageUrl, pngBase64);
+}
+
+function canvasUrl(page) {
+  return page.evaluate(() => document.getElementById('bildschirm').toDataURL('image/png'));
+}
+
+// Waits until the canvas shows the headless shot (the live page's cursor blinks meanwhile).
+async function waitForScreen(page, name, timeoutMs = 8000) {
+  const png = headlessShot(name);
+  const until = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < until) {
+    last = await compare(page, await canvasUrl(page), png);
+    if (last === null) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const url = await canvasUrl(page);
+  fs.writeFileSync(path.join(work, `live-${name}.png`), Buffer.from(url.split(',')[1], 'base64'));
+  throw new Error(`the page never showed the screen ${name}: ${last} (see ${work})`);
+}
+
+// One key as a German keyboard sends it: its code, what it types, and the modifiers held.
+const kAlt = 1;
+async function press(cdp, code, key, {modifiers = 0, text, keyCode} = {}) {
+  const base = {code, key, modifiers, windowsVirtualKeyCode: keyCode || 0};
+  await cdp.send('Input.dispatchKeyEvent',
+                 {type: text ? 'keyDown' : 'rawKeyDown', ...base, ...(text ? {text} : {})});
+  await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', ...base});
+}
+async function withAlt(cdp, body) {
+  await cdp.send('Input.dispatchKeyEvent',
+                 {type: 'rawKeyDown', code: 'AltLeft', key: 'Alt', modifiers: kAlt, windowsVirtualKeyCode: 18});
+  await body();
+  await cdp.send('Input.dispatchKeyEvent',
+                 {type: 'keyUp', code: 'AltLeft', key: 'Alt', modifiers: 0, windowsVirtualKeyCode: 18});
+}
+
+async function main() {
+  headlessRun();
+  const server = await serve(pageDir);
+  const browser = await launchBrowser(option('--chromium', '/usr/bin/chromium'));
+  const base = `http://127.0.0.1:${server.address().port}/ziffel.html`;
+  try {
+    await check('a scripted page shows the headless screens, pixel for pixel', async () => {
+      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
+                                                    '&script=' + encodeURIComponent(kScript));
+      await page.waitForFunction(() => window.ziffelScriptDone, {timeout: 120000});
+      const differences = [];
+      for (const name of kShots) {
+        const shot = await page.evaluate((n) => window.ziffelShots[n] && window.ziffelShots[n].url, name);
+        if (!shot) {
+          differences.push(`${name}: not taken`);
+          continue;
+        }
+        const d = await compare(page, shot, headlessShot(name));
+        if (d) {
+          differences.push(`${name}: ${d}`);
+          fs.writeFileSync(path.join(work, `page-${name}.png`), Buffer.from(shot.split(',')[1], 'base64'));
+        }
+      }
+      assert.deepStrictEqual(differences, [], `(shots in ${work})`);
+
+      // The worksheet printed with R, as the headless run printed it.
+      const docs = await page.evaluate(() => window.ziffelDocuments.map((d) => d.text));
+      assert.strictEqual(docs.length, 1, 'one printed document');
+      assert.strictEqual(docs[0], fs.readFileSync(path.join(work, 'LPT1.txt'), 'utf8'));
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('keys of a German keyboard arrive as the PC keys', async () => {
+      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
+                                                    '&keylog&mute');
+      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+      const cdp = await page.createCDPSession();
+      await page.focus('#bildschirm');
+      const logged = async () => page.evaluate(() => window.ziffelKeyLog.splice(0));
+
+      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+      await waitForScreen(page, 'main');
+      assert.deepStrictEqual(await logged(), [[32, 0x39]]);
+
+      await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
+      await waitForScreen(page, 'menu');
+      assert.deepStrictEqual(await logged(), [[0, 0x79]], 'Alt+2');
+
+      await press(cdp, 'Escape', 'Escape', {keyCode: 27});
+      await waitForScreen(page, 'back');
+      await withAlt(cdp, async () => {});
+      await press(cdp, 'F1', 'F1', {keyCode: 112});
+      await waitForScreen(page, 'help');
+      assert.deepStrictEqual(await logged(), [[27, 0x01], [0, 0x3B]], 'Esc, F1');
+
+      await press(cdp, 'Escape', 'Escape', {keyCode: 27});
+      await waitForScreen(page, 'back');
+      await withAlt(cdp, () => press(cdp, 'KeyI', 'i', {modifiers: kAlt, keyCode: 73}));
+      await press(cdp, 'BracketLeft', 'ü', {text: 'ü', keyCode: 186});
+      await waitForScreen(page, 'ueber');
+      assert.deepStrictEqual(await logged(), [[27, 0x01], [0, 0x17], [0x81, 0x1A]], 'Alt+I, ü');
+
+      // ß and the German Z (on the US Y key), typed and with Alt.
+      await press(cdp, 'Minus', 'ß', {text: 'ß', keyCode: 219});
+      await withAlt(cdp, () => press(cdp, 'KeyY', 'z', {modifiers: kAlt, keyCode: 90}));
+      assert.deepStrictEqual((await logged()).slice(-2), [[0xE1, 0x0C], [0, 0x2C]], 'ß, Alt+Z');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('a bad script is refused on the page', async () => {
+      const {page, errors} = await openPage(browser, base + '?script=' + encodeURIComponent('nonsense 1\n'));
+      await page.waitForFunction(() => document.getElementById('meldung').textContent.includes('script:1'),
+                                 {timeout: 20000});
+      assert.strictEqual(errors.length, 1, 'the refusal on the console');
+      await page.close();
+    });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  if (failures.length) {
+    console.log(`${failures.length} failed; files in ${work}`);
+    process.exit(1);
+  }
+  fs.rmSync(work, {recursive: true, force: true});
+  console.log('all page tests passed');
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -1,0 +1,243 @@
+// The page's side of the browser front end (web_frontend.cpp): events in, frames, sound and
+// printed documents out. Included before the program's own script.
+Module.ziffel = (() => {
+  const params = new URLSearchParams(window.location.search);
+  const scripted = params.has('script');
+  const canvas = document.getElementById('bildschirm');
+  const frame = document.getElementById('rahmen');
+  const context = canvas.getContext('2d', {alpha: false});
+  const events = [];
+  let wake = null;  // resolves the wait in progress
+  let shown = false;
+
+  // ------------------------------------------------------------ input
+
+  const keyText = new TextEncoder();
+  function pushEvent(e) {
+    if (scripted) return;
+    events.push(e);
+    if (wake) wake();
+  }
+  // Keys the browser keeps for itself: reload, its full screen, its tools.
+  function browserKey(e) {
+    return e.metaKey || e.key === 'F5' || e.key === 'F11' || e.key === 'F12' ||
+           (e.ctrlKey && e.shiftKey);
+  }
+  function keyFlags(e) {
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+           (e.getModifierState('AltGraph') ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0) |
+           (e.getModifierState('CapsLock') ? 32 : 0) | (e.repeat ? 64 : 0);
+  }
+  function onKey(type, e) {
+    if (e.target && e.target.closest && e.target.closest('#ausdrucke')) return;
+    if (browserKey(e)) return;
+    e.preventDefault();
+    startAudio();
+    // Alt+Enter: full screen must be asked for within the key's own event.
+    if (type === 1 && e.altKey && !e.repeat && (e.code === 'Enter' || e.code === 'NumpadEnter'))
+      toggleFullscreen();
+    pushEvent({type, n: [keyFlags(e), 0, 0], text: e.code + '\t' + e.key});
+  }
+  window.addEventListener('keydown', (e) => onKey(1, e));
+  window.addEventListener('keyup', (e) => onKey(2, e));
+
+  function mousePixel(e) {
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * canvas.width / r.width);
+    const y = Math.floor((e.clientY - r.top) * canvas.height / r.height);
+    return [Math.max(0, Math.min(canvas.width - 1, x)), Math.max(0, Math.min(canvas.height - 1, y))];
+  }
+  let buttons = 0;
+  function onMouse(e) {
+    const [x, y] = mousePixel(e);
+    pushEvent({type: 3, n: [x, y, 0], text: ''});
+    const b = ((e.buttons & 1) ? 1 : 0) | ((e.buttons & 2) ? 2 : 0);
+    if (b !== buttons) {
+      buttons = b;
+      pushEvent({type: 4, n: [b, 0, 0], text: ''});
+    }
+  }
+  canvas.addEventListener('mousemove', onMouse);
+  canvas.addEventListener('mousedown', (e) => { e.preventDefault(); startAudio(); canvas.focus(); onMouse(e); });
+  canvas.addEventListener('mouseup', onMouse);
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  window.addEventListener('blur', () => {  // keys held while the page loses the focus are let go
+    if (buttons) { buttons = 0; pushEvent({type: 4, n: [0, 0, 0], text: ''}); }
+  });
+
+  // ------------------------------------------------------------ screen
+
+  let image = null;
+  function fit() {
+    // The picture keeps 4:3; whole factors of 640 x 480 where they fit, so pixels stay even.
+    const w = frame.clientWidth, h = frame.clientHeight;
+    const fitted = Math.min(w / 640, h / 480);
+    const scale = fitted >= 1 ? Math.floor(fitted) : fitted;
+    canvas.style.width = Math.round(640 * scale) + 'px';
+    canvas.style.height = Math.round(480 * scale) + 'px';
+    canvas.style.imageRendering = fitted >= 1 ? 'pixelated' : 'auto';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  fit();
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (frame.requestFullscreen) frame.requestFullscreen().catch(() => {});
+  }
+
+  // ------------------------------------------------------------ sound
+
+  let audio = null, osc = null, gain = null, offset = 0, silentSince = null;
+  const kLatency = 0.025, kFade = 0.003, kVolume = 0.12;
+  function startAudio() {
+    if (params.has('mute') || scripted || audio) {
+      if (audio && audio.state === 'suspended' && silentSince === null) audio.resume();
+      return;
+    }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    audio = new Context();
+    osc = audio.createOscillator();
+    osc.type = 'square';
+    gain = audio.createGain();
+    gain.gain.value = 0;
+    osc.connect(gain).connect(audio.destination);
+    osc.start();
+    audio.suspend();
+    silentSince = 0;
+  }
+  function speaker(freq, stampMs) {
+    if (!audio) return;
+    if (audio.state === 'suspended') {
+      audio.resume();
+      offset = 0;
+    }
+    // Each change sounds a fixed latency after it was made, so tone lengths stay exact.
+    if (!offset) offset = audio.currentTime - stampMs / 1000 + kLatency;
+    let at = stampMs / 1000 + offset;
+    if (at < audio.currentTime) {
+      offset += audio.currentTime - at;
+      at = audio.currentTime;
+    }
+    if (freq > 0) {
+      osc.frequency.setValueAtTime(freq, at);
+      gain.gain.setTargetAtTime(kVolume, at, kFade);
+      silentSince = null;
+    } else {
+      gain.gain.setTargetAtTime(0, at, kFade);
+      silentSince = performance.now();
+    }
+  }
+  setInterval(() => {  // the sound card rests after a second of silence
+    if (audio && audio.state === 'running' && silentSince !== null &&
+        performance.now() - silentSince > 1000) {
+      audio.suspend();
+      offset = 0;
+    }
+  }, 1000);
+
+  // ------------------------------------------------------------ printing
+
+  const documents = [];
+  const list = document.getElementById('ausdruckliste');
+  function download(name, text) {
+    const url = URL.createObjectURL(new Blob([text], {type: 'text/plain;charset=utf-8'}));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+  function printView(title, text) {
+    const view = window.open('', '_blank');
+    if (!view) return;
+    const pre = view.document.createElement('pre');
+    pre.textContent = text.replace(/\r\n/g, '\n');
+    view.document.title = title;
+    const style = view.document.createElement('style');
+    style.textContent = 'body{margin:2cm}pre{font:11pt/1.3 monospace;white-space:pre}';
+    view.document.head.appendChild(style);
+    view.document.body.appendChild(pre);
+    view.focus();
+    view.print();
+  }
+  function printed(text) {
+    const first = text.split(/\r?\n/).map((l) => l.trim()).find((l) => l.length > 0) || '';
+    const time = new Date().toLocaleTimeString('de-DE', {hour: '2-digit', minute: '2-digit'});
+    const title = (/P R O T O K O L L/.test(first) ? 'Protokoll' : 'Rechenblatt') + ' ' + time;
+    const doc = {title, text};
+    documents.push(doc);
+    document.getElementById('ausdrucke').hidden = false;
+    const item = document.createElement('li');
+    const label = document.createElement('span');
+    label.textContent = title;
+    const save = document.createElement('button');
+    save.textContent = 'Als Text speichern';
+    save.onclick = () => download(title.replace(/[ :]/g, '-') + '.txt', text);
+    const print = document.createElement('button');
+    print.textContent = 'Drucken';
+    print.onclick = () => printView(title, text);
+    item.append(label, ' ', save, ' ', print);
+    list.appendChild(item);
+  }
+
+  // ------------------------------------------------------------ test hooks
+
+  window.ziffelShots = {};
+  window.ziffelKeyLog = [];
+  window.ziffelFirstFrameMs = null;
+  window.ziffelScriptDone = false;
+  window.ziffelExitCode = null;
+  window.ziffelDocuments = documents;
+
+  function status(text) { document.getElementById('meldung').textContent = text; }
+
+  return {
+    param: (name) => params.get(name),
+    localMs: () => Date.now() - new Date().getTimezoneOffset() * 60000,
+    nextEvent: (numbers, text, size) => {
+      const e = events.shift();
+      if (!e) return 0;
+      HEAP32.set(e.n, numbers >> 2);
+      stringToUTF8(e.text, text, size);
+      return e.type;
+    },
+    wait: (ms) => new Promise((resolve) => {
+      const done = () => { wake = null; clearTimeout(timer); resolve(); };
+      const timer = setTimeout(done, ms);
+      wake = events.length ? null : done;
+      if (events.length && ms > 0) done();
+    }),
+    present: (ptr, width, height) => {
+      if (canvas.width !== width || canvas.height !== height || !image) {
+        canvas.width = width;
+        canvas.height = height;
+        image = context.createImageData(width, height);
+      }
+      image.data.set(HEAPU8.subarray(ptr, ptr + width * height * 4));
+      context.putImageData(image, 0, 0);
+      if (!shown) {
+        shown = true;
+        window.ziffelFirstFrameMs = performance.now();
+        status('');
+      }
+    },
+    speaker,
+    shot: (name) => {
+      window.ziffelShots[name] = {
+        width: canvas.width, height: canvas.height, url: canvas.toDataURL('image/png'),
+      };
+    },
+    printed,
+    mouseCursor: (shownByProgram) => { canvas.style.cursor = shownByProgram ? 'none' : 'default'; },
+    keyLogged: (character, scan) => window.ziffelKeyLog.push([character, scan]),
+    scriptDone: () => { window.ziffelScriptDone = true; },
+    ended: (code) => {
+      window.ziffelExitCode = code;
+      status('MATHE-Ziffel ist beendet. Neu laden startet es wieder.');
+    },
+    refused: (message) => { status(message); console.error(message); },
+  };
+})();
