@@ -35,7 +35,8 @@ constexpr int64_t kFrameCheckUs = 16'667;  // the screen is looked at this often
 constexpr int64_t kYieldEveryUs = 20'000;  // a program that never waits still lets the page run
 constexpr int64_t kCursorBlinkUs = 133'333;
 constexpr int64_t kCharBlinkUs = 266'667;
-constexpr int kSpinCalls = 2'000;  // Pump calls within kIdlePeriodUs beyond which each waits
+constexpr int kSpinCalls = 2'000;       // Pump calls within kIdlePeriodUs beyond which each waits
+constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to see an input change
 
 enum class EventType : int { None = 0, KeyDown = 1, KeyUp = 2, MouseMove = 3, Buttons = 4 };
 
@@ -53,7 +54,8 @@ struct PageEvent {
 EM_JS(double, web_page_local_ms, (), { return Module.ziffel.localMs(); });
 EM_JS(int, web_page_next_event, (int* numbers, char* text, int text_size),
       { return Module.ziffel.nextEvent(numbers, text, text_size); });
-EM_ASYNC_JS(void, web_page_wait, (double ms), { await Module.ziffel.wait(ms); });
+EM_ASYNC_JS(void, web_page_wait, (double ms, int wake_on_input),
+            { await Module.ziffel.wait(ms, wake_on_input != 0); });
 EM_JS(void, web_page_present, (const uint8_t* rgba, int width, int height),
       { Module.ziffel.present(rgba, width, height); });
 EM_JS(void, web_page_speaker, (int freq_hz, double stamp_ms),
@@ -89,6 +91,11 @@ class WebFrontEnd : public FrontEnd {
   // frames as they fall due, and returns early on input when asked.
   void WaitUntil(int64_t until_us, bool return_on_input);
   bool DrainEvents();
+  // After a key or button change the next one waits until the program has seen it: a whole
+  // round of its polling loop, which ends with its next Idle (or kHoldMaxUs at most). So a key
+  // typed while Alt is held finds Alt held, and Alt tapped alone is seen down and up.
+  bool Holding(int64_t now);
+  void Hold();
   void HandleKey(EventType type, const PageEvent& e);
   void Give(const KeyEffects& fx);
   void UpdateDisplay(bool force);
@@ -111,6 +118,11 @@ class WebFrontEnd : public FrontEnd {
   int64_t last_idle_us_ = 0;
   int64_t last_change_us_ = 0;
   bool slept_since_idle_ = false;
+  uint64_t idle_calls_ = 0;
+  bool in_idle_ = false;
+  bool hold_ = false;
+  uint64_t hold_until_idle_ = 0;
+  int64_t hold_since_us_ = 0;
   int64_t spin_since_us_ = 0;
   int spin_calls_ = 0;
   int64_t last_yield_us_ = 0;
@@ -151,9 +163,12 @@ void WebFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     int64_t wake = until_us;
     if (!frame_.empty() && IsTextMode(GetVideo().mode))  // the cursor's next blink
       wake = std::min(wake, (now / kCursorBlinkUs + 1) * kCursorBlinkUs);
+    const bool holding = Holding(now);
+    if (holding) wake = std::min(wake, hold_since_us_ + kHoldMaxUs);
     wake = std::max(wake, now + 1000);
     last_yield_us_ = now;
-    web_page_wait(static_cast<double>(wake - now) / 1000.0);
+    // While holding, the events stay queued: waking on them would not wait.
+    web_page_wait(static_cast<double>(wake - now) / 1000.0, holding ? 0 : 1);
   }
 }
 
@@ -162,7 +177,19 @@ void WebFrontEnd::YieldNowAndThen() {
   if (now - last_yield_us_ < kYieldEveryUs) return;
   last_yield_us_ = now;
   UpdateDisplay(false);
-  web_page_wait(0);
+  web_page_wait(0, 0);
+}
+
+bool WebFrontEnd::Holding(int64_t now) {
+  if (hold_ && (idle_calls_ >= hold_until_idle_ || now - hold_since_us_ >= kHoldMaxUs))
+    hold_ = false;
+  return hold_;
+}
+
+void WebFrontEnd::Hold() {
+  hold_ = true;
+  hold_until_idle_ = idle_calls_ + (in_idle_ ? 1 : 2);
+  hold_since_us_ = RealUs();
 }
 
 void WebFrontEnd::Pump() {
@@ -191,6 +218,8 @@ void WebFrontEnd::Idle() {
     YieldNowAndThen();
     return;
   }
+  ++idle_calls_;
+  in_idle_ = true;
   const int64_t now = RealUs();
   const int64_t period = now - last_change_us_ < kStillAfterUs ? kIdlePeriodUs : kStillPeriodUs;
   if (!slept_since_idle_ && now - last_idle_us_ < period)
@@ -199,6 +228,7 @@ void WebFrontEnd::Idle() {
     WaitUntil(now, true);
   last_idle_us_ = RealUs();
   slept_since_idle_ = false;
+  in_idle_ = false;
 }
 
 void WebFrontEnd::Sleep(uint32_t delay_ms) {
@@ -244,7 +274,8 @@ void WebFrontEnd::Advance(int64_t us) {
 bool WebFrontEnd::DrainEvents() {
   bool input = false;
   PageEvent e;
-  for (;;) {
+  if (!options_.scripted && Holding(RealUs())) return false;
+  while (!hold_) {
     e.type = static_cast<EventType>(
         web_page_next_event(e.n.data(), e.text.data(), static_cast<int>(e.text.size())));
     if (e.type == EventType::None) break;
@@ -254,6 +285,7 @@ bool WebFrontEnd::DrainEvents() {
       case EventType::KeyDown:
       case EventType::KeyUp:
         HandleKey(e.type, e);
+        Hold();
         break;
       case EventType::MouseMove:
         if (GetMouse().installed)
@@ -261,6 +293,7 @@ bool WebFrontEnd::DrainEvents() {
         break;
       case EventType::Buttons:
         if (GetMouse().installed) MouseSetButtons(static_cast<uint8_t>(e.n[0] & 3));
+        Hold();
         break;
       case EventType::None:
         break;

@@ -16,15 +16,11 @@
 
 namespace pc {
 
-// The value of the page's address parameter, or nullopt; malloc'd by the page.
-EM_JS(char*, web_page_param, (const char* name), {
-  const value = Module.ziffel.param(UTF8ToString(name));
-  if (value == = null) return 0;
-  const size = lengthBytesUTF8(value) + 1;
-  const out = _malloc(size);
-  stringToUTF8(value, out, size);
-  return out;
-});
+// The value of the page's address parameter (malloc'd), or null. The page script does the work,
+// so the body stays one call that clang-format leaves alone.
+// clang-format off
+EM_JS(char*, web_page_param, (const char* name), { return Module.ziffel.paramCopy(UTF8ToString(name)); });
+// clang-format on
 EM_JS(void, web_page_refused, (const char* message),
       { Module.ziffel.refused(UTF8ToString(message)); });
 

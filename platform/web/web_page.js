@@ -195,7 +195,14 @@ Module.ziffel = (() => {
   function status(text) { document.getElementById('meldung').textContent = text; }
 
   return {
-    param: (name) => params.get(name),
+    paramCopy: (name) => {
+      const value = params.get(name);
+      if (value === null) return 0;
+      const size = lengthBytesUTF8(value) + 1;
+      const out = _malloc(size);
+      stringToUTF8(value, out, size);
+      return out;
+    },
     localMs: () => Date.now() - new Date().getTimezoneOffset() * 60000,
     nextEvent: (numbers, text, size) => {
       const e = events.shift();
@@ -204,11 +211,12 @@ Module.ziffel = (() => {
       stringToUTF8(e.text, text, size);
       return e.type;
     },
-    wait: (ms) => new Promise((resolve) => {
+    // Resolves after ms, or with wakeOnInput as soon as an event comes (at once when one is
+    // waiting); 0 lets the browser run once.
+    wait: (ms, wakeOnInput) => new Promise((resolve) => {
       const done = () => { wake = null; clearTimeout(timer); resolve(); };
-      const timer = setTimeout(done, ms);
-      wake = events.length ? null : done;
-      if (events.length && ms > 0) done();
+      const timer = setTimeout(done, wakeOnInput && events.length ? 0 : ms);
+      wake = wakeOnInput ? done : null;
     }),
     present: (ptr, width, height) => {
       if (canvas.width !== width || canvas.height !== height || !image) {

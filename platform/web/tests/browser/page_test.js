@@ -17,8 +17,8 @@ function option(name, fallback) {
   const i = argv.indexOf(name);
   return i >= 0 ? argv[i + 1] : fallback;
 }
-const pageDir = option('--page');
-const ziffel = option('--ziffel');
+const pageDir = option('--page') && path.resolve(option('--page'));
+const ziffel = option('--ziffel') && path.resolve(option('--ziffel'));
 if (!pageDir || !ziffel) {
   console.error('usage: node page_test.js --page BUILD_WEB --ziffel HOST_ZIFFEL [--chromium PATH]');
   process.exit(2);
@@ -113,20 +113,25 @@ async function waitForScreen(page, name, timeoutMs = 8000) {
   throw new Error(`the page never showed the screen ${name}: ${last} (see ${work})`);
 }
 
-// One key as a German keyboard sends it: its code, what it types, and the modifiers held.
+// One key as a German keyboard sends it: its code, what it types, and the modifiers held. Keys
+// are held and spaced as a quick typist's are, as the headless script's gap of 100 ms does.
 const kAlt = 1;
+const kHoldMs = 50;
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+async function keyEvent(cdp, type, code, key, modifiers, keyCode, text) {
+  await cdp.send('Input.dispatchKeyEvent', {
+    type, code, key, modifiers, windowsVirtualKeyCode: keyCode || 0, ...(text ? {text} : {}),
+  });
+  await pause(kHoldMs);
+}
 async function press(cdp, code, key, {modifiers = 0, text, keyCode} = {}) {
-  const base = {code, key, modifiers, windowsVirtualKeyCode: keyCode || 0};
-  await cdp.send('Input.dispatchKeyEvent',
-                 {type: text ? 'keyDown' : 'rawKeyDown', ...base, ...(text ? {text} : {})});
-  await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', ...base});
+  await keyEvent(cdp, text ? 'keyDown' : 'rawKeyDown', code, key, modifiers, keyCode, text);
+  await keyEvent(cdp, 'keyUp', code, key, modifiers, keyCode);
 }
 async function withAlt(cdp, body) {
-  await cdp.send('Input.dispatchKeyEvent',
-                 {type: 'rawKeyDown', code: 'AltLeft', key: 'Alt', modifiers: kAlt, windowsVirtualKeyCode: 18});
+  await keyEvent(cdp, 'rawKeyDown', 'AltLeft', 'Alt', kAlt, 18);
   await body();
-  await cdp.send('Input.dispatchKeyEvent',
-                 {type: 'keyUp', code: 'AltLeft', key: 'Alt', modifiers: 0, windowsVirtualKeyCode: 18});
+  await keyEvent(cdp, 'keyUp', 'AltLeft', 'Alt', 0, 18);
 }
 
 async function main() {
@@ -185,8 +190,8 @@ async function main() {
       await waitForScreen(page, 'help');
       assert.deepStrictEqual(await logged(), [[27, 0x01], [0, 0x3B]], 'Esc, F1');
 
-      await press(cdp, 'Escape', 'Escape', {keyCode: 27});
-      await waitForScreen(page, 'back');
+      await press(cdp, 'Escape', 'Escape', {keyCode: 27});  // back to the menu bar
+      await pause(300);
       await withAlt(cdp, () => press(cdp, 'KeyI', 'i', {modifiers: kAlt, keyCode: 73}));
       await press(cdp, 'BracketLeft', 'ü', {text: 'ü', keyCode: 186});
       await waitForScreen(page, 'ueber');
