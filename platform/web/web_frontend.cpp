@@ -31,6 +31,8 @@ namespace {
 constexpr int64_t kIdlePeriodUs = 10'000;   // a polling loop's pace while its screen changes
 constexpr int64_t kStillPeriodUs = 40'000;  // ... and once it has not changed for a while
 constexpr int64_t kStillAfterUs = 100'000;
+constexpr int64_t kRestPeriodUs = 250'000;  // ... and once nothing has happened for seconds
+constexpr int64_t kRestAfterUs = 2'000'000;
 constexpr int64_t kFrameCheckUs = 16'667;  // the screen is looked at this often at most
 constexpr int64_t kYieldEveryUs = 20'000;  // a program that never waits still lets the page run
 constexpr int64_t kCursorBlinkUs = 133'333;
@@ -128,6 +130,7 @@ class WebFrontEnd : public FrontEnd {
   int64_t last_yield_us_ = 0;
   int64_t last_check_us_ = -kFrameCheckUs;
   bool mouse_cursor_shown_ = false;
+  int64_t next_blink_us_ = 0;  // when a blink phase of the screen shown turns; 0 = none blinks
 
   // The screen last shown, as its memory and blink phases, and its RGBA pixels.
   std::vector<uint8_t> frame_;
@@ -161,8 +164,7 @@ void WebFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     const int64_t now = RealUs();
     if (now >= until_us) return;
     int64_t wake = until_us;
-    if (!frame_.empty() && IsTextMode(GetVideo().mode))  // the cursor's next blink
-      wake = std::min(wake, (now / kCursorBlinkUs + 1) * kCursorBlinkUs);
+    if (next_blink_us_ != 0) wake = std::min(wake, next_blink_us_);
     const bool holding = Holding(now);
     if (holding) wake = std::min(wake, hold_since_us_ + kHoldMaxUs);
     wake = std::max(wake, now + 1000);
@@ -221,7 +223,10 @@ void WebFrontEnd::Idle() {
   ++idle_calls_;
   in_idle_ = true;
   const int64_t now = RealUs();
-  const int64_t period = now - last_change_us_ < kStillAfterUs ? kIdlePeriodUs : kStillPeriodUs;
+  const int64_t quiet = now - last_change_us_;
+  const int64_t period = quiet < kStillAfterUs  ? kIdlePeriodUs
+                         : quiet < kRestAfterUs ? kStillPeriodUs
+                                                : kRestPeriodUs;
   if (!slept_since_idle_ && now - last_idle_us_ < period)
     WaitUntil(last_idle_us_ + period, true);
   else
@@ -346,12 +351,31 @@ void WebFrontEnd::UpdateDisplay(bool force) {
   const Video& v = GetVideo();
   const Mouse& m = GetMouse();
   const bool text = IsTextMode(v.mode);
-  RenderOptions ro;  // scripted runs draw both phases visible, as the headless shots do
-  if (!options_.scripted) {
-    ro.cursor_visible = (now / kCursorBlinkUs) % 2 == 0;
-    ro.blink_visible = (now / kCharBlinkUs) % 2 == 0;
-  }
   const bool cursor_shown = MouseCursorShown();
+  const uint8_t* page = v.text.data() + size_t{v.active_page} * kTextPageBytes;
+  const CursorPosition c = v.cursor[v.active_page];
+
+  // The blink phases count only where something blinks: the hardware cursor when its shape
+  // shows it on the screen, characters with the blink attribute (not under the mouse cursor).
+  bool cursor_blinks = false, chars_blink = false;
+  if (text && !options_.scripted) {
+    cursor_blinks = !(v.cursor_start & 0x20) && (v.cursor_start & 0x1F) <= (v.cursor_end & 0x1F) &&
+                    c.column < kTextColumns && c.row < kTextRows;
+    const int mouse_cell = cursor_shown ? (m.y / 8) * kTextColumns + m.x / 8 : -1;
+    for (int i = 0; i < kTextColumns * kTextRows && !chars_blink; ++i)
+      chars_blink = (page[i * 2 + 1] & 0x80) && i != mouse_cell;
+  }
+  RenderOptions ro;  // scripted runs draw both phases visible, as the headless shots do
+  next_blink_us_ = 0;
+  if (cursor_blinks) {
+    ro.cursor_visible = (now / kCursorBlinkUs) % 2 == 0;
+    next_blink_us_ = (now / kCursorBlinkUs + 1) * kCursorBlinkUs;
+  }
+  if (chars_blink) {
+    ro.blink_visible = (now / kCharBlinkUs) % 2 == 0;
+    const int64_t t = (now / kCharBlinkUs + 1) * kCharBlinkUs;
+    next_blink_us_ = next_blink_us_ == 0 ? t : std::min(next_blink_us_, t);
+  }
   if (cursor_shown != mouse_cursor_shown_) {
     mouse_cursor_shown_ = cursor_shown;
     web_page_mouse_cursor(cursor_shown);
@@ -371,13 +395,11 @@ void WebFrontEnd::UpdateDisplay(bool force) {
   put(m.x);
   put(m.y);
   if (text) {
-    const CursorPosition c = v.cursor[v.active_page];
     put(v.active_page);
     put(c.column);
     put(c.row);
     put(v.cursor_start);
     put(v.cursor_end);
-    const uint8_t* page = v.text.data() + size_t{v.active_page} * kTextPageBytes;
     state.insert(state.end(), page, page + kTextColumns * kTextRows * 2);
   } else {
     state.insert(state.end(), v.palette.begin(), v.palette.end());
@@ -385,6 +407,7 @@ void WebFrontEnd::UpdateDisplay(bool force) {
   }
   if (!force && state == frame_) return;
   frame_ = std::move(state);
+  if (!options_.scripted) last_change_us_ = now;
   Present(RenderScreen(ro));
 }
 

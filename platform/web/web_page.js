@@ -188,6 +188,7 @@ Module.ziffel = (() => {
   window.ziffelShots = {};
   window.ziffelKeyLog = [];
   window.ziffelFirstFrameMs = null;
+  window.ziffelFirstPictureMs = null;
   window.ziffelScriptDone = false;
   window.ziffelExitCode = null;
   window.ziffelDocuments = documents;
@@ -230,6 +231,15 @@ Module.ziffel = (() => {
         shown = true;
         window.ziffelFirstFrameMs = performance.now();
         status('');
+      }
+      if (window.ziffelFirstPictureMs === null) {  // the first frame that shows something
+        const d = image.data;
+        for (let i = 0; i < d.length; i += 4) {
+          if (d[i] || d[i + 1] || d[i + 2]) {
+            window.ziffelFirstPictureMs = performance.now();
+            break;
+          }
+        }
       }
     },
     speaker,
