@@ -3,9 +3,12 @@
 Module.ziffel = (() => {
   const params = new URLSearchParams(window.location.search);
   const scripted = params.has('script');
+  // The program's picture as it is (what shots take), and the canvas that shows it enlarged.
+  const screen = document.createElement('canvas');
+  const screenContext = screen.getContext('2d', {alpha: false});
   const canvas = document.getElementById('bildschirm');
-  const frame = document.getElementById('rahmen');
   const context = canvas.getContext('2d', {alpha: false});
+  const frame = document.getElementById('rahmen');
   const events = [];
   let wake = null;  // resolves the wait in progress
   let shown = false;
@@ -43,9 +46,9 @@ Module.ziffel = (() => {
 
   function mousePixel(e) {
     const r = canvas.getBoundingClientRect();
-    const x = Math.floor((e.clientX - r.left) * canvas.width / r.width);
-    const y = Math.floor((e.clientY - r.top) * canvas.height / r.height);
-    return [Math.max(0, Math.min(canvas.width - 1, x)), Math.max(0, Math.min(canvas.height - 1, y))];
+    const x = Math.floor((e.clientX - r.left) * screen.width / r.width);
+    const y = Math.floor((e.clientY - r.top) * screen.height / r.height);
+    return [Math.max(0, Math.min(screen.width - 1, x)), Math.max(0, Math.min(screen.height - 1, y))];
   }
   let buttons = 0;
   function onMouse(e) {
@@ -68,15 +71,30 @@ Module.ziffel = (() => {
   // ------------------------------------------------------------ screen
 
   let image = null;
+  // The picture keeps the monitor's 4:3 whatever the mode (text mode 640 x 400 included), at a
+  // whole factor of 640 x 480 where one fits. Every pixel is enlarged by a whole factor and the
+  // browser smooths that down to the size shown, so text stays even and sharp.
   function fit() {
-    // The picture keeps 4:3; whole factors of 640 x 480 where they fit, so pixels stay even.
-    const w = frame.clientWidth, h = frame.clientHeight;
-    const fitted = Math.min(w / 640, h / 480);
+    const fitted = Math.min(frame.clientWidth / 640, frame.clientHeight / 480);
     const scale = fitted >= 1 ? Math.floor(fitted) : fitted;
-    canvas.style.width = Math.round(640 * scale) + 'px';
-    canvas.style.height = Math.round(480 * scale) + 'px';
-    canvas.style.imageRendering = fitted >= 1 ? 'pixelated' : 'auto';
+    const cssWidth = Math.round(640 * scale), cssHeight = Math.round(480 * scale);
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
+    const dpr = window.devicePixelRatio || 1;
+    const kx = Math.max(1, Math.ceil(cssWidth * dpr / screen.width));
+    const ky = Math.max(1, Math.ceil(cssHeight * dpr / screen.height));
+    if (canvas.width !== screen.width * kx || canvas.height !== screen.height * ky) {
+      canvas.width = screen.width * kx;
+      canvas.height = screen.height * ky;
+    }
+    show();
   }
+  function show() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(screen, 0, 0, canvas.width, canvas.height);
+  }
+  screen.width = 640;
+  screen.height = 400;
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   fit();
@@ -185,6 +203,7 @@ Module.ziffel = (() => {
 
   // ------------------------------------------------------------ test hooks
 
+  window.ziffelScreen = screen;
   window.ziffelShots = {};
   window.ziffelKeyLog = [];
   window.ziffelFirstFrameMs = null;
@@ -220,13 +239,16 @@ Module.ziffel = (() => {
       wake = wakeOnInput ? done : null;
     }),
     present: (ptr, width, height) => {
-      if (canvas.width !== width || canvas.height !== height || !image) {
-        canvas.width = width;
-        canvas.height = height;
-        image = context.createImageData(width, height);
+      const resized = screen.width !== width || screen.height !== height;
+      if (resized || !image) {
+        screen.width = width;
+        screen.height = height;
+        image = screenContext.createImageData(width, height);
       }
       image.data.set(HEAPU8.subarray(ptr, ptr + width * height * 4));
-      context.putImageData(image, 0, 0);
+      screenContext.putImageData(image, 0, 0);
+      if (resized) fit();
+      else show();
       if (!shown) {
         shown = true;
         window.ziffelFirstFrameMs = performance.now();
@@ -245,7 +267,7 @@ Module.ziffel = (() => {
     speaker,
     shot: (name) => {
       window.ziffelShots[name] = {
-        width: canvas.width, height: canvas.height, url: canvas.toDataURL('image/png'),
+        width: screen.width, height: screen.height, url: screen.toDataURL('image/png'),
       };
     },
     printed,

@@ -95,10 +95,10 @@ async function compare(page, pageUrl, pngBase64) {
 }
 
 function canvasUrl(page) {
-  return page.evaluate(() => document.getElementById('bildschirm').toDataURL('image/png'));
+  return page.evaluate(() => window.ziffelScreen.toDataURL('image/png'));
 }
 
-// Waits until the canvas shows the headless shot (the live page's cursor blinks meanwhile).
+// Waits until the page's picture is the headless shot (the live page's cursor blinks meanwhile).
 async function waitForScreen(page, name, timeoutMs = 8000) {
   const png = headlessShot(name);
   const until = Date.now() + timeoutMs;
