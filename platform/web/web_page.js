@@ -32,7 +32,7 @@ Module.ziffel = (() => {
            (e.getModifierState('CapsLock') ? 32 : 0) | (e.repeat ? 64 : 0);
   }
   function onKey(type, e) {
-    if (e.target && e.target.closest && e.target.closest('#ausdrucke')) return;
+    if (e.target && e.target.closest && e.target.closest('#unten, #tasten')) return;
     if (browserKey(e)) return;
     e.preventDefault();
     startAudio();
@@ -67,6 +67,46 @@ Module.ziffel = (() => {
   window.addEventListener('blur', () => {  // keys held while the page loses the focus are let go
     if (buttons) { buttons = 0; pushEvent({type: 4, n: [0, 0, 0], text: ''}); }
   });
+
+  // ------------------------------------------------------------ on-screen keys
+
+  // For tablets without a keyboard: the keys the program asks for, as a German keyboard sends
+  // them (code, key, Shift). Shown at once on a touch screen, else by its button.
+  const kScreenKeys = [
+    ['1', 'Digit1', '1'], ['2', 'Digit2', '2'], ['3', 'Digit3', '3'], ['4', 'Digit4', '4'],
+    ['5', 'Digit5', '5'], ['6', 'Digit6', '6'], ['7', 'Digit7', '7'], ['8', 'Digit8', '8'],
+    ['9', 'Digit9', '9'], ['0', 'Digit0', '0'], ['\u232B', 'Backspace', 'Backspace'],
+    ['Enter', 'Enter', 'Enter'], ['<', 'IntlBackslash', '<'], ['=', 'Digit0', '=', true],
+    ['>', 'IntlBackslash', '>', true], ['\u2190', 'ArrowLeft', 'ArrowLeft'],
+    ['\u2191', 'ArrowUp', 'ArrowUp'], ['\u2193', 'ArrowDown', 'ArrowDown'],
+    ['\u2192', 'ArrowRight', 'ArrowRight'], ['Leertaste', 'Space', ' '], ['J', 'KeyJ', 'j'],
+    ['V', 'KeyV', 'v'], ['H', 'KeyH', 'h'], ['P', 'KeyP', 'p'], ['R', 'KeyR', 'r'],
+    ['F1 Hilfe', 'F1', 'F1'], ['Alt Men\u00FC', 'AltLeft', 'Alt'], ['Esc', 'Escape', 'Escape'],
+  ];
+  const keyPad = document.getElementById('tasten');
+  // (No destructuring in the loop's head: emscripten's JavaScript optimizer loses it.)
+  for (const entry of kScreenKeys) {
+    const label = entry[0], code = entry[1], key = entry[2], shift = entry[3];
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = label;
+    b.dataset.code = code;
+    const send = (type) => {
+      const alt = code === 'AltLeft' && type === 1;
+      pushEvent({type, n: [(shift ? 1 : 0) | (alt ? 4 : 0), 0, 0], text: code + '\t' + key});
+    };
+    b.addEventListener('pointerdown', (e) => { e.preventDefault(); startAudio(); send(1); });
+    b.addEventListener('pointerup', (e) => { e.preventDefault(); send(2); });
+    b.addEventListener('pointercancel', () => send(2));
+    keyPad.appendChild(b);
+  }
+  const keyPadButton = document.getElementById('tastatur');
+  keyPadButton.addEventListener('click', () => {
+    keyPadButton.blur();  // the keyboard's keys go to the program again
+    keyPad.hidden = !keyPad.hidden;
+    fit();
+  });
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) keyPad.hidden = false;
 
   // ------------------------------------------------------------ screen
 
@@ -193,10 +233,16 @@ Module.ziffel = (() => {
     label.textContent = title;
     const save = document.createElement('button');
     save.textContent = 'Als Text speichern';
-    save.onclick = () => download(title.replace(/[ :]/g, '-') + '.txt', text);
+    save.onclick = () => {
+      save.blur();
+      download(title.replace(/[ :]/g, '-') + '.txt', text);
+    };
     const print = document.createElement('button');
     print.textContent = 'Drucken';
-    print.onclick = () => printView(title, text);
+    print.onclick = () => {
+      print.blur();
+      printView(title, text);
+    };
     item.append(label, ' ', save, ' ', print);
     list.appendChild(item);
   }

@@ -201,6 +201,14 @@ async function main() {
       await press(cdp, 'Minus', 'ß', {text: 'ß', keyCode: 219});
       await withAlt(cdp, () => press(cdp, 'KeyY', 'z', {modifiers: kAlt, keyCode: 90}));
       assert.deepStrictEqual((await logged()).slice(-2), [[0xE1, 0x0C], [0, 0x2C]], 'ß, Alt+Z');
+
+      // The on-screen keys of a tablet send the same keys.
+      await page.click('#tastatur');
+      for (const code of ['Digit7', 'Enter', 'Escape']) {
+        await page.click(`#tasten button[data-code="${code}"]`);
+        await pause(2 * kHoldMs);
+      }
+      assert.deepStrictEqual(await logged(), [[0x37, 0x08], [13, 0x1C], [27, 0x01]], 'on-screen keys');
       assert.deepStrictEqual(errors, []);
       await page.close();
     });
