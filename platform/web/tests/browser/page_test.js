@@ -39,6 +39,20 @@ const kScript = [
   'alt x', 'key a', 'wait 1000', 'key Space', 'wait 2500', 'shot clock',
 ].join('\n') + '\n';
 const kShots = ['title', 'main', 'menu', 'back', 'help', 'ueber', 'typed', 'wrong', 'clock'];
+// The other screens: the sound and pause dialogs, the letter puzzle, both guessing games, the
+// set clock, the farewell box.
+const kMoreScript = [
+  'wait 200', 'key Space', 'wait 3000',
+  'alt i', 'key t', 'wait 800', 'shot tondialog', 'type a', 'wait 300',
+  'alt i', 'key o', 'wait 300', 'type 12', 'key Enter', 'wait 300', 'shot pause', 'type k', 'wait 300',
+  'alt e', 'key s', 'wait 300', 'key Down', 'key Right', 'wait 300', 'shot gleitfix', 'key Esc', 'wait 300',
+  'alt x', 'key c', 'wait 1000', 'type v', 'wait 1000', 'shot errate', 'key Esc', 'wait 300',
+  'alt x', 'key d', 'wait 4500', 'type 50', 'key Enter', 'wait 1000', 'shot rate', 'key Esc', 'wait 300',
+  'alt x', 'key b', 'wait 300', 'type 3', 'key Enter', 'type 20', 'key Enter', 'key Space', 'wait 2000',
+  'shot stellen', 'key Esc', 'wait 500',
+  'alt e', 'key e', 'wait 500', 'shot ende',
+].join('\n') + '\n';
+const kMoreShots = ['tondialog', 'pause', 'gleitfix', 'errate', 'rate', 'stellen', 'ende'];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ziffel-page-'));
 const failures = [];
@@ -52,18 +66,40 @@ async function check(name, body) {
   }
 }
 
-// The headless front end's shots and printout of the script.
-function headlessRun() {
-  fs.writeFileSync(path.join(work, 'script.txt'), kScript);
+// The headless front end's shots and printout of a script, in dir.
+function headlessRun(script, dir, lastShot) {
+  fs.mkdirSync(dir, {recursive: true});
+  fs.writeFileSync(path.join(dir, 'script.txt'), script);
   const run = childProcess.spawnSync(
       ziffel, ['--headless', '--clock', kClock, '--script', 'script.txt', '--linger', '100'],
-      {cwd: work, encoding: 'utf8'});
-  assert.ok(fs.existsSync(path.join(work, 'clock.png')),
+      {cwd: dir, encoding: 'utf8'});
+  assert.ok(fs.existsSync(path.join(dir, lastShot + '.png')),
             `the headless run made no shots: ${run.status} ${run.stderr}`);
 }
 
-function headlessShot(name) {
-  return fs.readFileSync(path.join(work, name + '.png')).toString('base64');
+function headlessShot(name, dir = work) {
+  return fs.readFileSync(path.join(dir, name + '.png')).toString('base64');
+}
+
+// Opens the page with the script and compares its shots with the headless run's in dir.
+async function scriptedShotsDiffer(browser, base, script, shots, dir) {
+  const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
+                                                '&script=' + encodeURIComponent(script));
+  await page.waitForFunction(() => window.ziffelScriptDone, {timeout: 120000});
+  const differences = [];
+  for (const name of shots) {
+    const shot = await page.evaluate((n) => window.ziffelShots[n] && window.ziffelShots[n].url, name);
+    if (!shot) {
+      differences.push(`${name}: not taken`);
+      continue;
+    }
+    const d = await compare(page, shot, headlessShot(name, dir));
+    if (d) {
+      differences.push(`${name}: ${d}`);
+      fs.writeFileSync(path.join(dir, `page-${name}.png`), Buffer.from(shot.split(',')[1], 'base64'));
+    }
+  }
+  return {page, errors, differences};
 }
 
 // Pixels of a shot of the page against a PNG: null when equal, else what differs.
@@ -135,34 +171,29 @@ async function withAlt(cdp, body) {
 }
 
 async function main() {
-  headlessRun();
+  headlessRun(kScript, work, 'clock');
+  headlessRun(kMoreScript, path.join(work, 'more'), 'ende');
   const server = await serve(pageDir);
   const browser = await launchBrowser(option('--chromium', '/usr/bin/chromium'));
   const base = `http://127.0.0.1:${server.address().port}/ziffel.html`;
   try {
     await check('a scripted page shows the headless screens, pixel for pixel', async () => {
-      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
-                                                    '&script=' + encodeURIComponent(kScript));
-      await page.waitForFunction(() => window.ziffelScriptDone, {timeout: 120000});
-      const differences = [];
-      for (const name of kShots) {
-        const shot = await page.evaluate((n) => window.ziffelShots[n] && window.ziffelShots[n].url, name);
-        if (!shot) {
-          differences.push(`${name}: not taken`);
-          continue;
-        }
-        const d = await compare(page, shot, headlessShot(name));
-        if (d) {
-          differences.push(`${name}: ${d}`);
-          fs.writeFileSync(path.join(work, `page-${name}.png`), Buffer.from(shot.split(',')[1], 'base64'));
-        }
-      }
+      const {page, errors, differences} = await scriptedShotsDiffer(browser, base, kScript, kShots, work);
       assert.deepStrictEqual(differences, [], `(shots in ${work})`);
 
       // The worksheet printed with R, as the headless run printed it.
       const docs = await page.evaluate(() => window.ziffelDocuments.map((d) => d.text));
       assert.strictEqual(docs.length, 1, 'one printed document');
       assert.strictEqual(docs[0], fs.readFileSync(path.join(work, 'LPT1.txt'), 'utf8'));
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('dialogs, puzzle, games and the set clock show the headless screens', async () => {
+      const dir = path.join(work, 'more');
+      const {page, errors, differences} =
+          await scriptedShotsDiffer(browser, base, kMoreScript, kMoreShots, dir);
+      assert.deepStrictEqual(differences, [], `(shots in ${dir})`);
       assert.deepStrictEqual(errors, []);
       await page.close();
     });
