@@ -244,6 +244,70 @@ async function main() {
       await page.close();
     });
 
+    await check('a session with praise and the kaleidoscope runs live', async () => {
+      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) + '&mute');
+      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+      const cdp = await page.createCDPSession();
+      const type = async (text) => {
+        for (const c of text) {
+          const code = c >= '0' && c <= '9' ? 'Digit' + c : 'Key' + c.toUpperCase();
+          await press(cdp, code, c, {text: c, keyCode: c.toUpperCase().charCodeAt(0)});
+        }
+      };
+      const enter = () => press(cdp, 'Enter', 'Enter', {keyCode: 13, text: '\r'});
+      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+      await waitForScreen(page, 'main');
+      await withAlt(cdp, () => press(cdp, 'KeyI', 'i', {modifiers: kAlt, keyCode: 73}));
+      await type('o');
+      await pause(300);
+      await type('3');  // the kaleidoscope after every 3 tasks
+      await enter();
+      await pause(300);
+      await type('k');
+      await pause(300);
+      await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
+      await type('e');  // Das kleine Einmaleins
+      await pause(2000);
+      for (let task = 1; task <= 3; ++task) {
+        // A wrong answer with the protocol on prints the task; its solution answers it.
+        await type('p');
+        await pause(800);
+        await type('0');
+        await enter();
+        await pause(1500);
+        await type('p');
+        await page.waitForFunction((n) => window.ziffelDocuments.length === n, {timeout: 5000}, task);
+        const protocol = await page.evaluate(() => window.ziffelDocuments.at(-1).text);
+        const m = protocol.match(/(\d+) x (\d+) = 0 /);
+        assert.ok(m, `a protocol with the task: ${protocol}`);
+        await press(cdp, 'F10', 'F10', {keyCode: 121});
+        await type(String(Number(m[1]) * Number(m[2])));
+        await enter();
+        await pause(2500);  // praise
+        await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+        await pause(1500);
+      }
+      // The kaleidoscope moves on its own until a key ends it.
+      const seen = new Set();
+      for (let i = 0; i < 6; ++i) {
+        seen.add(await canvasUrl(page));
+        await pause(300);
+      }
+      assert.ok(seen.size >= 4, `the kaleidoscope changed ${seen.size - 1} times in 1.8 s`);
+      // A key ends it once the figure in hand is drawn; then the next task waits.
+      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+      let before = await canvasUrl(page), still = false;
+      for (let i = 0; i < 20 && !still; ++i) {
+        await pause(400);
+        const now = await canvasUrl(page);
+        still = now === before;
+        before = now;
+      }
+      assert.ok(still, 'a task waits again after the kaleidoscope');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
     await check('a bad script is refused on the page', async () => {
       const {page, errors} = await openPage(browser, base + '?script=' + encodeURIComponent('nonsense 1\n'));
       await page.waitForFunction(() => document.getElementById('meldung').textContent.includes('script:1'),
