@@ -64,8 +64,17 @@ Module.ziffel = (() => {
   canvas.addEventListener('mousedown', (e) => { e.preventDefault(); startAudio(); canvas.focus(); onMouse(e); });
   canvas.addEventListener('mouseup', onMouse);
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-  window.addEventListener('blur', () => {  // keys held while the page loses the focus are let go
-    if (buttons) { buttons = 0; pushEvent({type: 4, n: [0, 0, 0], text: ''}); }
+  // Keys and buttons held while the page loses the focus (Alt+Tab) are let go.
+  const altHeld = new Set();
+  window.addEventListener('keydown', (e) => { if (e.key === 'Alt') altHeld.add(e.code); });
+  window.addEventListener('keyup', (e) => altHeld.delete(e.code));
+  window.addEventListener('blur', () => {
+    for (const code of altHeld) pushEvent({type: 2, n: [0, 0, 0], text: code + '\tAlt'});
+    altHeld.clear();
+    if (buttons) {
+      buttons = 0;
+      pushEvent({type: 4, n: [0, 0, 0], text: ''});
+    }
   });
 
   // ------------------------------------------------------------ on-screen keys
