@@ -6,7 +6,9 @@
 //
 // Frames: the screen is compared with the last one shown at most kFrameCheckUs apart and drawn
 // (by platform/render, as the headless shots are) only when it changed or a blink phase turned.
-// A program that polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs.
+// A program that polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs while
+// its screen or input changes, every kStillPeriodUs once they stand still, and every
+// kRestPeriodUs after seconds of nothing; input ends any wait at once.
 //
 // With a script (the tests' hook) time is virtual as in the headless front end: the same script
 // and clock give the same screens, which the page captures at every `shot`.
