@@ -185,6 +185,16 @@ async function main() {
       const docs = await page.evaluate(() => window.ziffelDocuments.map((d) => d.text));
       assert.strictEqual(docs.length, 1, 'one printed document');
       assert.strictEqual(docs[0], fs.readFileSync(path.join(work, 'LPT1.txt'), 'utf8'));
+      // Its PDF reads back as the same lines.
+      const pdf = path.join(work, 'blatt.pdf');
+      fs.writeFileSync(pdf, Buffer.from(await page.evaluate((t) => window.ziffelPdf(t), docs[0])));
+      const read = childProcess.spawnSync('pdftotext', ['-layout', pdf, '-'], {encoding: 'utf8'});
+      if (read.error) {
+        console.log('     (pdftotext is missing: the PDF was not read back)');
+      } else {
+        const words = (t) => t.split(/\r?\n/).map((l) => l.trim().replace(/\s+/g, ' ')).filter((l) => l);
+        assert.deepStrictEqual(words(read.stdout), words(docs[0]), 'the PDF');
+      }
       assert.deepStrictEqual(errors, []);
       await page.close();
     });
