@@ -173,6 +173,7 @@ Module.ziffel = (() => {
     silentSince = 0;
   }
   function speaker(freq, stampMs) {
+    if (params.has('tonelog')) window.ziffelToneLog.push(freq);
     if (!audio) return;
     if (audio.state === 'suspended') {
       audio.resume();
@@ -309,6 +310,8 @@ Module.ziffel = (() => {
   window.ziffelScreen = screen;
   window.ziffelShots = {};
   window.ziffelKeyLog = [];
+  window.ziffelToneLog = [];
+  window.ziffelAudioState = () => (audio ? audio.state : null);
   window.ziffelFirstFrameMs = null;
   window.ziffelFirstPictureMs = null;
   window.ziffelScriptDone = false;

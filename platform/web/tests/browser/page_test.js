@@ -255,7 +255,7 @@ async function main() {
     });
 
     await check('a session with praise and the kaleidoscope runs live', async () => {
-      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) + '&mute');
+      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) + '&tonelog');
       await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
       const cdp = await page.createCDPSession();
       const type = async (text) => {
@@ -280,6 +280,7 @@ async function main() {
       await pause(2000);
       for (let task = 1; task <= 3; ++task) {
         // A wrong answer with the protocol on prints the task; its solution answers it.
+        await page.evaluate(() => window.ziffelToneLog.splice(0));
         await type('p');
         await pause(800);
         await type('0');
@@ -287,6 +288,12 @@ async function main() {
         await pause(1500);
         await type('p');
         await page.waitForFunction((n) => window.ziffelDocuments.length === n, {timeout: 5000}, task);
+        if (task === 1) {  // the protocol's high tone on, its low tone off, through Web Audio
+          const tones = (await page.evaluate(() => window.ziffelToneLog.splice(0))).filter((f) => f);
+          assert.deepStrictEqual(tones.slice(0, 3), [200, 400, 800], `tones ${tones}`);
+          assert.deepStrictEqual(tones.slice(-3), [800, 400, 200], `tones ${tones}`);
+          assert.ok(await page.evaluate(() => window.ziffelAudioState()), 'an audio context');
+        }
         const protocol = await page.evaluate(() => window.ziffelDocuments.at(-1).text);
         const m = protocol.match(/(\d+) x (\d+) = 0 /);
         assert.ok(m, `a protocol with the task: ${protocol}`);
