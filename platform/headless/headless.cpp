@@ -15,22 +15,6 @@
 namespace pc {
 namespace {
 
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
 bool WriteFile(const std::string& path, const std::string& content, std::string* error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
@@ -74,22 +58,6 @@ int64_t RealLocalMicroseconds() {
   tm local{};
   localtime_r(&ts.tv_sec, &local);
   return (int64_t{ts.tv_sec} + local.tm_gmtoff) * 1'000'000 + ts.tv_nsec / 1000;
-}
-
-std::optional<int64_t> ParseClock(const std::string& text) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  char tail = 0;
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-      text[16] != ':')
-    return std::nullopt;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
-    return std::nullopt;
-  if (y < 1980 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 ||
-      s > 59)
-    return std::nullopt;
-  return ((DaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60'000'000LL + s * 1'000'000LL;
 }
 
 // ---------------------------------------------------------------- the front end
@@ -203,48 +171,14 @@ void HeadlessFrontEnd::ApplyDue() {
 }
 
 void HeadlessFrontEnd::Apply(const TimedInput& in) {
-  Keyboard& kb = GetKeyboard();
-  const bool alt_held = kb.shift_flags & shift::kAlt;
-  switch (in.kind) {
-    case InputKind::KeyPress:
-      if (in.key.make) SetScanPort(in.key.make);
-      if (!alt_held)
-        PushKey(in.key.key);
-      else if (in.key.alt)
-        PushKey(*in.key.alt);
-      break;
-    case InputKind::KeyRelease:
-      if (in.key.make) SetScanPort(static_cast<uint8_t>(in.key.make | kBreakBit));
-      break;
-    case InputKind::AltPress:
-      SetShiftFlags(kb.shift_flags | shift::kAlt);
-      SetScanPort(kAltMake);
-      break;
-    case InputKind::AltRelease:
-      SetShiftFlags(kb.shift_flags & static_cast<uint8_t>(~shift::kAlt));
-      SetScanPort(kAltMake | kBreakBit);
-      break;
-    case InputKind::MouseCell:
-      MouseMoveTo((in.x - 1) * 8, (in.y - 1) * 8);
-      break;
-    case InputKind::MousePixel:
-      // Text mode: the 640 x 400 screen on the driver's 640 x 200 units.
-      MouseMoveTo(in.x, IsGraphicsMode(GetVideo().mode) ? in.y : in.y / 2);
-      break;
-    case InputKind::ButtonPress:
-      MouseSetButtons(GetMouse().buttons | in.button);
-      break;
-    case InputKind::ButtonRelease:
-      MouseSetButtons(GetMouse().buttons & static_cast<uint8_t>(~in.button));
-      break;
-    case InputKind::Shot: {
-      std::string error;
-      if (!WriteShot(options_.shots_dir, in.name, &error)) {
-        std::fprintf(stderr, "headless: %s\n", error.c_str());
-        if (!finished_) throw FrontEndQuit{kHeadlessFailureCode};
-      }
-      break;
-    }
+  if (in.kind != InputKind::Shot) {
+    DeliverInput(in);
+    return;
+  }
+  std::string error;
+  if (!WriteShot(options_.shots_dir, in.name, &error)) {
+    std::fprintf(stderr, "headless: %s\n", error.c_str());
+    if (!finished_) throw FrontEndQuit{kHeadlessFailureCode};
   }
 }
 

@@ -33,8 +33,6 @@ bool WriteShot(const std::string& dir, const std::string& name, std::string* err
 
 // The real local time, microseconds since 1970-01-01 00:00 local.
 int64_t RealLocalMicroseconds();
-// "YYYY-MM-DD HH:MM:SS" as local microseconds since 1970-01-01 00:00; nullopt when malformed.
-std::optional<int64_t> ParseClock(const std::string& text);
 
 class HeadlessFrontEnd : public FrontEnd {
  public:

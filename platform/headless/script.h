@@ -102,4 +102,13 @@ struct Timeline {
 // releases the key and Alt at quarter gaps; `wait` adds its time.
 Timeline ScheduleScript(const std::vector<ScriptStep>& steps);
 
+// "YYYY-MM-DD HH:MM:SS" (years from 1980) as local microseconds since 1970-01-01 00:00; nullopt
+// when malformed.
+std::optional<int64_t> ParseClock(const std::string& text);
+
+// Gives one input of the timeline to the machine: keys to the type-ahead buffer (Alt codes while
+// Alt is held), make and break codes to the keyboard port, Alt to the shift flags, the mouse to
+// the driver. Shots are the front end's own business and do nothing here.
+void DeliverInput(const TimedInput& input);
+
 }  // namespace pc

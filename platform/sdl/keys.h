@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keymap/pc_keys.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -29,13 +30,6 @@ struct KeyPress {
   uint16_t mod = KMOD_NONE;                      // modifiers, the key itself included
   bool repeat = false;                           // auto-repeat of a held key
   uint32_t time_ms = 0;
-};
-
-// What one event does to the PC keyboard, in order.
-struct KeyEffects {
-  std::vector<BiosKey> keys;         // for the type-ahead buffer
-  std::optional<uint8_t> scan_port;  // the last code the controller showed
-  bool toggle_fullscreen = false;    // Alt+Enter
 };
 
 struct KeyState {

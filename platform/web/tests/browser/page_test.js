@@ -1,0 +1,355 @@
+// The ziffel page in Debian's chromium, headless, served from 127.0.0.1: the same script as a
+// headless run gives the same screens, pixel for pixel; keys typed on a German keyboard arrive
+// as the PC's; a printed worksheet is the headless run's printout; no error reaches the console.
+//
+//   node page_test.js --page BUILD_WEB --ziffel HOST_ZIFFEL [--chromium PATH] [--keep DIR]
+'use strict';
+
+const assert = require('assert');
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {launchBrowser, openPage, serve} = require('./page_support');
+
+const argv = process.argv.slice(2);
+function option(name, fallback) {
+  const i = argv.indexOf(name);
+  return i >= 0 ? argv[i + 1] : fallback;
+}
+const pageDir = option('--page') && path.resolve(option('--page'));
+const ziffel = option('--ziffel') && path.resolve(option('--ziffel'));
+if (!pageDir || !ziffel) {
+  console.error('usage: node page_test.js --page BUILD_WEB --ziffel HOST_ZIFFEL [--chromium PATH]');
+  process.exit(2);
+}
+
+const kClock = '2026-12-25 10:00:00';
+// The screens compared: title, main screen, an open menu, a help page, a task with its answer
+// typed, the wrong-answer message, the running clock, and a menu item chosen by its umlaut.
+const kScript = [
+  'wait 500', 'shot title',
+  'key Space', 'wait 3000', 'shot main',
+  'alt 2', 'shot menu', 'key Esc', 'wait 300', 'shot back',
+  'alt', 'key F1', 'wait 300', 'shot help', 'key Esc', 'wait 300',
+  'alt i', 'key ü', 'wait 500', 'shot ueber', 'key Esc', 'wait 500',
+  'alt 2', 'key e', 'wait 2000', 'type 99999', 'shot typed',
+  'key Enter', 'wait 1500', 'shot wrong',
+  'key R', 'wait 3000', 'key Esc', 'wait 1000',
+  'alt x', 'key a', 'wait 1000', 'key Space', 'wait 2500', 'shot clock',
+].join('\n') + '\n';
+const kShots = ['title', 'main', 'menu', 'back', 'help', 'ueber', 'typed', 'wrong', 'clock'];
+// The other screens: the sound and pause dialogs, the letter puzzle, both guessing games, the
+// set clock, the farewell box.
+const kMoreScript = [
+  'wait 200', 'key Space', 'wait 3000',
+  'alt i', 'key t', 'wait 800', 'shot tondialog', 'type a', 'wait 300',
+  'alt i', 'key o', 'wait 300', 'type 12', 'key Enter', 'wait 300', 'shot pause', 'type k', 'wait 300',
+  'alt e', 'key s', 'wait 300', 'key Down', 'key Right', 'wait 300', 'shot gleitfix', 'key Esc', 'wait 300',
+  'alt x', 'key c', 'wait 1000', 'type v', 'wait 1000', 'shot errate', 'key Esc', 'wait 300',
+  'alt x', 'key d', 'wait 4500', 'type 50', 'key Enter', 'wait 1000', 'shot rate', 'key Esc', 'wait 300',
+  'alt x', 'key b', 'wait 300', 'type 3', 'key Enter', 'type 20', 'key Enter', 'key Space', 'wait 2000',
+  'shot stellen', 'key Esc', 'wait 500',
+  'alt e', 'key e', 'wait 500', 'shot ende', 'key Enter',
+].join('\n') + '\n';
+const kMoreShots = ['tondialog', 'pause', 'gleitfix', 'errate', 'rate', 'stellen', 'ende'];
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ziffel-page-'));
+const failures = [];
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok   ${name}`);
+  } catch (e) {
+    failures.push(name);
+    console.log(`FAIL ${name}\n     ${String(e.stack || e).split('\n').join('\n     ')}`);
+  }
+}
+
+// The headless front end's shots and printout of a script, in dir.
+function headlessRun(script, dir, lastShot) {
+  fs.mkdirSync(dir, {recursive: true});
+  fs.writeFileSync(path.join(dir, 'script.txt'), script);
+  const run = childProcess.spawnSync(
+      ziffel, ['--headless', '--clock', kClock, '--script', 'script.txt', '--linger', '100'],
+      {cwd: dir, encoding: 'utf8'});
+  assert.ok(fs.existsSync(path.join(dir, lastShot + '.png')),
+            `the headless run made no shots: ${run.status} ${run.stderr}`);
+}
+
+function headlessShot(name, dir = work) {
+  return fs.readFileSync(path.join(dir, name + '.png')).toString('base64');
+}
+
+// Opens the page with the script and compares its shots with the headless run's in dir.
+async function scriptedShotsDiffer(browser, base, script, shots, dir) {
+  const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
+                                                '&script=' + encodeURIComponent(script));
+  // A script is over when its last step has come, or when it has ended the program.
+  await page.waitForFunction(() => window.ziffelScriptDone || window.ziffelExitCode !== null,
+                             {timeout: 120000});
+  const differences = [];
+  for (const name of shots) {
+    const shot = await page.evaluate((n) => window.ziffelShots[n] && window.ziffelShots[n].url, name);
+    if (!shot) {
+      differences.push(`${name}: not taken`);
+      continue;
+    }
+    const d = await compare(page, shot, headlessShot(name, dir));
+    if (d) {
+      differences.push(`${name}: ${d}`);
+      fs.writeFileSync(path.join(dir, `page-${name}.png`), Buffer.from(shot.split(',')[1], 'base64'));
+    }
+  }
+  return {page, errors, differences};
+}
+
+// Pixels of a shot of the page against a PNG: null when equal, else what differs.
+async function compare(page, pageUrl, pngBase64) {
+  return page.evaluate(async (a, b) => {
+    const load = (src) => new Promise((resolve, reject) => {
+      const img = new Image();
+      img.onload = () => resolve(img);
+      img.onerror = () => reject(new Error('cannot decode a shot'));
+      img.src = src;
+    });
+    const pixels = (img) => {
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height).data;
+    };
+    const [x, y] = await Promise.all([load(a), load('data:image/png;base64,' + b)]);
+    if (x.width !== y.width || x.height !== y.height)
+      return `size ${x.width}x${x.height}, headless ${y.width}x${y.height}`;
+    const p = pixels(x), q = pixels(y);
+    let differ = 0;
+    for (let i = 0; i < p.length; i += 4)
+      if (p[i] !== q[i] || p[i + 1] !== q[i + 1] || p[i + 2] !== q[i + 2]) ++differ;
+    return differ ? `${differ} pixels differ` : null;
+  }, pageUrl, pngBase64);
+}
+
+function canvasUrl(page) {
+  return page.evaluate(() => window.ziffelScreen.toDataURL('image/png'));
+}
+
+// Waits until the page's picture is the headless shot (the live page's cursor blinks meanwhile).
+async function waitForScreen(page, name, timeoutMs = 8000) {
+  const png = headlessShot(name);
+  const until = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < until) {
+    last = await compare(page, await canvasUrl(page), png);
+    if (last === null) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const url = await canvasUrl(page);
+  fs.writeFileSync(path.join(work, `live-${name}.png`), Buffer.from(url.split(',')[1], 'base64'));
+  throw new Error(`the page never showed the screen ${name}: ${last} (see ${work})`);
+}
+
+// One key as a German keyboard sends it: its code, what it types, and the modifiers held. Keys
+// are held and spaced as a quick typist's are, as the headless script's gap of 100 ms does.
+const kAlt = 1;
+const kHoldMs = 50;
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+async function keyEvent(cdp, type, code, key, modifiers, keyCode, text) {
+  await cdp.send('Input.dispatchKeyEvent', {
+    type, code, key, modifiers, windowsVirtualKeyCode: keyCode || 0, ...(text ? {text} : {}),
+  });
+  await pause(kHoldMs);
+}
+async function press(cdp, code, key, {modifiers = 0, text, keyCode} = {}) {
+  await keyEvent(cdp, text ? 'keyDown' : 'rawKeyDown', code, key, modifiers, keyCode, text);
+  await keyEvent(cdp, 'keyUp', code, key, modifiers, keyCode);
+}
+async function withAlt(cdp, body) {
+  await keyEvent(cdp, 'rawKeyDown', 'AltLeft', 'Alt', kAlt, 18);
+  await body();
+  await keyEvent(cdp, 'keyUp', 'AltLeft', 'Alt', 0, 18);
+}
+
+async function main() {
+  headlessRun(kScript, work, 'clock');
+  headlessRun(kMoreScript, path.join(work, 'more'), 'ende');
+  const server = await serve(pageDir);
+  const browser = await launchBrowser(option('--chromium', '/usr/bin/chromium'));
+  const base = `http://127.0.0.1:${server.address().port}/ziffel.html`;
+  try {
+    await check('a scripted page shows the headless screens, pixel for pixel', async () => {
+      const {page, errors, differences} = await scriptedShotsDiffer(browser, base, kScript, kShots, work);
+      assert.deepStrictEqual(differences, [], `(shots in ${work})`);
+
+      // The worksheet printed with R, as the headless run printed it.
+      const docs = await page.evaluate(() => window.ziffelDocuments.map((d) => d.text));
+      assert.strictEqual(docs.length, 1, 'one printed document');
+      assert.strictEqual(docs[0], fs.readFileSync(path.join(work, 'LPT1.txt'), 'utf8'));
+      // Its PDF reads back as the same lines.
+      const pdf = path.join(work, 'blatt.pdf');
+      fs.writeFileSync(pdf, Buffer.from(await page.evaluate((t) => window.ziffelPdf(t), docs[0])));
+      const read = childProcess.spawnSync('pdftotext', ['-layout', pdf, '-'], {encoding: 'utf8'});
+      if (read.error) {
+        console.log('     (pdftotext is missing: the PDF was not read back)');
+      } else {
+        const words = (t) => t.split(/\r?\n/).map((l) => l.trim().replace(/\s+/g, ' ')).filter((l) => l);
+        assert.deepStrictEqual(words(read.stdout), words(docs[0]), 'the PDF');
+      }
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('dialogs, puzzle, games and the set clock show the headless screens', async () => {
+      const dir = path.join(work, 'more');
+      const {page, errors, differences} =
+          await scriptedShotsDiffer(browser, base, kMoreScript, kMoreShots, dir);
+      assert.deepStrictEqual(differences, [], `(shots in ${dir})`);
+      // Enter on the farewell box ends the program as on the desktop, with exit code 0.
+      await page.waitForFunction(() => window.ziffelExitCode !== null, {timeout: 10000});
+      assert.strictEqual(await page.evaluate(() => window.ziffelExitCode), 0);
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('keys of a German keyboard arrive as the PC keys', async () => {
+      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
+                                                    '&keylog&mute');
+      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+      const cdp = await page.createCDPSession();
+      await page.focus('#bildschirm');
+      const logged = async () => page.evaluate(() => window.ziffelKeyLog.splice(0));
+
+      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+      await waitForScreen(page, 'main');
+      assert.deepStrictEqual(await logged(), [[32, 0x39]]);
+
+      await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
+      await waitForScreen(page, 'menu');
+      assert.deepStrictEqual(await logged(), [[0, 0x79]], 'Alt+2');
+
+      await press(cdp, 'Escape', 'Escape', {keyCode: 27});
+      await waitForScreen(page, 'back');
+      await withAlt(cdp, async () => {});
+      await press(cdp, 'F1', 'F1', {keyCode: 112});
+      await waitForScreen(page, 'help');
+      assert.deepStrictEqual(await logged(), [[27, 0x01], [0, 0x3B]], 'Esc, F1');
+
+      await press(cdp, 'Escape', 'Escape', {keyCode: 27});  // back to the menu bar
+      await pause(300);
+      await withAlt(cdp, () => press(cdp, 'KeyI', 'i', {modifiers: kAlt, keyCode: 73}));
+      await press(cdp, 'BracketLeft', 'ü', {text: 'ü', keyCode: 186});
+      await waitForScreen(page, 'ueber');
+      assert.deepStrictEqual(await logged(), [[27, 0x01], [0, 0x17], [0x81, 0x1A]], 'Alt+I, ü');
+
+      // ß and the German Z (on the US Y key), typed and with Alt.
+      await press(cdp, 'Minus', 'ß', {text: 'ß', keyCode: 219});
+      await withAlt(cdp, () => press(cdp, 'KeyY', 'z', {modifiers: kAlt, keyCode: 90}));
+      assert.deepStrictEqual((await logged()).slice(-2), [[0xE1, 0x0C], [0, 0x2C]], 'ß, Alt+Z');
+
+      // The on-screen keys of a tablet send the same keys.
+      await page.click('#tastatur');
+      for (const code of ['Digit7', 'Enter', 'Escape']) {
+        await page.click(`#tasten button[data-code="${code}"]`);
+        await pause(2 * kHoldMs);
+      }
+      assert.deepStrictEqual(await logged(), [[0x37, 0x08], [13, 0x1C], [27, 0x01]], 'on-screen keys');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('a session with praise and the kaleidoscope runs live', async () => {
+      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) + '&tonelog');
+      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+      const cdp = await page.createCDPSession();
+      const type = async (text) => {
+        for (const c of text) {
+          const code = c >= '0' && c <= '9' ? 'Digit' + c : 'Key' + c.toUpperCase();
+          await press(cdp, code, c, {text: c, keyCode: c.toUpperCase().charCodeAt(0)});
+        }
+      };
+      const enter = () => press(cdp, 'Enter', 'Enter', {keyCode: 13, text: '\r'});
+      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+      await waitForScreen(page, 'main');
+      await withAlt(cdp, () => press(cdp, 'KeyI', 'i', {modifiers: kAlt, keyCode: 73}));
+      await type('o');
+      await pause(300);
+      await type('3');  // the kaleidoscope after every 3 tasks
+      await enter();
+      await pause(300);
+      await type('k');
+      await pause(300);
+      await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
+      await type('e');  // Das kleine Einmaleins
+      await pause(2000);
+      for (let task = 1; task <= 3; ++task) {
+        // A wrong answer with the protocol on prints the task; its solution answers it.
+        await page.evaluate(() => window.ziffelToneLog.splice(0));
+        await type('p');
+        await pause(800);
+        await type('0');
+        await enter();
+        await pause(1500);
+        await type('p');
+        await page.waitForFunction((n) => window.ziffelDocuments.length === n, {timeout: 5000}, task);
+        if (task === 1) {  // the protocol's high tone on, its low tone off, through Web Audio
+          const tones = (await page.evaluate(() => window.ziffelToneLog.splice(0))).filter((f) => f);
+          assert.deepStrictEqual(tones.slice(0, 3), [200, 400, 800], `tones ${tones}`);
+          assert.deepStrictEqual(tones.slice(-3), [800, 400, 200], `tones ${tones}`);
+          assert.ok(await page.evaluate(() => window.ziffelAudioState()), 'an audio context');
+        }
+        const protocol = await page.evaluate(() => window.ziffelDocuments.at(-1).text);
+        const m = protocol.match(/(\d+) x (\d+) = 0 /);
+        assert.ok(m, `a protocol with the task: ${protocol}`);
+        await press(cdp, 'F10', 'F10', {keyCode: 121});
+        await type(String(Number(m[1]) * Number(m[2])));
+        await enter();
+        await pause(2500);  // praise
+        await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+        await pause(1500);
+      }
+      // The kaleidoscope moves on its own until a key ends it.
+      const seen = new Set();
+      for (let i = 0; i < 6; ++i) {
+        seen.add(await canvasUrl(page));
+        await pause(300);
+      }
+      assert.ok(seen.size >= 4, `the kaleidoscope changed ${seen.size - 1} times in 1.8 s`);
+      // A key ends it once the figure in hand is drawn; then the next task waits.
+      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+      let before = await canvasUrl(page), still = false;
+      for (let i = 0; i < 20 && !still; ++i) {
+        await pause(400);
+        const now = await canvasUrl(page);
+        still = now === before;
+        before = now;
+      }
+      assert.ok(still, 'a task waits again after the kaleidoscope');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('a bad script is refused on the page', async () => {
+      const {page, errors} = await openPage(browser, base + '?script=' + encodeURIComponent('nonsense 1\n'));
+      await page.waitForFunction(() => document.getElementById('meldung').textContent.includes('script:1'),
+                                 {timeout: 20000});
+      assert.strictEqual(errors.length, 1, 'the refusal on the console');
+      await page.close();
+    });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  if (failures.length) {
+    console.log(`${failures.length} failed; files in ${work}`);
+    process.exit(1);
+  }
+  fs.rmSync(work, {recursive: true, force: true});
+  console.log('all page tests passed');
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -1,0 +1,390 @@
+// The page's side of the browser front end (web_frontend.cpp): events in, frames, sound and
+// printed documents out. Included before the program's own script.
+Module.ziffel = (() => {
+  const params = new URLSearchParams(window.location.search);
+  const scripted = params.has('script');
+  // The program's picture as it is (what shots take), and the canvas that shows it enlarged.
+  const screen = document.createElement('canvas');
+  const screenContext = screen.getContext('2d', {alpha: false});
+  const canvas = document.getElementById('bildschirm');
+  const context = canvas.getContext('2d', {alpha: false});
+  const frame = document.getElementById('rahmen');
+  const events = [];
+  let wake = null;  // resolves the wait in progress
+  let shown = false;
+
+  // ------------------------------------------------------------ input
+
+  function pushEvent(e) {
+    if (scripted) return;
+    events.push(e);
+    if (wake) wake();
+  }
+  // Keys the browser keeps for itself: reload, its full screen, its tools.
+  function browserKey(e) {
+    return e.metaKey || e.key === 'F5' || e.key === 'F11' || e.key === 'F12' ||
+           (e.ctrlKey && e.shiftKey);
+  }
+  function keyFlags(e) {
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+           (e.getModifierState('AltGraph') ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0) |
+           (e.getModifierState('CapsLock') ? 32 : 0) | (e.repeat ? 64 : 0);
+  }
+  function onKey(type, e) {
+    if (e.target && e.target.closest && e.target.closest('#unten, #tasten')) return;
+    if (browserKey(e)) return;
+    e.preventDefault();
+    startAudio();
+    // Alt+Enter: full screen must be asked for within the key's own event.
+    if (type === 1 && e.altKey && !e.repeat && (e.code === 'Enter' || e.code === 'NumpadEnter'))
+      toggleFullscreen();
+    pushEvent({type, n: [keyFlags(e), 0, 0], text: e.code + '\t' + e.key});
+  }
+  window.addEventListener('keydown', (e) => onKey(1, e));
+  window.addEventListener('keyup', (e) => onKey(2, e));
+
+  function mousePixel(e) {
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * screen.width / r.width);
+    const y = Math.floor((e.clientY - r.top) * screen.height / r.height);
+    return [Math.max(0, Math.min(screen.width - 1, x)), Math.max(0, Math.min(screen.height - 1, y))];
+  }
+  let buttons = 0;
+  function onMouse(e) {
+    const [x, y] = mousePixel(e);
+    pushEvent({type: 3, n: [x, y, 0], text: ''});
+    const b = ((e.buttons & 1) ? 1 : 0) | ((e.buttons & 2) ? 2 : 0);
+    if (b !== buttons) {
+      buttons = b;
+      pushEvent({type: 4, n: [b, 0, 0], text: ''});
+    }
+  }
+  canvas.addEventListener('mousemove', onMouse);
+  canvas.addEventListener('mousedown', (e) => { e.preventDefault(); startAudio(); canvas.focus(); onMouse(e); });
+  canvas.addEventListener('mouseup', onMouse);
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // Keys and buttons held while the page loses the focus (Alt+Tab) are let go.
+  const altHeld = new Set();
+  window.addEventListener('keydown', (e) => { if (e.key === 'Alt') altHeld.add(e.code); });
+  window.addEventListener('keyup', (e) => altHeld.delete(e.code));
+  window.addEventListener('blur', () => {
+    for (const code of altHeld) pushEvent({type: 2, n: [0, 0, 0], text: code + '\tAlt'});
+    altHeld.clear();
+    if (buttons) {
+      buttons = 0;
+      pushEvent({type: 4, n: [0, 0, 0], text: ''});
+    }
+  });
+
+  // ------------------------------------------------------------ on-screen keys
+
+  // For tablets without a keyboard: the keys the program asks for, as a German keyboard sends
+  // them (code, key, Shift). Shown at once on a touch screen, else by its button.
+  const kScreenKeys = [
+    ['1', 'Digit1', '1'], ['2', 'Digit2', '2'], ['3', 'Digit3', '3'], ['4', 'Digit4', '4'],
+    ['5', 'Digit5', '5'], ['6', 'Digit6', '6'], ['7', 'Digit7', '7'], ['8', 'Digit8', '8'],
+    ['9', 'Digit9', '9'], ['0', 'Digit0', '0'], ['\u232B', 'Backspace', 'Backspace'],
+    ['Enter', 'Enter', 'Enter'], ['<', 'IntlBackslash', '<'], ['=', 'Digit0', '=', true],
+    ['>', 'IntlBackslash', '>', true], ['\u2190', 'ArrowLeft', 'ArrowLeft'],
+    ['\u2191', 'ArrowUp', 'ArrowUp'], ['\u2193', 'ArrowDown', 'ArrowDown'],
+    ['\u2192', 'ArrowRight', 'ArrowRight'], ['Leertaste', 'Space', ' '], ['J', 'KeyJ', 'j'],
+    ['V', 'KeyV', 'v'], ['H', 'KeyH', 'h'], ['P', 'KeyP', 'p'], ['R', 'KeyR', 'r'],
+    ['F1 Hilfe', 'F1', 'F1'], ['Alt Men\u00FC', 'AltLeft', 'Alt'], ['Esc', 'Escape', 'Escape'],
+  ];
+  const keyPad = document.getElementById('tasten');
+  // (No destructuring in the loop's head: emscripten's JavaScript optimizer loses it.)
+  for (const entry of kScreenKeys) {
+    const label = entry[0], code = entry[1], key = entry[2], shift = entry[3];
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = label;
+    b.dataset.code = code;
+    const send = (type) => {
+      const alt = code === 'AltLeft' && type === 1;
+      pushEvent({type, n: [(shift ? 1 : 0) | (alt ? 4 : 0), 0, 0], text: code + '\t' + key});
+    };
+    b.addEventListener('pointerdown', (e) => { e.preventDefault(); startAudio(); send(1); });
+    b.addEventListener('pointerup', (e) => { e.preventDefault(); send(2); });
+    b.addEventListener('pointercancel', () => send(2));
+    keyPad.appendChild(b);
+  }
+  const keyPadButton = document.getElementById('tastatur');
+  keyPadButton.addEventListener('click', () => {
+    keyPadButton.blur();  // the keyboard's keys go to the program again
+    keyPad.hidden = !keyPad.hidden;
+    fit();
+  });
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) keyPad.hidden = false;
+
+  // ------------------------------------------------------------ screen
+
+  let image = null;
+  // The picture keeps the monitor's 4:3 whatever the mode (text mode 640 x 400 included), at a
+  // whole factor of 640 x 480 where one fits. Every pixel is enlarged by a whole factor and the
+  // browser smooths that down to the size shown, so text stays even and sharp.
+  function fit() {
+    const fitted = Math.min(frame.clientWidth / 640, frame.clientHeight / 480);
+    const scale = fitted >= 1 ? Math.floor(fitted) : fitted;
+    const cssWidth = Math.round(640 * scale), cssHeight = Math.round(480 * scale);
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
+    const dpr = window.devicePixelRatio || 1;
+    const kx = Math.max(1, Math.ceil(cssWidth * dpr / screen.width));
+    const ky = Math.max(1, Math.ceil(cssHeight * dpr / screen.height));
+    if (canvas.width !== screen.width * kx || canvas.height !== screen.height * ky) {
+      canvas.width = screen.width * kx;
+      canvas.height = screen.height * ky;
+    }
+    show();
+  }
+  function show() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(screen, 0, 0, canvas.width, canvas.height);
+  }
+  screen.width = 640;
+  screen.height = 400;
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  fit();
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (frame.requestFullscreen) frame.requestFullscreen().catch(() => {});
+  }
+
+  // ------------------------------------------------------------ sound
+
+  let audio = null, osc = null, gain = null, offset = 0, silentSince = null;
+  const kLatency = 0.025, kFade = 0.003, kVolume = 0.12;
+  function startAudio() {
+    if (params.has('mute') || scripted || audio) {
+      if (audio && audio.state === 'suspended' && silentSince === null) audio.resume();
+      return;
+    }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    audio = new Context();
+    osc = audio.createOscillator();
+    osc.type = 'square';
+    gain = audio.createGain();
+    gain.gain.value = 0;
+    osc.connect(gain).connect(audio.destination);
+    osc.start();
+    audio.suspend();
+    silentSince = 0;
+  }
+  function speaker(freq, stampMs) {
+    if (params.has('tonelog')) window.ziffelToneLog.push(freq);
+    if (!audio) return;
+    if (audio.state === 'suspended') {
+      audio.resume();
+      offset = 0;
+    }
+    // Each change sounds a fixed latency after it was made, so tone lengths stay exact.
+    if (!offset) offset = audio.currentTime - stampMs / 1000 + kLatency;
+    let at = stampMs / 1000 + offset;
+    if (at < audio.currentTime) {
+      offset += audio.currentTime - at;
+      at = audio.currentTime;
+    }
+    if (freq > 0) {
+      osc.frequency.setValueAtTime(freq, at);
+      gain.gain.setTargetAtTime(kVolume, at, kFade);
+      silentSince = null;
+    } else {
+      gain.gain.setTargetAtTime(0, at, kFade);
+      silentSince = performance.now();
+    }
+  }
+  setInterval(() => {  // the sound card rests after a second of silence
+    if (audio && audio.state === 'running' && silentSince !== null &&
+        performance.now() - silentSince > 1000) {
+      audio.suspend();
+      offset = 0;
+    }
+  }, 1000);
+
+  // ------------------------------------------------------------ printing
+
+  const documents = [];
+  const list = document.getElementById('ausdruckliste');
+  function printView(title, text) {
+    const view = window.open('', '_blank');
+    if (!view) return;
+    const pre = view.document.createElement('pre');
+    pre.textContent = text.replace(/\r\n/g, '\n');
+    view.document.title = title;
+    const style = view.document.createElement('style');
+    style.textContent = 'body{margin:2cm}pre{font:11pt/1.3 monospace;white-space:pre}';
+    view.document.head.appendChild(style);
+    view.document.body.appendChild(pre);
+    view.focus();
+    view.print();
+  }
+  // A document as a PDF: A4 pages of 10-point Courier, the lines as printed (characters outside
+  // the PDF's standard Latin encoding become '?'). Returns the file's bytes.
+  function pdfOf(text) {
+    const kLinesPerPage = 64, kTop = 800, kLeft = 50, kLeading = 12;
+    const lines = text.replace(/\r\n/g, '\n').replace(/\n$/, '').split('\n');
+    const pages = [];
+    for (let i = 0; i < Math.max(lines.length, 1); i += kLinesPerPage)
+      pages.push(lines.slice(i, i + kLinesPerPage));
+    const latin = (line) => Array.from(line, (c) => {
+      const code = c.codePointAt(0);
+      const ok = (code >= 32 && code < 127) || (code >= 160 && code < 256);
+      return ok ? c : '?';
+    }).join('').replace(/[\\()]/g, (c) => '\\' + c);
+    const objects = [];  // bodies; object n is objects[n - 1]
+    const add = (body) => objects.push(body) && objects.length;
+    add('<< /Type /Catalog /Pages 2 0 R >>');
+    add('');  // the page tree, filled in below
+    add('<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>');
+    const kids = [];
+    for (const page of pages) {
+      const content = 'BT /F1 10 Tf ' + kLeading + ' TL ' + kLeft + ' ' + kTop + ' Td\n' +
+                      page.map((l) => '(' + latin(l) + ") '").join('\n') + '\nET';
+      const stream = add('<< /Length ' + content.length + ' >>\nstream\n' + content + '\nendstream');
+      kids.push(add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] ' +
+                    '/Resources << /Font << /F1 3 0 R >> >> /Contents ' + stream + ' 0 R >>'));
+    }
+    objects[1] = '<< /Type /Pages /Kids [' + kids.map((k) => k + ' 0 R').join(' ') +
+                 '] /Count ' + kids.length + ' >>';
+    let out = '%PDF-1.4\n';
+    const offsets = [];
+    objects.forEach((body, i) => {
+      offsets.push(out.length);
+      out += (i + 1) + ' 0 obj\n' + body + '\nendobj\n';
+    });
+    const xref = out.length;
+    out += 'xref\n0 ' + (objects.length + 1) + '\n0000000000 65535 f \n' +
+           offsets.map((o) => String(o).padStart(10, '0') + ' 00000 n \n').join('') +
+           'trailer\n<< /Size ' + (objects.length + 1) + ' /Root 1 0 R >>\nstartxref\n' + xref +
+           '\n%%EOF\n';
+    return Uint8Array.from(out, (c) => c.charCodeAt(0));  // every character is one byte here
+  }
+  function downloadBytes(name, bytes, type) {
+    const url = URL.createObjectURL(new Blob([bytes], {type}));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  function printed(text) {
+    const first = text.split(/\r?\n/).map((l) => l.trim()).find((l) => l.length > 0) || '';
+    const time = new Date().toLocaleTimeString('de-DE', {hour: '2-digit', minute: '2-digit'});
+    const title = (/P R O T O K O L L/.test(first) ? 'Protokoll' : 'Rechenblatt') + ' ' + time;
+    const doc = {title, text};
+    documents.push(doc);
+    document.getElementById('ausdrucke').hidden = false;
+    const item = document.createElement('li');
+    const label = document.createElement('span');
+    label.textContent = title;
+    const save = document.createElement('button');
+    save.textContent = 'Als Text speichern';
+    const file = title.replace(/[ :]/g, '-');
+    save.onclick = () => {
+      save.blur();
+      downloadBytes(file + '.txt', new TextEncoder().encode(text), 'text/plain;charset=utf-8');
+    };
+    const pdf = document.createElement('button');
+    pdf.textContent = 'Als PDF speichern';
+    pdf.onclick = () => {
+      pdf.blur();
+      downloadBytes(file + '.pdf', pdfOf(text), 'application/pdf');
+    };
+    const print = document.createElement('button');
+    print.textContent = 'Drucken';
+    print.onclick = () => {
+      print.blur();
+      printView(title, text);
+    };
+    item.append(label, ' ', save, ' ', pdf, ' ', print);
+    list.appendChild(item);
+  }
+
+  // ------------------------------------------------------------ test hooks
+
+  window.ziffelScreen = screen;
+  window.ziffelShots = {};
+  window.ziffelKeyLog = [];
+  window.ziffelToneLog = [];
+  window.ziffelAudioState = () => (audio ? audio.state : null);
+  window.ziffelFirstFrameMs = null;
+  window.ziffelFirstPictureMs = null;
+  window.ziffelScriptDone = false;
+  window.ziffelExitCode = null;
+  window.ziffelDocuments = documents;
+  window.ziffelPdf = (text) => Array.from(pdfOf(text));
+
+  function status(text) { document.getElementById('meldung').textContent = text; }
+
+  return {
+    paramCopy: (name) => {
+      const value = params.get(name);
+      if (value === null) return 0;
+      const size = lengthBytesUTF8(value) + 1;
+      const out = _malloc(size);
+      stringToUTF8(value, out, size);
+      return out;
+    },
+    localMs: () => Date.now() - new Date().getTimezoneOffset() * 60000,
+    nextEvent: (numbers, text, size) => {
+      const e = events.shift();
+      if (!e) return 0;
+      HEAP32.set(e.n, numbers >> 2);
+      stringToUTF8(e.text, text, size);
+      return e.type;
+    },
+    // Resolves after ms, or with wakeOnInput as soon as an event comes (at once when one is
+    // waiting); 0 lets the browser run once.
+    wait: (ms, wakeOnInput) => new Promise((resolve) => {
+      const done = () => { wake = null; clearTimeout(timer); resolve(); };
+      const timer = setTimeout(done, wakeOnInput && events.length ? 0 : ms);
+      wake = wakeOnInput ? done : null;
+    }),
+    present: (ptr, width, height) => {
+      const resized = screen.width !== width || screen.height !== height;
+      if (resized || !image) {
+        screen.width = width;
+        screen.height = height;
+        image = screenContext.createImageData(width, height);
+      }
+      image.data.set(HEAPU8.subarray(ptr, ptr + width * height * 4));
+      screenContext.putImageData(image, 0, 0);
+      if (resized) fit();
+      else show();
+      if (!shown) {
+        shown = true;
+        window.ziffelFirstFrameMs = performance.now();
+        status('');
+      }
+      if (window.ziffelFirstPictureMs === null) {  // the first frame that shows something
+        const d = image.data;
+        for (let i = 0; i < d.length; i += 4) {
+          if (d[i] || d[i + 1] || d[i + 2]) {
+            window.ziffelFirstPictureMs = performance.now();
+            break;
+          }
+        }
+      }
+    },
+    speaker,
+    shot: (name) => {
+      window.ziffelShots[name] = {
+        width: screen.width, height: screen.height, url: screen.toDataURL('image/png'),
+      };
+    },
+    printed,
+    mouseCursor: (shownByProgram) => { canvas.style.cursor = shownByProgram ? 'none' : 'default'; },
+    keyLogged: (character, scan) => window.ziffelKeyLog.push([character, scan]),
+    scriptDone: () => { window.ziffelScriptDone = true; },
+    ended: (code) => {
+      window.ziffelExitCode = code;
+      status('MATHE-Ziffel ist beendet. Neu laden startet es wieder.');
+    },
+    refused: (message) => { status(message); console.error(message); },
+  };
+})();

@@ -1,0 +1,20 @@
+// ziffel in the browser page: the program alone, without the command-line commands (worksheets,
+// the report) and without the record, which needs a database the page does not have.
+#include "platform/launch/launch.h"
+#include "platform/machine/machine.h"
+#include "shell/program/program.h"
+#include "tasks/random.h"
+
+int main(int argc, char** argv) {
+  const pc::ProgramInfo info{
+      .name = "ziffel",
+      .title = "MATHE-Ziffel",
+      .version = "0.1.0",
+      .uses_printer = true,
+      .tty_to_stdout = false,
+  };
+  return pc::Launch(argc, argv, info, [](const std::vector<std::string>& /*args*/) {
+    tasks::InitRandom(pc::TimeOfDay_ns);
+    shell::ProgramMain();
+  });
+}
