@@ -429,6 +429,7 @@ void MnuEventHolen(Event& ev) {
       }
       ImMenu(ev, erstes);
       erstes = false;
+      if (s.menuModus && ev.kind == K::EVENT_NULL) EventWarten();  // nothing new: sleep
     }
   } while (s.menuModus);
   if (ev.kind == K::EVENT_ALT_RELEASE) ev.kind = K::EVENT_NULL;

@@ -80,9 +80,10 @@ TEST(CommandLine, EveryProgramReadsItsOptionsAlike) {
 }
 
 TEST(CommandLine, HelpListsThePrinterOptionsOnlyForZiffel) {
+  const TestFolder folder("command_line_help");
   for (const char* program : {ZIFFEL, ZEIGBILD, ZEIGBILD_SOFORT}) {
     SCOPED_TRACE(program);
-    const CommandResult r = RunIn(".", kNoDisplay + ShellQuoted(program) + " --help");
+    const CommandResult r = RunIn(folder.path(), kNoDisplay + ShellQuoted(program) + " --help");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("--no-mouse"), std::string::npos);
     EXPECT_EQ(r.out.find("--printer") != std::string::npos, std::string(program) == ZIFFEL);
@@ -91,11 +92,13 @@ TEST(CommandLine, HelpListsThePrinterOptionsOnlyForZiffel) {
 
 // Each page reads from the checkout as installed: no request that needs the installed tree.
 TEST(CommandLine, ManPagesReadFromTheCheckout) {
-  if (RunIn(".", "command -v man").code != 0) GTEST_SKIP() << "man is not installed";
+  const TestFolder folder("command_line_man");
+  if (RunIn(folder.path(), "command -v man").code != 0) GTEST_SKIP() << "man is not installed";
   for (const char* page : {"ziffel.6", "zeigbild.1", "zeigbild-sofort.1"}) {
     SCOPED_TRACE(page);
     const CommandResult r =
-        RunIn(".", "MANWIDTH=80 man -l " + ShellQuoted(std::string(SOURCE_DIR) + "/man/" + page));
+        RunIn(folder.path(),
+              "MANWIDTH=80 man -l " + ShellQuoted(std::string(SOURCE_DIR) + "/man/" + page));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("NAME"), std::string::npos);
