@@ -3,13 +3,16 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 namespace pdf {
 namespace {
@@ -21,6 +24,13 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Writers alive; the font caches are freed only when there are none.
+std::mutex writers_mutex;
+int live_writers = 0;
+std::once_flag release_at_exit;
+
+void SetSource(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.red, c.green, c.blue); }
+
 const char* FamilyOf(Font font) { return font == Font::Mono ? "DejaVu Sans Mono" : "DejaVu Sans"; }
 
 }  // namespace
@@ -31,6 +41,7 @@ struct PdfWriter::Impl {
   cairo_t* cr = nullptr;
   bool page_open = false;
   bool finished = false;
+  Rgb colour;
 
   void Select(Font font, double size_pt) {
     cairo_select_font_face(
@@ -47,14 +58,33 @@ struct PdfWriter::Impl {
 };
 
 PdfWriter::PdfWriter() : impl_(std::make_unique<Impl>()) {
+  std::call_once(release_at_exit, [] { std::atexit(ReleaseFonts); });
+  {
+    const std::lock_guard lock(writers_mutex);
+    ++live_writers;
+  }
   impl_->surface = cairo_pdf_surface_create_for_stream(
       AppendBytes, &impl_->bytes, kPageWidth_mm * kPointsPerMm, kPageHeight_mm * kPointsPerMm);
   impl_->cr = cairo_create(impl_->surface);
   cairo_scale(impl_->cr, kPointsPerMm, kPointsPerMm);
-  cairo_set_source_rgb(impl_->cr, 0, 0, 0);
+  SetSource(impl_->cr, kBlack);
 }
 
-PdfWriter::~PdfWriter() { impl_->Close(); }
+PdfWriter::~PdfWriter() {
+  impl_->Close();
+  const std::lock_guard lock(writers_mutex);
+  --live_writers;
+}
+
+void PdfWriter::SetTitle(std::string_view utf8) {
+  const std::string title(utf8);
+  cairo_pdf_surface_set_metadata(impl_->surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+}
+
+void PdfWriter::SetColour(Rgb colour) {
+  impl_->colour = colour;
+  SetSource(impl_->cr, colour);
+}
 
 void PdfWriter::NewPage() {
   if (impl_->page_open) cairo_show_page(impl_->cr);
@@ -92,6 +122,14 @@ void PdfWriter::Box(double x_mm, double y_mm, double width_mm, double height_mm,
   cairo_stroke(impl_->cr);
 }
 
+void PdfWriter::FillBox(double x_mm, double y_mm, double width_mm, double height_mm, Rgb colour) {
+  impl_->page_open = true;
+  SetSource(impl_->cr, colour);
+  cairo_rectangle(impl_->cr, x_mm, y_mm, width_mm, height_mm);
+  cairo_fill(impl_->cr);
+  SetSource(impl_->cr, impl_->colour);
+}
+
 bool PdfWriter::Finish(std::string& bytes, std::string& error) {
   if (impl_->finished) {
     error = "PDF already finished";
@@ -110,6 +148,13 @@ bool PdfWriter::Finish(std::string& bytes, std::string& error) {
   }
   bytes = std::move(impl_->bytes);
   return true;
+}
+
+void ReleaseFonts() {
+  const std::lock_guard lock(writers_mutex);
+  if (live_writers > 0) return;
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 std::string PageNumberText(int page, int pages) {
