@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 namespace pdf {
 namespace {
@@ -29,6 +30,14 @@ std::mutex writers_mutex;
 int live_writers = 0;
 std::once_flag release_at_exit;
 
+// ".NAME.XXXXXX" for mkstemp, hidden beside the target.
+std::string TempName(const std::filesystem::path& target) {
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  return name;
+}
+
 void SetSource(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.red, c.green, c.blue); }
 
 const char* FamilyOf(Font font) { return font == Font::Mono ? "DejaVu Sans Mono" : "DejaVu Sans"; }
@@ -43,7 +52,14 @@ struct PdfWriter::Impl {
   bool finished = false;
   Rgb colour;
 
+  // The font last selected; selecting it again would look its face up once more.
+  std::optional<Font> selected;
+  double selected_pt = 0;
+
   void Select(Font font, double size_pt) {
+    if (selected == font && selected_pt == size_pt) return;
+    selected = font;
+    selected_pt = size_pt;
     cairo_select_font_face(
         cr, FamilyOf(font), CAIRO_FONT_SLANT_NORMAL,
         font == Font::SansBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -206,7 +222,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   namespace fs = std::filesystem;
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp = (folder / TempName(target)).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
@@ -241,7 +257,7 @@ std::string WriteNewFile(const std::string& path, std::string_view bytes, std::s
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string stem = target.stem().string();
   const std::string extension = target.extension().string();
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp = (folder / TempName(target)).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
