@@ -3,13 +3,17 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 
 namespace pdf {
 namespace {
@@ -21,6 +25,21 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Writers alive; the font caches are freed only when there are none.
+std::mutex writers_mutex;
+int live_writers = 0;
+std::once_flag release_at_exit;
+
+// ".NAME.XXXXXX" for mkstemp, hidden beside the target.
+std::string TempName(const std::filesystem::path& target) {
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  return name;
+}
+
+void SetSource(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.red, c.green, c.blue); }
+
 const char* FamilyOf(Font font) { return font == Font::Mono ? "DejaVu Sans Mono" : "DejaVu Sans"; }
 
 }  // namespace
@@ -31,8 +50,16 @@ struct PdfWriter::Impl {
   cairo_t* cr = nullptr;
   bool page_open = false;
   bool finished = false;
+  Rgb colour;
+
+  // The font last selected; selecting it again would look its face up once more.
+  std::optional<Font> selected;
+  double selected_pt = 0;
 
   void Select(Font font, double size_pt) {
+    if (selected == font && selected_pt == size_pt) return;
+    selected = font;
+    selected_pt = size_pt;
     cairo_select_font_face(
         cr, FamilyOf(font), CAIRO_FONT_SLANT_NORMAL,
         font == Font::SansBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -47,14 +74,33 @@ struct PdfWriter::Impl {
 };
 
 PdfWriter::PdfWriter() : impl_(std::make_unique<Impl>()) {
+  std::call_once(release_at_exit, [] { std::atexit(ReleaseFonts); });
+  {
+    const std::lock_guard lock(writers_mutex);
+    ++live_writers;
+  }
   impl_->surface = cairo_pdf_surface_create_for_stream(
       AppendBytes, &impl_->bytes, kPageWidth_mm * kPointsPerMm, kPageHeight_mm * kPointsPerMm);
   impl_->cr = cairo_create(impl_->surface);
   cairo_scale(impl_->cr, kPointsPerMm, kPointsPerMm);
-  cairo_set_source_rgb(impl_->cr, 0, 0, 0);
+  SetSource(impl_->cr, kBlack);
 }
 
-PdfWriter::~PdfWriter() { impl_->Close(); }
+PdfWriter::~PdfWriter() {
+  impl_->Close();
+  const std::lock_guard lock(writers_mutex);
+  --live_writers;
+}
+
+void PdfWriter::SetTitle(std::string_view utf8) {
+  const std::string title(utf8);
+  cairo_pdf_surface_set_metadata(impl_->surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+}
+
+void PdfWriter::SetColour(Rgb colour) {
+  impl_->colour = colour;
+  SetSource(impl_->cr, colour);
+}
 
 void PdfWriter::NewPage() {
   if (impl_->page_open) cairo_show_page(impl_->cr);
@@ -92,6 +138,14 @@ void PdfWriter::Box(double x_mm, double y_mm, double width_mm, double height_mm,
   cairo_stroke(impl_->cr);
 }
 
+void PdfWriter::FillBox(double x_mm, double y_mm, double width_mm, double height_mm, Rgb colour) {
+  impl_->page_open = true;
+  SetSource(impl_->cr, colour);
+  cairo_rectangle(impl_->cr, x_mm, y_mm, width_mm, height_mm);
+  cairo_fill(impl_->cr);
+  SetSource(impl_->cr, impl_->colour);
+}
+
 bool PdfWriter::Finish(std::string& bytes, std::string& error) {
   if (impl_->finished) {
     error = "PDF already finished";
@@ -110,6 +164,13 @@ bool PdfWriter::Finish(std::string& bytes, std::string& error) {
   }
   bytes = std::move(impl_->bytes);
   return true;
+}
+
+void ReleaseFonts() {
+  const std::lock_guard lock(writers_mutex);
+  if (live_writers > 0) return;
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 std::string PageNumberText(int page, int pages) {
@@ -161,7 +222,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   namespace fs = std::filesystem;
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp = (folder / TempName(target)).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
@@ -196,7 +257,7 @@ std::string WriteNewFile(const std::string& path, std::string_view bytes, std::s
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string stem = target.stem().string();
   const std::string extension = target.extension().string();
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp = (folder / TempName(target)).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);

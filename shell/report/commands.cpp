@@ -1,10 +1,10 @@
 // ziffel --bericht and ziffel --worksheet --aus-fehlern.
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <ostream>
 
+#include "platform/pdf/pdf.h"
 #include "shell/report/mistakes.h"
 #include "shell/report/report.h"
 #include "tasks/task.h"
@@ -103,12 +103,11 @@ std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& 
   return answers;
 }
 
+// The whole file or, on failure, nothing new.
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    err << "ziffel: cannot write " << path << "\n";
+  std::string error;
+  if (!pdf::WriteFileAtomically(path, text, error)) {
+    err << "ziffel: cannot write the report: " << error << "\n";
     return false;
   }
   return true;
@@ -125,9 +124,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const Report r = BuildReport(*answers, o->since, o->until);
   if (!o->pdf.empty()) {
     std::string error;
-    const bool written = WriteReportPdf(r, o->pdf, error);
-    ReleasePdfFonts();
-    if (!written) {
+    if (!WriteReportPdf(r, o->pdf, error)) {
       err << "ziffel: cannot write the report: " << error << "\n";
       return 1;
     }
@@ -170,8 +167,9 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
     }
     return 0;
   }
-  for (const std::string& line : MistakeWorksheetLines(sheet, o->key)) out << line << '\n';
-  if (!out.flush()) {
+  std::string text;
+  for (const std::string& line : MistakeWorksheetLines(sheet, o->key)) text += line + '\n';
+  if (!out.write(text.data(), static_cast<std::streamsize>(text.size())).flush()) {
     err << "ziffel: cannot write the worksheet to standard output\n";
     return 1;
   }

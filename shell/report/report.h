@@ -81,11 +81,9 @@ std::string WithSolution(const std::string& question, const std::string& solutio
 
 std::string ReportText(const Report& report);
 std::string ReportHtml(const Report& report);
-// Writes the report as an A4 PDF; false with `error` when the file cannot be written.
+// Writes the report as an A4 PDF, the whole file or nothing; false with `error` when it cannot
+// be written.
 bool WriteReportPdf(const Report& report, const std::filesystem::path& path, std::string& error);
-// Frees the font caches that drawing the PDF filled; for the end of the program, when no more
-// drawing follows (leak checkers report them otherwise).
-void ReleasePdfFonts();
 
 // ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] [--verlauf FILE];
 // returns the exit code: 0, 1 when the record cannot be read or the output written, 2 for bad

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,59 @@ TEST(PdfTest, TextDocumentReadsBackLineForLineOverSeveralPages) {
   for (const std::string& l : testsupport::PdfBodyLines(dir / "p.pdf"))
     if (!l.empty()) body.push_back(l);
   EXPECT_EQ(body, expected);
+}
+
+// Colour at a point (mm from the top-left corner) of a page rendered at 25.4 dpi, so that one
+// pixel is one millimetre.
+struct Pixel {
+  int red, green, blue;
+  bool operator==(const Pixel&) const = default;
+};
+Pixel PixelAt(const std::string& ppm, int x_mm, int y_mm) {
+  std::istringstream header(ppm);
+  std::string magic;
+  size_t width = 0, height = 0, maximum = 0;
+  header >> magic >> width >> height >> maximum;
+  const size_t at = static_cast<size_t>(header.tellg()) + 1 +
+                    3 * (static_cast<size_t>(y_mm) * width + static_cast<size_t>(x_mm));
+  const auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(ppm[i])); };
+  return {byte(at), byte(at + 1), byte(at + 2)};
+}
+
+TEST(PdfTest, FilledBoxesAndColouredTextAndLines) {
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftoppm";
+  TestFolder dir("pdf_colour");
+  pdf::PdfWriter w;
+  w.SetTitle("Farben – Probe");
+  w.SetColour({0, 0, 1});
+  w.FillBox(20, 20, 30, 30, {1, 0, 0});
+  w.Line(100, 30, 180, 30, 4);  // blue: the fill left the current colour as it was
+  w.FillBox(100, 100, 30, 30, {0, 0.5, 0});
+  w.NewPage();
+  w.Text(20, 60, "█", pdf::Font::Sans, 72);  // a glyph that fills its box, in blue
+  w.Text(60, 60, "Blau", pdf::Font::SansBold, 12);
+  std::string bytes, error;
+  ASSERT_TRUE(w.Finish(bytes, error)) << error;
+  ASSERT_TRUE(pdf::WriteFileAtomically((dir / "f.pdf").string(), bytes, error)) << error;
+
+  const testsupport::CommandResult pages =
+      testsupport::RunIn(dir.path(), "pdftoppm -r 25.4 -aa no -aaVector no f.pdf p");
+  ASSERT_EQ(pages.code, 0) << pages.err;
+  const std::string first = testsupport::ReadAll(dir / "p-1.ppm");
+  EXPECT_EQ(PixelAt(first, 35, 35), (Pixel{255, 0, 0}));
+  EXPECT_EQ(PixelAt(first, 140, 30), (Pixel{0, 0, 255}));
+  EXPECT_EQ(PixelAt(first, 115, 115), (Pixel{0, 128, 0}));
+  EXPECT_EQ(PixelAt(first, 60, 35), (Pixel{255, 255, 255}));
+  EXPECT_EQ(PixelAt(first, 115, 140), (Pixel{255, 255, 255}));
+  const std::string second = testsupport::ReadAll(dir / "p-2.ppm");
+  EXPECT_EQ(PixelAt(second, 27, 55), (Pixel{0, 0, 255}));
+  EXPECT_EQ(PixelAt(second, 27, 30), (Pixel{255, 255, 255}));
+
+  const testsupport::CommandResult text =
+      testsupport::RunIn(dir.path(), "pdftotext -f 2 -l 2 f.pdf -");
+  EXPECT_NE(text.out.find("Blau"), std::string::npos) << text.out;
+  const testsupport::CommandResult info = testsupport::RunIn(dir.path(), "pdfinfo f.pdf");
+  EXPECT_NE(info.out.find("Farben – Probe"), std::string::npos) << info.out;
 }
 
 TEST(PdfTest, FilesAreWrittenWholeOrNotAtAll) {

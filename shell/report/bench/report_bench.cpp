@@ -129,7 +129,6 @@ int main(int argc, char** argv) {
   time_report("report of a year as HTML", [&](const report::Report& r) {
     std::ofstream(dir / "jahr.html") << report::ReportHtml(r);
   });
-  report::ReleasePdfFonts();
   std::printf("files in %s\n", dir.c_str());
   if (!err.str().empty()) std::cerr << err.str();
   return 0;

@@ -176,7 +176,6 @@ TEST(Report, PdfReadsBackAsTheReport) {
   EXPECT_FALSE(report::WriteReportPdf(report::BuildReport({}, std::nullopt, std::nullopt),
                                       dir / "kein" / "ordner.pdf", error));
   EXPECT_NE(error.find("ordner.pdf"), std::string::npos);
-  report::ReleasePdfFonts();
 }
 
 TEST(Report, ParsesDays) {
