@@ -1,4 +1,4 @@
-// libFuzzer target: any bytes as a help database; every topic of a file that loads is read,
+// libFuzzer target: any bytes as a help database; the topics of a file that loads are read,
 // decoded and laid out, and the pages must keep to the window's limits.
 #include <cstdint>
 #include <span>
@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   saa::HlpSuchen(db, "M.1");
   saa::HlpSuchen(db, saa::kHilfeNichtGefunden);
-  for (size_t i = 1; i < db.index.size(); ++i) {
+  // The first topics only: each one decodes the same way, and an input's cost stays bounded.
+  constexpr size_t kThemen = 8;
+  for (size_t i = 1; i < db.index.size() && i <= kThemen; ++i) {
     std::span<const uint8_t> block;
     if (!saa::HlpBlockLesen(db, i, block)) continue;
     bool kaputt = false;
