@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using record::Stage;
 
 // A key ends the title; then topic 1D (sign tasks), the protocol on, and the first task
-// ("64 - 5  ?  55" at this clock) answered "<", "<", "=", ">"; the next task is left with Esc.
+// ("29 - 3  ?  24" at this clock) answered "<", "<", "=", ">"; the next task is left with Esc.
 // Then topic 2E: "0" and "00" are wrong for every task of the times table; Esc, and the end.
 const std::string kSessions =
     "wait 200\nkey Space\nwait 3000\n"
@@ -39,7 +39,7 @@ class RecordE2e : public testing::Test {
         dir_.path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
                          " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                          " --headless --script script.txt --no-mouse "
-                         "--clock '2026-12-22 10:00:00' " +
+                         "--clock '2026-12-22 10:00:02' " +
                          options);
   }
   std::vector<record::Answer> Rows(const fs::path& path) {
