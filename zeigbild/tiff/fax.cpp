@@ -1,0 +1,275 @@
+#include "zeigbild/tiff/fax.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "zeigbild/tiff/ccitt.h"
+
+namespace zb::fax {
+namespace {
+
+enum class Mode : std::uint8_t { Pass, Horizontal, Vertical, Extension, Zeros };
+
+struct ModeCode {
+  Mode mode = Mode::Zeros;
+  std::uint8_t bits = 0;
+  std::int8_t shift = 0;  // vertical: a1 - b1
+};
+
+// Two-dimensional mode codes looked up by their next 7 bits.
+constexpr std::array<ModeCode, 128> MakeModes() {
+  std::array<ModeCode, 128> t{};
+  for (unsigned i = 0; i < 128; ++i) {
+    ModeCode& m = t[i];
+    if (i >= 64)
+      m = {Mode::Vertical, 1, 0};  // 1
+    else if (i >= 48)
+      m = {Mode::Vertical, 3, 1};  // 011
+    else if (i >= 32)
+      m = {Mode::Vertical, 3, -1};  // 010
+    else if (i >= 16)
+      m = {Mode::Horizontal, 3, 0};  // 001
+    else if (i >= 8)
+      m = {Mode::Pass, 4, 0};  // 0001
+    else if (i >= 6)
+      m = {Mode::Vertical, 6, 2};  // 000011
+    else if (i >= 4)
+      m = {Mode::Vertical, 6, -2};  // 000010
+    else if (i == 3)
+      m = {Mode::Vertical, 7, 3};  // 0000011
+    else if (i == 2)
+      m = {Mode::Vertical, 7, -3};  // 0000010
+    else if (i == 1)
+      m = {Mode::Extension, 7, 0};  // 0000001
+    else
+      m = {Mode::Zeros, 0, 0};  // EOL, or no code
+  }
+  return t;
+}
+constexpr std::array<ModeCode, 128> kModes = MakeModes();
+
+constexpr std::uint32_t kUncompressedMode = 0x00F;  // 0000001111
+constexpr std::uint32_t kMaxRun = 1u << 20;
+
+}  // namespace
+
+void SetOnes(std::uint8_t* row, std::size_t from, std::size_t to) {
+  if (from >= to) return;
+  const std::size_t first = from >> 3, last = (to - 1) >> 3;
+  const auto head = static_cast<std::uint8_t>(0xFFu >> (from & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - ((to - 1) & 7)));
+  if (first == last) {
+    row[first] |= head & tail;
+  } else {
+    row[first] |= head;
+    std::memset(row + first + 1, 0xFF, last - first - 1);
+    row[last] |= tail;
+  }
+}
+
+void Paint(std::span<const std::uint32_t> changes, std::uint32_t extent, bool blackIsOne,
+           std::uint8_t* row) {
+  std::uint32_t x = 0;
+  bool black = false;
+  for (std::uint32_t c : changes) {
+    c = std::min(c, extent);
+    if (black == blackIsOne) SetOnes(row, x, c);
+    x = c;
+    black = !black;
+  }
+  if (black == blackIsOne) SetOnes(row, x, extent);
+}
+
+void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint32_t width) {
+  in_ = BitReader(data);
+  coding_ = coding;
+  width_ = width;
+  // Every code adds at most two changes and a row holds at most width + 1 of them.
+  ref_.assign(std::size_t{width} + 16, width);
+  cur_.assign(std::size_t{width} + 16, width);
+  refCount_ = curCount_ = 0;
+  extent_ = 0;
+  ended_ = false;
+}
+
+bool Decoder::Push(std::uint32_t change) {
+  if (curCount_ + 8 >= cur_.size()) return false;
+  cur_[curCount_++] = change;
+  return true;
+}
+
+// One run of the colour: make-up codes, then a terminating code.
+bool Decoder::Run(bool black, std::uint32_t& run) {
+  static const auto& white = ccitt::StepTable(ccitt::Colour::White);
+  static const auto& blackSteps = ccitt::StepTable(ccitt::Colour::Black);
+  const auto& table = black ? blackSteps : white;
+  run = 0;
+  for (;;) {
+    in_.Fill();
+    const ccitt::Step& s = table[in_.Peek(ccitt::kMaxCodeBits)];
+    if (s.outcome != ccitt::Outcome::Terminating && s.outcome != ccitt::Outcome::MakeUp)
+      return false;
+    in_.Skip(s.bits);
+    run += s.value;
+    if (in_.PastEnd() || run > kMaxRun) return false;
+    if (s.outcome == ccitt::Outcome::Terminating) return true;
+  }
+}
+
+Row Decoder::OneDRow() {
+  std::uint32_t a0 = 0;
+  bool black = false;
+  while (a0 < width_) {
+    std::uint32_t run = 0;
+    if (!Run(black, run)) break;
+    a0 = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a0} + run, width_));
+    if (!Push(a0)) break;
+    black = !black;
+  }
+  extent_ = std::min(a0, width_);
+  return a0 >= width_ ? Row::Decoded : Row::Damaged;
+}
+
+Row Decoder::TwoDRow() {
+  const auto width = static_cast<std::int64_t>(width_);
+  std::int64_t a0 = -1;  // before the first pixel
+  unsigned colour = 0;   // 0 white, 1 black: the colour of a0
+  std::size_t j = 0;     // b1 = ref_[j]: the first change right of a0 to the other colour
+  Row result = Row::Decoded;
+  while (a0 < width) {
+    in_.Fill();
+    if (in_.AtEnd()) {
+      result = a0 < 0 && curCount_ == 0 ? Row::End : Row::Damaged;
+      break;
+    }
+    const ModeCode m = kModes[in_.Peek(7)];
+    const std::int64_t b1 = ref_[j], b2 = ref_[j + 1];
+    if (m.mode == Mode::Pass) {
+      in_.Skip(m.bits);
+      a0 = b2;
+      j += 2;
+    } else if (m.mode == Mode::Horizontal) {
+      in_.Skip(m.bits);
+      std::uint32_t run1 = 0, run2 = 0;
+      if (!Run(colour != 0, run1) || !Run(colour == 0, run2)) {
+        result = Row::Damaged;
+        break;
+      }
+      const std::int64_t a1 = std::min(std::max<std::int64_t>(a0, 0) + run1, width);
+      const std::int64_t a2 = std::min<std::int64_t>(a1 + run2, width);
+      if (!Push(static_cast<std::uint32_t>(a1)) || !Push(static_cast<std::uint32_t>(a2))) {
+        result = Row::Damaged;
+        break;
+      }
+      a0 = a2;
+    } else if (m.mode == Mode::Vertical) {
+      const std::int64_t a1 = b1 + m.shift;
+      if (a1 < a0 || a1 < 0 || a1 > width || !Push(static_cast<std::uint32_t>(a1))) {
+        result = Row::Damaged;
+        break;
+      }
+      in_.Skip(m.bits);
+      a0 = a1;
+      colour ^= 1;
+      if (j > 0 && ref_[j - 1] > a0)
+        --j;
+      else
+        ++j;
+    } else {
+      // Uncompressed mode, another extension, an EOL or no code at all.
+      const bool uncompressed = m.mode == Mode::Extension && in_.Peek(10) == kUncompressedMode;
+      const bool eol = m.mode == Mode::Zeros && in_.Peek(12) == ccitt::kEolCode;
+      if (uncompressed)
+        result = Row::Uncompressed;
+      else if (eol && coding_ == Coding::Group4 && a0 < 0 && curCount_ == 0)
+        result = Row::End;
+      else
+        result = Row::Damaged;
+      break;
+    }
+    if (in_.PastEnd()) {
+      result = Row::Damaged;
+      break;
+    }
+    while (j < refCount_ && ref_[j] <= a0) j += 2;
+    while (j > refCount_ + 1) j -= 2;
+  }
+  extent_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(a0, 0, width));
+  if (result == Row::Decoded) extent_ = width_;
+  return result;
+}
+
+// Skips EOL codes (with any fill bits before them) and, in two-dimensional data, the bits that
+// follow them, as long as another EOL comes; returns how many there were.
+int Decoder::SkipEols() {
+  int eols = 0;
+  for (;;) {
+    in_.Fill();
+    if (in_.AtEnd() || in_.Peek(11) != 0) return eols;
+    // Fill bits, then the 1 that ends the EOL.
+    while (!in_.AtEnd()) {
+      in_.Fill();
+      const int zeros = std::min(std::countl_zero(in_.Word()), 32);
+      if (zeros < 32) {
+        in_.Skip(zeros + 1);
+        break;
+      }
+      in_.Skip(32);
+    }
+    if (in_.PastEnd()) return eols;
+    ++eols;
+    in_.Fill();
+    if (coding_ == Coding::Group3TwoD && (in_.Peek(12) & 0x7FF) == 0 && !in_.AtEnd())
+      in_.Skip(1);  // the bit after an EOL that another EOL follows
+  }
+}
+
+// After a damaged row: on to the next EOL.
+void Decoder::Resync() {
+  for (;;) {
+    in_.Fill();
+    if (in_.AtEnd() || in_.Peek(11) == 0) return;
+    in_.Skip(1);
+  }
+}
+
+void Decoder::EndRow() {
+  std::swap(ref_, cur_);
+  refCount_ = curCount_;
+  curCount_ = 0;
+  std::fill(ref_.begin() + static_cast<std::ptrdiff_t>(refCount_),
+            ref_.begin() + static_cast<std::ptrdiff_t>(std::min(refCount_ + 8, ref_.size())),
+            width_);
+}
+
+Row Decoder::Next() {
+  curCount_ = 0;
+  extent_ = 0;
+  if (ended_) {
+    refCount_ = 0;
+    return Row::End;
+  }
+  bool twoD = coding_ == Coding::Group4;
+  if (coding_ != Coding::Group4) {
+    if (SkipEols() >= 2) ended_ = true;  // two EOLs in a row end the page
+    in_.Fill();
+    if (ended_ || in_.AtEnd()) {
+      ended_ = true;
+      refCount_ = 0;
+      return Row::End;
+    }
+    if (coding_ == Coding::Group3TwoD) {
+      twoD = in_.Peek(1) == 0;
+      in_.Skip(1);
+    }
+  }
+  const Row r = twoD ? TwoDRow() : OneDRow();
+  if (r == Row::End || (r != Row::Decoded && coding_ == Coding::Group4)) ended_ = true;
+  if (r != Row::Decoded && r != Row::End && coding_ != Coding::Group4) Resync();
+  EndRow();  // the row's changes become the reference of the next one
+  return r;
+}
+
+}  // namespace zb::fax
