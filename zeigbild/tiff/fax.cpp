@@ -69,26 +69,49 @@ void SetOnes(std::uint8_t* row, std::size_t from, std::size_t to) {
   }
 }
 
-void Paint(std::span<const std::uint32_t> changes, std::uint32_t extent, bool blackIsOne,
-           std::uint8_t* row) {
-  std::uint32_t x = 0;
-  bool black = false;
-  for (std::uint32_t c : changes) {
-    c = std::min(c, extent);
-    if (black == blackIsOne) SetOnes(row, x, c);
-    x = c;
-    black = !black;
+// Each change flips the colour: a bit at every change, then every bit the parity of the bits
+// up to it.
+void Decoder::Paint(bool blackIsOne, std::uint8_t* row) {
+  const std::size_t n = (std::size_t{width_} + 63) / 64;
+  const std::uint32_t extent = extent_;
+  const std::uint32_t* changes = ref_.data();
+  const std::size_t count = refCount_;
+  std::uint64_t* words = words_.data();
+  std::fill_n(words, n, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t c = changes[i];
+    if (c < extent) words[c >> 6] ^= std::uint64_t{1} << (63 - (c & 63));
   }
-  if (black == blackIsOne) SetOnes(row, x, extent);
+  const std::uint64_t invert = blackIsOne ? 0 : ~std::uint64_t{0};
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t x = words[i];
+    x ^= x >> 1;
+    x ^= x >> 2;
+    x ^= x >> 4;
+    x ^= x >> 8;
+    x ^= x >> 16;
+    x ^= x >> 32;
+    x ^= carry;
+    carry = 0 - (x & 1);
+    x ^= invert;
+    const std::size_t first = i * 64;
+    if (first + 64 > extent) x &= first >= extent ? 0 : ~std::uint64_t{0} << (first + 64 - extent);
+    const std::uint64_t bytes = __builtin_bswap64(x);  // most significant byte first
+    std::memcpy(row + i * 8, &bytes, 8);
+  }
 }
 
 void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint32_t width) {
   in_ = BitReader(data);
+  whiteSteps_ = ccitt::StepTable(ccitt::Colour::White).data();
+  blackSteps_ = ccitt::StepTable(ccitt::Colour::Black).data();
   coding_ = coding;
   width_ = width;
   // Every code adds at most two changes and a row holds at most width + 1 of them.
   ref_.assign(std::size_t{width} + 16, width);
   cur_.assign(std::size_t{width} + 16, width);
+  words_.assign((std::size_t{width} + 63) / 64, 0);
   refCount_ = curCount_ = 0;
   extent_ = 0;
   ended_ = false;
@@ -101,19 +124,17 @@ bool Decoder::Push(std::uint32_t change) {
 }
 
 // One run of the colour: make-up codes, then a terminating code.
-bool Decoder::Run(bool black, std::uint32_t& run) {
-  static const auto& white = ccitt::StepTable(ccitt::Colour::White);
-  static const auto& blackSteps = ccitt::StepTable(ccitt::Colour::Black);
-  const auto& table = black ? blackSteps : white;
+bool Decoder::Run(BitReader& in, bool black, std::uint32_t& run) const {
+  const ccitt::Step* table = black ? blackSteps_ : whiteSteps_;
   run = 0;
   for (;;) {
-    in_.Fill();
-    const ccitt::Step& s = table[in_.Peek(ccitt::kMaxCodeBits)];
+    in.Fill();
+    const ccitt::Step& s = table[in.Peek(ccitt::kMaxCodeBits)];
     if (s.outcome != ccitt::Outcome::Terminating && s.outcome != ccitt::Outcome::MakeUp)
       return false;
-    in_.Skip(s.bits);
+    in.Skip(s.bits);
     run += s.value;
-    if (in_.PastEnd() || run > kMaxRun) return false;
+    if (in.PastEnd() || run > kMaxRun) return false;
     if (s.outcome == ccitt::Outcome::Terminating) return true;
   }
 }
@@ -123,7 +144,7 @@ Row Decoder::OneDRow() {
   bool black = false;
   while (a0 < width_) {
     std::uint32_t run = 0;
-    if (!Run(black, run)) break;
+    if (!Run(in_, black, run)) break;
     a0 = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a0} + run, width_));
     if (!Push(a0)) break;
     black = !black;
@@ -136,66 +157,71 @@ Row Decoder::TwoDRow() {
   const auto width = static_cast<std::int64_t>(width_);
   std::int64_t a0 = -1;  // before the first pixel
   unsigned colour = 0;   // 0 white, 1 black: the colour of a0
-  std::size_t j = 0;     // b1 = ref_[j]: the first change right of a0 to the other colour
+  std::size_t j = 0;     // b1 = ref[j]: the first change right of a0 to the other colour
+  const std::uint32_t* ref = ref_.data();
+  const std::size_t refCount = refCount_;
+  std::uint32_t* cur = cur_.data();
+  std::size_t n = 0;
+  const std::size_t room = cur_.size() - 8;  // every step adds at most two changes
+  BitReader in = in_;
   Row result = Row::Decoded;
   while (a0 < width) {
-    in_.Fill();
-    if (in_.AtEnd()) {
-      result = a0 < 0 && curCount_ == 0 ? Row::End : Row::Damaged;
+    in.Fill();  // past the end of the data come 0 bits: no code
+    if (n >= room) {
+      result = Row::Damaged;
       break;
     }
-    const ModeCode m = kModes[in_.Peek(7)];
-    const std::int64_t b1 = ref_[j], b2 = ref_[j + 1];
-    if (m.mode == Mode::Pass) {
-      in_.Skip(m.bits);
-      a0 = b2;
-      j += 2;
+    const ModeCode m = kModes[in.Peek(7)];
+    if (m.mode == Mode::Vertical) {
+      const std::int64_t a1 = std::int64_t{ref[j]} + m.shift;
+      if (a1 < a0 || a1 < 0 || a1 > width) {
+        result = Row::Damaged;
+        break;
+      }
+      cur[n++] = static_cast<std::uint32_t>(a1);
+      in.Skip(m.bits);
+      a0 = a1;
+      colour ^= 1;
+      if (j > 0 && ref[j - 1] > a0)
+        --j;
+      else
+        ++j;
     } else if (m.mode == Mode::Horizontal) {
-      in_.Skip(m.bits);
+      in.Skip(m.bits);
       std::uint32_t run1 = 0, run2 = 0;
-      if (!Run(colour != 0, run1) || !Run(colour == 0, run2)) {
+      if (!Run(in, colour != 0, run1) || !Run(in, colour == 0, run2)) {
         result = Row::Damaged;
         break;
       }
       const std::int64_t a1 = std::min(std::max<std::int64_t>(a0, 0) + run1, width);
       const std::int64_t a2 = std::min<std::int64_t>(a1 + run2, width);
-      if (!Push(static_cast<std::uint32_t>(a1)) || !Push(static_cast<std::uint32_t>(a2))) {
-        result = Row::Damaged;
-        break;
-      }
+      cur[n++] = static_cast<std::uint32_t>(a1);
+      cur[n++] = static_cast<std::uint32_t>(a2);
       a0 = a2;
-    } else if (m.mode == Mode::Vertical) {
-      const std::int64_t a1 = b1 + m.shift;
-      if (a1 < a0 || a1 < 0 || a1 > width || !Push(static_cast<std::uint32_t>(a1))) {
-        result = Row::Damaged;
-        break;
-      }
-      in_.Skip(m.bits);
-      a0 = a1;
-      colour ^= 1;
-      if (j > 0 && ref_[j - 1] > a0)
-        --j;
-      else
-        ++j;
+    } else if (m.mode == Mode::Pass) {
+      in.Skip(m.bits);
+      a0 = ref[j + 1];
+      j += 2;
     } else {
       // Uncompressed mode, another extension, an EOL or no code at all.
-      const bool uncompressed = m.mode == Mode::Extension && in_.Peek(10) == kUncompressedMode;
-      const bool eol = m.mode == Mode::Zeros && in_.Peek(12) == ccitt::kEolCode;
+      const bool uncompressed = m.mode == Mode::Extension && in.Peek(10) == kUncompressedMode;
+      const bool eol = m.mode == Mode::Zeros && in.Peek(12) == ccitt::kEolCode;
+      const bool atStart = a0 < 0 && n == 0;
       if (uncompressed)
         result = Row::Uncompressed;
-      else if (eol && coding_ == Coding::Group4 && a0 < 0 && curCount_ == 0)
+      else if (atStart && (in.AtEnd() || (eol && coding_ == Coding::Group4)))
         result = Row::End;
       else
         result = Row::Damaged;
       break;
     }
-    if (in_.PastEnd()) {
-      result = Row::Damaged;
-      break;
-    }
-    while (j < refCount_ && ref_[j] <= a0) j += 2;
-    while (j > refCount_ + 1) j -= 2;
+    while (j < refCount && ref[j] <= a0) j += 2;
+    while (j > refCount + 1) j -= 2;
   }
+  // Codes that took bits past the end of the data.
+  if (result == Row::Decoded && in.PastEnd()) result = Row::Damaged;
+  in_ = in;
+  curCount_ = n;
   extent_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(a0, 0, width));
   if (result == Row::Decoded) extent_ = width_;
   return result;

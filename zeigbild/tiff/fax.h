@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zeigbild/tiff/bits.h"
+#include "zeigbild/tiff/ccitt.h"
 
 namespace zb::fax {
 
@@ -33,20 +34,27 @@ class Decoder {
   std::span<const std::uint32_t> Changes() const { return {ref_.data(), refCount_}; }
   // How far the row was decoded: the width, or less for a damaged row.
   std::uint32_t Extent() const { return extent_; }
+  // Writes the decoded row's pixels in [0, Extent()) as bits, 1 for black runs (blackIsOne) or
+  // for white runs, and 0 for the rest of the row's ⌈width / 8⌉ bytes; up to 7 bytes behind them
+  // may be overwritten.
+  void Paint(bool blackIsOne, std::uint8_t* row);
 
  private:
   Row OneDRow();
   Row TwoDRow();
-  bool Run(bool black, std::uint32_t& run);
+  bool Run(BitReader& in, bool black, std::uint32_t& run) const;
   bool Push(std::uint32_t change);
   int SkipEols();
   void Resync();
   void EndRow();
 
   BitReader in_;
+  const ccitt::Step* whiteSteps_ = nullptr;  // the code tables by the next 13 bits
+  const ccitt::Step* blackSteps_ = nullptr;
   Coding coding_ = Coding::Group4;
   std::uint32_t width_ = 0;
   std::vector<std::uint32_t> ref_, cur_;  // ref_ ends with sentinels at the width
+  std::vector<std::uint64_t> words_;      // Paint's row, 64 pixels a word
   std::size_t refCount_ = 0, curCount_ = 0;
   std::uint32_t extent_ = 0;
   bool ended_ = false;
@@ -54,8 +62,5 @@ class Decoder {
 
 // Sets to 1 the bits of the pixels [from, to).
 void SetOnes(std::uint8_t* row, std::size_t from, std::size_t to);
-// Sets to 1 the pixels in [0, extent) of black runs (blackIsOne) or of white runs.
-void Paint(std::span<const std::uint32_t> changes, std::uint32_t extent, bool blackIsOne,
-           std::uint8_t* row);
 
 }  // namespace zb::fax

@@ -647,10 +647,12 @@ bool BeginStripRows(StripRows& s) {
 }
 
 void ReadFaxRow(StripRows& s, std::span<std::uint8_t> row) {
-  std::memset(row.data(), 0, row.size());
   const fax::Row r = s.fax.Next();
-  if (r == fax::Row::End) return;
-  fax::Paint(s.fax.Changes(), s.fax.Extent(), !tiff.complement, row.data());
+  if (r == fax::Row::End) {
+    std::memset(row.data(), 0, row.size());
+    return;
+  }
+  s.fax.Paint(!tiff.complement, row.data());
   if (r == fax::Row::Damaged) Note(s.row, kDamaged);
   if (r == fax::Row::Uncompressed) Note(s.row, kUncompressed);
 }
