@@ -109,9 +109,13 @@ void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint
   coding_ = coding;
   width_ = width;
   // Every code adds at most two changes and a row holds at most width + 1 of them.
-  ref_.assign(std::size_t{width} + 16, width);
-  cur_.assign(std::size_t{width} + 16, width);
-  words_.assign((std::size_t{width} + 63) / 64, 0);
+  const std::size_t size = std::size_t{width} + 16;
+  if (ref_.size() != size) {
+    ref_.resize(size);
+    cur_.resize(size);
+    words_.resize((std::size_t{width} + 63) / 64);
+  }
+  std::fill_n(ref_.begin(), 8, width);  // the row above the first: white
   refCount_ = curCount_ = 0;
   extent_ = 0;
   ended_ = false;

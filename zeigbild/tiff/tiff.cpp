@@ -188,6 +188,20 @@ void ReadValues(const Entry& e, std::uint64_t count, std::size_t n, Sink&& sink)
 std::uint8_t Low8(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFFu); }
 std::uint16_t Low16(std::uint32_t v) { return static_cast<std::uint16_t>(v & 0xFFFFu); }
 
+// Tag 320: three runs of values (red, green, blue), each reduced to 6 bits.
+void ReadColourMap(const Entry& e) {
+  TiffImage& im = tiff.image;
+  std::uint64_t count = e.count;
+  if (e.type == kTypeShort && (count == 1536 || count == 96)) count /= 2;
+  const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(256, count / 3));
+  ReadValues(e, count, 3 * run, [&](std::size_t i, std::uint32_t v) {
+    const auto six =
+        static_cast<std::uint8_t>(e.type == kTypeByte ? (v & 0xFFu) >> 2 : (v & 0xFFFFu) >> 10);
+    TiffColour& c = im.colourMap[i % run];
+    (i < run ? c.red : i < 2 * run ? c.green : c.blue) = six;
+  });
+}
+
 // Handles one entry; false when its count breaks the tag's rule.
 bool HandleEntry(const Entry& e) {
   TiffImage& im = tiff.image;
@@ -259,18 +273,7 @@ bool HandleEntry(const Entry& e) {
     case 296: if (!single) return false; im.resolutionUnit = Low8(FieldValue(e)); return true;
     case 301: if (!single) return false; im.tag301 = Low8(FieldValue(e)); return true;
     case 317: if (single) im.predictor = Low16(FieldValue(e)); return true;
-    case 320: {
-      std::uint64_t count = e.count;
-      if (e.type == kTypeShort && (count == 1536 || count == 96)) count /= 2;
-      const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(256, count / 3));
-      ReadValues(e, count, 3 * run, [&](std::size_t i, std::uint32_t v) {
-        const auto six = static_cast<std::uint8_t>(e.type == kTypeByte ? (v & 0xFFu) >> 2
-                                                                      : (v & 0xFFFFu) >> 10);
-        TiffColour& c = im.colourMap[i % run];
-        (i < run ? c.red : i < 2 * run ? c.green : c.blue) = six;
-      });
-      return true;
-    }
+    case 320: ReadColourMap(e); return true;
     default: return true;
       // clang-format on
   }
@@ -533,6 +536,10 @@ void ComplementBytes(std::span<std::uint8_t> bytes) {
 
 std::span<std::uint8_t> ReadStreamRow() {
   const std::span<std::uint8_t> row(tiff.row.data(), TiffRowBytes());
+  if (tiff.dataEnd && tiff.repeatLeft == 0) {  // past the data: empty rows
+    std::memset(row.data(), 0, row.size());
+    return row;
+  }
   bool complete = true;
   // A row of width 0 takes nothing from the data.
   if (!row.empty()) {
@@ -546,8 +553,10 @@ std::span<std::uint8_t> ReadStreamRow() {
       if (tiff.complement) ComplementBytes(row.first(valid));
     }
   }
-  // A row that ran into the end of the file uses up its strip.
+  // A row that ran into the end of the file uses up its strip; without byte counts nothing
+  // follows.
   if (!complete) tiff.bytesLeft = std::min<std::int64_t>(tiff.bytesLeft, 0);
+  if (!complete && tiff.image.strips[0].byteCount == 0) StopData();
   // A PackBits repeat whose two bytes end the strip may still owe rows of its run: the strip
   // is used up when that run has been delivered too.
   if (tiff.image.strips[0].byteCount > 0 && tiff.bytesLeft <= 0 && tiff.currentStrip > 0 &&

@@ -1,16 +1,20 @@
-// libFuzzer target: any bytes as a TIFF file, read from memory; every row of an image that
-// opens is read. The files in seeds/ give it a start in every compression.
+// libFuzzer target: any bytes as a TIFF file, read from memory; the rows of an image that opens
+// are read, at most kMaxRows of them (an image may declare 65535 rows of 8 KiB; past its data
+// every row takes the same path). The files in seeds/ give it a start in every compression.
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "zeigbild/tiff/tiff.h"
+
+constexpr unsigned kMaxRows = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zb::TiffInit();
   if (zb::TiffOpenBytes(std::span<const std::uint8_t>(data, size))) {
     zb::TiffStartImage();
-    for (unsigned r = 0; r < zb::TiffDescription().height; ++r) {
+    const unsigned rows = std::min<unsigned>(zb::TiffDescription().height, kMaxRows);
+    for (unsigned r = 0; r < rows; ++r) {
       const auto row = zb::TiffReadRow();
       if (row.size() != zb::TiffRowBytes()) __builtin_trap();
     }
