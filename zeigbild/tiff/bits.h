@@ -16,7 +16,7 @@ class BitReader {
       : p_(data.data()), end_(data.data() + data.size()) {}
 
   // At least 32 bits (real or past the end) are in the word afterwards.
-  void Fill() {
+  [[gnu::always_inline]] void Fill() {
     if (count_ < 32) Refill();
   }
   std::uint32_t Peek(int n) const { return static_cast<std::uint32_t>(buf_ >> (64 - n)); }
@@ -33,7 +33,7 @@ class BitReader {
   int Available() const { return count_ - fake_; }
 
  private:
-  void Refill() {
+  [[gnu::always_inline]] void Refill() {
     if (end_ - p_ >= 8) {
       std::uint64_t word = 0;
       for (int i = 0; i < 8; ++i) word = (word << 8) | p_[i];

@@ -128,7 +128,7 @@ bool Decoder::Push(std::uint32_t change) {
 }
 
 // One run of the colour: make-up codes, then a terminating code.
-bool Decoder::Run(BitReader& in, bool black, std::uint32_t& run) const {
+inline bool Decoder::Run(BitReader& in, bool black, std::uint32_t& run) const {
   const ccitt::Step* table = black ? blackSteps_ : whiteSteps_;
   run = 0;
   for (;;) {
@@ -175,7 +175,7 @@ Row Decoder::TwoDRow() {
       result = Row::Damaged;
       break;
     }
-    const ModeCode m = kModes[in.Peek(7)];
+    const ModeCode& m = kModes[in.Peek(7)];
     if (m.mode == Mode::Vertical) {
       const std::int64_t a1 = std::int64_t{ref[j]} + m.shift;
       if (a1 < a0 || a1 < 0 || a1 > width) {

@@ -42,7 +42,7 @@ class Decoder {
  private:
   Row OneDRow();
   Row TwoDRow();
-  bool Run(BitReader& in, bool black, std::uint32_t& run) const;
+  [[gnu::always_inline]] inline bool Run(BitReader& in, bool black, std::uint32_t& run) const;
   bool Push(std::uint32_t change);
   int SkipEols();
   void Resync();
