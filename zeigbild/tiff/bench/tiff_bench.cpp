@@ -245,8 +245,8 @@ const Files& BenchFiles() {
     const auto dir = std::filesystem::temp_directory_path() / "zeigbild_tiff_bench";
     std::filesystem::create_directories(dir);
     auto path = [&](const char* name) { return (dir / name).string(); };
-    Files f{path("page_ccitt.tif"), path("page_packbits.tif"), path("runs_ccitt.tif"),
-            path("large_g3.tif"),   path("large_g4.tif"),      path("large_lzw.tif"),
+    Files f{path("page_ccitt.tif"),   path("page_packbits.tif"), path("runs_ccitt.tif"),
+            path("large_g3.tif"),     path("large_g4.tif"),      path("large_lzw.tif"),
             path("large_deflate.tif")};
     const Page page = MakePage();
     const Page runs = MakeRunsPage();
@@ -275,7 +275,7 @@ template <std::uint64_t (*Decode)(const std::string&)>
 void Run(benchmark::State& state, const std::string& path, int width = kWidth,
          int height = kHeight) {
   for (auto _ : state) benchmark::DoNotOptimize(Decode(path));
-  state.SetItemsProcessed(state.iterations() * height);                       // rows
+  state.SetItemsProcessed(state.iterations() * height);                      // rows
   state.SetBytesProcessed(state.iterations() * height * ((width + 7) / 8));  // decoded bytes
 }
 
@@ -295,13 +295,13 @@ void BM_LibtiffStrips_PackBits(benchmark::State& s) {
   Run<DecodeWithLibtiffStrips>(s, BenchFiles().packbits);
 }
 
-#define ZB_LARGE_CASES(Name, file)                                                             \
+#define ZB_LARGE_CASES(Name, file)                                                                 \
   void BM_Reader_##Name(benchmark::State& s) { RunLarge<DecodeWithReader>(s, BenchFiles().file); } \
-  void BM_Libtiff_##Name(benchmark::State& s) {                                                  \
-    RunLarge<DecodeWithLibtiff>(s, BenchFiles().file);                                           \
-  }                                                                                              \
-  void BM_LibtiffStrips_##Name(benchmark::State& s) {                                            \
-    RunLarge<DecodeWithLibtiffStrips>(s, BenchFiles().file);                                     \
+  void BM_Libtiff_##Name(benchmark::State& s) {                                                    \
+    RunLarge<DecodeWithLibtiff>(s, BenchFiles().file);                                             \
+  }                                                                                                \
+  void BM_LibtiffStrips_##Name(benchmark::State& s) {                                              \
+    RunLarge<DecodeWithLibtiffStrips>(s, BenchFiles().file);                                       \
   }
 ZB_LARGE_CASES(G3, g3)
 ZB_LARGE_CASES(G4, g4)
@@ -310,7 +310,8 @@ ZB_LARGE_CASES(Deflate, deflate)
 
 double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-#define ZB_BENCHMARK(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Best)
+#define ZB_BENCHMARK(fn) \
+  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Best)
 ZB_BENCHMARK(BM_Reader_Ccitt);
 ZB_BENCHMARK(BM_Libtiff_Ccitt);
 ZB_BENCHMARK(BM_LibtiffStrips_Ccitt);
