@@ -20,6 +20,7 @@ constexpr std::string_view kNotBilevel =
 constexpr std::string_view kTooManyStrips = "Zu viele Strips";
 constexpr std::string_view kCompressionBefore = "Kompressionsart ";
 constexpr std::string_view kCompressionAfter = " wird nicht unterst\x81tzt";  // unterstützt
+constexpr std::string_view kPredictorBefore = "Pr\204diktor ";  // Prädiktor (octal 204)
 
 constexpr std::string_view kDefaultExtension = ".TIF";
 
@@ -99,11 +100,17 @@ void ZeigbildMain(const std::vector<std::string>& args, Ending ending) {
     con::WriteLn(kNotBilevel);
     pc::Halt(kExitNotShown);
   }
-  if (const std::uint16_t c = TiffDescription().compression;
-      c != kTiffNoCompression && c != kTiffCcittHuffman && c != kTiffPackBits) {
+  if (const std::uint16_t c = TiffDescription().compression; !TiffCompressionKnown(c)) {
     TiffClose();
     con::Write(kCompressionBefore);
     con::Write(std::to_string(c));
+    con::WriteLn(kCompressionAfter);
+    pc::Halt(kExitNotShown);
+  }
+  if (const std::uint16_t p = TiffDescription().predictor; p != 1 && TiffUsesPredictor()) {
+    TiffClose();
+    con::Write(kPredictorBefore);
+    con::Write(std::to_string(p));
     con::WriteLn(kCompressionAfter);
     pc::Halt(kExitNotShown);
   }

@@ -210,8 +210,8 @@ TEST_F(Viewer, TooManyStripsAreRefusedBeforeTheScreenChanges) {
   EXPECT_TRUE(s.Black(0, 200));  // below it
 }
 
-// Grey and colour images and compressions the reader cannot decode (CCITT Group 3 and 4, LZW,
-// JPEG) are refused with one line and code 2 before the screen changes.
+// Grey and colour images, compressions the reader cannot decode (JPEG) and LZW or Deflate data
+// with a predictor are refused with one line and code 2 before the screen changes.
 TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
   TiffFile grey = Bilevel(8, 1, 1, {{0}});
   grey.fields[2] = Short(258, 8);
@@ -219,6 +219,11 @@ TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
   rgb.fields[2] = Table(258, kShort, {8, 8, 8});
   rgb.fields[4] = Short(262, 2);
   rgb.fields.push_back(Short(277, 3));
+  TiffFile lzwPredictor = Bilevel(8, 1, zb::kTiffLzw, {{0x80, 0x00, 0x20, 0x20}});
+  lzwPredictor.fields.push_back(Short(317, 2));
+  TiffFile deflatePredictor =
+      Bilevel(8, 1, zb::kTiffDeflate, {{0x78, 0x9C, 0x63, 0, 0, 0, 1, 0, 1}});
+  deflatePredictor.fields.push_back(Short(317, 2));
   struct Refusal {
     TiffFile file;
     std::string out;
@@ -226,10 +231,10 @@ TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
   const Refusal cases[] = {
       {grey, kNotBilevel},
       {rgb, kNotBilevel},
-      {Bilevel(8, 1, 3, {{0}}), "Kompressionsart 3 wird nicht unterstützt\n"},
-      {Bilevel(8, 1, 4, {{0}}), "Kompressionsart 4 wird nicht unterstützt\n"},
-      {Bilevel(8, 1, 5, {{0}}), "Kompressionsart 5 wird nicht unterstützt\n"},
+      {Bilevel(8, 1, 6, {{0}}), "Kompressionsart 6 wird nicht unterstützt\n"},
       {Bilevel(8, 1, 7, {{0}}), "Kompressionsart 7 wird nicht unterstützt\n"},
+      {lzwPredictor, "Prädiktor 2 wird nicht unterstützt\n"},
+      {deflatePredictor, "Prädiktor 2 wird nicht unterstützt\n"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.out);
@@ -241,11 +246,19 @@ TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
       EXPECT_FALSE(r.graphics);
     }
   }
-  // The three it reads are shown.
-  for (const std::uint16_t compression :
-       {zb::kTiffNoCompression, zb::kTiffCcittHuffman, zb::kTiffPackBits}) {
+  // The ones it reads are shown: one row of 8 pixels in each compression.
+  const std::pair<std::uint16_t, Bytes> shown[] = {
+      {zb::kTiffNoCompression, {0x35, 0}},
+      {zb::kTiffCcittHuffman, {0x35, 0}},
+      {zb::kTiffGroup3, {0x00, 0x19, 0x80}},  // EOL, white 8
+      {zb::kTiffGroup4, {0x80}},              // V0
+      {zb::kTiffLzw, {0x80, 0x00, 0x20, 0x20}},
+      {zb::kTiffDeflate, {0x78, 0x9C, 0x63, 0, 0, 0, 1, 0, 1}},
+      {zb::kTiffDeflateOld, {0x78, 0x9C, 0x63, 0, 0, 0, 1, 0, 1}},
+      {zb::kTiffPackBits, {0, 0xFF}},
+  };
+  for (const auto& [compression, strip] : shown) {
     SCOPED_TRACE(compression);
-    const Bytes strip = compression == zb::kTiffPackBits ? Bytes{0, 0xFF} : Bytes{0x35, 0};
     Put("bild.tif", Build(Bilevel(8, 1, compression, {strip})));
     const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, "bild.tif");
     EXPECT_EQ(r.code, 0) << r.out;
@@ -323,7 +336,7 @@ TEST_F(Viewer, LargerImagesAreClippedAtTheScreenEdges) {
 
 TEST_F(Viewer, CcittDiagnosticsGoToTheTerminal) {
   // A row of 16 pixels: no code in the first 13 bits; the whole row becomes a white run.
-  Put("bad.tif", Build(Bilevel(16, 1, 2, {BitString("0000000000000 000")})));
+  Put("bad.tif", Build(WithoutPhotometric(Bilevel(16, 1, 2, {BitString("0000000000000 000")}))));
   const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, "bad.tif");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "!!W 13:0 00 !!");

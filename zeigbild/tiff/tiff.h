@@ -1,5 +1,6 @@
 // TIFF reader of ZEIGBILD: header and first image directory of a bilevel TIFF file, and its
-// rows as packed bits (uncompressed, CCITT Modified Huffman, PackBits).
+// rows as packed bits (uncompressed, CCITT Modified Huffman, Group 3 and Group 4 fax, LZW,
+// Deflate, PackBits), read from the bytes of the file.
 #pragma once
 
 #include <array>
@@ -13,7 +14,6 @@
 namespace zb {
 
 inline constexpr std::size_t kTiffMaxStrips = 200;
-inline constexpr std::size_t kTiffReadAheadBytes = 20000;
 inline constexpr std::size_t kTiffMaxEntries = 100;
 
 // Image classes.
@@ -27,7 +27,23 @@ inline constexpr std::uint8_t kTiffRgb = 4;
 // refuses those.
 inline constexpr std::uint16_t kTiffNoCompression = 1;
 inline constexpr std::uint16_t kTiffCcittHuffman = 2;
+inline constexpr std::uint16_t kTiffGroup3 = 3;
+inline constexpr std::uint16_t kTiffGroup4 = 4;
+inline constexpr std::uint16_t kTiffLzw = 5;
+inline constexpr std::uint16_t kTiffDeflate = 8;
+inline constexpr std::uint16_t kTiffDeflateOld = 32946;
 inline constexpr std::uint16_t kTiffPackBits = 32773;
+bool TiffCompressionKnown(std::uint16_t compression);
+// LZW and Deflate data may be coded with a predictor (tag 317); the reader reads only 1 (none).
+bool TiffUsesPredictor();
+
+// Group 3 options (tag 292).
+inline constexpr std::uint32_t kTiffT4TwoD = 1;      // rows may be coded two-dimensionally
+inline constexpr std::uint32_t kTiffT4FillBits = 4;  // zero bits before each EOL
+
+// How stored bits are shown: photometric 0 (a 0 bit white), 1 (a 0 bit black).
+inline constexpr std::uint8_t kTiffWhiteIsZero = 0;
+inline constexpr std::uint8_t kTiffBlackIsZero = 1;
 
 struct TiffStrip {
   std::uint32_t offset = 0;
@@ -53,7 +69,8 @@ struct TiffImage {
   std::array<std::uint32_t, 3> bitsPerSample{1, 0, 0};
   std::uint16_t compression = kTiffNoCompression;
   std::uint8_t photometric = 0;
-  std::uint8_t fillOrder = 1;  // kept: bits are always taken most significant first
+  bool photometricGiven = false;  // tag 262 present
+  std::uint8_t fillOrder = 1;  // 2: the bits of each data byte are stored least significant first
   std::uint8_t samplesPerPixel = 1;
   std::uint16_t rowsPerStrip = 0;                      // kept
   std::array<std::uint32_t, 2> xResolution{0, 0};      // kept
@@ -65,12 +82,15 @@ struct TiffImage {
   std::uint8_t resolutionUnit = 2;                     // kept
   std::uint8_t tag301 = 1;                             // kept
   std::array<TiffColour, 256> colourMap{};             // kept
+  std::uint32_t t4Options = 0;                         // tag 292
+  std::uint32_t t6Options = 0;                         // tag 293, kept
+  std::uint16_t predictor = 1;                         // tag 317
   std::uint16_t stripCount = 1;                        // as declared, even above kTiffMaxStrips
   std::array<TiffStrip, kTiffMaxStrips> strips{};
 };
 
-// Where the reader's console output goes: its error messages, the CCITT diagnostics and the
-// bell. Text is code page 437. Unset members drop the output.
+// Where the reader's console output goes: its error messages, the notes on damaged data and
+// the bell. Text is code page 437. Unset members drop the output.
 struct TiffConsole {
   std::function<void(std::string_view cp437)> write;
   std::function<void()> lineEnd;
@@ -81,8 +101,11 @@ struct TiffConsole {
 void TiffInit();
 void TiffSetConsole(TiffConsole console);
 
-// Opens the file and reads its first image directory. False with TiffError() set on failure.
+// Loads the file and reads its first image directory from its bytes. False with TiffError() set
+// on failure.
 bool TiffOpen(const std::string& fileName);
+// The same for bytes in memory, which must stay unchanged until TiffClose (or the next opening).
+bool TiffOpenBytes(std::span<const std::uint8_t> bytes);
 // Error codes of the last opening.
 inline constexpr int kTiffErrorNone = 0;
 inline constexpr int kTiffErrorOpen = 1;            // "File nicht gefunden"
@@ -103,9 +126,13 @@ std::string TiffErrorMessage(int code, std::uint32_t detail);
 void TiffStartImage();
 // Bytes per row: width / 8 rounded up.
 std::size_t TiffRowBytes();
-// Delivers the next row, decoded and not inverted, in the reader's row buffer.
+// Delivers the next row, decoded and not inverted: a 1 bit is a pixel the viewer shows black.
+// Photometric 0 delivers the stored bits, photometric 1 their complement; without the tag (or
+// with another value) CCITT images deliver the complement and the others the stored bits. The
+// bits after the last pixel of a CCITT row are 0. Parts that cannot be decoded are 0; a row
+// where the data is damaged writes one "!!" note line.
 std::span<std::uint8_t> TiffReadRow();
-// Closes the file if it is open and gives back the read-ahead buffer.
+// Closes the file if it is open and gives back its bytes.
 void TiffClose();
 
 }  // namespace zb

@@ -1,10 +1,14 @@
 // Decoding speed of the TIFF reader beside libtiff (row by row as the reader works, and whole
-// strips, libtiff's fastest way), on two large generated pages (CCITT Modified
-// Huffman and PackBits). libtiff writes the files and is the yardstick; before timing, every row
-// the reader delivers is compared with libtiff's decode of the same file.
+// strips, libtiff's fastest way), on large generated pages: a 2480 x 7016 one as CCITT Modified
+// Huffman and PackBits, an 8000 x 8000 one as Group 3 (2-D), Group 4, LZW and Deflate. libtiff
+// writes the files and is the yardstick; before timing, every row the reader delivers is
+// compared with libtiff's decode of the same file. Every case also reports its best run
+// ("_min"): run with --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +24,7 @@ namespace {
 
 constexpr int kWidth = 2480;   // A4 at 300 dpi
 constexpr int kHeight = 7016;  // two pages
+constexpr int kLargeSide = 8000;
 constexpr int kRowsPerStrip = 64;
 
 struct Page {
@@ -79,6 +84,48 @@ Page MakePage() {
   return p;
 }
 
+// The 8000 x 8000 page: lines of text-like words, frames, circles and a block of noise.
+Page MakeLargePage() {
+  Page p;
+  p.width = p.height = kLargeSide;
+  p.bits.assign(static_cast<std::size_t>(p.RowBytes()) * p.height, 0);
+  std::mt19937 random(2026);
+  p.Box(200, 200, 7600, 8);
+  p.Box(200, 7792, 7600, 8);
+  p.Box(200, 200, 8, 7600);
+  p.Box(7792, 200, 8, 7600);
+  for (int y = 400; y < 7600; y += 56) {
+    if (random() % 9 == 0) continue;  // paragraph gap
+    for (int x = 400; x < 7600;) {
+      const int word = 3 + static_cast<int>(random() % 9);
+      for (int c = 0; c < word && x < 7600; ++c, x += 26) {
+        for (int s = 0; s < 3; ++s) {  // strokes of a glyph
+          if (random() % 2)
+            p.Box(x + static_cast<int>(random() % 16), y, 4, 32);
+          else
+            p.Box(x, y + static_cast<int>(random() % 30), 20, 4);
+        }
+      }
+      x += 30;
+    }
+  }
+  for (int k = 0; k < 20; ++k) {
+    const int cx = 600 + static_cast<int>(random() % 6800),
+              cy = 600 + static_cast<int>(random() % 6800);
+    const int r = 80 + static_cast<int>(random() % 500);
+    for (int a = 0; a < 8 * r; ++a)
+      for (int t = 0; t < 5; ++t) {
+        const double phi = a * 3.14159265358979 / (4.0 * r);
+        p.Set(cx + static_cast<int>((r + t) * std::cos(phi)),
+              cy + static_cast<int>((r + t) * std::sin(phi)));
+      }
+  }
+  for (int y = 6000; y < 6400; ++y)
+    for (int x = 5000; x < 5600; ++x)
+      if (random() % 2) p.Set(x, y);
+  return p;
+}
+
 // Rows of runs of every length from 0 to 2700 in both colours, for the code tables.
 Page MakeRunsPage() {
   Page p;
@@ -99,7 +146,7 @@ Page MakeRunsPage() {
   return p;
 }
 
-void Write(const Page& p, const std::string& path, int compression) {
+void Write(const Page& p, const std::string& path, int compression, std::uint32_t t4Options = 0) {
   TIFF* t = TIFFOpen(path.c_str(), "w");
   if (!t) throw std::runtime_error("cannot write " + path);
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
@@ -111,6 +158,7 @@ void Write(const Page& p, const std::string& path, int compression) {
   TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+  if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, t4Options);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(p.RowBytes()));
   for (int y = 0; y < p.height; ++y) {
     std::memcpy(row.data(), p.bits.data() + static_cast<std::size_t>(y) * p.RowBytes(), row.size());
@@ -162,9 +210,9 @@ std::uint64_t DecodeWithLibtiffStrips(const std::string& path) {
   return sum;
 }
 
-// Every row as the reader delivers it against libtiff's (white is a 0 bit in libtiff's CCITT
-// rows, a 1 bit in the reader's).
-void CrossCheck(const std::string& path, const Page& p, bool ccitt) {
+// Every row as the reader delivers it against libtiff's (photometric 0: both deliver the stored
+// bits).
+void CrossCheck(const std::string& path, const Page& p) {
   if (!zb::TiffOpen(path)) throw std::runtime_error("reader cannot open " + path);
   TIFF* t = TIFFOpen(path.c_str(), "r");
   std::vector<std::uint8_t> theirs(static_cast<std::size_t>(TIFFScanlineSize(t)));
@@ -176,7 +224,7 @@ void CrossCheck(const std::string& path, const Page& p, bool ccitt) {
     for (std::size_t i = 0; i < ours.size(); ++i) {
       auto mask =
           static_cast<std::uint8_t>(i + 1 == ours.size() && tail ? 0xFF << (8 - tail) : 0xFF);
-      const auto expected = static_cast<std::uint8_t>(ccitt ? ~theirs[i] : theirs[i]);
+      const std::uint8_t expected = theirs[i];
       if (((ours[i] ^ expected) & mask) != 0) {
         std::fprintf(stderr, "%s: row %d byte %zu differs from libtiff\n", path.c_str(), y, i);
         std::exit(1);
@@ -188,8 +236,7 @@ void CrossCheck(const std::string& path, const Page& p, bool ccitt) {
 }
 
 struct Files {
-  std::string ccitt, packbits, runs;
-  std::uintmax_t ccittBytes = 0, packbitsBytes = 0;
+  std::string ccitt, packbits, runs, g3, g4, lzw, deflate;
 };
 
 const Files& BenchFiles() {
@@ -197,31 +244,44 @@ const Files& BenchFiles() {
     TIFFSetWarningHandler(nullptr);
     const auto dir = std::filesystem::temp_directory_path() / "zeigbild_tiff_bench";
     std::filesystem::create_directories(dir);
-    Files f{(dir / "page_ccitt.tif").string(), (dir / "page_packbits.tif").string(),
-            (dir / "runs_ccitt.tif").string()};
+    auto path = [&](const char* name) { return (dir / name).string(); };
+    Files f{path("page_ccitt.tif"),   path("page_packbits.tif"), path("runs_ccitt.tif"),
+            path("large_g3.tif"),     path("large_g4.tif"),      path("large_lzw.tif"),
+            path("large_deflate.tif")};
     const Page page = MakePage();
     const Page runs = MakeRunsPage();
+    const Page large = MakeLargePage();
     Write(page, f.ccitt, COMPRESSION_CCITTRLE);
     Write(page, f.packbits, COMPRESSION_PACKBITS);
     Write(runs, f.runs, COMPRESSION_CCITTRLE);
-    CrossCheck(f.ccitt, page, true);
-    CrossCheck(f.packbits, page, false);
-    CrossCheck(f.runs, runs, true);
-    f.ccittBytes = std::filesystem::file_size(f.ccitt);
-    f.packbitsBytes = std::filesystem::file_size(f.packbits);
-    std::fprintf(stderr,
-                 "files in %s: %dx%d, CCITT %ju bytes, PackBits %ju bytes; rows match libtiff\n",
-                 dir.c_str(), kWidth, kHeight, f.ccittBytes, f.packbitsBytes);
+    Write(large, f.g3, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING);
+    Write(large, f.g4, COMPRESSION_CCITTFAX4);
+    Write(large, f.lzw, COMPRESSION_LZW);
+    Write(large, f.deflate, COMPRESSION_ADOBE_DEFLATE);
+    CrossCheck(f.ccitt, page);
+    CrossCheck(f.packbits, page);
+    CrossCheck(f.runs, runs);
+    for (const std::string* large_file : {&f.g3, &f.g4, &f.lzw, &f.deflate})
+      CrossCheck(*large_file, large);
+    std::fprintf(stderr, "files in %s; rows match libtiff\n", dir.c_str());
+    for (const std::string* file : {&f.ccitt, &f.packbits, &f.g3, &f.g4, &f.lzw, &f.deflate})
+      std::fprintf(stderr, "  %s: %ju bytes\n", file->c_str(), std::filesystem::file_size(*file));
     return f;
   }();
   return files;
 }
 
 template <std::uint64_t (*Decode)(const std::string&)>
-void Run(benchmark::State& state, const std::string& path) {
+void Run(benchmark::State& state, const std::string& path, int width = kWidth,
+         int height = kHeight) {
   for (auto _ : state) benchmark::DoNotOptimize(Decode(path));
-  state.SetItemsProcessed(state.iterations() * kHeight);                       // rows
-  state.SetBytesProcessed(state.iterations() * kHeight * ((kWidth + 7) / 8));  // decoded bytes
+  state.SetItemsProcessed(state.iterations() * height);                      // rows
+  state.SetBytesProcessed(state.iterations() * height * ((width + 7) / 8));  // decoded bytes
+}
+
+template <std::uint64_t (*Decode)(const std::string&)>
+void RunLarge(benchmark::State& state, const std::string& path) {
+  Run<Decode>(state, path, kLargeSide, kLargeSide);
 }
 
 void BM_Reader_Ccitt(benchmark::State& s) { Run<DecodeWithReader>(s, BenchFiles().ccitt); }
@@ -235,12 +295,41 @@ void BM_LibtiffStrips_PackBits(benchmark::State& s) {
   Run<DecodeWithLibtiffStrips>(s, BenchFiles().packbits);
 }
 
-BENCHMARK(BM_Reader_Ccitt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libtiff_Ccitt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibtiffStrips_Ccitt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reader_PackBits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libtiff_PackBits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibtiffStrips_PackBits)->Unit(benchmark::kMillisecond);
+#define ZB_LARGE_CASES(Name, file)                                                                 \
+  void BM_Reader_##Name(benchmark::State& s) { RunLarge<DecodeWithReader>(s, BenchFiles().file); } \
+  void BM_Libtiff_##Name(benchmark::State& s) {                                                    \
+    RunLarge<DecodeWithLibtiff>(s, BenchFiles().file);                                             \
+  }                                                                                                \
+  void BM_LibtiffStrips_##Name(benchmark::State& s) {                                              \
+    RunLarge<DecodeWithLibtiffStrips>(s, BenchFiles().file);                                       \
+  }
+ZB_LARGE_CASES(G3, g3)
+ZB_LARGE_CASES(G4, g4)
+ZB_LARGE_CASES(Lzw, lzw)
+ZB_LARGE_CASES(Deflate, deflate)
+
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+#define ZB_BENCHMARK(fn) \
+  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Best)
+ZB_BENCHMARK(BM_Reader_Ccitt);
+ZB_BENCHMARK(BM_Libtiff_Ccitt);
+ZB_BENCHMARK(BM_LibtiffStrips_Ccitt);
+ZB_BENCHMARK(BM_Reader_PackBits);
+ZB_BENCHMARK(BM_Libtiff_PackBits);
+ZB_BENCHMARK(BM_LibtiffStrips_PackBits);
+ZB_BENCHMARK(BM_Reader_G3);
+ZB_BENCHMARK(BM_Libtiff_G3);
+ZB_BENCHMARK(BM_LibtiffStrips_G3);
+ZB_BENCHMARK(BM_Reader_G4);
+ZB_BENCHMARK(BM_Libtiff_G4);
+ZB_BENCHMARK(BM_LibtiffStrips_G4);
+ZB_BENCHMARK(BM_Reader_Lzw);
+ZB_BENCHMARK(BM_Libtiff_Lzw);
+ZB_BENCHMARK(BM_LibtiffStrips_Lzw);
+ZB_BENCHMARK(BM_Reader_Deflate);
+ZB_BENCHMARK(BM_Libtiff_Deflate);
+ZB_BENCHMARK(BM_LibtiffStrips_Deflate);
 
 }  // namespace
 

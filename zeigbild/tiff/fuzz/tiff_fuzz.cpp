@@ -1,22 +1,20 @@
-// libFuzzer target: any bytes as a TIFF file; every row of an image that opens is read.
-#include <unistd.h>
-
+// libFuzzer target: any bytes as a TIFF file, read from memory; the rows of an image that opens
+// are read, at most kMaxRows of them (an image may declare 65535 rows of 8 KiB; past its data
+// every row takes the same path). The files in seeds/ give it a start in every compression.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <span>
 
 #include "zeigbild/tiff/tiff.h"
 
+constexpr unsigned kMaxRows = 4096;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/zeigbild_tiff_fuzz_" + std::to_string(getpid()) + ".tif";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
   zb::TiffInit();
-  if (zb::TiffOpen(path)) {
+  if (zb::TiffOpenBytes(std::span<const std::uint8_t>(data, size))) {
     zb::TiffStartImage();
-    for (unsigned r = 0; r < zb::TiffDescription().height; ++r) {
+    const unsigned rows = std::min<unsigned>(zb::TiffDescription().height, kMaxRows);
+    for (unsigned r = 0; r < rows; ++r) {
       const auto row = zb::TiffReadRow();
       if (row.size() != zb::TiffRowBytes()) __builtin_trap();
     }

@@ -58,7 +58,8 @@ std::string RowBits(const std::vector<int>& runs) {
 std::vector<Bytes> Decode(std::uint16_t width, int rows, const Bytes& data, std::string* console) {
   zb::TiffInit();
   ConsoleCapture capture;
-  TiffFile f = Bilevel(width, static_cast<std::uint16_t>(rows), 2, {data});
+  // Without the Photometric tag white runs are delivered as 1 bits.
+  TiffFile f = WithoutPhotometric(Bilevel(width, static_cast<std::uint16_t>(rows), 2, {data}));
   EXPECT_TRUE(zb::TiffOpen(WriteTemp("ccitt", Build(f))));
   zb::TiffStartImage();
   std::vector<Bytes> out;

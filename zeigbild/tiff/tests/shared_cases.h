@@ -26,20 +26,20 @@ inline std::filesystem::path TestData() {
 // Skips the calling test when the corpus is missing.
 #define ZBTEST_NEEDS_SHARED_CASES()                                              \
   do {                                                                           \
-    if (!std::filesystem::exists(zbtest::TestData() / "cases.tsv"))              \
+    if (!std::filesystem::exists(zbtest::TestData() / "cases-photometric.tsv"))  \
       GTEST_SKIP() << "the outside TIFF corpus is not there: no "                \
-                   << (zbtest::TestData() / "cases.tsv").string()                \
+                   << (zbtest::TestData() / "cases-photometric.tsv").string()    \
                    << " (set ZIFFEL_SHARED to the folder that holds testdata/)"; \
   } while (false)
 
-// One line of cases.tsv.
+// One line of cases-photometric.tsv.
 struct Case {
   std::string file, kind, stdoutText, screen, adapter;
   int exitCode = 0;
 };
 
 inline std::vector<Case> ReadCases() {
-  std::ifstream in(TestData() / "cases.tsv");
+  std::ifstream in(TestData() / "cases-photometric.tsv");
   std::vector<Case> cases;
   std::string line;
   std::getline(in, line);  // header

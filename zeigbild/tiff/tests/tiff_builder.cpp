@@ -149,6 +149,11 @@ TiffFile Bilevel(std::uint16_t width, std::uint16_t height, std::uint16_t compre
   return f;
 }
 
+TiffFile WithoutPhotometric(TiffFile file) {
+  std::erase_if(file.fields, [](const Field& f) { return f.tag == 262; });
+  return file;
+}
+
 std::string WriteTemp(const std::string& name, const Bytes& bytes) {
   // One name per process (test cases may run side by side); removed when the process ends.
   struct Written {

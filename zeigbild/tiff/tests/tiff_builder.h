@@ -51,6 +51,9 @@ Bytes Build(const TiffFile& file);
 TiffFile Bilevel(std::uint16_t width, std::uint16_t height, std::uint16_t compression,
                  std::vector<Bytes> strips, bool motorola = false);
 
+// The file without its PhotometricInterpretation entry (tag 262).
+TiffFile WithoutPhotometric(TiffFile file);
+
 // Writes the bytes to a fresh file in the test's temporary folder; returns its path.
 std::string WriteTemp(const std::string& name, const Bytes& bytes);
 

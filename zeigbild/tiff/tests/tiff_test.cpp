@@ -426,7 +426,7 @@ TEST_F(Tiff, RowsBeyondTheDataAreEmpty) {
     ConsoleCapture console;
     ASSERT_TRUE(zb::TiffOpen(WriteTemp("short_data", Build(Bilevel(8, 4, compression, {data})))));
     const auto rows = ReadRows(4);
-    EXPECT_EQ(rows[0], compression == 2 ? Bytes{0xE0} : Bytes{0xF0});
+    EXPECT_EQ(rows[0], compression == 2 ? Bytes{0x1F} : Bytes{0xF0});  // photometric 0
     for (int i = 1; i < 4; ++i) EXPECT_EQ(rows[i], Bytes{0}) << i;
     EXPECT_EQ(console.text, "");
   }
@@ -521,7 +521,7 @@ TEST_F(Tiff, EachStripIsReadFromItsOffset) {
       // clang-format off
       {1, {1, 2, 3, 4}, {5, 6, 7, 8}},
       {32773, {0xFF, 0x11, 0x01, 0x22, 0x33}, {0x01, 0x44, 0x55, 0xFF, 0x66}},
-      {5, {0xFF, 0x11, 0x80, 0x01, 0x22, 0x33}, {0x01, 0x44, 0x55, 0xFF, 0x66}},  // read as PackBits
+      {7, {0xFF, 0x11, 0x80, 0x01, 0x22, 0x33}, {0x01, 0x44, 0x55, 0xFF, 0x66}},  // read as PackBits
       // clang-format on
       // Rows start at byte boundaries. white 16 | white 8 black 8 ; white 0 black 16 | white 4
       // black 12.
@@ -543,6 +543,7 @@ TEST_F(Tiff, EachStripIsReadFromItsOffset) {
     f.fields[7] = Table(
         279, kLong,
         {static_cast<std::uint32_t>(c.first.size()), static_cast<std::uint32_t>(c.second.size())});
+    if (c.compression == 2) f = WithoutPhotometric(f);  // white runs as 1 bits
     ConsoleCapture console;
     ASSERT_TRUE(zb::TiffOpen(WriteTemp("reversed", Build(f))));
     EXPECT_EQ(ReadRows(4), expected[i]);

@@ -1,0 +1,40 @@
+// Whole-strip decoders: LZW (codes of 9 to 12 bits, most significant bit first) and Deflate
+// (zlib streams). Each fills `out` from its start and stops at the end of its stream, at the
+// end of the data or when `out` is full.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace zb {
+
+// Bytes behind the end of `out` that the decoders may overwrite.
+inline constexpr std::size_t kCodecSpareBytes = 16;
+
+struct Decoded {
+  std::size_t bytes = 0;  // bytes of `out` written
+  bool damaged = false;   // the data holds something that is not a code
+};
+
+Decoded LzwDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+// The most bytes `inBytes` of LZW data can give.
+std::size_t LzwBound(std::size_t inBytes);
+
+class Inflater {
+ public:
+  Inflater();
+  ~Inflater();
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  Decoded Decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+};
+// The most bytes `inBytes` of Deflate data can give.
+std::size_t InflateBound(std::size_t inBytes);
+
+}  // namespace zb
