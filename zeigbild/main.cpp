@@ -23,14 +23,15 @@ int main(int argc, char** argv) {
       .title = "ZEIGBILD",
       .version = "0.1.0",
       .usage = "FILE",
-      .description = std::string("Shows a black-and-white TIFF image (uncompressed, CCITT Modified "
-                                 "Huffman or\nPackBits), one image pixel per screen pixel, on an "
-                                 "EGA (640 x 350), VGA or MCGA\n(640 x 480) screen. A FILE without "
-                                 "a dot gets \".TIF\" appended.\n") +
+      .description = std::string(
+                         "Shows a black-and-white TIFF image (uncompressed, CCITT Modified "
+                         "Huffman,\nGroup 3 or Group 4 fax, LZW, Deflate or PackBits), one "
+                         "image pixel per screen\npixel, on an EGA (640 x 350), VGA or MCGA "
+                         "(640 x 480) screen. A FILE without a\ndot gets \".TIF\" appended.\n") +
                      kEndingText +
                      "Exit codes: 0 shown (or usage, or adapter refused), 1 the file cannot be "
-                     "read,\n2 the image cannot be shown (grey or colour, more than 200 "
-                     "strips).\n",
+                     "read,\n2 the image cannot be shown (grey or colour, another compression or "
+                     "predictor,\nmore than 200 strips).\n",
       .uses_printer = false,
       .tty_to_stdout = true,
       .window_on_demand = true,
