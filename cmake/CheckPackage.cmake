@@ -96,8 +96,8 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 foreach(file
-    usr/bin/ziffel usr/bin/zeigbild usr/bin/zeigbild-sofort
-    usr/share/man/man6/ziffel.6.gz usr/share/man/man1/zeigbild.1.gz
+    usr/bin/ziffel usr/bin/zeigbild usr/bin/zeigbild-sofort usr/bin/ziffel-bericht
+    usr/share/man/man6/ziffel.6.gz usr/share/man/man6/ziffel-bericht.6.gz usr/share/man/man1/zeigbild.1.gz
     usr/share/man/man1/zeigbild-sofort.1.gz
     usr/share/applications/ziffel.desktop usr/share/icons/hicolor/scalable/apps/ziffel.svg
     usr/share/ziffel/SAAHILFE.HLP
