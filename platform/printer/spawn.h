@@ -1,6 +1,6 @@
 #pragma once
-// Starting a printer command: no shell of its own, chosen descriptors as its standard streams,
-// SIGPIPE back at its default.
+// Starting a printer command from an argument vector (no shell added), with chosen descriptors
+// as its standard streams and SIGPIPE back at its default.
 
 #include <sys/types.h>
 
