@@ -1,11 +1,13 @@
 // The small programs that end-to-end tests start headless, launched like the real programs.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/launch/launch.h"
+#include "platform/machine/machine.h"
 
 namespace testsupport {
 
@@ -25,6 +27,25 @@ inline int LaunchTestProgram(int argc, char** argv, const TestProgram& program,
   info.usage = program.usage;
   info.uses_printer = program.uses_printer;
   return pc::Launch(argc, argv, info, body);
+}
+
+// A scene of a test program that shows one of several, by the name its first argument gives.
+struct Scene {
+  const char* name;
+  std::function<void(const std::vector<std::string>& args)> show;
+};
+
+// Shows the scene args[0] names; for a name no scene has, ends the program with exit code 2.
+inline void ShowScene(const std::vector<std::string>& args, const std::vector<Scene>& scenes) {
+  const std::string name = args.empty() ? "" : args[0];
+  for (const Scene& scene : scenes) {
+    if (name == scene.name) {
+      scene.show(args);
+      return;
+    }
+  }
+  std::fprintf(stderr, "unknown scene '%s'\n", name.c_str());
+  pc::Halt(2);
 }
 
 }  // namespace testsupport

@@ -188,4 +188,32 @@ const KeypadKey* FindKeypadKey(Usb key) {
   return nullptr;
 }
 
+void PushKey(KeyEffects& out, BiosKey key) {
+  if (key.character != 0 || key.scan != 0) out.keys.push_back(key);
+}
+
+bool TableKey(const TablePress& press, std::optional<int>& alt_numpad, bool& insert_mode,
+              KeyEffects& out) {
+  const KeypadKey* pad = FindKeypadKey(press.key);
+  if (pad && press.alt && pad->digit >= 0) {  // Alt + keypad digits type a character code
+    alt_numpad = (alt_numpad.value_or(0) * 10 + pad->digit) % 1000;
+    return true;
+  }
+  alt_numpad.reset();
+
+  const WholeKey* whole = FindWholeKey(press.key);
+  if (pad) {
+    const bool digits = press.num_lock != press.shift;
+    whole = digits ? nullptr : FindWholeKey(pad->as);
+    if (!digits && !whole) return true;  // keypad 5 without Num Lock
+  }
+  if (!whole) return false;
+  if (!press.repeat && whole->key == Usb::Insert) insert_mode = !insert_mode;
+  PushKey(out, press.alt     ? whole->alt
+               : press.ctrl  ? whole->ctrl
+               : press.shift ? whole->shift
+                             : whole->plain);
+  return true;
+}
+
 }  // namespace pc

@@ -159,4 +159,24 @@ struct KeypadKey {
 };
 const KeypadKey* FindKeypadKey(Usb key);
 
+// Adds `key` to the type-ahead keys unless it is {0, 0}.
+void PushKey(KeyEffects& out, BiosKey key);
+
+// A key press as the tables see it.
+struct TablePress {
+  Usb key = Usb::Unknown;
+  bool alt = false;  // Alt, not AltGr
+  bool ctrl = false;
+  bool shift = false;
+  bool num_lock = false;
+  bool repeat = false;
+};
+
+// The part of a key press the tables decide: Alt + keypad digits add to the Alt code typed so
+// far in alt_numpad (any other key ends it); a whole key, or a keypad key without Num Lock,
+// gives its code for the modifiers held, Ins toggling insert_mode. False when the key is left to
+// the layout's character.
+bool TableKey(const TablePress& press, std::optional<int>& alt_numpad, bool& insert_mode,
+              KeyEffects& out);
+
 }  // namespace pc

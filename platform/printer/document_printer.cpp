@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +22,7 @@
 #include <thread>
 
 #include "platform/cp437/cp437.h"
-
-extern char** environ;
+#include "platform/printer/spawn.h"
 
 namespace pc {
 namespace {
@@ -48,103 +46,103 @@ struct CommandResult {
   std::string err;
 };
 
+// The parent's ends of a running command's pipes.
+struct ChildStreams {
+  int to_child = -1;
+  std::size_t written = 0;
+  std::array<int, 2> from_child = {-1, -1};  // output, error
+
+  bool AnyOpen() const { return to_child >= 0 || from_child[0] >= 0 || from_child[1] >= 0; }
+  void CloseAll() {
+    for (int* fd : {&to_child, &from_child[0], &from_child[1]})
+      if (*fd >= 0) close(*fd), *fd = -1;
+  }
+};
+
+// One round of feeding `input` to the command and collecting what it writes.
+void ExchangeOnce(ChildStreams& s, const std::string& input, CommandResult& r, int wait_ms) {
+  std::array<pollfd, 3> fds{};
+  nfds_t n = 0;
+  if (s.to_child >= 0) fds[n++] = {s.to_child, POLLOUT, 0};
+  for (const int fd : s.from_child)
+    if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+  poll(fds.data(), n, wait_ms);
+  for (nfds_t i = 0; i < n; ++i) {
+    if (fds[i].revents == 0) continue;
+    if (fds[i].fd == s.to_child) {
+      const ssize_t w = write(s.to_child, input.data() + s.written, input.size() - s.written);
+      if (w > 0) s.written += static_cast<size_t>(w);
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || s.written == input.size()) {
+        close(s.to_child);
+        s.to_child = -1;
+      }
+    } else {
+      std::array<char, 4096> buffer{};
+      const ssize_t got = read(fds[i].fd, buffer.data(), buffer.size());
+      const bool is_out = fds[i].fd == s.from_child[0];
+      if (got > 0) {
+        (is_out ? r.out : r.err).append(buffer.data(), static_cast<size_t>(got));
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        close(fds[i].fd);
+        s.from_child[is_out ? 0 : 1] = -1;
+      }
+    }
+  }
+}
+
+// Feeds and collects until the command has exited and closed its output, or the deadline;
+// true when it exited, with its status.
+bool Exchange(pid_t pid, const std::string& input, ChildStreams& s, CommandResult& r,
+              Clock::time_point deadline, int& status) {
+  bool exited = false;
+  while (!exited || s.from_child[0] >= 0 || s.from_child[1] >= 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    if (!s.AnyOpen()) {
+      if (waitpid(pid, &status, 0) == pid) exited = true;
+      continue;
+    }
+    ExchangeOnce(s, input, r, static_cast<int>(std::min<int64_t>(left, 50)));
+    if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
+  }
+  return exited;
+}
+
 // Runs argv (looked up on PATH, no shell) with `input` on its standard input; a command still
 // running at the limit is killed.
 CommandResult RunWithInput(const std::vector<std::string>& args, const std::string& input,
                            std::chrono::milliseconds limit) {
   CommandResult r;
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return r;
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    close(in[0]), close(in[1]);
+  std::array<std::array<int, 2>, 3> pipes{};  // standard input, output, error
+  for (std::size_t i = 0; i < pipes.size(); ++i) {
+    if (pipe2(pipes[i].data(), O_CLOEXEC) == 0) continue;
+    for (std::size_t j = 0; j < i; ++j) close(pipes[j][0]), close(pipes[j][1]);
     return r;
   }
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    return r;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> argv;
-  std::vector<std::string> words = args;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const auto [in, out, err] = pipes;
+  const Spawned spawned = SpawnCommand(
+      args, true, {{in[0], STDIN_FILENO}, {out[1], STDOUT_FILENO}, {err[1], STDERR_FILENO}});
   close(in[0]), close(out[1]), close(err[1]);
-  if (spawned != 0) {
+  if (spawned.error != 0) {
     close(in[1]), close(out[0]), close(err[0]);
-    r.err = std::strerror(spawned);
+    r.err = std::strerror(spawned.error);
     return r;
   }
   r.started = true;
   std::signal(SIGPIPE, SIG_IGN);
   fcntl(in[1], F_SETFL, O_NONBLOCK);
-  int to_child = in[1];
-  size_t written = 0;
-  if (input.empty()) close(to_child), to_child = -1;
-  std::array<int, 2> from_child = {out[0], err[0]};
-  const auto deadline = Clock::now() + limit;
+  ChildStreams s{in[1], 0, {out[0], err[0]}};
+  if (input.empty()) close(s.to_child), s.to_child = -1;
   int status = 0;
-  bool exited = false;
-  while (!exited || from_child[0] >= 0 || from_child[1] >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    std::array<pollfd, 3> fds{};
-    nfds_t n = 0;
-    if (to_child >= 0) fds[n++] = {to_child, POLLOUT, 0};
-    for (const int fd : from_child)
-      if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
-    if (n == 0) {
-      if (waitpid(pid, &status, 0) == pid) exited = true;
-      continue;
-    }
-    poll(fds.data(), n, static_cast<int>(std::min<int64_t>(left, 50)));
-    for (nfds_t i = 0; i < n; ++i) {
-      if (fds[i].revents == 0) continue;
-      if (fds[i].fd == to_child) {
-        const ssize_t w = write(to_child, input.data() + written, input.size() - written);
-        if (w > 0) written += static_cast<size_t>(w);
-        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
-          close(to_child);
-          to_child = -1;
-        }
-      } else {
-        std::array<char, 4096> buffer{};
-        const ssize_t got = read(fds[i].fd, buffer.data(), buffer.size());
-        const bool is_out = fds[i].fd == from_child[0];
-        if (got > 0) {
-          (is_out ? r.out : r.err).append(buffer.data(), static_cast<size_t>(got));
-        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-          close(fds[i].fd);
-          from_child[is_out ? 0 : 1] = -1;
-        }
-      }
-    }
-    if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
-  }
-  if (to_child >= 0) close(to_child);
-  for (const int fd : from_child)
-    if (fd >= 0) close(fd);
+  const bool exited = Exchange(spawned.pid, input, s, r, Clock::now() + limit, status);
+  s.CloseAll();
   if (!exited) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    kill(spawned.pid, SIGKILL);
+    waitpid(spawned.pid, &status, 0);
     return r;
   }
-  r.finished = written == input.size();
+  r.finished = s.written == input.size();
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }

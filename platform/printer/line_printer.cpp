@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +16,7 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
-
-extern char** environ;
+#include "platform/printer/spawn.h"
 
 namespace pc {
 namespace {
@@ -139,33 +137,17 @@ class LinePrinter final : public PrinterPort {
       error_ = PrinterError::NotConnected;
       return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    const std::string shell = "/bin/sh";
-    const std::string dash_c = "-c";
-    char* argv[] = {const_cast<char*>(shell.c_str()), const_cast<char*>(dash_c.c_str()),
-                    device_.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, shell.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const Spawned spawned =
+        SpawnCommand({"/bin/sh", "-c", device_}, false, {{ends[0], STDIN_FILENO}});
     close(ends[0]);
-    if (spawned != 0) {
+    if (spawned.error != 0) {
       close(ends[1]);
       error_ = PrinterError::NotConnected;
       return false;
     }
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
     fd_ = ends[1];
-    child_ = pid;
+    child_ = spawned.pid;
     broken_ = false;
     return true;
   }

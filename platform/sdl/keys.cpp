@@ -19,14 +19,7 @@ static_assert(SDL_SCANCODE_A == static_cast<int>(Usb::A) &&
 
 constexpr Usb ToUsb(SDL_Scancode sc) { return static_cast<Usb>(sc); }
 
-const WholeKey* FindSpecial(SDL_Scancode sc) { return FindWholeKey(ToUsb(sc)); }
-const KeypadKey* FindKeypad(SDL_Scancode sc) { return FindKeypadKey(ToUsb(sc)); }
-
 bool IsAltKey(SDL_Scancode sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
-
-void Push(KeyEffects& out, BiosKey key) {
-  if (key.character != 0 || key.scan != 0) out.keys.push_back(key);
-}
 
 // The letter a..z a key stands for: the layout's letter, or for a layout without Latin letters
 // the letter at the key's position.
@@ -122,24 +115,9 @@ void KeyDown(KeyState& state, const KeyPress& key, KeyEffects& out) {
   state.suppress_text = true;  // until it turns out that this key's character is wanted
   state.text_scan = make;
 
-  const KeypadKey* pad = FindKeypad(sc);
-  if (pad && alt && pad->digit >= 0) {  // Alt + keypad digits type a character code
-    state.alt_numpad = (state.alt_numpad.value_or(0) * 10 + pad->digit) % 1000;
+  if (TableKey({ToUsb(sc), alt, ctrl, shift, (key.mod & KMOD_NUM) != 0, key.repeat},
+               state.alt_numpad, state.insert_mode, out))
     return;
-  }
-  state.alt_numpad.reset();
-
-  const WholeKey* special = FindSpecial(sc);
-  if (pad) {
-    const bool digits = ((key.mod & KMOD_NUM) != 0) != shift;
-    special = digits ? nullptr : FindWholeKey(pad->as);
-    if (!digits && !special) return;  // keypad 5 without Num Lock
-  }
-  if (special) {
-    if (!key.repeat && special->key == Usb::Insert) state.insert_mode = !state.insert_mode;
-    Push(out, alt ? special->alt : ctrl ? special->ctrl : shift ? special->shift : special->plain);
-    return;
-  }
 
   const std::optional<uint8_t> alt_scan = AltScanCode(key.sym, sc);
   if (alt && left_alt) {

@@ -25,6 +25,7 @@
 #include <span>
 #include <thread>
 
+#include "platform/keymap/input_hold.h"
 #include "platform/machine/machine.h"
 #include "platform/render/render.h"
 #include "platform/sdl/frame.h"
@@ -45,8 +46,7 @@ constexpr int64_t kCursorBlinkUs = 133'333;       // hardware cursor: 8 frames o
 constexpr int64_t kCharBlinkUs = 266'667;         // blinking characters: twice as slow
 constexpr int64_t kPointerShowDelayUs = 300'000;  // desktop pointer back after the driver's is gone
 constexpr int64_t kAudioPauseAfterUs = 1'000'000;  // close the sound card after silence
-constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to look at an input change
-constexpr int64_t kAnimationFrameUs = 33'333;  // a picture that changes on its own: 30 a second
+constexpr int64_t kAnimationFrameUs = 33'333;      // a picture that changes on its own: 30 a second
 constexpr int kMouseCursorRows = 32;  // the graphics mouse cursor lies within this many rows of it
 
 int64_t SteadyUs() {
@@ -183,11 +183,8 @@ class SdlFrontEnd final : public FrontEnd {
   void ToggleFullscreen();
 
   // Takes events until the queue is empty or one changed what the program can see; after such
-  // a change the next events wait until the program has had a chance to see it (its next
-  // keyboard poll, or kHoldMaxUs), so a quick click or Alt+key is never lost in between.
+  // a change the next events wait until the program has seen it (hold_).
   bool DrainEvents();
-  bool Holding(int64_t now);
-  void Hold();
   // Handles one event; true when it changed the keyboard or the mouse buttons.
   bool HandleEvent(const SDL_Event& e);
   bool HandleKeyEvent(const SDL_Event& e);    // true if keys or shift flags changed
@@ -244,12 +241,8 @@ class SdlFrontEnd final : public FrontEnd {
   int spin_calls_ = 0;
   int64_t last_idle_us_ = 0;
   bool slept_since_idle_ = false;
-  uint64_t idle_calls_ = 0;
-  bool in_idle_ = false;
-  bool hold_ = false;
-  bool mouse_moved_ = false;      // since WaitUntil began: a wait for input returns on it too
-  uint64_t hold_until_idle_ = 0;  // the hold ends when this many Idle calls have begun
-  int64_t hold_since_us_ = 0;
+  InputHold hold_;
+  bool mouse_moved_ = false;  // since WaitUntil began: a wait for input returns on it too
 
   bool video_ = false;
   bool audio_subsystem_ = false;
@@ -486,25 +479,10 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& e) {
   }
 }
 
-bool SdlFrontEnd::Holding(int64_t now) {
-  if (hold_ && (idle_calls_ >= hold_until_idle_ || now - hold_since_us_ >= kHoldMaxUs))
-    hold_ = false;
-  return hold_;
-}
-
-void SdlFrontEnd::Hold() {
-  // The program has seen the change once it has polled through a whole round of its loop,
-  // which ends with its next poll of the keyboard (Idle); a change taken outside Idle comes in
-  // the middle of a round.
-  hold_ = true;
-  hold_until_idle_ = idle_calls_ + (in_idle_ ? 1 : 2);
-  hold_since_us_ = SteadyUs();
-}
-
 bool SdlFrontEnd::DrainEvents() {
   const int64_t now = SteadyUs();
   last_poll_us_ = now;
-  if (Holding(now)) return false;
+  if (hold_.Holding(now)) return false;
   SDL_Event e;
   bool input = false;
   while (!input && SDL_PollEvent(&e)) input = HandleEvent(e);
@@ -514,7 +492,7 @@ bool SdlFrontEnd::DrainEvents() {
     ApplyKeys(fx);
     input = true;
   }
-  if (input) Hold();
+  if (input) hold_.Hold(SteadyUs());
   return input;
 }
 
@@ -534,15 +512,15 @@ void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
       std::this_thread::sleep_for(std::chrono::microseconds(wake - now));
       continue;
     }
-    if (Holding(now)) {  // events stay queued meanwhile: waiting on them would not wait
+    if (hold_.Holding(now)) {  // events stay queued meanwhile: waiting on them would not wait
       std::this_thread::sleep_for(
-          std::chrono::microseconds(std::min(wake, hold_since_us_ + kHoldMaxUs) - now));
+          std::chrono::microseconds(std::min(wake, hold_.latest_end_us()) - now));
       continue;
     }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(wait_ms, 1'000'000))) &&
         HandleEvent(e)) {
-      Hold();
+      hold_.Hold(SteadyUs());
       if (return_on_input) return;
     }
     if (mouse_moved_ && return_on_input) return;
@@ -568,12 +546,7 @@ void SdlFrontEnd::Pump() {
 
 void SdlFrontEnd::Idle() {
   if (!window_) OpenWindow();  // the program waits for input: it must be seen
-  ++idle_calls_;
-  struct InIdle {
-    bool& flag;
-    explicit InIdle(bool& f) : flag(f) { flag = true; }
-    ~InIdle() { flag = false; }
-  } in_idle(in_idle_);
+  const InputHold::IdleScope idle(hold_);
   check_pending_ = true;
   const int64_t now = SteadyUs();
   const int64_t period = now - last_change_us_ < kStillAfterUs ? kIdlePeriodUs : kStillPeriodUs;
@@ -590,14 +563,7 @@ void SdlFrontEnd::Idle() {
 
 void SdlFrontEnd::WaitForInput(int64_t deadline_us) {
   if (!window_) OpenWindow();
-  ++idle_calls_;  // the program has looked at its input: a hold ends here, as in Idle
-  const bool was_in_idle = in_idle_;
-  in_idle_ = true;
-  struct Restore {
-    bool& flag;
-    bool value;
-    ~Restore() { flag = value; }
-  } restore{in_idle_, was_in_idle};
+  const InputHold::IdleScope idle(hold_);  // the program has looked at its input, as in Idle
   const int64_t now = SteadyUs();
   int64_t until = INT64_MAX;
   if (deadline_us != kNoDeadline) {

@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "platform/cp437/cp437.h"
+#include "platform/keymap/input_hold.h"
 #include "platform/machine/machine.h"
 #include "platform/render/render.h"
 #include "platform/web/web_keys.h"
@@ -39,8 +40,7 @@ constexpr int64_t kFrameCheckUs = 16'667;  // the screen is looked at this often
 constexpr int64_t kYieldEveryUs = 20'000;  // a program that never waits still lets the page run
 constexpr int64_t kCursorBlinkUs = 133'333;
 constexpr int64_t kCharBlinkUs = 266'667;
-constexpr int kSpinCalls = 2'000;       // Pump calls within kIdlePeriodUs beyond which each waits
-constexpr int64_t kHoldMaxUs = 50'000;  // longest wait for the program to see an input change
+constexpr int kSpinCalls = 2'000;  // Pump calls within kIdlePeriodUs beyond which each waits
 
 enum class EventType : int { None = 0, KeyDown = 1, KeyUp = 2, MouseMove = 3, Buttons = 4 };
 
@@ -95,11 +95,6 @@ class WebFrontEnd : public FrontEnd {
   // frames as they fall due, and returns early on input when asked.
   void WaitUntil(int64_t until_us, bool return_on_input);
   bool DrainEvents();
-  // After a key or button change the next one waits until the program has seen it: a whole
-  // round of its polling loop, which ends with its next Idle (or kHoldMaxUs at most). So a key
-  // typed while Alt is held finds Alt held, and Alt tapped alone is seen down and up.
-  bool Holding(int64_t now);
-  void Hold();
   void HandleKey(EventType type, const PageEvent& e);
   void Give(const KeyEffects& fx);
   void UpdateDisplay(bool force);
@@ -122,11 +117,9 @@ class WebFrontEnd : public FrontEnd {
   int64_t last_idle_us_ = 0;
   int64_t last_change_us_ = 0;
   bool slept_since_idle_ = false;
-  uint64_t idle_calls_ = 0;
-  bool in_idle_ = false;
-  bool hold_ = false;
-  uint64_t hold_until_idle_ = 0;
-  int64_t hold_since_us_ = 0;
+  // After a key or button change the next one waits until the program has seen it. So a key
+  // typed while Alt is held finds Alt held, and Alt tapped alone is seen down and up.
+  InputHold hold_;
   int64_t spin_since_us_ = 0;
   int spin_calls_ = 0;
   int64_t last_yield_us_ = 0;
@@ -166,8 +159,8 @@ void WebFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     if (now >= until_us) return;
     int64_t wake = until_us;
     if (next_blink_us_ != 0) wake = std::min(wake, next_blink_us_);
-    const bool holding = Holding(now);
-    if (holding) wake = std::min(wake, hold_since_us_ + kHoldMaxUs);
+    const bool holding = hold_.Holding(now);
+    if (holding) wake = std::min(wake, hold_.latest_end_us());
     wake = std::max(wake, now + 1000);
     last_yield_us_ = now;
     // While holding, the events stay queued: waking on them would not wait.
@@ -181,18 +174,6 @@ void WebFrontEnd::YieldNowAndThen() {
   last_yield_us_ = now;
   UpdateDisplay(false);
   web_page_wait(0, 0);
-}
-
-bool WebFrontEnd::Holding(int64_t now) {
-  if (hold_ && (idle_calls_ >= hold_until_idle_ || now - hold_since_us_ >= kHoldMaxUs))
-    hold_ = false;
-  return hold_;
-}
-
-void WebFrontEnd::Hold() {
-  hold_ = true;
-  hold_until_idle_ = idle_calls_ + (in_idle_ ? 1 : 2);
-  hold_since_us_ = RealUs();
 }
 
 void WebFrontEnd::Pump() {
@@ -221,8 +202,7 @@ void WebFrontEnd::Idle() {
     YieldNowAndThen();
     return;
   }
-  ++idle_calls_;
-  in_idle_ = true;
+  const InputHold::IdleScope idle(hold_);
   const int64_t now = RealUs();
   const int64_t quiet = now - last_change_us_;
   const int64_t period = quiet < kStillAfterUs  ? kIdlePeriodUs
@@ -234,7 +214,6 @@ void WebFrontEnd::Idle() {
     WaitUntil(now, true);
   last_idle_us_ = RealUs();
   slept_since_idle_ = false;
-  in_idle_ = false;
 }
 
 void WebFrontEnd::Sleep(uint32_t delay_ms) {
@@ -266,13 +245,11 @@ void WebFrontEnd::WaitForInput(int64_t deadline_us) {
     YieldNowAndThen();
     return;
   }
-  ++idle_calls_;  // the program has looked at its input: a held key change may go on
-  in_idle_ = true;
+  const InputHold::IdleScope idle(hold_);  // the program has looked at its input
   const int64_t now = RealUs();
   const int64_t until = deadline_us == kNoDeadline ? now + kRestPeriodUs : deadline_us - local0_us_;
   WaitUntil(std::max(until, now), true);
   last_idle_us_ = RealUs();
-  in_idle_ = false;
 }
 
 // ---------------------------------------------------------------- input
@@ -304,8 +281,8 @@ void WebFrontEnd::Advance(int64_t us) {
 bool WebFrontEnd::DrainEvents() {
   bool input = false;
   PageEvent e;
-  if (!options_.scripted && Holding(RealUs())) return false;
-  while (!hold_) {
+  if (!options_.scripted && hold_.Holding(RealUs())) return false;
+  while (!hold_.held()) {
     e.type = static_cast<EventType>(
         web_page_next_event(e.n.data(), e.text.data(), static_cast<int>(e.text.size())));
     if (e.type == EventType::None) break;
@@ -315,7 +292,7 @@ bool WebFrontEnd::DrainEvents() {
       case EventType::KeyDown:
       case EventType::KeyUp:
         HandleKey(e.type, e);
-        Hold();
+        hold_.Hold(RealUs());
         break;
       case EventType::MouseMove:
         if (GetMouse().installed)
@@ -323,7 +300,7 @@ bool WebFrontEnd::DrainEvents() {
         break;
       case EventType::Buttons:
         if (GetMouse().installed) MouseSetButtons(static_cast<uint8_t>(e.n[0] & 3));
-        Hold();
+        hold_.Hold(RealUs());
         break;
       case EventType::None:
         break;

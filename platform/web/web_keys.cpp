@@ -162,10 +162,6 @@ std::optional<uint8_t> AltScan(std::optional<char32_t> c, Usb k) {
   return std::nullopt;
 }
 
-void Push(KeyEffects& out, BiosKey key) {
-  if (key.character != 0 || key.scan != 0) out.keys.push_back(key);
-}
-
 }  // namespace
 
 Usb UsbFromCode(std::string_view code) {
@@ -191,24 +187,9 @@ void WebKeyDown(WebKeyState& state, const BrowserKey& key, KeyEffects& out) {
     return;
   }
 
-  const KeypadKey* pad = FindKeypadKey(k);
-  if (pad && alt && pad->digit >= 0) {  // Alt + keypad digits type a character code
-    state.alt_numpad = (state.alt_numpad.value_or(0) * 10 + pad->digit) % 1000;
+  if (TableKey({k, alt, key.ctrl, key.shift, key.num_lock, key.repeat}, state.alt_numpad,
+               state.insert_mode, out))
     return;
-  }
-  state.alt_numpad.reset();
-
-  const WholeKey* whole = FindWholeKey(k);
-  if (pad) {
-    const bool digits = key.num_lock != key.shift;
-    whole = digits ? nullptr : FindWholeKey(pad->as);
-    if (!digits && !whole) return;  // keypad 5 without Num Lock
-  }
-  if (whole) {
-    if (!key.repeat && whole->key == Usb::Insert) state.insert_mode = !state.insert_mode;
-    Push(out, alt ? whole->alt : key.ctrl ? whole->ctrl : key.shift ? whole->shift : whole->plain);
-    return;
-  }
 
   const std::optional<char32_t> c = SingleCharacter(key.key);
   // Ctrl+Alt typing a character other than the key's letter is AltGr on some systems.

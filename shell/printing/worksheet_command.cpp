@@ -141,76 +141,97 @@ std::vector<const tasks::Topic*> ParseTopics(std::string_view words, std::string
   }
 }
 
-// Reads the options; on bad usage writes one line to err and returns nullopt.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
+// The command line as read, before its words are checked.
+struct Collected {
   Options options;
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      options.help = true;
-      return options;
+  std::optional<std::string> topic;
+  std::optional<std::string> count;
+};
+
+// An option: a flag, or one that takes a value ("--pdf FILE" or "--pdf=FILE").
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+  std::string_view needs;  // what the value is, for the message when it is missing
+  std::string_view forms;
+  void (*take)(Collected& c, const std::string& value);
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--answers",
+     false,
+     {},
+     {},
+     [](Collected& c, const std::string&) { c.options.answers = true; }},
+    {"--json", false, {}, {}, [](Collected& c, const std::string&) { c.options.json = true; }},
+    {"--key", false, {}, {}, [](Collected& c, const std::string&) { c.options.key = true; }},
+    {"--count", true, "a number: ", kCountForms,
+     [](Collected& c, const std::string& v) { c.count = v; }},
+    {"--pdf",
+     true,
+     "a file name",
+     {},
+     [](Collected& c, const std::string& v) { c.options.pdf = v; }},
+    {"--title",
+     true,
+     "a text",
+     {},
+     [](Collected& c, const std::string& v) { c.options.title = v; }},
+};
+
+// Takes args[i] (`a`, its value perhaps args[i + 1]); false after a message for bad usage.
+bool TakeWord(const std::vector<std::string>& args, std::size_t& i, const std::string& a,
+              Collected& c, std::ostream& err) {
+  for (const OptionSpec& o : kOptions) {
+    if (a == o.name && !o.takesValue) {
+      o.take(c, {});
+      return true;
     }
-  }
-  std::optional<std::string> topic_word;
-  std::optional<std::string> count_word;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string a = args[i];
-    if (a == "--worksheet") {
-      continue;
-    }
-    if (a.rfind("--worksheet=", 0) == 0) {
-      a = a.substr(12);  // the topic
-    }
-    if (a == "--answers") {
-      options.answers = true;
-    } else if (a == "--json") {
-      options.json = true;
-    } else if (a == "--key") {
-      options.key = true;
-    } else if (a == "--count" || a == "--pdf" || a == "--title") {
+    if (a == o.name) {
       if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
-        err << "ziffel: " << a << " needs "
-            << (a == "--count" ? "a number: " + std::string(kCountForms)
-                : a == "--pdf" ? std::string("a file name")
-                               : std::string("a text"))
-            << "\n";
-        return std::nullopt;
+        err << "ziffel: " << a << " needs " << o.needs << o.forms << "\n";
+        return false;
       }
-      const std::string& value = args[++i];
-      if (a == "--count") count_word = value;
-      if (a == "--pdf") options.pdf = value;
-      if (a == "--title") options.title = value;
-    } else if (a.rfind("--count=", 0) == 0) {
-      count_word = a.substr(8);
-    } else if (a.rfind("--pdf=", 0) == 0) {
-      options.pdf = a.substr(6);
-    } else if (a.rfind("--title=", 0) == 0) {
-      options.title = a.substr(8);
-    } else if (a.size() > 1 && a[0] == '-') {
-      err << "ziffel: unknown option \"" << a << "\"; use " << kUsage << "\n";
-      return std::nullopt;
-    } else if (topic_word) {
-      err << "ziffel: one TOPIC only, got \"" << *topic_word << "\" and \"" << a << "\"; "
-          << kTopicForms << "\n";
-      return std::nullopt;
-    } else {
-      topic_word = a;
+      o.take(c, args[++i]);
+      return true;
+    }
+    if (o.takesValue && a.size() > o.name.size() && a.compare(0, o.name.size(), o.name) == 0 &&
+        a[o.name.size()] == '=') {
+      o.take(c, a.substr(o.name.size() + 1));
+      return true;
     }
   }
-  if (!topic_word) {
+  if (a.size() > 1 && a[0] == '-') {
+    err << "ziffel: unknown option \"" << a << "\"; use " << kUsage << "\n";
+    return false;
+  }
+  if (c.topic) {
+    err << "ziffel: one TOPIC only, got \"" << *c.topic << "\" and \"" << a << "\"; " << kTopicForms
+        << "\n";
+    return false;
+  }
+  c.topic = a;
+  return true;
+}
+
+// Checks the words read and how the options go together.
+std::optional<Options> CheckOptions(Collected c, std::ostream& err) {
+  Options& options = c.options;
+  if (!c.topic) {
     err << "ziffel: --worksheet needs a TOPIC; " << kTopicForms << "\n";
     return std::nullopt;
   }
   std::string bad;
-  options.topics = ParseTopics(*topic_word, bad);
+  options.topics = ParseTopics(*c.topic, bad);
   if (options.topics.empty()) {
     err << "ziffel: unknown topic \"" << bad << "\"; " << kTopicForms << "\n";
     return std::nullopt;
   }
-  if (count_word) {
-    const std::optional<long> count = ParseNumber(*count_word);
+  if (c.count) {
+    const std::optional<long> count = ParseNumber(*c.count);
     const long most = options.pdf ? kMaxPdfCount : kMaxCount;
     if (!count || *count < 1 || *count > most) {
-      err << "ziffel: bad count \"" << *count_word << "\"; "
+      err << "ziffel: bad count \"" << *c.count << "\"; "
           << (options.pdf ? kPdfCountForms : kCountForms) << "\n";
       return std::nullopt;
     }
@@ -229,6 +250,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
     return std::nullopt;
   }
   return options;
+}
+
+// Reads the options; on bad usage writes one line to err and returns nullopt.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      Options options;
+      options.help = true;
+      return options;
+    }
+  }
+  Collected c;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--worksheet") continue;
+    const std::string a = args[i].rfind("--worksheet=", 0) == 0 ? args[i].substr(12) : args[i];
+    if (!TakeWord(args, i, a, c, err)) return std::nullopt;
+  }
+  return CheckOptions(std::move(c), err);
 }
 
 }  // namespace

@@ -140,13 +140,16 @@ std::string WithSolution(const std::string& question, const std::string& solutio
   return text + solution;
 }
 
-Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day> from,
-                   std::optional<Day> to) {
-  Report r;
-  r.from = from;
-  r.to = to;
-  // Tasks by session and number, in the order of their first answer; rowTask maps each answer
-  // to its task.
+namespace {
+
+// Tasks by session and number, in the order of their first answer.
+struct TaskIndex {
+  std::vector<TaskSummary> tasks;
+  std::vector<std::uint32_t> rowTask;                             // answer row -> task
+  std::map<std::int64_t, std::pair<std::int64_t, Day>> sessions;  // start -> last answer, day
+};
+
+TaskIndex IndexTasks(const std::vector<record::Answer>& answers) {
   struct KeyHash {
     std::size_t operator()(const std::pair<std::int64_t, int>& k) const {
       return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.first) * 1'000'003u +
@@ -155,14 +158,13 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
   };
   std::unordered_map<std::pair<std::int64_t, int>, std::uint32_t, KeyHash> index;
   index.reserve(answers.size());
-  std::vector<TaskSummary> taskList;
-  std::vector<std::uint32_t> rowTask(answers.size());
-  std::map<std::int64_t, std::pair<std::int64_t, Day>> sessions;  // start -> last answer, day
-  auto session = sessions.end();
+  TaskIndex ti;
+  ti.rowTask.resize(answers.size());
+  auto session = ti.sessions.end();
   for (std::size_t row = 0; row < answers.size(); ++row) {
     const record::Answer& a = answers[row];
     const auto [it, added] =
-        index.try_emplace({a.session_us, a.task}, static_cast<std::uint32_t>(taskList.size()));
+        index.try_emplace({a.session_us, a.task}, static_cast<std::uint32_t>(ti.tasks.size()));
     if (added) {
       TaskSummary t;
       t.topic = a.topic;
@@ -170,28 +172,28 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
       t.day = DayOf(a.at_us);
       t.firstRight = a.right && a.stage == record::Stage::FirstTry;
       t.firstRow = row;
-      taskList.push_back(t);
+      ti.tasks.push_back(t);
     }
-    rowTask[row] = it->second;
-    if (!a.right) ++taskList[it->second].wrong;
-    if (session == sessions.end() || session->first != a.session_us)
-      session = sessions.try_emplace(a.session_us, a.at_us, DayOf(a.session_us)).first;
+    ti.rowTask[row] = it->second;
+    if (!a.right) ++ti.tasks[it->second].wrong;
+    if (session == ti.sessions.end() || session->first != a.session_us)
+      session = ti.sessions.try_emplace(a.session_us, a.at_us, DayOf(a.session_us)).first;
     session->second.first = std::max(session->second.first, a.at_us);
   }
-  // The answers typed for the tasks that needed the solution.
-  std::unordered_map<std::uint32_t, std::vector<std::string>> typedOf;
-  for (std::size_t row = 0; row < answers.size(); ++row)
-    if (taskList[rowTask[row]].wrong >= 2) typedOf[rowTask[row]].push_back(answers[row].typed);
+  return ti;
+}
 
+// Fills the per-day rows and the totals; returns each topic's tasks.
+std::map<int, std::vector<std::uint32_t>> CountDays(const TaskIndex& ti, Report& r) {
   std::map<Day, DayStats> days;
-  for (const auto& [start, last] : sessions) {
+  for (const auto& [start, last] : ti.sessions) {
     DayStats& d = days[last.second];
     d.day = last.second;
     d.minutes += static_cast<double>(std::max<std::int64_t>(0, last.first - start)) / 60e6;
   }
   std::map<int, std::vector<std::uint32_t>> byTopic;
-  for (std::uint32_t i = 0; i < taskList.size(); ++i) {
-    const TaskSummary& t = taskList[i];
+  for (std::uint32_t i = 0; i < ti.tasks.size(); ++i) {
+    const TaskSummary& t = ti.tasks[i];
     DayStats& d = days[t.day];
     d.day = t.day;
     ++d.tasks;
@@ -208,44 +210,79 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
   r.days = static_cast<int>(r.perDay.size());
   if (!r.from && !r.perDay.empty()) r.from = r.perDay.front().day;
   if (!r.to && !r.perDay.empty()) r.to = r.perDay.back().day;
+  return byTopic;
+}
 
+Trend TrendOf(const TopicStats& s) {
+  if (s.tasks < kTrendTasks) return Trend::TooFew;
+  if (s.laterShare_pct - s.earlierShare_pct >= kTrendPoints) return Trend::Better;
+  if (s.earlierShare_pct - s.laterShare_pct >= kTrendPoints) return Trend::Worse;
+  return Trend::Same;
+}
+
+// First-try shares of the earlier and the later half of a topic's tasks.
+TopicStats StatsOf(int code, const std::vector<std::uint32_t>& list,
+                   const std::vector<TaskSummary>& tasks) {
+  TopicStats s;
+  s.topic = code;
+  s.title = TopicTitle(code);
+  s.tasks = static_cast<int>(list.size());
+  const std::size_t half = list.size() / 2;
+  int early = 0, late = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!tasks[list[i]].firstRight) continue;
+    ++s.firstRight;
+    ++(i < half ? early : late);
+  }
+  s.earlierShare_pct = SharePercent(early, static_cast<int>(half));
+  s.laterShare_pct = SharePercent(late, static_cast<int>(list.size() - half));
+  s.trend = TrendOf(s);
+  return s;
+}
+
+using TypedAnswers = std::unordered_map<std::uint32_t, std::vector<std::string>>;
+
+// The answers typed for the tasks that needed the solution.
+TypedAnswers TypedForHelped(const TaskIndex& ti, const std::vector<record::Answer>& answers) {
+  TypedAnswers typedOf;
+  for (std::size_t row = 0; row < answers.size(); ++row)
+    if (ti.tasks[ti.rowTask[row]].wrong >= 2)
+      typedOf[ti.rowTask[row]].push_back(answers[row].typed);
+  return typedOf;
+}
+
+// The tasks of a topic that needed the solution.
+HelpedTopic HelpedOf(const TopicStats& s, const std::vector<std::uint32_t>& list,
+                     const std::vector<TaskSummary>& tasks,
+                     const std::vector<record::Answer>& answers, TypedAnswers& typedOf) {
+  HelpedTopic helped{s.topic, s.title, {}};
+  for (const std::uint32_t i : list) {
+    const TaskSummary& t = tasks[i];
+    if (t.wrong < 2) continue;
+    const record::Answer& first = answers[t.firstRow];
+    helped.tasks.push_back(
+        {first.question, WithSolution(first.question, first.solution), typedOf[i], t.day});
+  }
+  return helped;
+}
+
+}  // namespace
+
+Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day> from,
+                   std::optional<Day> to) {
+  Report r;
+  r.from = from;
+  r.to = to;
+  const TaskIndex ti = IndexTasks(answers);
+  std::map<int, std::vector<std::uint32_t>> byTopic = CountDays(ti, r);
+  TypedAnswers typedOf = TypedForHelped(ti, answers);
   std::vector<int> codes;
   for (const auto& [code, list] : byTopic) codes.push_back(code);
   std::sort(codes.begin(), codes.end(), [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
   for (const int code : codes) {
     const std::vector<std::uint32_t>& list = byTopic[code];
-    TopicStats s;
-    s.topic = code;
-    s.title = TopicTitle(code);
-    s.tasks = static_cast<int>(list.size());
-    const std::size_t half = list.size() / 2;
-    int early = 0, late = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (!taskList[list[i]].firstRight) continue;
-      ++s.firstRight;
-      ++(i < half ? early : late);
-    }
-    s.earlierShare_pct = SharePercent(early, static_cast<int>(half));
-    s.laterShare_pct = SharePercent(late, static_cast<int>(list.size() - half));
-    if (s.tasks < kTrendTasks) {
-      s.trend = Trend::TooFew;
-    } else if (s.laterShare_pct - s.earlierShare_pct >= kTrendPoints) {
-      s.trend = Trend::Better;
-    } else if (s.earlierShare_pct - s.laterShare_pct >= kTrendPoints) {
-      s.trend = Trend::Worse;
-    } else {
-      s.trend = Trend::Same;
-    }
-    r.topics.push_back(s);
-
-    HelpedTopic helped{code, s.title, {}};
-    for (const std::uint32_t i : list) {
-      const TaskSummary& t = taskList[i];
-      if (t.wrong < 2) continue;
-      const record::Answer& first = answers[t.firstRow];
-      helped.tasks.push_back(
-          {first.question, WithSolution(first.question, first.solution), typedOf[i], t.day});
-    }
+    r.topics.push_back(StatsOf(code, list, ti.tasks));
+    HelpedTopic helped = HelpedOf(r.topics.back(), list, ti.tasks, answers, typedOf);
     if (!helped.tasks.empty()) r.helped.push_back(std::move(helped));
   }
   return r;

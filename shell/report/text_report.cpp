@@ -102,33 +102,23 @@ std::string ReportText(const Report& r) {
   return t;
 }
 
-std::string ReportHtml(const Report& r) {
-  std::string h;
-  h.reserve(64 * 1024);
-  h += "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  h += Escape(kReportTitle);
-  h += "</title>\n<style>\n"
-       "body{font-family:'DejaVu Sans',sans-serif;margin:2em auto;max-width:56em;color:#222;"
-       "padding:0 1em}\n"
-       "h1{font-size:1.6em;margin-bottom:.2em}h2{font-size:1.2em;margin-top:1.6em}"
-       "h3{font-size:1em;margin:1em 0 .3em}\n"
-       "table{border-collapse:collapse}td,th{padding:.25em .8em;text-align:left;"
-       "border-bottom:1px solid #ddd}\n"
-       "td.n,th.n{text-align:right;white-space:nowrap}td.t{white-space:nowrap}.period{color:#555}."
-       "legend span{display:inline-block;"
-       "width:.9em;height:.9em;margin:0 .3em 0 1em;vertical-align:middle}\n"
-       "</style>\n</head>\n<body>\n";
-  h += "<h1>" + Escape(kReportTitle) + "</h1>\n";
-  if (const std::string period = PeriodText(r); !period.empty())
-    h += "<p class=\"period\">" + Escape(period) + "</p>\n";
-  if (r.empty()) {
-    h += "<p>";
-    for (const std::string_view line : kEmptyReport) h += Escape(line) + " ";
-    h += "</p>\n</body>\n</html>\n";
-    return h;
-  }
-  h += "<p>" + Escape(SummaryLine(r)) + "<br>" + Escape(FirstTryLine(r)) + "</p>\n";
+namespace {
 
+constexpr const char* kHtmlStyle =
+    "<style>\n"
+    "body{font-family:'DejaVu Sans',sans-serif;margin:2em auto;max-width:56em;color:#222;"
+    "padding:0 1em}\n"
+    "h1{font-size:1.6em;margin-bottom:.2em}h2{font-size:1.2em;margin-top:1.6em}"
+    "h3{font-size:1em;margin:1em 0 .3em}\n"
+    "table{border-collapse:collapse}td,th{padding:.25em .8em;text-align:left;"
+    "border-bottom:1px solid #ddd}\n"
+    "td.n,th.n{text-align:right;white-space:nowrap}td.t{white-space:nowrap}.period{color:#555}."
+    "legend span{display:inline-block;"
+    "width:.9em;height:.9em;margin:0 .3em 0 1em;vertical-align:middle}\n"
+    "</style>\n</head>\n<body>\n";
+
+// Topics with their tasks, first-try share and trend.
+void AppendHtmlTopics(const Report& r, std::string& h) {
   h += "<h2>" + Escape(kTopicsHeading) + "</h2>\n<table>\n<tr><th>" + Escape(kTopicColumn) +
        "</th><th class=\"n\">" + Escape(kTasksColumn) + "</th><th class=\"n\">" +
        Escape(kFirstTryColumn) + "</th><th>" + Escape(kTrendColumn) + "</th></tr>\n";
@@ -138,8 +128,10 @@ std::string ReportHtml(const Report& r) {
          "&nbsp;%</td><td class=\"t\">" + Escape(TrendText(s)) + "</td></tr>\n";
   }
   h += "</table>\n";
+}
 
-  // The chart: one bar a day with practice, its lower part the tasks with errors.
+// The chart: one bar a day with practice, its lower part the tasks with errors.
+void AppendHtmlChart(const Report& r, std::string& h) {
   h += "<h2>" + Escape(kChartHeading) + "</h2>\n";
   const ChartLayout c = LayOutChart(r, kHtmlChartWidth, kHtmlChartHeight);
   char buf[256];
@@ -181,7 +173,10 @@ std::string ReportHtml(const Report& r) {
   h += "</svg>\n<p class=\"legend\"><span style=\"background:#4a7ab5\"></span>" +
        Escape(kLegendTasks) + "<span style=\"background:#d9534f\"></span>" + Escape(kLegendErrors) +
        "</p>\n";
+}
 
+// The tasks that needed the solution, by topic.
+void AppendHtmlHelped(const Report& r, std::string& h) {
   h += "<h2>" + Escape(kHelpedHeading) + "</h2>\n";
   if (r.helped.empty()) h += "<p>" + Escape(kNoneHelped) + "</p>\n";
   for (const HelpedTopic& t : r.helped) {
@@ -192,6 +187,30 @@ std::string ReportHtml(const Report& r) {
     }
     h += "</table>\n";
   }
+}
+
+}  // namespace
+
+std::string ReportHtml(const Report& r) {
+  std::string h;
+  h.reserve(64 * 1024);
+  h += "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  h += Escape(kReportTitle);
+  h += "</title>\n";
+  h += kHtmlStyle;
+  h += "<h1>" + Escape(kReportTitle) + "</h1>\n";
+  if (const std::string period = PeriodText(r); !period.empty())
+    h += "<p class=\"period\">" + Escape(period) + "</p>\n";
+  if (r.empty()) {
+    h += "<p>";
+    for (const std::string_view line : kEmptyReport) h += Escape(line) + " ";
+    h += "</p>\n</body>\n</html>\n";
+    return h;
+  }
+  h += "<p>" + Escape(SummaryLine(r)) + "<br>" + Escape(FirstTryLine(r)) + "</p>\n";
+  AppendHtmlTopics(r, h);
+  AppendHtmlChart(r, h);
+  AppendHtmlHelped(r, h);
   h += "</body>\n</html>\n";
   return h;
 }

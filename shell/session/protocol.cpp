@@ -133,13 +133,79 @@ uint16_t PrinterErrorNumber(pc::PrinterError error) {
   return 160;
 }
 
+namespace {
+
+struct ErrorLine {
+  std::string label;  // the values of labelled lines stand in one column
+  std::string text;
+};
+
+// The error box, centred on the screen.
+struct ErrorBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int pad = 0;
+  int label_width = 0;
+  int line_height = 0;
+};
+
+// Sizes the box for `lines` in the current (small) font.
+ErrorBox MeasureErrorBox(const std::vector<ErrorLine>& lines, int max_x, int max_y) {
+  ErrorBox b;
+  b.pad = FracX(0.03);
+  for (const ErrorLine& line : lines)
+    if (!line.label.empty())
+      b.label_width = std::max(b.label_width, bgi::TextWidth(line.label) + b.pad / 2);
+  int text_width = 0;
+  for (const ErrorLine& line : lines)
+    text_width =
+        std::max(text_width, (line.label.empty() ? 0 : b.label_width) + bgi::TextWidth(line.text));
+  b.line_height = FracY(0.032);
+  const int width = std::min(text_width + 2 * b.pad, max_x);
+  const int height = static_cast<int>(lines.size()) * b.line_height + 2 * b.pad;
+  b.left = (max_x - width) / 2;
+  b.top = (max_y - height) / 2;
+  b.right = b.left + width;
+  b.bottom = b.top + height;
+  return b;
+}
+
+void DrawErrorBox(const ErrorBox& b, const std::vector<ErrorLine>& lines) {
+  bgi::SetFillStyle(bgi::SolidFill, 1);
+  bgi::Bar(b.left, b.top, b.right, b.bottom);
+  bgi::SetColor(15);
+  const int inset = std::max(2, b.pad / 4);
+  bgi::Line(b.left + inset, b.top + inset, b.right - inset, b.top + inset);
+  bgi::Line(b.right - inset, b.top + inset, b.right - inset, b.bottom - inset);
+  bgi::Line(b.right - inset, b.bottom - inset, b.left + inset, b.bottom - inset);
+  bgi::Line(b.left + inset, b.bottom - inset, b.left + inset, b.top + inset);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int y = b.top + b.pad + static_cast<int>(i) * b.line_height;
+    bgi::SetColor(i == 0 ? 14 : 15);
+    if (lines[i].label.empty()) {
+      bgi::OutTextXY(b.left + b.pad, y, lines[i].text);
+    } else {
+      bgi::OutTextXY(b.left + b.pad, y, lines[i].label);
+      bgi::OutTextXY(b.left + b.pad + b.label_width, y, lines[i].text);
+    }
+  }
+}
+
+void WaitForEnterOrEscape() {
+  for (;;) {
+    const char key = con::ReadKey();
+    if (key == 0) {
+      con::ReadKey();  // the scan code of an extended key
+    } else if (key == 13 || key == 27) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void ShowPrinterError(pc::PrinterError error) {
   const uint16_t number = PrinterErrorNumber(error);
-  struct Line {
-    std::string label;  // the values of labelled lines stand in one column
-    std::string text;
-  };
-  const std::vector<Line> lines = {
+  const std::vector<ErrorLine> lines = {
       {"", std::string(saa::SaaFehlerArtFuer(number))},
       {"", ""},
       {"Nummer :", tasks::NumberText(number)},
@@ -159,55 +225,13 @@ void ShowPrinterError(pc::PrinterError error) {
   bgi::SetViewPort(0, 0, max_x, max_y, true);
   graphics::SelectSmallFont(5, 0);
   bgi::SetTextJustify(bgi::LeftText, bgi::TopText);
-  const int pad = FracX(0.03);
-  int label_width = 0;
-  for (const Line& line : lines)
-    if (!line.label.empty())
-      label_width = std::max(label_width, bgi::TextWidth(line.label) + pad / 2);
-  int text_width = 0;
-  for (const Line& line : lines)
-    text_width =
-        std::max(text_width, (line.label.empty() ? 0 : label_width) + bgi::TextWidth(line.text));
-  const int line_height = FracY(0.032);
-  const int width = std::min(text_width + 2 * pad, max_x);
-  const int height = static_cast<int>(lines.size()) * line_height + 2 * pad;
-  const int left = (max_x - width) / 2;
-  const int top = (max_y - height) / 2;
-  const int right = left + width;
-  const int bottom = top + height;
+  const ErrorBox box = MeasureErrorBox(lines, max_x, max_y);
+  std::vector<uint8_t> under(bgi::ImageSize(box.left, box.top, box.right, box.bottom));
+  bgi::GetImage(box.left, box.top, box.right, box.bottom, under);
+  DrawErrorBox(box, lines);
+  WaitForEnterOrEscape();
 
-  std::vector<uint8_t> under(bgi::ImageSize(left, top, right, bottom));
-  bgi::GetImage(left, top, right, bottom, under);
-
-  bgi::SetFillStyle(bgi::SolidFill, 1);
-  bgi::Bar(left, top, right, bottom);
-  bgi::SetColor(15);
-  const int inset = std::max(2, pad / 4);
-  bgi::Line(left + inset, top + inset, right - inset, top + inset);
-  bgi::Line(right - inset, top + inset, right - inset, bottom - inset);
-  bgi::Line(right - inset, bottom - inset, left + inset, bottom - inset);
-  bgi::Line(left + inset, bottom - inset, left + inset, top + inset);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int y = top + pad + static_cast<int>(i) * line_height;
-    bgi::SetColor(i == 0 ? 14 : 15);
-    if (lines[i].label.empty()) {
-      bgi::OutTextXY(left + pad, y, lines[i].text);
-    } else {
-      bgi::OutTextXY(left + pad, y, lines[i].label);
-      bgi::OutTextXY(left + pad + label_width, y, lines[i].text);
-    }
-  }
-
-  for (;;) {
-    const char key = con::ReadKey();
-    if (key == 0) {
-      con::ReadKey();  // the scan code of an extended key
-    } else if (key == 13 || key == 27) {
-      break;
-    }
-  }
-
-  bgi::PutImage(left, top, under, bgi::CopyPut);
+  bgi::PutImage(box.left, box.top, under, bgi::CopyPut);
   bgi::SetViewPort(view.left, view.top, view.right, view.bottom, view.clip);
   bgi::SetTextStyle(text.font, text.direction, text.char_size);
   bgi::SetTextJustify(text.horiz, text.vert);

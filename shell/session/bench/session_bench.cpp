@@ -8,14 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "graphics/graphics.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
-#include "saa/start/start.h"
-#include "shell/session/session.h"
 #include "rewards/state/state.h"
-#include "tasks/random.h"
+#include "shell/session/session.h"
 #include "tasks/task.h"
+#include "testsupport/program_modules.h"
 
 namespace {
 
@@ -58,13 +56,9 @@ void TwentyFiveTaskSession(benchmark::State& state) {
   for (auto _ : state) {
     Pupil pupil;
     pc::InitMachine({}, &pupil);
-    saa::SaaStart();
-    graphics::InitGraphics();
-    graphics::ResetViewports();
-    rewards::StateInit();
+    testsupport::StartProgramModules();
     shell::SessionInit();
     tasks::InitTasks();
-    tasks::InitRandom(pc::TimeOfDay_ns);
     tasks::Tasks().topicCode = 12;  // plus from 20 to 100
     shell::GetSessionState().taskShown = [&pupil](const tasks::Task& t) {
       pupil.pending = t.answer;

@@ -15,43 +15,26 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "rewards/mainscreen/mainscreen.h"
-#include "rewards/state/state.h"
-#include "saa/event/event.h"
-#include "saa/start/start.h"
-#include "saa/win/win.h"
-#include "tasks/random.h"
+#include "testsupport/main_screen_program.h"
 #include "testsupport/test_program.h"
 
 namespace {
 
-int64_t TimeOfDay_ns() {
-  constexpr int64_t kTag_us = 86'400'000'000;
-  return (pc::NowMicroseconds() % kTag_us) * 1000;
-}
-
 void Main(const std::vector<std::string>& args) {
-  con::InitConsole();
-  saa::SaaStart();
-  rewards::MainScreenInit();
+  tasks::DrawScript draws;
   if (args.size() > 1) {
-    auto draws = std::make_shared<std::vector<uint32_t>>();
-    std::stringstream list(args[1]);
-    for (std::string z; std::getline(list, z, ',');)
-      draws->push_back(static_cast<uint32_t>(std::stoul(z)));
+    auto list = std::make_shared<std::vector<uint32_t>>();
+    std::stringstream words(args[1]);
+    for (std::string z; std::getline(words, z, ',');)
+      list->push_back(static_cast<uint32_t>(std::stoul(z)));
     auto i = std::make_shared<size_t>(0);
-    tasks::InitRandom(TimeOfDay_ns, [draws, i](uint32_t n) {
-      const uint32_t r = (*draws)[*i % draws->size()] % n;
+    draws = [list, i](uint32_t n) {
+      const uint32_t r = (*list)[*i % list->size()] % n;
       ++*i;
       return r;
-    });
-  } else {
-    tasks::InitRandom(TimeOfDay_ns);
+    };
   }
-  rewards::StateInit();
-  rewards::SetBanner(rewards::kBanner);
-  saa::CursorVerstecken();
-  saa::MausAn();
-  rewards::ShowMainScreen();
+  testsupport::StartMainScreen(std::move(draws));
   pc::WriteShot(".", "start");
 
   const bool programGuesses = !args.empty() && args[0] == "errate";
@@ -62,11 +45,7 @@ void Main(const std::vector<std::string>& args) {
     else
       extras::ChildGuessesScreen();
     rewards::ShowMainScreen();
-    const saa::WinState& w = saa::GetWinState();
-    const rewards::MainScreenState& m = rewards::MainScreen();
-    std::cout << "fenster " << w.stapel.anzahl << ' '
-              << (w.stapel.ebene[1] == m.introWindow && w.stapel.ebene[2] == m.contactWindow)
-              << " cursor " << int{pc::GetVideo().cursor_start} << '\n';
+    std::cout << testsupport::MainScreenStackText() << '\n';
   } while (con::ReadKey() == 'w');
 }
 

@@ -13,19 +13,11 @@
 #include "rewards/dialogs/dialogs.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
-#include "saa/event/event.h"
-#include "saa/start/start.h"
-#include "saa/win/win.h"
 #include "rewards/state/state.h"
-#include "tasks/random.h"
+#include "testsupport/main_screen_program.h"
 #include "testsupport/test_program.h"
 
 namespace {
-
-int64_t TimeOfDay_ns() {
-  constexpr int64_t kTag_us = 86'400'000'000;
-  return (pc::NowMicroseconds() % kTag_us) * 1000;
-}
 
 void Report() {
   const rewards::SettingsRecord& s = rewards::Settings();
@@ -37,23 +29,11 @@ void Report() {
   } else {
     std::cout << '-';
   }
-  const saa::WinState& w = saa::GetWinState();
-  const rewards::MainScreenState& m = rewards::MainScreen();
-  std::cout << " fenster " << w.stapel.anzahl << ' '
-            << (w.stapel.ebene[1] == m.introWindow && w.stapel.ebene[2] == m.contactWindow)
-            << " cursor " << int{pc::GetVideo().cursor_start} << '\n';
+  std::cout << ' ' << testsupport::MainScreenStackText() << '\n';
 }
 
 void Main(const std::vector<std::string>& args) {
-  con::InitConsole();
-  saa::SaaStart();
-  rewards::MainScreenInit();
-  tasks::InitRandom(TimeOfDay_ns);
-  rewards::StateInit();
-  rewards::SetBanner(rewards::kBanner);
-  saa::CursorVerstecken();
-  saa::MausAn();
-  rewards::ShowMainScreen();
+  testsupport::StartMainScreen();
   pc::WriteShot(".", "start");
 
   if (args.size() > 1)

@@ -35,31 +35,34 @@ void ShowPhrase(bool praise) {
     rewards::ShowEncouragement();
 }
 
+void Chirps() {
+  rewards::PlayChirp();
+  pc::Delay(100);
+  rewards::Settings().soundOn = false;
+  rewards::PlayChirp();
+  pc::Delay(100);
+  rewards::Settings().soundOn = true;
+  rewards::PlayChirp();
+}
+
+void WaitForNextTasks(const std::vector<std::string>& args) {
+  if (args.size() > 1 && args[1] == "stumm") rewards::Settings().soundOn = false;
+  for (;;) {
+    const uint8_t key = rewards::WaitForNextTask();
+    std::printf("%d %d %u\n", key, rewards::LastKey(), pc::SpeakerFrequency());
+    std::fflush(stdout);
+    if (key == 27) break;
+  }
+}
+
 void Main(const std::vector<std::string>& args) {
   testsupport::StartProgramModules();
-  const std::string scene = args.empty() ? "" : args[0];
-  if (scene == "chirp") {
-    rewards::PlayChirp();
-    pc::Delay(100);
-    rewards::Settings().soundOn = false;
-    rewards::PlayChirp();
-    pc::Delay(100);
-    rewards::Settings().soundOn = true;
-    rewards::PlayChirp();
-  } else if (scene == "lob" || scene == "ermutigung") {
-    ShowPhrase(scene == "lob");
-  } else if (scene == "warte") {
-    if (args.size() > 1 && args[1] == "stumm") rewards::Settings().soundOn = false;
-    for (;;) {
-      const uint8_t key = rewards::WaitForNextTask();
-      std::printf("%d %d %u\n", key, rewards::LastKey(), pc::SpeakerFrequency());
-      std::fflush(stdout);
-      if (key == 27) break;
-    }
-  } else {
-    std::fprintf(stderr, "unknown scene '%s'\n", scene.c_str());
-    pc::Halt(2);
-  }
+  testsupport::ShowScene(args, {
+                                   {"chirp", [](const auto&) { Chirps(); }},
+                                   {"lob", [](const auto&) { ShowPhrase(true); }},
+                                   {"ermutigung", [](const auto&) { ShowPhrase(false); }},
+                                   {"warte", WaitForNextTasks},
+                               });
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
-#include "rewards/title/title.h"
 #include "rewards/state/state.h"
+#include "rewards/title/title.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
 
@@ -51,16 +51,11 @@ void Header() {
 
 void Main(const std::vector<std::string>& args) {
   testsupport::StartProgramModules();
-  const std::string scene = args.empty() ? "" : args[0];
   if (args.size() > 1 && args[1] == "stumm") rewards::Settings().soundOn = false;
-  if (scene == "titel") {
-    Title();
-  } else if (scene == "kopf") {
-    Header();
-  } else {
-    std::fprintf(stderr, "unknown scene '%s'\n", scene.c_str());
-    pc::Halt(2);
-  }
+  testsupport::ShowScene(args, {
+                                   {"titel", [](const auto&) { Title(); }},
+                                   {"kopf", [](const auto&) { Header(); }},
+                               });
 }
 
 }  // namespace

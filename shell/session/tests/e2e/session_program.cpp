@@ -8,27 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
 #include "platform/console/console.h"
 #include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
-#include "saa/start/start.h"
-#include "shell/session/session.h"
 #include "rewards/state/state.h"
-#include "tasks/random.h"
+#include "shell/session/session.h"
 #include "tasks/task.h"
+#include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
 
 namespace {
 
 void Main(const std::vector<std::string>& args) {
-  saa::SaaStart();
-  graphics::InitGraphics();
-  graphics::ResetViewports();
-  rewards::StateInit();
+  testsupport::StartProgramModules();
   shell::SessionInit();
   tasks::InitTasks();
-  tasks::InitRandom(pc::TimeOfDay_ns);
 
   int sessions = 1;
   std::string tasks_file;
