@@ -42,6 +42,49 @@ struct Page {
   }
 };
 
+// Lines of text-like words from x0 to x1 and y0 to y1, with gaps between paragraphs.
+void DrawTextLines(Page& p, std::mt19937& random, int x0, int x1, int y0, int y1) {
+  for (int y = y0; y < y1; y += 56) {
+    if (random() % 9 == 0) continue;  // paragraph gap
+    for (int x = x0; x < x1;) {
+      const int word = 3 + static_cast<int>(random() % 9);
+      for (int c = 0; c < word && x < x1; ++c, x += 26) {
+        for (int s = 0; s < 3; ++s) {  // strokes of a glyph
+          if (random() % 2)
+            p.Box(x + static_cast<int>(random() % 16), y, 4, 32);
+          else
+            p.Box(x, y + static_cast<int>(random() % 30), 20, 4);
+        }
+      }
+      x += 30;
+    }
+  }
+}
+
+// `count` rings five pixels thick, their centres at x0 + [0, x_range), y0 + [0, y_range) and
+// radii of 80 + [0, r_range).
+void DrawCircles(Page& p, std::mt19937& random, int count, int x0, int x_range, int y0,
+                 int y_range, int r_range) {
+  for (int k = 0; k < count; ++k) {
+    const int cx = x0 + static_cast<int>(random() % x_range),
+              cy = y0 + static_cast<int>(random() % y_range);
+    const int r = 80 + static_cast<int>(random() % r_range);
+    for (int a = 0; a < 8 * r; ++a)
+      for (int t = 0; t < 5; ++t) {
+        const double phi = a * 3.14159265358979 / (4.0 * r);
+        p.Set(cx + static_cast<int>((r + t) * std::cos(phi)),
+              cy + static_cast<int>((r + t) * std::sin(phi)));
+      }
+  }
+}
+
+// Random noise in the box from (x0, y0) to (x1, y1).
+void DrawNoise(Page& p, std::mt19937& random, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (random() % 2) p.Set(x, y);
+}
+
 // A page of text-like lines, frames, circles and a block of noise.
 Page MakePage() {
   Page p;
@@ -51,35 +94,9 @@ Page MakePage() {
     const int top = page * 3508;
     p.Box(150, top + 150, 2180, 6);
     p.Box(150, top + 3350, 2180, 6);
-    for (int y = top + 250; y < top + 3250; y += 56) {
-      if (random() % 9 == 0) continue;  // paragraph gap
-      for (int x = 200; x < 2280;) {
-        const int word = 3 + static_cast<int>(random() % 9);
-        for (int c = 0; c < word && x < 2280; ++c, x += 26) {
-          for (int s = 0; s < 3; ++s) {  // strokes of a glyph
-            if (random() % 2)
-              p.Box(x + static_cast<int>(random() % 16), y, 4, 32);
-            else
-              p.Box(x, y + static_cast<int>(random() % 30), 20, 4);
-          }
-        }
-        x += 30;
-      }
-    }
-    for (int k = 0; k < 6; ++k) {
-      const int cx = 300 + static_cast<int>(random() % 1900),
-                cy = top + 400 + static_cast<int>(random() % 2700);
-      const int r = 80 + static_cast<int>(random() % 300);
-      for (int a = 0; a < 8 * r; ++a)
-        for (int t = 0; t < 5; ++t) {
-          const double phi = a * 3.14159265358979 / (4.0 * r);
-          p.Set(cx + static_cast<int>((r + t) * std::cos(phi)),
-                cy + static_cast<int>((r + t) * std::sin(phi)));
-        }
-    }
-    for (int y = top + 2900; y < top + 3200; ++y)
-      for (int x = 1700; x < 2200; ++x)
-        if (random() % 2) p.Set(x, y);
+    DrawTextLines(p, random, 200, 2280, top + 250, top + 3250);
+    DrawCircles(p, random, 6, 300, 1900, top + 400, 2700, 300);
+    DrawNoise(p, random, 1700, top + 2900, 2200, top + 3200);
   }
   return p;
 }
@@ -94,35 +111,9 @@ Page MakeLargePage() {
   p.Box(200, 7792, 7600, 8);
   p.Box(200, 200, 8, 7600);
   p.Box(7792, 200, 8, 7600);
-  for (int y = 400; y < 7600; y += 56) {
-    if (random() % 9 == 0) continue;  // paragraph gap
-    for (int x = 400; x < 7600;) {
-      const int word = 3 + static_cast<int>(random() % 9);
-      for (int c = 0; c < word && x < 7600; ++c, x += 26) {
-        for (int s = 0; s < 3; ++s) {  // strokes of a glyph
-          if (random() % 2)
-            p.Box(x + static_cast<int>(random() % 16), y, 4, 32);
-          else
-            p.Box(x, y + static_cast<int>(random() % 30), 20, 4);
-        }
-      }
-      x += 30;
-    }
-  }
-  for (int k = 0; k < 20; ++k) {
-    const int cx = 600 + static_cast<int>(random() % 6800),
-              cy = 600 + static_cast<int>(random() % 6800);
-    const int r = 80 + static_cast<int>(random() % 500);
-    for (int a = 0; a < 8 * r; ++a)
-      for (int t = 0; t < 5; ++t) {
-        const double phi = a * 3.14159265358979 / (4.0 * r);
-        p.Set(cx + static_cast<int>((r + t) * std::cos(phi)),
-              cy + static_cast<int>((r + t) * std::sin(phi)));
-      }
-  }
-  for (int y = 6000; y < 6400; ++y)
-    for (int x = 5000; x < 5600; ++x)
-      if (random() % 2) p.Set(x, y);
+  DrawTextLines(p, random, 400, 7600, 400, 7600);
+  DrawCircles(p, random, 20, 600, 6800, 600, 6800, 500);
+  DrawNoise(p, random, 5000, 6000, 5600, 6400);
   return p;
 }
 
