@@ -1,5 +1,6 @@
 #include "graphics/graphics.h"
 
+#include "graphics/graphics_intern.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
@@ -28,7 +29,8 @@ void InitGraphics() {
   S().saved_video_mode = pc::BiosGetVideoMode();
 }
 
-GraphicsState& GetGraphicsState() { return S(); }
+GraphicsState& GetGraphicsStateMutable() { return S(); }
+const GraphicsState& GetGraphicsState() { return S(); }
 
 void StartGraphics(int16_t driver, int16_t mode) {
   for (const CarriedDriver& d : S().drivers) {

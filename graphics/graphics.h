@@ -31,7 +31,7 @@ struct GraphicsState {
 // Carried drivers ATT, CGA, EGAVGA, HERC; all viewports zero; the saved mode byte is the
 // BIOS's present one, so that closing graphics before any start leaves it as it is.
 void InitGraphics();
-GraphicsState& GetGraphicsState();
+const GraphicsState& GetGraphicsState();
 
 constexpr std::string_view kNoDriverText = "Grafiktreiber nicht vorhanden";
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "extras/clock/clock_intern.h"
 #include "extras/numberwords/numberwords.h"
 #include "graphics/graphics.h"
 #include "platform/bgi/bgi.h"
@@ -50,7 +51,8 @@ ScreenPoint HandEnd(double angle, double scale) {
 
 void InitClock() { g_clock = ClockState{}; }
 
-ClockState& GetClockState() { return g_clock; }
+ClockState& GetClockStateMutable() { return g_clock; }
+const ClockState& GetClockState() { return g_clock; }
 
 void DefineClockViewports() {
   const auto mx = static_cast<int16_t>(MaxX());

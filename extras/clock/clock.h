@@ -44,7 +44,7 @@ struct ClockState {
 
 // A new screen: nothing remembered. The clock screens call it when they begin.
 void InitClock();
-ClockState& GetClockState();
+const ClockState& GetClockState();
 
 // Entries 0 (whole screen), 1 (digital reading) and 2 (words line) for the current screen size.
 void DefineClockViewports();

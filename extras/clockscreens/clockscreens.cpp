@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "extras/clock/clock.h"
+#include "extras/clockscreens/clockscreens_intern.h"
 #include "graphics/graphics.h"
 #include "platform/machine/colours.h"
 #include "saa/event/event.h"
@@ -136,7 +137,8 @@ void EndClockGraphics() {
 
 void InitClockScreens() { g_screens = ClockScreensState{}; }
 
-ClockScreensState& GetClockScreensState() { return g_screens; }
+ClockScreensState& GetClockScreensStateMutable() { return g_screens; }
+const ClockScreensState& GetClockScreensState() { return g_screens; }
 
 ClockTime OffsetClockTime(const con::TimeOfDay& clock, uint16_t hour_offset,
                           uint16_t minute_offset) {

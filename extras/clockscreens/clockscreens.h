@@ -22,7 +22,7 @@ struct ClockScreensState {
 
 // A new screen: no offsets, nothing set.
 void InitClockScreens();
-ClockScreensState& GetClockScreensState();
+const ClockScreensState& GetClockScreensState();
 
 // The time of day moved on by the offsets; minutes wrap without carrying into the hour.
 ClockTime OffsetClockTime(const con::TimeOfDay& clock, uint16_t hour_offset,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/graphics_intern.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
@@ -57,7 +58,7 @@ TEST(GraphicsTest, StartAndCloseRepeatedlyOfferingTheDriversEachTime) {
 TEST(GraphicsTest, ARefusedDriverEndsTheProgramWithItsMessage) {
   FreshMachine();
   const std::vector<uint8_t> broken = {'n', 'o', ' ', 'd', 'r', 'i', 'v', 'e', 'r'};
-  graphics::GetGraphicsState().drivers[1].image = broken;  // CGA
+  graphics::GetGraphicsStateMutable().drivers[1].image = broken;  // CGA
   con::GotoXY(1, 3);
   bool returned = false;
   const int code = RunBody([&] {
