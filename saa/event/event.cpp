@@ -1,6 +1,7 @@
 #include "saa/event/event.h"
 
 #include "platform/machine/machine.h"
+#include "saa/event/event_intern.h"
 #include "saa/scr/scr.h"
 
 namespace saa {
@@ -33,7 +34,8 @@ const std::array<std::array<EventKind, 4>, 4> kTastenUebergang = {{
     {K::EVENT_B_RELEASE, K::EVENT_B_RELEASE, K::EVENT_B_RELEASE, K::EVENT_NULL},
 }};
 
-EventState& GetEventState() { return g_event; }
+EventState& GetEventStateMutable() { return g_event; }
+const EventState& GetEventState() { return g_event; }
 
 void EventInit() { g_event = EventState{}; }
 

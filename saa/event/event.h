@@ -79,7 +79,8 @@ struct EventState {
   uint32_t PiepFrequenz = 1000;  // Hz
   uint32_t PiepDauer = 200;      // ms
 };
-EventState& GetEventState();
+// A read-only view; the module and its tests write it through saa/event/event_intern.h.
+const EventState& GetEventState();
 
 // Start-up of this layer: input state cleared, beep on at 1000 Hz for 200 ms, mouse module
 // reset (no driver call yet: the first mouse operation resets the driver), text cursor visible.

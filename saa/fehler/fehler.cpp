@@ -5,6 +5,7 @@
 
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
+#include "saa/fehler/fehler_intern.h"
 
 namespace saa {
 
@@ -142,7 +143,8 @@ void ZeichneBox(int x, int y, int w) {
 
 }  // namespace
 
-FehlerState& GetFehlerState() { return g_fehler; }
+FehlerState& GetFehlerStateMutable() { return g_fehler; }
+const FehlerState& GetFehlerState() { return g_fehler; }
 
 void FehlerInit() {
   g_fehler = FehlerState{};
@@ -155,6 +157,16 @@ void FehlerInit() {
 std::span<Zelle> SaaPuffer() {
   if (!g_fehler.SaaPuffer) return {};
   return {g_fehler.SaaPuffer.get(), g_fehler.saaPufferZellen};
+}
+
+std::span<Zelle> SaaPufferAnfordern() {
+  if (!g_fehler.SaaPuffer) {
+    const ToolboxState& t = Toolbox();
+    const size_t zellen = static_cast<size_t>(t.ScreenColumns) * static_cast<size_t>(t.ScreenRows);
+    g_fehler.SaaPuffer = SaaGetMem<Zelle>(zellen);
+    g_fehler.saaPufferZellen = g_fehler.SaaPuffer ? zellen : 0;
+  }
+  return SaaPuffer();
 }
 
 bool SaaSpeicherFrei(size_t bytes) { return bytes <= g_fehler.groessterBlock; }

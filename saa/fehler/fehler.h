@@ -41,13 +41,17 @@ struct FehlerState {
   // The largest block SaaGetMem can hand out, in bytes: a short heap in tests.
   size_t groessterBlock = std::numeric_limits<size_t>::max();
 };
-FehlerState& GetFehlerState();
+// A read-only view; the module and its tests write it through saa/fehler/fehler_intern.h.
+const FehlerState& GetFehlerState();
 
 // Start-up of this layer: number 0, both lines empty, SaaPuffer allocated with the ordinary
 // allocation (std::bad_alloc on failure). The exit routine is chained in by the toolbox start-up.
 void FehlerInit();
 
 std::span<Zelle> SaaPuffer();  // empty while it is missing
+// SaaPuffer, first allocated with SaaGetMem (ScreenColumns x ScreenRows cells) while it is
+// missing; empty when memory is short.
+std::span<Zelle> SaaPufferAnfordern();
 
 // Whether a block of that many bytes can be had (see FehlerState::groessterBlock).
 bool SaaSpeicherFrei(size_t bytes);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/machine/machine.h"
+#include "saa/scr/scr_intern.h"
 #include "saa/scr/toolbox_intern.h"
 
 namespace saa {
@@ -94,7 +95,8 @@ void ToolboxInit() {
   g_toolbox.StatusRow = g_toolbox.ScreenRows;
 }
 
-ScrState& GetScrState() { return g_scr; }
+ScrState& GetScrStateMutable() { return g_scr; }
+const ScrState& GetScrState() { return g_scr; }
 
 void ScrInit() {
   g_scr = ScrState{};

@@ -61,7 +61,8 @@ struct ScrState {
   uint8_t videoModus = 3;        // BIOS video mode read at start; 7 = monochrome
   bool seiteGesetzt = false;     // ScrSeite has run once
 };
-ScrState& GetScrState();
+// A read-only view; the module and its tests write it through saa/scr/scr_intern.h.
+const ScrState& GetScrState();
 
 // Start-up: page 0 shown and written, video mode read, colour scheme 4 on monochrome else 0.
 // Resets the output state first, so it can run again.

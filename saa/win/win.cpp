@@ -8,6 +8,7 @@
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
 #include "saa/scr/toolbox_intern.h"
+#include "saa/win/win_intern.h"
 
 namespace saa {
 
@@ -185,16 +186,7 @@ void Nachholen(Fenster& f) {
 
 bool AmOberstenPlatz(const Fenster& f) { return f.onStack && Oben() == &f; }
 
-std::span<Zelle> Temporaer() {
-  FehlerState& fs = GetFehlerState();
-  if (!fs.SaaPuffer) {
-    const ToolboxState& t = Toolbox();
-    const size_t zellen = static_cast<size_t>(t.ScreenColumns) * static_cast<size_t>(t.ScreenRows);
-    fs.SaaPuffer = SaaGetMem<Zelle>(zellen);
-    fs.saaPufferZellen = fs.SaaPuffer ? zellen : 0;
-  }
-  return SaaPuffer();
-}
+std::span<Zelle> Temporaer() { return SaaPufferAnfordern(); }
 
 std::span<Zelle> Sicherung(Fenster& f) { return {f.saveBuffer.get(), Zellen(Aussen(f))}; }
 
@@ -363,7 +355,8 @@ namespace {
 }();
 }  // namespace
 
-WinState& GetWinState() { return g_win; }
+WinState& GetWinStateMutable() { return g_win; }
+const WinState& GetWinState() { return g_win; }
 
 void WinInit() {
   g_win = WinState{};

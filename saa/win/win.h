@@ -79,7 +79,8 @@ struct WinState {
   Arbeitsbereich bereich;
   std::vector<std::unique_ptr<Fenster>> fenster;  // every record handed out and not yet closed
 };
-WinState& GetWinState();
+// A read-only view; the module and its tests write it through saa/win/win_intern.h.
+const WinState& GetWinState();
 
 // Start-up: the desktop (cursor read from the screen) alone on the stack and as working area,
 // every window record of an earlier run freed, WinAusgabe emptied.

@@ -8,6 +8,7 @@
 
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
+#include "saa/event/event_intern.h"
 #include "saa/scr/scr.h"
 
 namespace saa {
@@ -307,7 +308,7 @@ TEST_F(EventTest, BeepFollowsItsSettings) {
   const std::vector<std::pair<int64_t, uint32_t>> piep = {{1000, 0}, {-1, 200}, {0, 0}};
   EXPECT_EQ(fe.log, piep);
   fe.log.clear();
-  GetEventState().PiepAn = false;
+  GetEventStateMutable().PiepAn = false;
   SaaPiep();
   EXPECT_TRUE(fe.log.empty());
   Ton(400, 50);

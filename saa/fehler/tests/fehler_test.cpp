@@ -12,6 +12,7 @@
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
+#include "saa/fehler/fehler_intern.h"
 #include "saa/start/start.h"
 
 namespace saa {
@@ -126,7 +127,7 @@ class FehlerTest : public ::testing::Test {
 TEST_F(FehlerTest, DivisionByZeroBox) {
   Bediener fe({kEnter});
   const int code = Lauf(fe, [] {
-    GetFehlerState().fehlerAdresse = 0x1234ABCD;
+    GetFehlerStateMutable().fehlerAdresse = 0x1234ABCD;
     throw pc::RunError{200, "", ""};
   });
   EXPECT_EQ(code, 200);
@@ -283,12 +284,12 @@ TEST(FehlerTexte, KindLines) {
         Fall{100, "Fehler bei Dateibearbeitung !"}, Fall{149, "Fehler bei Dateibearbeitung !"},
         Fall{150, "Kritischer Fehler aufgetreten !"}, Fall{199, "Kritischer Fehler aufgetreten !"},
         Fall{200, "Laufzeitfehler aufgetreten !"}, Fall{249, "Laufzeitfehler aufgetreten !"}}) {
-    GetFehlerState().SaaFehlerNummer = f.nummer;
+    GetFehlerStateMutable().SaaFehlerNummer = f.nummer;
     SaaFehlerTexte();
     EXPECT_EQ(GetFehlerState().SaaFehlerArt, f.art) << f.nummer;
   }
-  GetFehlerState().SaaFehlerArt = "gesetzt";
-  GetFehlerState().SaaFehlerNummer = 250;
+  GetFehlerStateMutable().SaaFehlerArt = "gesetzt";
+  GetFehlerStateMutable().SaaFehlerNummer = 250;
   SaaFehlerTexte();
   EXPECT_EQ(GetFehlerState().SaaFehlerArt, "gesetzt");
   EXPECT_EQ(GetFehlerState().SaaFehlerText, "Fehlernummer ist nicht bekannt!");
@@ -363,14 +364,14 @@ TEST(SaaGetMem, GivesNullInsteadOfFailing) {
   ToolboxInit();
   FehlerInit();
   EXPECT_EQ(SaaPuffer().size(), 2000u);
-  GetFehlerState().groessterBlock = 100;
+  GetFehlerStateMutable().groessterBlock = 100;
   const auto klein = SaaGetMem<Zelle>(50);
   ASSERT_NE(klein, nullptr);
   EXPECT_EQ(klein[49], Zelle{});
   EXPECT_EQ(SaaGetMem<Zelle>(51), nullptr);
   using Gross = std::array<char, 101>;
   EXPECT_EQ(SaaGetMemObjekt<Gross>(), nullptr);
-  GetFehlerState().groessterBlock = std::numeric_limits<size_t>::max();
+  GetFehlerStateMutable().groessterBlock = std::numeric_limits<size_t>::max();
   EXPECT_EQ(SaaGetMem<Zelle>(std::numeric_limits<size_t>::max() / 2 + 1), nullptr);
 }
 

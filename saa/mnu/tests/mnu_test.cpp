@@ -15,6 +15,7 @@
 #include "platform/machine/machine.h"
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
+#include "saa/fehler/fehler_intern.h"
 #include "saa/mnu/menubaum.h"
 #include "saa/mnu/mnu_intern.h"
 #include "saa/scr/toolbox_intern.h"
@@ -320,13 +321,13 @@ TEST(MnuLeiste, FatalMisuseNamesRoutineAndFile) {
        1008, "i_MnuSetzeZeiger", "SaaMnu1.inc"},
       {"no memory for a block",
        [&] {
-         GetFehlerState().groessterBlock = 16;
+         GetFehlerStateMutable().groessterBlock = 16;
          MnuEinrichten(0, Liste(900, 1));
        },
        1000, "MnuEinrichten", "SaaMnu1.inc"},
       {"no memory for the box buffers",
        [&] {
-         GetFehlerState().groessterBlock = 100;
+         GetFehlerStateMutable().groessterBlock = 100;
          MnuAktivieren(0);
        },
        1000, "MnuAktivieren", "SaaMnu1.inc"},

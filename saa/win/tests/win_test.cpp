@@ -10,8 +10,10 @@
 #include "platform/machine/machine.h"
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
+#include "saa/fehler/fehler_intern.h"
 #include "saa/scr/toolbox_intern.h"
 #include "saa/start/start.h"
+#include "saa/win/win_intern.h"
 #include "testsupport/toolbox.h"
 
 namespace saa {
@@ -170,7 +172,7 @@ Bild NachVornGebracht(const std::vector<Plan>& plaene, const std::vector<int>& n
   Neustart();
   std::vector<Fenster*> fenster;
   for (const Plan& p : plaene) fenster.push_back(Oeffne(p));
-  if (wenigSpeicher) GetFehlerState().groessterBlock = 3999;  // no off-screen buffer
+  if (wenigSpeicher) GetFehlerStateMutable().groessterBlock = 3999;  // no off-screen buffer
   for (const int i : nachVorn) EXPECT_TRUE(WinAktivieren(fenster[static_cast<size_t>(i)]));
   return Bildschirm();
 }
@@ -282,14 +284,14 @@ TEST_F(WinTest, OffScreenCompositionsNest) {
       ASSERT_TRUE(aussen.Aktiv());
       ScrText(1, 1, "Aussen");
       {
-        if (innenOhneSpeicher) GetFehlerState().groessterBlock = 3999;
+        if (innenOhneSpeicher) GetFehlerStateMutable().groessterBlock = 3999;
         Unsichtbar innen;
         EXPECT_EQ(innen.Aktiv(), !innenOhneSpeicher);
         ScrText(1, 25, "innen");
         EXPECT_TRUE(WinAktivieren(a));         // composes a third level deep
         EXPECT_EQ(ScrLiesZeichen(1, 1), 'A');  // the inner copy starts from the outer one
       }
-      GetFehlerState().groessterBlock = std::numeric_limits<size_t>::max();
+      GetFehlerStateMutable().groessterBlock = std::numeric_limits<size_t>::max();
       EXPECT_EQ(GetScrState().seitenModus, kModusVirtuell);
       EXPECT_EQ(ScrLiesZeichen(1, 25), 'i');
       EXPECT_EQ(Bildschirm(), vorher);
@@ -682,26 +684,26 @@ TEST_F(WinTest, CreationLimits) {
 }
 
 TEST_F(WinTest, MemoryShortage) {
-  GetFehlerState().groessterBlock = sizeof(Fenster) - 1;
+  GetFehlerStateMutable().groessterBlock = sizeof(Fenster) - 1;
   EXPECT_EQ(WinErzeugen(5, 5, 10, 5), nullptr);
   EXPECT_EQ(Toolbox().SaaFehler, kWinKeinSpeicher);
 
-  GetFehlerState().groessterBlock = std::numeric_limits<size_t>::max();
+  GetFehlerStateMutable().groessterBlock = std::numeric_limits<size_t>::max();
   Fenster* f = WinErzeugen(5, 5, 10, 5);
   ASSERT_NE(f, nullptr);
-  GetFehlerState().groessterBlock = 10 * 5 * sizeof(Zelle) - 1;
+  GetFehlerStateMutable().groessterBlock = 10 * 5 * sizeof(Zelle) - 1;
   const Bild vorher = Bildschirm();
   EXPECT_FALSE(WinAktivieren(f));
   EXPECT_EQ(Toolbox().SaaFehler, kWinKeinSpeicher);
   EXPECT_EQ(GetWinState().stapel.anzahl, 0);
   EXPECT_EQ(Bildschirm(), vorher);
-  GetFehlerState().groessterBlock = 5;  // the title needs length + 1 bytes
+  GetFehlerStateMutable().groessterBlock = 5;  // the title needs length + 1 bytes
   EXPECT_FALSE(WinTitel(f, "Titel", 1));
   EXPECT_EQ(Toolbox().SaaFehler, kWinKeinSpeicher);
   EXPECT_FALSE(f->title.has_value());
 
   // Without the temporary screen buffer and no memory to make one, activation is fatal.
-  GetFehlerState().SaaPuffer.reset();
+  GetFehlerStateMutable().SaaPuffer.reset();
   try {
     WinAktivieren(f);
     FAIL() << "no fatal error";
@@ -711,7 +713,7 @@ TEST_F(WinTest, MemoryShortage) {
     EXPECT_EQ(e.file, "SAAWIN3.INC");
   }
   // With memory again, the buffer is made on the spot.
-  GetFehlerState().groessterBlock = std::numeric_limits<size_t>::max();
+  GetFehlerStateMutable().groessterBlock = std::numeric_limits<size_t>::max();
   EXPECT_TRUE(WinAktivieren(f));
   EXPECT_EQ(SaaPuffer().size(), 2000u);
 }
@@ -732,7 +734,7 @@ TEST_F(WinTest, InvalidRecords) {
   pruefe(WinAktivieren(f));
   pruefe(WinSchliessen(f));
   pruefe(WinAktivieren(nullptr));
-  pruefe(WinAktivieren(&GetWinState().desktop));
+  pruefe(WinAktivieren(&GetWinStateMutable().desktop));
   f->magic = kFensterMagic;
   ASSERT_TRUE(WinSchliessen(f));
   pruefe(WinSchliessen(f));  // a closed window is no window any more
