@@ -93,7 +93,7 @@ void StartUp() {
   saa::MausAn();
   rewards::RunTitleSequence();
 
-  tasks::Tasks().pool.lastB = 0;
+  tasks::ForgetLastB();
   rewards::ShowMainScreen();
 }
 

@@ -113,7 +113,7 @@ void PrintWorksheet() {
   pc::PrinterEndDocument(pc::PrinterDocument::Worksheet);
   // Printed only once the printer has taken it all; a printer that fails says so here.
   const pc::PrinterError status = pc::PrinterSettle();
-  tasks::Tasks().task = kept;
+  tasks::RestoreTask(kept);
   if (!ok || status != pc::PrinterError::None) ShowPrinterError(status);
 }
 

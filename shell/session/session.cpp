@@ -33,7 +33,7 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kScanF10 = 68;
 constexpr std::string_view kCursor = "_";
 
-tasks::Task& CurrentTask() { return tasks::Tasks().task; }
+const tasks::Task& CurrentTask() { return tasks::Tasks().task; }
 
 int16_t QuestionX() {
   return static_cast<int16_t>(bgi::GetMaxX() / 2 - g_session.questionWidth / 2 - FracX(0.05));
@@ -68,7 +68,7 @@ void EndSession() {
 }
 
 void ShowTask() {
-  tasks::Task& task = CurrentTask();
+  const tasks::Task& task = CurrentTask();
   g_session.wrongOnce = false;
   tasks::GenerateTask();
   graphics::ClearViewport(kTaskArea, kTaskAreaColour);
@@ -129,15 +129,12 @@ void RedrawAnswer() {
 }
 
 void TakeSign(char sign) {
-  tasks::Task& task = CurrentTask();
-  task.answer = 0;
   g_session.typedValue = 1;
   g_session.typedSign = g_session.typedSign.str() + sign;
   g_session.typedAnswerText = std::string(1, sign);
-  if (sign == task.expectedSign) task.answer = 1;
-  task.compareSign = std::string("  ") + sign + "  ";
+  tasks::MarkSign(sign);
   RedrawComparison();
-  task.compareSign = tasks::kOpenCompareSign;
+  tasks::OpenCompareSign();
 }
 
 bool IsSignKey(uint8_t key) { return key == '<' || key == '>' || key == '='; }
@@ -214,7 +211,7 @@ void WrongAnswer() {
   }
   if (CurrentTask().answerKind == tasks::kSignTask) {
     graphics::SelectViewport(kTaskArea);
-    CurrentTask().compareSign = tasks::kOpenCompareSign;
+    tasks::OpenCompareSign();
     RedrawComparison();
   }
   ClearAnswer();
@@ -312,9 +309,7 @@ void RunSession() {
   rewards::DrawSmallLogo();
   TakeHeaderPicture();
 
-  tasks::Task& task = CurrentTask();
-  task.answerKind = tasks::kNumberTask;
-  task.compareSign = tasks::kOpenCompareSign;
+  tasks::StartTaskSeries();
   SessionStats() = SessionStatsRecord{};
   ProtocolSessionStarts();
   ShowHelpLines();

@@ -59,7 +59,7 @@ void TwentyFiveTaskSession(benchmark::State& state) {
     testsupport::StartProgramModules();
     shell::SessionInit();
     tasks::InitTasks();
-    tasks::Tasks().topicCode = 12;  // plus from 20 to 100
+    tasks::SetTopic(12);  // plus from 20 to 100
     shell::GetSessionState().taskShown = [&pupil](const tasks::Task& t) {
       pupil.pending = t.answer;
     };

@@ -38,7 +38,7 @@ void Main(const std::vector<std::string>& args) {
     } else if (a == "--tasks" && has_value) {
       tasks_file = args[++i];
     } else {
-      tasks::Tasks().topicCode = static_cast<tasks::TopicCode>(std::stoi(a));
+      tasks::SetTopic(static_cast<tasks::TopicCode>(std::stoi(a)));
     }
   }
   if (!tasks_file.empty()) {
