@@ -19,8 +19,7 @@
 namespace shell {
 
 using rewards::LastKey;
-using rewards::SessionStats;
-using rewards::SessionStatsRecord;
+using rewards::SetLastKey;
 using rewards::Settings;
 
 namespace {
@@ -160,7 +159,7 @@ bool Prompt() {
     bool restart = false;
     while (!restart) {
       uint8_t key = static_cast<uint8_t>(con::ReadKey());
-      LastKey() = key;
+      SetLastKey(key);
       if (key == 'p' || key == 'P') {
         ToggleProtocol();
       } else if (key == 'r' || key == 'R') {
@@ -174,7 +173,7 @@ bool Prompt() {
       } else if (!number_task && IsSignKey(key)) {
         TakeSign(static_cast<char>(key));
         key = kEnter;
-        LastKey() = key;
+        SetLastKey(key);
       } else if (key == kBackspace) {
         ClearAnswer();
         if (!s.typedDigits.empty())
@@ -183,7 +182,7 @@ bool Prompt() {
         RedrawAnswer();
       } else if (key == 0) {
         const uint8_t scan = static_cast<uint8_t>(con::ReadKey());
-        LastKey() = scan;
+        SetLastKey(scan);
         if (scan == kScanF10) {
           ClearAnswer();
           restart = true;
@@ -217,7 +216,7 @@ void WrongAnswer() {
   ClearAnswer();
   if (!s.wrongOnce) {
     s.wrongOnce = true;
-    ++SessionStats().errors;
+    rewards::CountError();
   }
 }
 
@@ -228,7 +227,7 @@ bool RightAnswer() {
   if (CurrentTask().answerKind == tasks::kNumberTask)
     bgi::OutTextXY(s.answerX + FracX(0.03), FracY(0.1), s.typedDigits.view());
   rewards::PlayChirp();
-  ++SessionStats().tasksDone;
+  rewards::CountTaskDone();
   if (!s.wrongOnce) {
     rewards::ShowPraise();
   } else {
@@ -243,10 +242,8 @@ bool RightAnswer() {
   rewards::PlayChirp();
   if (LastKey() == kEsc) return false;
 
-  SessionStatsRecord& stats = SessionStats();
-  if (++stats.sinceLastPause == Settings().pauseInterval) {
+  if (rewards::CountTowardsPause()) {
     rewards::RunKaleidoscopePause();
-    stats.sinceLastPause = 0;
     graphics::ClearViewport(kWholeScreen, kScreenColour);
     graphics::ClearViewport(kHeaderBand, kScreenColour);
     bgi::PutImage(FracX(0.7), 0, s.headerPicture, bgi::CopyPut);
@@ -310,7 +307,7 @@ void RunSession() {
   TakeHeaderPicture();
 
   tasks::StartTaskSeries();
-  SessionStats() = SessionStatsRecord{};
+  rewards::ResetSessionStats();
   ProtocolSessionStarts();
   ShowHelpLines();
   ShowCounters();

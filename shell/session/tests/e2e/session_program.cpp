@@ -12,6 +12,7 @@
 #include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
 #include "rewards/state/state.h"
+#include "rewards/state/state_intern.h"
 #include "shell/session/session.h"
 #include "tasks/task.h"
 #include "testsupport/program_modules.h"
@@ -32,9 +33,9 @@ void Main(const std::vector<std::string>& args) {
     if (a == "--sessions" && has_value) {
       sessions = std::stoi(args[++i]);
     } else if (a == "--pause" && has_value) {
-      rewards::Settings().pauseInterval = static_cast<int16_t>(std::stoi(args[++i]));
+      rewards::SettingsMutable().pauseInterval = static_cast<int16_t>(std::stoi(args[++i]));
     } else if (a == "--protocol") {
-      rewards::Settings().protocolOn = true;
+      rewards::SettingsMutable().protocolOn = true;
     } else if (a == "--tasks" && has_value) {
       tasks_file = args[++i];
     } else {
