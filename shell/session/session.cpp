@@ -15,6 +15,7 @@
 #include "shell/record/record.h"
 #include "shell/session/bands.h"
 #include "shell/session/protocol.h"
+#include "shell/session/session_intern.h"
 
 namespace shell {
 
@@ -283,7 +284,8 @@ record::Answer RecordedTask(int64_t session_us, int task_number) {
 
 }  // namespace
 
-SessionState& GetSessionState() { return g_session; }
+const SessionState& GetSessionState() { return g_session; }
+SessionState& GetSessionStateMutable() { return g_session; }
 void SessionInit() { g_session = SessionState{}; }
 
 int16_t FracX(double fraction) {

@@ -12,6 +12,7 @@
 #include "platform/machine/machine.h"
 #include "rewards/state/state.h"
 #include "shell/session/session.h"
+#include "shell/session/session_intern.h"
 #include "tasks/task.h"
 #include "testsupport/program_modules.h"
 
@@ -60,7 +61,7 @@ void TwentyFiveTaskSession(benchmark::State& state) {
     shell::SessionInit();
     tasks::InitTasks();
     tasks::SetTopic(12);  // plus from 20 to 100
-    shell::GetSessionState().taskShown = [&pupil](const tasks::Task& t) {
+    shell::GetSessionStateMutable().taskShown = [&pupil](const tasks::Task& t) {
       pupil.pending = t.answer;
     };
     shell::RunSession();

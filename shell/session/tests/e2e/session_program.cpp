@@ -14,6 +14,7 @@
 #include "rewards/state/state.h"
 #include "rewards/state/state_intern.h"
 #include "shell/session/session.h"
+#include "shell/session/session_intern.h"
 #include "tasks/task.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
@@ -44,7 +45,7 @@ void Main(const std::vector<std::string>& args) {
   }
   if (!tasks_file.empty()) {
     std::remove(tasks_file.c_str());
-    shell::GetSessionState().taskShown = [tasks_file](const tasks::Task& t) {
+    shell::GetSessionStateMutable().taskShown = [tasks_file](const tasks::Task& t) {
       std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(tasks_file.c_str(), "a"),
                                                         &std::fclose);
       if (!f) return;
