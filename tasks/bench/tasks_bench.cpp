@@ -17,9 +17,9 @@ void BM_GenerateTask(benchmark::State& state) {
   tasks::TasksMutable().topicCode = static_cast<tasks::TopicCode>(state.range(0));
   std::uint64_t pools = 0;
   for (auto _ : state) {
-    const auto reseeds = tasks::g_random.reseeds;
+    const auto reseeds = tasks::Random().reseeds;
     tasks::GenerateTask();
-    pools += tasks::g_random.reseeds - reseeds - 1;
+    pools += tasks::Random().reseeds - reseeds - 1;
     benchmark::DoNotOptimize(tasks::TasksMutable().task.answer);
   }
   state.SetItemsProcessed(state.iterations());

@@ -19,7 +19,7 @@
 namespace tasks_test {
 namespace {
 
-using tasks::g_random;
+using tasks::Random;
 using tasks::TasksMutable;
 
 struct CatalogueEntry {
@@ -204,7 +204,7 @@ TEST_F(GenerateTaskTest, UnknownTopicLeavesEverythingAsItWas) {
   TasksMutable().topicCode = 41;
   tasks::GenerateTask();
   const tasks::TasksState before = TasksMutable();
-  const auto reseeds = g_random.reseeds;
+  const auto reseeds = Random().reseeds;
   for (int code : {0, 10, 14, 112, 131, -11, 32767}) {
     TasksMutable().topicCode = static_cast<tasks::TopicCode>(code);
     tasks::GenerateTask();
@@ -212,7 +212,7 @@ TEST_F(GenerateTaskTest, UnknownTopicLeavesEverythingAsItWas) {
     EXPECT_EQ(TasksMutable().pool, before.pool) << code;
     EXPECT_EQ(TasksMutable().builtVariant, before.builtVariant) << code;
   }
-  EXPECT_EQ(g_random.reseeds, reseeds);
+  EXPECT_EQ(Random().reseeds, reseeds);
 }
 
 TEST_F(GenerateTaskTest, ReseedsBeforeThePickAndBeforeEveryPool) {
@@ -226,7 +226,7 @@ TEST_F(GenerateTaskTest, ReseedsBeforeThePickAndBeforeEveryPool) {
   script.Install();
   ASSERT_NO_THROW(tasks::GenerateTask());
   EXPECT_EQ(TasksMutable().task.question, "11 + 50 = ");
-  EXPECT_EQ(g_random.reseeds, 3u);
+  EXPECT_EQ(Random().reseeds, 3u);
 }
 
 TEST(NumberText, WritesDecimalWithoutPadding) {

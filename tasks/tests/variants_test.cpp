@@ -115,7 +115,7 @@ TEST_P(VariantRow, TakesExactlyThePoolsItsConditionAllows) {
     SCOPED_TRACE(::testing::Message()
                  << "drawn " << drawn << (accepted ? " accepted" : " rejected"));
     EXPECT_EQ(script.values->size(), accepted ? 11u : 0u);
-    EXPECT_EQ(tasks::g_random.reseeds, accepted ? 1u : 2u);
+    EXPECT_EQ(tasks::Random().reseeds, accepted ? 1u : 2u);
     ExpectTaskBuiltFrom(row(), accepted ? drawn : fallback, kLastB);
   }
 }
