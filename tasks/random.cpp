@@ -6,7 +6,11 @@
 
 namespace tasks {
 
+namespace {
 RandomState g_random;
+}  // namespace
+
+const RandomState& Random() { return g_random; }
 
 namespace {
 

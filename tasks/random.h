@@ -20,7 +20,8 @@ struct RandomState {
   std::uint64_t reseeds = 0;
 };
 
-extern RandomState g_random;
+// A read-only view of the random source.
+const RandomState& Random();
 
 // The local time of day from the system clock, to the nanosecond.
 std::int64_t SystemTimeOfDay_ns();

@@ -4,6 +4,7 @@
 
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
+#include "tasks/tasks_intern.h"
 
 namespace tasks {
 
@@ -11,7 +12,28 @@ namespace {
 TasksState g_tasks;
 }  // namespace
 
-TasksState& Tasks() { return g_tasks; }
+const TasksState& Tasks() { return g_tasks; }
+TasksState& TasksMutable() { return g_tasks; }
+
+void SetTopic(TopicCode code) { g_tasks.topicCode = code; }
+
+void StartTaskSeries() {
+  g_tasks.task.answerKind = kNumberTask;
+  g_tasks.task.compareSign = kOpenCompareSign;
+}
+
+void ForgetLastB() { g_tasks.pool.lastB = 0; }
+
+void MarkSign(char sign) {
+  Task& task = g_tasks.task;
+  task.answer = sign == task.expectedSign ? 1 : 0;
+  task.compareSign = std::string("  ") + sign + "  ";
+}
+
+void OpenCompareSign() { g_tasks.task.compareSign = kOpenCompareSign; }
+
+void RestoreTask(const Task& task) { g_tasks.task = task; }
+void RestoreTasks(const TasksState& state) { g_tasks = state; }
 
 void InitTasks() { g_tasks = TasksState{}; }
 
@@ -79,6 +101,18 @@ void GenerateTask() {
   task.topicLine = topic->topicLine;
   const std::uint8_t v = PickVariant(task.variantCount);
   BuildVariant(topic->variants[v - 1]);
+}
+
+bool BuildTaskOfVariant(TopicCode code, int variant) {
+  const Topic* topic = FindTopic(code);
+  if (topic == nullptr || variant < 1 || variant > static_cast<int>(topic->variants.size()))
+    return false;
+  g_tasks.topicCode = topic->code;
+  Task& task = g_tasks.task;
+  task.variantCount = static_cast<std::uint8_t>(topic->variants.size());
+  task.topicLine = topic->topicLine;
+  BuildVariant(topic->variants[static_cast<std::size_t>(variant - 1)]);
+  return true;
 }
 
 }  // namespace tasks

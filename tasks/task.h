@@ -61,9 +61,26 @@ struct TasksState {
   std::uint8_t builtVariant = 0;  // variant number of the last task built (1-based)
 };
 
-// The module's record: the shell chooses the topic and the session reads and marks the task
-// built here.
-TasksState& Tasks();
+// A read-only view of the module's record.
+const TasksState& Tasks();
+
+// The topic GenerateTask builds its tasks from.
+void SetTopic(TopicCode code);
+// A session's start: a number task with the open comparison sign.
+void StartTaskSeries();
+// Lets the next task take any B again.
+void ForgetLastB();
+// The child's sign in the comparison: shows it in the sign cell and marks the answer 1 when it
+// is the expected sign, 0 otherwise.
+void MarkSign(char sign);
+// Shows the open comparison sign again.
+void OpenCompareSign();
+// Puts back a task, or the whole record, kept before tasks were built for another purpose.
+void RestoreTask(const Task& task);
+void RestoreTasks(const TasksState& state);
+// Builds a task of variant 1..n of the topic as a session builds one, the topic becoming the
+// current one; false, with nothing changed, for an unknown topic or variant.
+bool BuildTaskOfVariant(TopicCode code, int variant);
 
 // Program start: Task and TaskPool cleared, lastB 0, no topic chosen.
 void InitTasks();

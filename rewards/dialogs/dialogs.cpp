@@ -90,7 +90,7 @@ void AskSoundSetting() {
     key = con::ReadKeyCode();
   } while (key != 'a' && key != 'A' && key != 'e' && key != 'E');
   con::Write(static_cast<char>(key));
-  rewards::Settings().soundOn = key == 'e' || key == 'E';
+  rewards::SetSoundOn(key == 'e' || key == 'E');
 
   RedrawMainScreen();
 }
@@ -126,7 +126,7 @@ void AskPauseInterval() {
       break;
     }
   }
-  rewards::Settings().pauseInterval = static_cast<int16_t>(value);
+  rewards::SetPauseInterval(static_cast<int16_t>(value));
   saa::CursorVerstecken();
 
   ClearForm();

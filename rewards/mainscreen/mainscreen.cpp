@@ -1,6 +1,7 @@
 #include "rewards/mainscreen/mainscreen.h"
 
 #include "platform/machine/colours.h"
+#include "rewards/mainscreen/mainscreen_intern.h"
 #include "saa/box/box.h"
 #include "saa/event/event.h"
 #include "saa/mnu/menubaum.h"
@@ -92,7 +93,8 @@ void DrawWindows() {
 
 }  // namespace
 
-MainScreenState& MainScreen() { return g_main; }
+const MainScreenState& MainScreen() { return g_main; }
+MainScreenState& MainScreenMutable() { return g_main; }
 
 void MainScreenInit() { g_main = MainScreenState{}; }
 

@@ -26,7 +26,8 @@ struct MainScreenState {
   saa::Fenster* contactWindow = nullptr;
   std::string banner;  // at most kBannerMax characters
 };
-MainScreenState& MainScreen();
+// A read-only view of the module's record.
+const MainScreenState& MainScreen();
 
 // Start-up: no windows, no banner.
 void MainScreenInit();

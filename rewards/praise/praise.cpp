@@ -77,15 +77,17 @@ bool IsLeavingKey(uint8_t ch) {
 }
 
 uint8_t WaitForNextTask() {
-  uint8_t& last = rewards::LastKey();
-  last = ' ';
+  uint8_t last = ' ';
+  rewards::SetLastKey(last);
   int16_t factor = kOctaveStart;
   for (;;) {
     con::NoSound();
     last = static_cast<uint8_t>(con::ReadKey());
+    rewards::SetLastKey(last);
     if (IsLeavingKey(last)) return last;
     if (last == 0) {
       last = static_cast<uint8_t>(con::ReadKey());
+      rewards::SetLastKey(last);
       if (last == kCursorDown && factor > kOctaveMin) factor = static_cast<int16_t>(factor / 2);
       if (last == kCursorUp && factor < kOctaveMax) factor = static_cast<int16_t>(factor * 2);
     } else if (const NoteKey* note = FindNote(last)) {

@@ -13,7 +13,11 @@ struct SettingsRecord {
   int16_t pauseInterval = 7;  // tasks between kaleidoscope pauses, 3 to 100
   bool protocolOn = false;    // toggled with "P" in a session
 };
-SettingsRecord& Settings();
+// A read-only view; the dialogs and the session's "P" change it through these.
+const SettingsRecord& Settings();
+void SetSoundOn(bool on);
+void SetPauseInterval(int16_t tasks);
+void SetProtocolOn(bool on);
 
 // Counters of the running session, reset when a session starts.
 struct SessionStatsRecord {
@@ -21,11 +25,18 @@ struct SessionStatsRecord {
   int16_t errors = 0;
   int16_t sinceLastPause = 0;
 };
-SessionStatsRecord& SessionStats();
+const SessionStatsRecord& SessionStats();
+void ResetSessionStats();
+void CountTaskDone();
+void CountError();
+// Counts one task towards the next kaleidoscope pause; true, with the count back at 0, when the
+// pause is due.
+bool CountTowardsPause();
 
 // The last key read by the session's key loop or by the next-task wait (for an extended key,
 // the scan code that followed its 0).
-uint8_t& LastKey();
+uint8_t LastKey();
+void SetLastKey(uint8_t key);
 
 // The start-up defaults: sound on, pause after 7 tasks, protocol off; counters 0, no key.
 void StateInit();

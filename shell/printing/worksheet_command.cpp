@@ -338,15 +338,14 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
   // As at program start followed by a session start.
   tasks::InitTasks();
   tasks::InitRandom(std::move(clock));
-  tasks::Tasks().task.answerKind = tasks::kNumberTask;
-  tasks::Tasks().task.compareSign = tasks::kOpenCompareSign;
+  tasks::StartTaskSeries();
   const std::vector<const tasks::Topic*>& topics = options->topics;
   std::vector<std::string> topicLines;
   for (const tasks::Topic* topic : topics) topicLines.emplace_back(topic->topicLine);
   // The topics take turns.
   size_t turn = 0;
   const auto next_task = [&] {
-    tasks::Tasks().topicCode = topics[turn++ % topics.size()]->code;
+    tasks::SetTopic(topics[turn++ % topics.size()]->code);
     tasks::GenerateTask();
   };
 

@@ -25,7 +25,7 @@ using B = saa::MenuBefehl;
 
 // An exercise session of the command's topic.
 void RunExercise(uint16_t command) {
-  tasks::Tasks().topicCode = ExerciseTopic(command);
+  tasks::SetTopic(ExerciseTopic(command));
   RunSession();
 }
 

@@ -12,6 +12,7 @@
 #include "saa/box/box.h"
 #include "saa/mnu/mnu.h"
 #include "saa/start/start.h"
+#include "shell/program/program_intern.h"
 #include "shell/program/texts.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
@@ -29,7 +30,8 @@ ProgramState g_program;
 
 }  // namespace
 
-ProgramState& Program() { return g_program; }
+const ProgramState& Program() { return g_program; }
+ProgramState& ProgramMutable() { return g_program; }
 
 const CommandRow* FindCommandRow(uint16_t command) {
   const auto table = CommandTable();
@@ -93,7 +95,7 @@ void StartUp() {
   saa::MausAn();
   rewards::RunTitleSequence();
 
-  tasks::Tasks().pool.lastB = 0;
+  tasks::ForgetLastB();
   rewards::ShowMainScreen();
 }
 

@@ -45,7 +45,8 @@ int16_t ExerciseTopic(uint16_t command);
 struct ProgramState {
   saa::Event event;  // written by the menu loop
 };
-ProgramState& Program();
+// A read-only view of the shell's record.
+const ProgramState& Program();
 
 // Start-up of every module bottom up, the settings, the cursors, the title sequence and the
 // main screen.

@@ -30,17 +30,10 @@ int TopicOrder(int code) {
 
 // A new task of the variant, built as a session builds one.
 std::optional<SheetTask> FreshTask(int topic_code, int variant) {
-  const tasks::Topic* topic = tasks::FindTopic(static_cast<tasks::TopicCode>(topic_code));
-  if (topic == nullptr || variant < 1 || variant > static_cast<int>(topic->variants.size()))
+  tasks::StartTaskSeries();
+  if (!tasks::BuildTaskOfVariant(static_cast<tasks::TopicCode>(topic_code), variant))
     return std::nullopt;
-  tasks::TasksState& state = tasks::Tasks();
-  state.topicCode = topic->code;
-  state.task.answerKind = tasks::kNumberTask;
-  state.task.compareSign = tasks::kOpenCompareSign;
-  state.task.variantCount = static_cast<std::uint8_t>(topic->variants.size());
-  state.task.topicLine = topic->topicLine;
-  tasks::BuildVariant(topic->variants[static_cast<std::size_t>(variant - 1)]);
-  const tasks::Task& task = state.task;
+  const tasks::Task& task = tasks::Tasks().task;
   return SheetTask{pc::Cp437ToUtf8(task.question.view()), task.answerKind == tasks::kSignTask
                                                               ? std::string(1, task.expectedSign)
                                                               : tasks::NumberText(task.answer)};
@@ -85,7 +78,7 @@ MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, i
         ++misses;  // a variant this program does not know any more
       }
     }
-    tasks::Tasks() = kept;
+    tasks::RestoreTasks(kept);
   }
 
   std::set<int> topics;
@@ -123,10 +116,11 @@ bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::st
   PdfWorksheet pdf;
   pdf.date = date;
   pdf.key = key;
-  for (const std::string& topic : sheet.topicLines) pdf.topicLines.push_back(pc::Utf8ToCp437(topic));
+  for (const std::string& topic : sheet.topicLines)
+    pdf.topicLines.push_back(pc::Utf8ToCp437(topic));
   for (const SheetTask& t : sheet.tasks)
-    pdf.tasks.push_back({pc::Utf8ToCp437(t.question),
-                         pc::Utf8ToCp437(WithSolution(t.question, t.solution))});
+    pdf.tasks.push_back(
+        {pc::Utf8ToCp437(t.question), pc::Utf8ToCp437(WithSolution(t.question, t.solution))});
   return WritePdfWorksheet(pdf, path, error);
 }
 

@@ -12,7 +12,6 @@
 namespace shell {
 
 using rewards::Settings;
-using rewards::SettingsRecord;
 
 namespace {
 
@@ -62,14 +61,13 @@ std::string ProtocolLine(std::string_view question, std::string_view typed, bool
 }
 
 void ToggleProtocol() {
-  SettingsRecord& settings = Settings();
-  if (settings.protocolOn) {
-    settings.protocolOn = false;
+  if (Settings().protocolOn) {
+    rewards::SetProtocolOn(false);
     PlayTones({{800, 50}, {400, 100}, {200, 200}});
     pc::PrinterEndDocument(pc::PrinterDocument::Protocol);
     return;
   }
-  settings.protocolOn = true;
+  rewards::SetProtocolOn(true);
   PlayTones({{200, 50}, {400, 100}, {800, 200}});
   const con::Date date = con::GetDate();
   const con::TimeOfDay time = con::GetTime();
@@ -113,7 +111,7 @@ void PrintWorksheet() {
   pc::PrinterEndDocument(pc::PrinterDocument::Worksheet);
   // Printed only once the printer has taken it all; a printer that fails says so here.
   const pc::PrinterError status = pc::PrinterSettle();
-  tasks::Tasks().task = kept;
+  tasks::RestoreTask(kept);
   if (!ok || status != pc::PrinterError::None) ShowPrinterError(status);
 }
 

@@ -15,12 +15,12 @@
 #include "shell/record/record.h"
 #include "shell/session/bands.h"
 #include "shell/session/protocol.h"
+#include "shell/session/session_intern.h"
 
 namespace shell {
 
 using rewards::LastKey;
-using rewards::SessionStats;
-using rewards::SessionStatsRecord;
+using rewards::SetLastKey;
 using rewards::Settings;
 
 namespace {
@@ -33,7 +33,7 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kScanF10 = 68;
 constexpr std::string_view kCursor = "_";
 
-tasks::Task& CurrentTask() { return tasks::Tasks().task; }
+const tasks::Task& CurrentTask() { return tasks::Tasks().task; }
 
 int16_t QuestionX() {
   return static_cast<int16_t>(bgi::GetMaxX() / 2 - g_session.questionWidth / 2 - FracX(0.05));
@@ -68,7 +68,7 @@ void EndSession() {
 }
 
 void ShowTask() {
-  tasks::Task& task = CurrentTask();
+  const tasks::Task& task = CurrentTask();
   g_session.wrongOnce = false;
   tasks::GenerateTask();
   graphics::ClearViewport(kTaskArea, kTaskAreaColour);
@@ -129,15 +129,12 @@ void RedrawAnswer() {
 }
 
 void TakeSign(char sign) {
-  tasks::Task& task = CurrentTask();
-  task.answer = 0;
   g_session.typedValue = 1;
   g_session.typedSign = g_session.typedSign.str() + sign;
   g_session.typedAnswerText = std::string(1, sign);
-  if (sign == task.expectedSign) task.answer = 1;
-  task.compareSign = std::string("  ") + sign + "  ";
+  tasks::MarkSign(sign);
   RedrawComparison();
-  task.compareSign = tasks::kOpenCompareSign;
+  tasks::OpenCompareSign();
 }
 
 bool IsSignKey(uint8_t key) { return key == '<' || key == '>' || key == '='; }
@@ -163,7 +160,7 @@ bool Prompt() {
     bool restart = false;
     while (!restart) {
       uint8_t key = static_cast<uint8_t>(con::ReadKey());
-      LastKey() = key;
+      SetLastKey(key);
       if (key == 'p' || key == 'P') {
         ToggleProtocol();
       } else if (key == 'r' || key == 'R') {
@@ -177,7 +174,7 @@ bool Prompt() {
       } else if (!number_task && IsSignKey(key)) {
         TakeSign(static_cast<char>(key));
         key = kEnter;
-        LastKey() = key;
+        SetLastKey(key);
       } else if (key == kBackspace) {
         ClearAnswer();
         if (!s.typedDigits.empty())
@@ -186,7 +183,7 @@ bool Prompt() {
         RedrawAnswer();
       } else if (key == 0) {
         const uint8_t scan = static_cast<uint8_t>(con::ReadKey());
-        LastKey() = scan;
+        SetLastKey(scan);
         if (scan == kScanF10) {
           ClearAnswer();
           restart = true;
@@ -214,13 +211,13 @@ void WrongAnswer() {
   }
   if (CurrentTask().answerKind == tasks::kSignTask) {
     graphics::SelectViewport(kTaskArea);
-    CurrentTask().compareSign = tasks::kOpenCompareSign;
+    tasks::OpenCompareSign();
     RedrawComparison();
   }
   ClearAnswer();
   if (!s.wrongOnce) {
     s.wrongOnce = true;
-    ++SessionStats().errors;
+    rewards::CountError();
   }
 }
 
@@ -231,7 +228,7 @@ bool RightAnswer() {
   if (CurrentTask().answerKind == tasks::kNumberTask)
     bgi::OutTextXY(s.answerX + FracX(0.03), FracY(0.1), s.typedDigits.view());
   rewards::PlayChirp();
-  ++SessionStats().tasksDone;
+  rewards::CountTaskDone();
   if (!s.wrongOnce) {
     rewards::ShowPraise();
   } else {
@@ -246,10 +243,8 @@ bool RightAnswer() {
   rewards::PlayChirp();
   if (LastKey() == kEsc) return false;
 
-  SessionStatsRecord& stats = SessionStats();
-  if (++stats.sinceLastPause == Settings().pauseInterval) {
+  if (rewards::CountTowardsPause()) {
     rewards::RunKaleidoscopePause();
-    stats.sinceLastPause = 0;
     graphics::ClearViewport(kWholeScreen, kScreenColour);
     graphics::ClearViewport(kHeaderBand, kScreenColour);
     bgi::PutImage(FracX(0.7), 0, s.headerPicture, bgi::CopyPut);
@@ -289,7 +284,8 @@ record::Answer RecordedTask(int64_t session_us, int task_number) {
 
 }  // namespace
 
-SessionState& GetSessionState() { return g_session; }
+const SessionState& GetSessionState() { return g_session; }
+SessionState& GetSessionStateMutable() { return g_session; }
 void SessionInit() { g_session = SessionState{}; }
 
 int16_t FracX(double fraction) {
@@ -312,10 +308,8 @@ void RunSession() {
   rewards::DrawSmallLogo();
   TakeHeaderPicture();
 
-  tasks::Task& task = CurrentTask();
-  task.answerKind = tasks::kNumberTask;
-  task.compareSign = tasks::kOpenCompareSign;
-  SessionStats() = SessionStatsRecord{};
+  tasks::StartTaskSeries();
+  rewards::ResetSessionStats();
   ProtocolSessionStarts();
   ShowHelpLines();
   ShowCounters();

@@ -60,7 +60,8 @@ struct SessionState {
   // Called with every task once it is on the screen, before its first prompt.
   std::function<void(const tasks::Task&)> taskShown;
 };
-SessionState& GetSessionState();
+// A read-only view of the module's record.
+const SessionState& GetSessionState();
 // Everything empty; no observer.
 void SessionInit();
 

@@ -5,21 +5,22 @@
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
+#include "tasks/tasks_intern.h"
 
 namespace {
 
 void BM_GenerateTask(benchmark::State& state) {
   tasks::InitTasks();
   tasks::InitRandom(tasks::SystemTimeOfDay_ns);
-  tasks::Tasks().task.answerKind = tasks::kNumberTask;
-  tasks::Tasks().task.compareSign = tasks::kOpenCompareSign;
-  tasks::Tasks().topicCode = static_cast<tasks::TopicCode>(state.range(0));
+  tasks::TasksMutable().task.answerKind = tasks::kNumberTask;
+  tasks::TasksMutable().task.compareSign = tasks::kOpenCompareSign;
+  tasks::TasksMutable().topicCode = static_cast<tasks::TopicCode>(state.range(0));
   std::uint64_t pools = 0;
   for (auto _ : state) {
-    const auto reseeds = tasks::g_random.reseeds;
+    const auto reseeds = tasks::Random().reseeds;
     tasks::GenerateTask();
-    pools += tasks::g_random.reseeds - reseeds - 1;
-    benchmark::DoNotOptimize(tasks::Tasks().task.answer);
+    pools += tasks::Random().reseeds - reseeds - 1;
+    benchmark::DoNotOptimize(tasks::TasksMutable().task.answer);
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["pools_per_task"] =

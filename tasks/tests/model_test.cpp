@@ -14,12 +14,13 @@
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
+#include "tasks/tasks_intern.h"
 
 namespace tasks_test {
 namespace {
 
-using tasks::g_random;
-using tasks::Tasks;
+using tasks::Random;
+using tasks::TasksMutable;
 
 struct CatalogueEntry {
   int code;
@@ -108,8 +109,8 @@ class GenerateTaskTest : public ::testing::Test {
   void SetUp() override {
     tasks::InitTasks();
     tasks::InitRandom(SteppingClock());
-    Tasks().task.answerKind = tasks::kNumberTask;
-    Tasks().task.compareSign = tasks::kOpenCompareSign;
+    TasksMutable().task.answerKind = tasks::kNumberTask;
+    TasksMutable().task.compareSign = tasks::kOpenCompareSign;
   }
   void TearDown() override {
     tasks::InitRandom();
@@ -122,23 +123,24 @@ TEST_F(GenerateTaskTest, EveryTopicFollowsItsCatalogueEntryAndTheLastBChain) {
   constexpr int kTasksPerTopic = 3000;
   for (const CatalogueEntry& entry : kCatalogue) {
     SCOPED_TRACE(entry.code);
-    Tasks().topicCode = static_cast<tasks::TopicCode>(entry.code);
-    Tasks().task.answerKind = tasks::kNumberTask;  // as each session starts
+    TasksMutable().topicCode = static_cast<tasks::TopicCode>(entry.code);
+    TasksMutable().task.answerKind = tasks::kNumberTask;  // as each session starts
     std::map<int, int> picks;
     for (int i = 0; i < kTasksPerTopic && !HasFailure(); ++i) {
-      const int lastB = Tasks().pool.lastB;
+      const int lastB = TasksMutable().pool.lastB;
       tasks::GenerateTask();
-      const tasks::Task& task = Tasks().task;
-      const int variant = Tasks().builtVariant;
+      const tasks::Task& task = TasksMutable().task;
+      const int variant = TasksMutable().builtVariant;
       ++picks[variant];
       EXPECT_EQ(task.topicLine, entry.topicLine);
       EXPECT_EQ(task.variantCount, entry.variants);
       ASSERT_GE(variant, 1);
       ASSERT_LE(variant, entry.variants);
-      EXPECT_NE(Tasks().pool.B, lastB);
-      EXPECT_EQ(Tasks().pool.lastB, KeepsLastB(entry.code, variant) ? lastB : Tasks().pool.B);
+      EXPECT_NE(TasksMutable().pool.B, lastB);
+      EXPECT_EQ(TasksMutable().pool.lastB,
+                KeepsLastB(entry.code, variant) ? lastB : TasksMutable().pool.B);
       const OracleRow& row = OracleRowOf(entry.code, variant);
-      const P p = FromPool(Tasks().pool);
+      const P p = FromPool(TasksMutable().pool);
       EXPECT_TRUE(row.condition(p)) << p;
       if (IsSignTopic(entry.code)) {
         EXPECT_EQ(task.answerKind, tasks::kSignTask);
@@ -162,8 +164,8 @@ TEST_F(GenerateTaskTest, EveryTopicFollowsItsCatalogueEntryAndTheLastBChain) {
 
 TEST_F(GenerateTaskTest, TheTaskAfterAVariantKeepingLastBMayRepeatB) {
   // Topic 92, variant 2 with B = 6, then variant 1 with B = 6 again: taken at the first draw.
-  Tasks().topicCode = 92;
-  Tasks().pool.lastB = 3;
+  TasksMutable().topicCode = 92;
+  TasksMutable().pool.lastB = 3;
   ScriptedDraws script;
   script.Add(1);  // variant 2
   script.AddPool({.B = 6, .C = 7, .G = 9});
@@ -171,60 +173,60 @@ TEST_F(GenerateTaskTest, TheTaskAfterAVariantKeepingLastBMayRepeatB) {
   script.AddPool({.B = 6, .C = 4});
   script.Install();
   ASSERT_NO_THROW(tasks::GenerateTask());
-  EXPECT_EQ(Tasks().task.question, "6 x 7 + 9 = ");
-  EXPECT_EQ(Tasks().pool.lastB, 3);
+  EXPECT_EQ(TasksMutable().task.question, "6 x 7 + 9 = ");
+  EXPECT_EQ(TasksMutable().pool.lastB, 3);
   ASSERT_NO_THROW(tasks::GenerateTask());
-  EXPECT_EQ(Tasks().task.question, "6 x 4 + 4 = ");
-  EXPECT_EQ(Tasks().pool.lastB, 6);
+  EXPECT_EQ(TasksMutable().task.question, "6 x 4 + 4 = ");
+  EXPECT_EQ(TasksMutable().pool.lastB, 6);
   EXPECT_TRUE(script.values->empty());
 }
 
 TEST_F(GenerateTaskTest, SignTasksLeaveTheAnswerAlone) {
-  Tasks().task.answer = 1234;
-  Tasks().topicCode = 101;
+  TasksMutable().task.answer = 1234;
+  TasksMutable().topicCode = 101;
   for (int i = 0; i < 200; ++i) {
     tasks::GenerateTask();
-    ASSERT_EQ(Tasks().task.answer, 1234);
+    ASSERT_EQ(TasksMutable().task.answer, 1234);
   }
 }
 
 TEST_F(GenerateTaskTest, NumberTasksDoNotSetTheAnswerKindBack) {
   // Only the session resets the answer kind; a number topic after a sign topic keeps 2.
-  Tasks().topicCode = 41;
+  TasksMutable().topicCode = 41;
   tasks::GenerateTask();
-  Tasks().topicCode = 52;
+  TasksMutable().topicCode = 52;
   tasks::GenerateTask();
-  EXPECT_EQ(Tasks().task.answerKind, tasks::kSignTask);
-  EXPECT_TRUE(Tasks().task.instruction.empty());
+  EXPECT_EQ(TasksMutable().task.answerKind, tasks::kSignTask);
+  EXPECT_TRUE(TasksMutable().task.instruction.empty());
 }
 
 TEST_F(GenerateTaskTest, UnknownTopicLeavesEverythingAsItWas) {
-  Tasks().topicCode = 41;
+  TasksMutable().topicCode = 41;
   tasks::GenerateTask();
-  const tasks::TasksState before = Tasks();
-  const auto reseeds = g_random.reseeds;
+  const tasks::TasksState before = TasksMutable();
+  const auto reseeds = Random().reseeds;
   for (int code : {0, 10, 14, 112, 131, -11, 32767}) {
-    Tasks().topicCode = static_cast<tasks::TopicCode>(code);
+    TasksMutable().topicCode = static_cast<tasks::TopicCode>(code);
     tasks::GenerateTask();
-    EXPECT_EQ(Tasks().task, before.task) << code;
-    EXPECT_EQ(Tasks().pool, before.pool) << code;
-    EXPECT_EQ(Tasks().builtVariant, before.builtVariant) << code;
+    EXPECT_EQ(TasksMutable().task, before.task) << code;
+    EXPECT_EQ(TasksMutable().pool, before.pool) << code;
+    EXPECT_EQ(TasksMutable().builtVariant, before.builtVariant) << code;
   }
-  EXPECT_EQ(g_random.reseeds, reseeds);
+  EXPECT_EQ(Random().reseeds, reseeds);
 }
 
 TEST_F(GenerateTaskTest, ReseedsBeforeThePickAndBeforeEveryPool) {
   // Topic 12 rejects about two pools in three: the first pool (H 10) is rejected, the second
   // taken. Three readings of the clock: the pick, then one per pool.
-  Tasks().topicCode = 12;
+  TasksMutable().topicCode = 12;
   ScriptedDraws script;
   script.Add(0);
   script.AddPool({.H = 10, .I = 50});
   script.AddPool({.H = 11, .I = 50});
   script.Install();
   ASSERT_NO_THROW(tasks::GenerateTask());
-  EXPECT_EQ(Tasks().task.question, "11 + 50 = ");
-  EXPECT_EQ(g_random.reseeds, 3u);
+  EXPECT_EQ(TasksMutable().task.question, "11 + 50 = ");
+  EXPECT_EQ(Random().reseeds, 3u);
 }
 
 TEST(NumberText, WritesDecimalWithoutPadding) {
@@ -271,7 +273,7 @@ class RandomSourceTest : public ::testing::Test {
 TEST_F(RandomSourceTest, PoolValuesCoverTheirRangesUniformly) {
   tasks::InitTasks();
   tasks::InitRandom(SteppingClock());
-  Tasks().pool.lastB = 77;
+  TasksMutable().pool.lastB = 77;
   struct Field {
     const char* name;
     std::uint8_t tasks::TaskPool::*member;
@@ -291,9 +293,9 @@ TEST_F(RandomSourceTest, PoolValuesCoverTheirRangesUniformly) {
   std::map<std::string, std::map<int, int>> seen;
   for (int i = 0; i < kPools; ++i) {
     tasks::RefillPool();
-    for (const Field& f : fields) ++seen[f.name][Tasks().pool.*(f.member)];
+    for (const Field& f : fields) ++seen[f.name][TasksMutable().pool.*(f.member)];
   }
-  EXPECT_EQ(Tasks().pool.lastB, 77);
+  EXPECT_EQ(TasksMutable().pool.lastB, 77);
   for (const Field& f : fields) {
     SCOPED_TRACE(f.name);
     const auto& counts = seen[f.name];
@@ -312,14 +314,15 @@ TEST_F(RandomSourceTest, PoolsDrawnWithinOneClockStepAreEqual) {
   tasks::InitRandom([&now] { return now; });
   tasks::InitTasks();
   tasks::RefillPool();
-  const tasks::TaskPool first = Tasks().pool;
+  const tasks::TaskPool first = TasksMutable().pool;
   tasks::RefillPool();
-  EXPECT_EQ(Tasks().pool, first);
+  EXPECT_EQ(TasksMutable().pool, first);
   std::set<std::tuple<int, int, int, int>> different;
   for (int i = 0; i < 50; ++i) {
     ++now;  // one nanosecond later
     tasks::RefillPool();
-    different.insert({Tasks().pool.B, Tasks().pool.H, Tasks().pool.I, Tasks().pool.K});
+    different.insert({TasksMutable().pool.B, TasksMutable().pool.H, TasksMutable().pool.I,
+                      TasksMutable().pool.K});
   }
   EXPECT_GT(different.size(), 45u);
 }

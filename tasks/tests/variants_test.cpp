@@ -10,11 +10,12 @@
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
+#include "tasks/tasks_intern.h"
 
 namespace tasks_test {
 namespace {
 
-using tasks::Tasks;
+using tasks::TasksMutable;
 
 P RandomPool(std::mt19937& rng) {
   auto in = [&rng](int low, int high) {
@@ -57,14 +58,14 @@ const tasks::Variant& LibraryRow(const OracleRow& row) {
 // A fresh start as at the beginning of a session.
 void StartSession(int lastB) {
   tasks::InitTasks();
-  Tasks().task.answerKind = tasks::kNumberTask;
-  Tasks().task.compareSign = tasks::kOpenCompareSign;
-  Tasks().pool.lastB = static_cast<std::uint8_t>(lastB);
+  TasksMutable().task.answerKind = tasks::kNumberTask;
+  TasksMutable().task.compareSign = tasks::kOpenCompareSign;
+  TasksMutable().pool.lastB = static_cast<std::uint8_t>(lastB);
 }
 
 void ExpectTaskBuiltFrom(const OracleRow& row, const P& p, int lastB_before) {
-  const tasks::Task& task = Tasks().task;
-  EXPECT_EQ(FromPool(Tasks().pool), p);
+  const tasks::Task& task = TasksMutable().task;
+  EXPECT_EQ(FromPool(TasksMutable().pool), p);
   if (row.sign) {
     const std::string left = row.question(p);
     const std::string right = row.right(p);
@@ -82,8 +83,8 @@ void ExpectTaskBuiltFrom(const OracleRow& row, const P& p, int lastB_before) {
     EXPECT_EQ(task.answerKind, tasks::kNumberTask);
     EXPECT_TRUE(task.instruction.empty());
   }
-  EXPECT_EQ(Tasks().pool.lastB, row.keepsLastB ? lastB_before : p.B);
-  EXPECT_EQ(Tasks().builtVariant, row.variant);
+  EXPECT_EQ(TasksMutable().pool.lastB, row.keepsLastB ? lastB_before : p.B);
+  EXPECT_EQ(TasksMutable().builtVariant, row.variant);
 }
 
 class VariantRow : public ::testing::TestWithParam<std::size_t> {
@@ -114,7 +115,7 @@ TEST_P(VariantRow, TakesExactlyThePoolsItsConditionAllows) {
     SCOPED_TRACE(::testing::Message()
                  << "drawn " << drawn << (accepted ? " accepted" : " rejected"));
     EXPECT_EQ(script.values->size(), accepted ? 11u : 0u);
-    EXPECT_EQ(tasks::g_random.reseeds, accepted ? 1u : 2u);
+    EXPECT_EQ(tasks::Random().reseeds, accepted ? 1u : 2u);
     ExpectTaskBuiltFrom(row(), accepted ? drawn : fallback, kLastB);
   }
 }
@@ -126,9 +127,9 @@ TEST_P(VariantRow, SeededChainFollowsTheTable) {
   StartSession(0);
   const tasks::Variant& variant = LibraryRow(row());
   for (int i = 0; i < 2000 && !HasFailure(); ++i) {
-    const int lastB = Tasks().pool.lastB;
+    const int lastB = TasksMutable().pool.lastB;
     tasks::BuildVariant(variant);
-    const P p = FromPool(Tasks().pool);
+    const P p = FromPool(TasksMutable().pool);
     EXPECT_NE(p.B, lastB) << p;
     EXPECT_TRUE(row().condition(p)) << p;
     ExpectTaskBuiltFrom(row(), p, lastB);
@@ -197,13 +198,13 @@ TEST(VariantTables, BuildTheWorkedExamples) {
     script.AddPool(ex.pool);
     script.Install();
     ASSERT_NO_THROW(tasks::BuildVariant(LibraryRow(OracleRowOf(ex.topic, ex.variant))));
-    EXPECT_EQ(Tasks().task.question, ex.question);
+    EXPECT_EQ(TasksMutable().task.question, ex.question);
     if (ex.expectedSign != 0) {
-      EXPECT_EQ(Tasks().task.expectedSign, ex.expectedSign);
+      EXPECT_EQ(TasksMutable().task.expectedSign, ex.expectedSign);
     } else {
-      EXPECT_EQ(Tasks().task.answer, ex.answer);
+      EXPECT_EQ(TasksMutable().task.answer, ex.answer);
     }
-    EXPECT_EQ(Tasks().pool.lastB, ex.lastB_after);
+    EXPECT_EQ(TasksMutable().pool.lastB, ex.lastB_after);
   }
   tasks::InitRandom();
 }
@@ -250,7 +251,7 @@ TEST(VariantTables, RejectTheBoundaryPools) {
     script.AddPool(fallback);
     script.Install();
     ASSERT_NO_THROW(tasks::BuildVariant(LibraryRow(row)));
-    EXPECT_EQ(FromPool(Tasks().pool), fallback);
+    EXPECT_EQ(FromPool(TasksMutable().pool), fallback);
   }
   tasks::InitRandom();
 }

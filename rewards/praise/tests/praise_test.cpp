@@ -95,9 +95,9 @@ TEST(PhraseDraw, ReseedsAndCoversOneToCount) {
   for (const auto& [draw, count, expected] : std::vector<std::tuple<std::uint32_t, size_t, size_t>>{
            {0, 211, 1}, {210, 211, 211}, {0, 50, 1}, {49, 50, 50}}) {
     value = draw;
-    const auto before = tasks::g_random.reseeds;
+    const auto before = tasks::Random().reseeds;
     EXPECT_EQ(rewards::DrawPhraseNumber(count), expected);
-    EXPECT_EQ(tasks::g_random.reseeds, before + 1);
+    EXPECT_EQ(tasks::Random().reseeds, before + 1);
   }
 }
 

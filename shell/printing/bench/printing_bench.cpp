@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   pc::InitMachine({});
   tasks::InitTasks();
   tasks::InitRandom(pc::TimeOfDay_ns);
-  tasks::Tasks().topicCode = 52;
+  tasks::SetTopic(52);
   std::string error;
 
   const double sheet_ms = Median_ms(20, [&] {

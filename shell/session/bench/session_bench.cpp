@@ -12,6 +12,7 @@
 #include "platform/machine/machine.h"
 #include "rewards/state/state.h"
 #include "shell/session/session.h"
+#include "shell/session/session_intern.h"
 #include "tasks/task.h"
 #include "testsupport/program_modules.h"
 
@@ -59,8 +60,8 @@ void TwentyFiveTaskSession(benchmark::State& state) {
     testsupport::StartProgramModules();
     shell::SessionInit();
     tasks::InitTasks();
-    tasks::Tasks().topicCode = 12;  // plus from 20 to 100
-    shell::GetSessionState().taskShown = [&pupil](const tasks::Task& t) {
+    tasks::SetTopic(12);  // plus from 20 to 100
+    shell::GetSessionStateMutable().taskShown = [&pupil](const tasks::Task& t) {
       pupil.pending = t.answer;
     };
     shell::RunSession();

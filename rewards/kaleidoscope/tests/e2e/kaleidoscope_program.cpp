@@ -12,6 +12,7 @@
 #include "platform/machine/machine.h"
 #include "rewards/kaleidoscope/kaleidoscope.h"
 #include "rewards/state/state.h"
+#include "rewards/state/state_intern.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 void Main(const std::vector<std::string>& args) {
   testsupport::StartProgramModules();
-  if (!args.empty() && args[0] == "stumm") rewards::Settings().soundOn = false;
+  if (!args.empty() && args[0] == "stumm") rewards::SettingsMutable().soundOn = false;
   graphics::StartGraphics(0, 0);
   graphics::DefineViewport(0, 0, 0, static_cast<int16_t>(bgi::GetMaxX()),
                            static_cast<int16_t>(bgi::GetMaxY()));

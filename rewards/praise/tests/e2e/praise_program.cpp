@@ -13,6 +13,7 @@
 #include "platform/machine/machine.h"
 #include "rewards/praise/praise.h"
 #include "rewards/state/state.h"
+#include "rewards/state/state_intern.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
 
@@ -38,15 +39,15 @@ void ShowPhrase(bool praise) {
 void Chirps() {
   rewards::PlayChirp();
   pc::Delay(100);
-  rewards::Settings().soundOn = false;
+  rewards::SettingsMutable().soundOn = false;
   rewards::PlayChirp();
   pc::Delay(100);
-  rewards::Settings().soundOn = true;
+  rewards::SettingsMutable().soundOn = true;
   rewards::PlayChirp();
 }
 
 void WaitForNextTasks(const std::vector<std::string>& args) {
-  if (args.size() > 1 && args[1] == "stumm") rewards::Settings().soundOn = false;
+  if (args.size() > 1 && args[1] == "stumm") rewards::SettingsMutable().soundOn = false;
   for (;;) {
     const uint8_t key = rewards::WaitForNextTask();
     std::printf("%d %d %u\n", key, rewards::LastKey(), pc::SpeakerFrequency());

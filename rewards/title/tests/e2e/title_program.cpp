@@ -14,6 +14,7 @@
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
 #include "rewards/state/state.h"
+#include "rewards/state/state_intern.h"
 #include "rewards/title/title.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
@@ -51,7 +52,7 @@ void Header() {
 
 void Main(const std::vector<std::string>& args) {
   testsupport::StartProgramModules();
-  if (args.size() > 1 && args[1] == "stumm") rewards::Settings().soundOn = false;
+  if (args.size() > 1 && args[1] == "stumm") rewards::SettingsMutable().soundOn = false;
   testsupport::ShowScene(args, {
                                    {"titel", [](const auto&) { Title(); }},
                                    {"kopf", [](const auto&) { Header(); }},

@@ -25,6 +25,7 @@
 #include "shell/session/bands.h"
 #include "shell/session/session.h"
 #include "tasks/task.h"
+#include "tasks/tasks_intern.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -449,8 +450,8 @@ TEST_F(SessionE2eTest, ScreensOfATaskAndItsTwoWrongAnswers) {
   EXPECT_GT(task.Count(0, R(0.9 * my), 639, my, 6), 50);              // counters
   EXPECT_GT(task.Count(R(0.7 * 639), 0, 639, R(0.29 * my), 6), 50);   // the header's logo
 
-  tasks::Tasks().task.answerKind = tasks::kNumberTask;
-  tasks::Tasks().task.answer = r.tasks[0].answer;
+  tasks::TasksMutable().task.answerKind = tasks::kNumberTask;
+  tasks::TasksMutable().task.answer = r.tasks[0].answer;
   EXPECT_TRUE(
       SameBand(Load("first_wrong"), RenderBand(shell::kFirstWrongBand, shell::ShowFirstWrong)));
   EXPECT_TRUE(

@@ -12,7 +12,9 @@
 #include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
 #include "rewards/state/state.h"
+#include "rewards/state/state_intern.h"
 #include "shell/session/session.h"
+#include "shell/session/session_intern.h"
 #include "tasks/task.h"
 #include "testsupport/program_modules.h"
 #include "testsupport/test_program.h"
@@ -32,18 +34,18 @@ void Main(const std::vector<std::string>& args) {
     if (a == "--sessions" && has_value) {
       sessions = std::stoi(args[++i]);
     } else if (a == "--pause" && has_value) {
-      rewards::Settings().pauseInterval = static_cast<int16_t>(std::stoi(args[++i]));
+      rewards::SettingsMutable().pauseInterval = static_cast<int16_t>(std::stoi(args[++i]));
     } else if (a == "--protocol") {
-      rewards::Settings().protocolOn = true;
+      rewards::SettingsMutable().protocolOn = true;
     } else if (a == "--tasks" && has_value) {
       tasks_file = args[++i];
     } else {
-      tasks::Tasks().topicCode = static_cast<tasks::TopicCode>(std::stoi(a));
+      tasks::SetTopic(static_cast<tasks::TopicCode>(std::stoi(a)));
     }
   }
   if (!tasks_file.empty()) {
     std::remove(tasks_file.c_str());
-    shell::GetSessionState().taskShown = [tasks_file](const tasks::Task& t) {
+    shell::GetSessionStateMutable().taskShown = [tasks_file](const tasks::Task& t) {
       std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(tasks_file.c_str(), "a"),
                                                         &std::fclose);
       if (!f) return;
