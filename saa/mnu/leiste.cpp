@@ -5,9 +5,9 @@
 
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
+#include "saa/scr/scr.h"
 #include "saa/mnu/mnu.h"
 #include "saa/mnu/mnu_intern.h"
-#include "saa/scr/toolbox_intern.h"
 #include "saa/win/win.h"
 
 namespace saa {
@@ -499,7 +499,7 @@ bool MnuMarker(uint16_t command, int action) {
 
 bool MnuFarben(int scheme) {
   if (scheme != 4 && (scheme < 0 || scheme > 3 || ScrMonochrom())) return Fehler(kArgument);
-  ToolboxMutable().colourScheme = static_cast<uint8_t>(scheme);
+  SaaFarbschemaSetzen(static_cast<uint8_t>(scheme));
   for (MenuLeiste& l : g_mnu.leisten) l.scheme = static_cast<uint8_t>(scheme);
   if (g_mnu.aktiv != kKeineLeiste) NeueLeiste(g_mnu.hotkeysHell);
   return true;

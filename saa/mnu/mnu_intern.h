@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "saa/fehler/fehler.h"
+#include "saa/scr/scr.h"
 #include "saa/mnu/mnu.h"
-#include "saa/scr/toolbox_intern.h"
 
 namespace saa {
 
@@ -23,7 +23,7 @@ inline constexpr uint16_t kLeisteUngueltig = 106;
 inline constexpr uint16_t kLeisteLeer = 107;
 
 inline bool Fehler(uint16_t code) {
-  ToolboxMutable().SaaFehler = code;
+  SaaFehlerSetzen(code);
   return false;
 }
 

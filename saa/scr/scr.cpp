@@ -85,6 +85,8 @@ void Folge() {
 
 const ToolboxState& Toolbox() { return g_toolbox; }
 ToolboxState& ToolboxMutable() { return g_toolbox; }
+void SaaFehlerSetzen(uint16_t code) { g_toolbox.SaaFehler = code; }
+void SaaFarbschemaSetzen(uint8_t scheme) { g_toolbox.colourScheme = scheme; }
 
 void ToolboxInit() {
   g_toolbox = ToolboxState{};

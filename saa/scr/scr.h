@@ -44,8 +44,14 @@ struct ToolboxState {
   int StatusRow = 25;        // row of the status line
   uint8_t colourScheme = 0;  // current colour scheme of the menus: 0 colour, 4 monochrome
 };
-// A read-only view; the toolbox's modules write it through saa/scr/toolbox_intern.h.
+// A read-only view; the screen module writes it through saa/scr/toolbox_intern.h, the other
+// toolbox modules through the two procedures below.
 const ToolboxState& Toolbox();
+
+// A toolbox operation failed with `code`: it stays in SaaFehler until the next failure.
+void SaaFehlerSetzen(uint16_t code);
+// The menus' current colour scheme (0 colour ... 4 monochrome).
+void SaaFarbschemaSetzen(uint8_t scheme);
 
 // The toolbox-wide settings: SaaFehler 0, 80 x 25, menu line as wide as the screen, status line
 // on the last row.

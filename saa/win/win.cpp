@@ -7,7 +7,7 @@
 
 #include "saa/event/event.h"
 #include "saa/fehler/fehler.h"
-#include "saa/scr/toolbox_intern.h"
+#include "saa/scr/scr.h"
 #include "saa/win/win_intern.h"
 
 namespace saa {
@@ -41,7 +41,7 @@ constexpr uint32_t kKlingelHz = 400;
 constexpr uint32_t kKlingelMs = 200;
 
 bool Fehler(uint16_t code) {
-  ToolboxMutable().SaaFehler = code;
+  SaaFehlerSetzen(code);
   return false;
 }
 
@@ -142,7 +142,7 @@ void CursorWiederherstellen() {
   const Fenster* oben = Oben();
   ScrCursorPos(g_win.bereich.x0 + oben->cursorX, g_win.bereich.y0 + oben->cursorY);
   if (!ImBereich(oben->cursorX, oben->cursorY)) {
-    ToolboxMutable().SaaFehler = kWinAusserhalb;  // the cursor stays hidden
+    SaaFehlerSetzen(kWinAusserhalb);  // the cursor stays hidden
     return;
   }
   if (oben->cursorOn) ScrCursorForm(oben->cursorStart, oben->cursorEnd);
