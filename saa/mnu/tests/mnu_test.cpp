@@ -47,6 +47,20 @@ const MKB& Menu(uint16_t id, int bar = 0) {
   throw std::runtime_error("no menu " + std::to_string(id));
 }
 
+// Where a menu's title and box stand on the bar.
+struct Lage {
+  uint16_t id;
+  int titleCol, titleLen, boxX, boxW;
+};
+void PruefeLage(const Lage& l) {
+  SCOPED_TRACE(l.id);
+  const MKB& m = Menu(l.id);
+  EXPECT_EQ(m.titleCol, l.titleCol);
+  EXPECT_EQ(m.titleLen, l.titleLen);
+  EXPECT_EQ(m.boxX, l.boxX);
+  EXPECT_EQ(m.boxW, l.boxW);
+}
+
 std::vector<uint16_t> Reihenfolge(int bar = 0) {
   std::vector<uint16_t> ids;
   const MKB* first = GetMnuState().leisten[static_cast<size_t>(bar)].first;
@@ -85,24 +99,19 @@ TEST(MnuLeiste, ProgramBarLayout) {
   EXPECT_EQ(Reihenfolge(), (std::vector<uint16_t>{100, 200, 300, 400, 600, 32000}));
 
   struct Fall {
-    uint16_t id;
-    int titleCol, titleLen, boxX, boxW, boxH;
+    Lage lage;
+    int boxH;
     uint16_t hotkey;
   };
   const Fall faelle[] = {
-      {100, 3, 11, 1, 35, 19, '1'},   {200, 15, 11, 13, 43, 21, '2'},
-      {300, 27, 11, 25, 44, 21, '3'}, {400, 39, 14, 37, 41, 7, 'X'},
-      {600, 54, 6, 48, 30, 5, 'E'},   {32000, 63, 15, 39, 40, 19, 'I'},
+      {{100, 3, 11, 1, 35}, 19, '1'},   {{200, 15, 11, 13, 43}, 21, '2'},
+      {{300, 27, 11, 25, 44}, 21, '3'}, {{400, 39, 14, 37, 41}, 7, 'X'},
+      {{600, 54, 6, 48, 30}, 5, 'E'},   {{32000, 63, 15, 39, 40}, 19, 'I'},
   };
   for (const Fall& f : faelle) {
-    SCOPED_TRACE(f.id);
-    const MKB& m = Menu(f.id);
-    EXPECT_EQ(m.titleCol, f.titleCol);
-    EXPECT_EQ(m.titleLen, f.titleLen);
-    EXPECT_EQ(m.boxX, f.boxX);
-    EXPECT_EQ(m.boxW, f.boxW);
-    EXPECT_EQ(m.boxH, f.boxH);
-    EXPECT_EQ(m.hotkey, f.hotkey);
+    PruefeLage(f.lage);
+    EXPECT_EQ(Menu(f.lage.id).boxH, f.boxH) << f.lage.id;
+    EXPECT_EQ(Menu(f.lage.id).hotkey, f.hotkey) << f.lage.id;
   }
   // The plain bar: titles without their '#', everything in entry 2 (black on light grey).
   EXPECT_EQ(Zeile(1, 1, 16), "  \xB3 1. Teil \xB3 \xB3 ");
@@ -132,23 +141,13 @@ TEST(MnuLeiste, RingIsSortedAndTheRightMenuStandsFlushRight) {
   // Titles from column 3 with the default gap of 2 blanks, each box two columns left of its
   // title and as wide as its longest item and five; the right menu's title ends in
   // column 77 and its box of 40 columns ends in column 78.
-  const struct {
-    uint16_t id;
-    int titleCol, titleLen, boxX, boxW;
-  } faelle[] = {
+  const Lage faelle[] = {
       {100, 3, 4, 1, 8},
       {300, 9, 4, 7, 8},
       {600, 15, 4, 13, 8},
       {32000, 63, 15, 39, 40},
   };
-  for (const auto& f : faelle) {
-    SCOPED_TRACE(f.id);
-    const MKB& m = Menu(f.id);
-    EXPECT_EQ(m.titleCol, f.titleCol);
-    EXPECT_EQ(m.titleLen, f.titleLen);
-    EXPECT_EQ(m.boxX, f.boxX);
-    EXPECT_EQ(m.boxW, f.boxW);
-  }
+  for (const Lage& l : faelle) PruefeLage(l);
 }
 
 TEST(MnuLeiste, ActivationSavesRowOneAndGivesItBack) {
