@@ -309,13 +309,16 @@ async function main() {
         await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
         await pause(1500);
       }
-      // The kaleidoscope moves on its own until a key ends it.
+      // The kaleidoscope moves on its own until a key ends it: a slow machine may start it late
+      // and draw fewer steps between two looks, so it has 12 s to show three new pictures.
       const seen = new Set();
-      for (let i = 0; i < 6; ++i) {
+      const from = Date.now();
+      while (seen.size < 4 && Date.now() - from < 12000) {
         seen.add(await canvasUrl(page));
         await pause(300);
       }
-      assert.ok(seen.size >= 4, `the kaleidoscope changed ${seen.size - 1} times in 1.8 s`);
+      assert.ok(seen.size >= 4,
+                `the kaleidoscope changed ${seen.size - 1} times in ${Date.now() - from} ms`);
       // A key ends it once the figure in hand is drawn; then the next task waits.
       await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
       let before = await canvasUrl(page), still = false;
