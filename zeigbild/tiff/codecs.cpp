@@ -1,12 +1,8 @@
 #include "zeigbild/tiff/codecs.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
-#include <new>
 
 #include "zeigbild/tiff/bits.h"
 
@@ -76,37 +72,6 @@ Decoded LzwDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
     w = std::min<std::size_t>(w + len, n);
   }
   return {w, false};
-}
-
-struct Inflater::Stream {
-  z_stream z{};
-  bool ready = false;
-};
-
-Inflater::Inflater() : stream_(std::make_unique<Stream>()) {}
-
-Inflater::~Inflater() {
-  if (stream_->ready) inflateEnd(&stream_->z);
-}
-
-std::size_t InflateBound(std::size_t inBytes) { return inBytes * 1032 + 1024; }
-
-Decoded Inflater::Decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  z_stream& z = stream_->z;
-  if (!stream_->ready) {
-    if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
-    stream_->ready = true;
-  } else if (inflateReset(&z) != Z_OK) {
-    throw std::bad_alloc();
-  }
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(std::min<std::size_t>(in.size(), UINT_MAX));
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size(), UINT_MAX));
-  const int status = inflate(&z, Z_FINISH);
-  const auto written = static_cast<std::size_t>(z.next_out - out.data());
-  if (status == Z_MEM_ERROR) throw std::bad_alloc();
-  return {written, status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_STREAM_ERROR};
 }
 
 }  // namespace zb

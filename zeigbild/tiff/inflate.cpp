@@ -1,0 +1,758 @@
+// Deflate (RFC 1951) in its zlib wrapper (RFC 1950), decoded whole into a buffer.
+//
+// Codes are looked up in tables indexed by the next bits of a 64-bit bit buffer (least
+// significant bit first): one entry gives a literal, a length or distance base with its extra
+// bits, the end of the block, or a subtable for codes longer than the table's index. While at
+// least 16 bytes of input and a longest match of output room are left, the loop refills the
+// buffer without looking and copies matches in 16-byte pieces that may run past the match's end;
+// near either end every step is checked.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "zeigbild/tiff/codecs.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define ZB_X86 1
+#endif
+
+namespace zb {
+namespace {
+
+// ---- table entries ----
+// bits 0-7: bits the entry takes (code and extra bits); 8-11: code length (where the extra bits
+// begin); 12-15: kind; 16-31: the literal, the base of a length or distance, or where a
+// subtable begins. A subtable is indexed by the bits after the table's index; the entry that
+// points to it holds its index width in bits 8-11.
+constexpr std::uint32_t kLiteral = 0x8000;
+constexpr std::uint32_t kSubtable = 0x4000;
+constexpr std::uint32_t kEndOfBlock = 0x2000;
+constexpr std::uint32_t kInvalid = 0x1000;
+
+constexpr std::uint32_t Entry(std::uint32_t value, std::uint32_t kind, unsigned codeBits,
+                              unsigned extraBits) {
+  return value << 16 | kind | codeBits << 8 | (codeBits + extraBits);
+}
+
+constexpr int kLitlenBits = 11;
+constexpr int kDistBits = 8;
+constexpr int kPrecodeBits = 7;
+constexpr unsigned kMaxCodeBits = 15;
+constexpr unsigned kLitlenSymbols = 288;
+constexpr unsigned kDistSymbols = 32;
+constexpr unsigned kPrecodeSymbols = 19;
+constexpr std::size_t kMaxMatch = 258;
+
+// Every prefix of the index gets at most one subtable of at most 2^(15 - bits) entries.
+constexpr std::size_t kLitlenEntries =
+    (std::size_t{1} << kLitlenBits) + kLitlenSymbols * (std::size_t{1} << (kMaxCodeBits - kLitlenBits));
+constexpr std::size_t kDistEntries =
+    (std::size_t{1} << kDistBits) + kDistSymbols * (std::size_t{1} << (kMaxCodeBits - kDistBits));
+
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10,
+                                                       11, 13, 15, 17, 19, 23, 27, 31,
+                                                       35, 43, 51, 59, 67, 83, 99, 115,
+                                                       131, 163, 195, 227, 258};
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
+                                                       1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                                       4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<std::uint16_t, 30> kDistBase = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<std::uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
+                                                     4, 4, 5, 5, 6, 6, 7,  7,  8,  8,
+                                                     9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<std::uint8_t, kPrecodeSymbols> kPrecodeOrder = {
+    16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+enum class Table { Litlen, Dist, Precode };
+
+constexpr std::uint32_t SymbolEntry(Table t, unsigned symbol, unsigned codeBits) {
+  switch (t) {
+    case Table::Precode:
+      return Entry(symbol, kLiteral, codeBits, 0);
+    case Table::Dist:
+      if (symbol >= kDistBase.size()) return Entry(0, kInvalid, codeBits, 0);
+      return Entry(kDistBase[symbol], 0, codeBits, kDistExtra[symbol]);
+    case Table::Litlen:
+      break;
+  }
+  if (symbol < 256) return Entry(symbol, kLiteral, codeBits, 0);
+  if (symbol == 256) return Entry(0, kEndOfBlock, codeBits, 0);
+  const unsigned i = symbol - 257;
+  if (i >= kLengthBase.size()) return Entry(0, kInvalid, codeBits, 0);
+  return Entry(kLengthBase[i], 0, codeBits, kLengthExtra[i]);
+}
+
+// Each symbol's entry for a code of no bits: a code of n bits adds n * kPerCodeBit.
+constexpr std::uint32_t kPerCodeBit = 0x101;
+template <Table T, unsigned Symbols>
+constexpr std::array<std::uint32_t, Symbols> SymbolEntries() {
+  std::array<std::uint32_t, Symbols> e{};
+  for (unsigned s = 0; s < Symbols; ++s) e[s] = SymbolEntry(T, s, 0);
+  return e;
+}
+constexpr auto kLitlenSymbolEntries = SymbolEntries<Table::Litlen, kLitlenSymbols>();
+constexpr auto kDistSymbolEntries = SymbolEntries<Table::Dist, kDistSymbols>();
+constexpr auto kPrecodeSymbolEntries = SymbolEntries<Table::Precode, kPrecodeSymbols>();
+
+const std::uint32_t* SymbolEntries(Table t) {
+  switch (t) {
+    case Table::Litlen: return kLitlenSymbolEntries.data();
+    case Table::Dist: return kDistSymbolEntries.data();
+    case Table::Precode: break;
+  }
+  return kPrecodeSymbolEntries.data();
+}
+
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+  std::array<std::uint8_t, 256> r{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i)
+      if (b & (1u << i)) r[b] = static_cast<std::uint8_t>(r[b] | 0x80u >> i);
+  return r;
+}();
+
+// The lowest `bits` bits of code (at most 16) in reverse order.
+unsigned Reverse(unsigned code, unsigned bits) {
+  return (unsigned{kReversedBytes[code & 0xFF]} << 8 | kReversedBytes[(code >> 8) & 0xFF]) >>
+         (16 - bits);
+}
+
+// The canonical code of `lengths` as a table of 2^indexBits entries and its subtables. False for
+// a set of lengths that is no prefix code: over-subscribed, or incomplete but for a single code
+// of one bit (as zlib has it); a set of no codes fills the table with invalid entries.
+bool BuildTable(Table t, const std::uint8_t* lengths, unsigned symbols, int indexBits,
+                std::uint32_t* table, std::size_t capacity) {
+  // The symbols in four quarters, each with counts of its own, so that runs of one length do
+  // not wait on one counter.
+  constexpr unsigned kLanes = 4;
+  const unsigned quarter = (symbols + kLanes - 1) / kLanes;
+  std::array<std::array<unsigned, kMaxCodeBits + 1>, kLanes> counts{};
+  for (unsigned i = 0; i < quarter; ++i)
+    for (unsigned k = 0; k < kLanes; ++k)
+      if (k * quarter + i < symbols) ++counts[k][lengths[k * quarter + i]];
+  std::array<unsigned, kMaxCodeBits + 1> count{};
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len)
+    for (unsigned k = 0; k < kLanes; ++k) count[len] += counts[k][len];
+  unsigned maxBits = 0;
+  int left = 1;
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
+    left = (left << 1) - static_cast<int>(count[len]);
+    if (left < 0) return false;
+    if (count[len]) maxBits = len;
+  }
+  const std::size_t root = std::size_t{1} << indexBits;
+  if (left > 0) {  // incomplete: the entries no code reaches are invalid
+    if (maxBits != 0 && (t == Table::Precode || maxBits != 1)) return false;
+    std::fill(table, table + root, Entry(0, kInvalid, static_cast<unsigned>(indexBits), 0));
+    if (maxBits == 0) return true;
+  }
+
+  // The symbols by code length, each length's in their order: each quarter's after those of
+  // the quarters before.
+  std::array<std::array<unsigned, kMaxCodeBits + 1>, kLanes> at{};
+  unsigned total = 0;
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len)
+    for (unsigned k = 0; k < kLanes; ++k) {
+      at[k][len] = total;
+      total += counts[k][len];
+    }
+  std::array<std::uint16_t, kLitlenSymbols> sorted;
+  for (unsigned i = 0; i < quarter; ++i)
+    for (unsigned k = 0; k < kLanes; ++k) {
+      const unsigned s = k * quarter + i;
+      if (s < symbols && lengths[s]) sorted[at[k][lengths[s]]++] = static_cast<std::uint16_t>(s);
+    }
+
+  std::array<unsigned, kMaxCodeBits + 1> rest = count;  // codes of each length not placed yet
+  unsigned code = 0, len = 1;
+  std::size_t next = root;  // where the next subtable goes
+  std::size_t sub = 0;
+  unsigned subBits = 0;
+  std::size_t prefix = root;  // the prefix of the current subtable; root: none yet
+  // Codes up to the index width go into the first 2^len entries, which are doubled as len
+  // grows: each entry then stands wherever the code's bits begin an index.
+  const auto bits = static_cast<unsigned>(indexBits);
+  const std::uint32_t* const entries = SymbolEntries(t);
+  std::size_t filled = 2;
+  const auto doubleTable = [&] {
+    std::memcpy(table + filled, table, filled * sizeof *table);
+    filled *= 2;
+  };
+  for (unsigned i = 0; i < total; ++i) {
+    const unsigned s = sorted[i];
+    while (lengths[s] != len) {
+      code <<= 1;
+      ++len;
+      if (len <= bits) doubleTable();
+    }
+    const unsigned reversed = Reverse(code, len);
+    if (len <= bits) {
+      table[reversed] = entries[s] + len * kPerCodeBit;
+    } else {
+      while (filled < root) doubleTable();
+      const std::size_t p = reversed & (root - 1);
+      if (p != prefix) {
+        // As wide as the longest code on this prefix needs: the codes left of each length.
+        subBits = len - bits;
+        int room = 1 << subBits;
+        while (subBits + bits < maxBits) {
+          room -= static_cast<int>(rest[subBits + bits]);
+          if (room <= 0) break;
+          ++subBits;
+          room <<= 1;
+        }
+        if (next + (std::size_t{1} << subBits) > capacity) return false;
+        sub = next;
+        next += std::size_t{1} << subBits;
+        std::fill(table + sub, table + next, Entry(0, kInvalid, bits + subBits, 0));
+        table[p] = Entry(static_cast<std::uint32_t>(sub), kSubtable, subBits, 0);
+        prefix = p;
+      }
+      const std::uint32_t e = entries[s] + len * kPerCodeBit;
+      for (std::size_t k = reversed >> bits; k < (std::size_t{1} << subBits);
+           k += std::size_t{1} << (len - bits))
+        table[sub + k] = e;
+    }
+    --rest[len];
+    ++code;
+  }
+  while (filled < root) doubleTable();
+  return true;
+}
+
+// ---- Adler-32 ----
+
+constexpr std::uint32_t kAdlerBase = 65521;
+constexpr std::size_t kAdlerRun = 5552;  // bytes before the sums must be reduced
+
+std::uint32_t Adler32Plain(std::uint32_t adler, const std::uint8_t* p, std::size_t n) {
+  std::uint32_t a = adler & 0xFFFF, b = adler >> 16;
+  while (n > 0) {
+    std::size_t run = std::min(n, kAdlerRun);
+    n -= run;
+    for (; run >= 8; run -= 8, p += 8) {
+      for (int i = 0; i < 8; ++i) b += a += p[i];
+    }
+    for (; run > 0; --run) b += a += *p++;
+    a %= kAdlerBase;
+    b %= kAdlerBase;
+  }
+  return b << 16 | a;
+}
+
+#ifdef ZB_X86
+[[gnu::target("avx2")]] std::uint64_t LaneSum(__m256i v) {
+  alignas(32) std::array<std::uint32_t, 8> lanes{};
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.data()), v);
+  std::uint64_t s = 0;
+  for (const std::uint32_t x : lanes) s += x;
+  return s;
+}
+
+// Pairs of 32-byte blocks: the second block's byte sums count once more for the first's. A
+// block's weighted sum is each byte times 32 down to 1, summed into eight lanes.
+#define ZB_ADLER32_BLOCKS(WEIGHTED_SUM)                                                         \
+  std::uint64_t a = adler & 0xFFFF, b = adler >> 16;                                           \
+  const __m256i weights =                                                                      \
+      _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, \
+                       14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);                         \
+  const __m256i ones = _mm256_set1_epi16(1);                                                   \
+  const __m256i zero = _mm256_setzero_si256();                                                 \
+  static_cast<void>(ones);                                                                     \
+  while (n >= 64) {                                                                            \
+    const std::size_t pairs = std::min(n / 64, kAdlerRun / 64);                               \
+    n -= pairs * 64;                                                                           \
+    __m256i sums = zero, weighted1 = zero, weighted2 = zero, before = zero, firsts = zero;     \
+    for (std::size_t k = 0; k < pairs; ++k, p += 64) {                                         \
+      const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));              \
+      const __m256i d2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));         \
+      before = _mm256_add_epi32(before, sums);                                                 \
+      const __m256i s1 = _mm256_sad_epu8(d1, zero);                                            \
+      firsts = _mm256_add_epi32(firsts, s1);                                                   \
+      sums = _mm256_add_epi32(sums, _mm256_add_epi32(s1, _mm256_sad_epu8(d2, zero)));          \
+      weighted1 = WEIGHTED_SUM(weighted1, d1);                                                 \
+      weighted2 = WEIGHTED_SUM(weighted2, d2);                                                 \
+    }                                                                                          \
+    b += a * 64 * pairs + 64 * LaneSum(before) + 32 * LaneSum(firsts) + LaneSum(weighted1) +  \
+         LaneSum(weighted2);                                                                   \
+    a += LaneSum(sums);                                                                        \
+    a %= kAdlerBase;                                                                           \
+    b %= kAdlerBase;                                                                           \
+  }                                                                                            \
+  return Adler32Plain(static_cast<std::uint32_t>(b << 16 | a), p, n)
+
+[[gnu::target("avx2")]] std::uint32_t Adler32Avx2(std::uint32_t adler, const std::uint8_t* p,
+                                                  std::size_t n) {
+#define ZB_WEIGHTED(acc, d) _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_maddubs_epi16(d, weights), ones))
+  ZB_ADLER32_BLOCKS(ZB_WEIGHTED);
+#undef ZB_WEIGHTED
+}
+
+// The same with the byte dot product of the newer processors.
+[[gnu::target("avx2,avxvnni")]] std::uint32_t Adler32AvxVnni(std::uint32_t adler,
+                                                             const std::uint8_t* p,
+                                                             std::size_t n) {
+#define ZB_WEIGHTED(acc, d) _mm256_dpbusd_avx_epi32(acc, d, weights)
+  ZB_ADLER32_BLOCKS(ZB_WEIGHTED);
+#undef ZB_WEIGHTED
+}
+#undef ZB_ADLER32_BLOCKS
+#endif
+
+std::uint32_t Adler32(const std::uint8_t* p, std::size_t n) {
+#ifdef ZB_X86
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool vnni = avx2 && [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) && (eax & (1u << 4));  // AVX-VNNI
+  }();
+  if (vnni) return Adler32AvxVnni(1, p, n);
+  if (avx2) return Adler32Avx2(1, p, n);
+#endif
+  return Adler32Plain(1, p, n);
+}
+
+// ---- the bit buffer ----
+
+inline std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+inline void Copy16(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 16); }
+inline void Copy8(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 8); }
+
+// A piece as one vector load and store (one register where the processor has them that wide).
+template <std::size_t Piece>
+using Vector [[gnu::vector_size(Piece)]] = std::uint8_t;
+
+template <std::size_t Piece>
+[[gnu::always_inline]] inline void StorePiece(std::uint8_t* to, const Vector<Piece>& v) {
+  std::memcpy(to, &v, Piece);
+}
+
+template <std::size_t Piece>
+[[gnu::always_inline]] inline void CopyPiece(std::uint8_t* to, const std::uint8_t* from) {
+  Vector<Piece> v;
+  std::memcpy(&v, from, Piece);
+  StorePiece<Piece>(to, v);
+}
+
+struct Bits {
+  const std::uint8_t* p;
+  const std::uint8_t* end;
+  std::uint64_t buf = 0;
+  unsigned count = 0;  // bits in buf
+  unsigned fake = 0;   // of those, 0 bits from past the end (the highest ones)
+
+  // At least 56 bits in buf: 8 bytes of input must be left.
+  [[gnu::always_inline]] void FillFast() {
+    buf |= Load64(p) << count;
+    p += (63 - count) >> 3;
+    count |= 56;
+  }
+  void Fill() {
+    if (end - p >= 8 && fake == 0) {
+      FillFast();
+      return;
+    }
+    while (count <= 56) {
+      if (p < end)
+        buf |= std::uint64_t{*p++} << count;
+      else
+        fake += 8;
+      count += 8;
+    }
+  }
+  std::uint32_t Peek(unsigned n) const {
+    return static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << n) - 1));
+  }
+  void Skip(unsigned n) {
+    buf >>= n;
+    count -= n;
+  }
+  bool PastEnd() const { return count < fake; }
+  // Drops the bits up to the next byte boundary and gives back the whole bytes of buf unread.
+  void AlignToBytes() {
+    Skip(count & 7);
+    p -= (count - fake) >> 3;
+    buf = 0;
+    count = fake = 0;
+  }
+};
+
+struct Tables {
+  std::array<std::uint32_t, kLitlenEntries> litlen{};
+  std::array<std::uint32_t, kDistEntries> dist{};
+  std::array<std::uint32_t, std::size_t{1} << kPrecodeBits> precode{};
+};
+
+// The entry of `table` (index width indexBits) for the next bits, through its subtable; its
+// bits are not taken yet.
+[[gnu::always_inline]] inline std::uint32_t Lookup(const std::uint32_t* table, int indexBits,
+                                                   const Bits& in) {
+  std::uint32_t e = table[in.Peek(static_cast<unsigned>(indexBits))];
+  if (e & kSubtable) {
+    const auto index = static_cast<std::uint32_t>(in.buf >> indexBits) &
+                       ((std::uint32_t{1} << ((e >> 8) & 0xF)) - 1);
+    e = table[(e >> 16) + index];
+  }
+  return e;
+}
+
+// The entry's value with its extra bits; takes its bits.
+[[gnu::always_inline]] inline std::uint32_t TakeValue(std::uint32_t e, Bits& in) {
+  const std::uint32_t v = (e >> 16) + (in.Peek(e & 0xFF) >> ((e >> 8) & 0xF));
+  in.Skip(e & 0xFF);
+  return v;
+}
+
+enum class Step { Go, Full, Damaged, Truncated, EndOfBlock };
+
+struct Out {
+  std::uint8_t* begin;
+  std::uint8_t* at;
+  std::uint8_t* end;
+};
+
+// The code lengths of a dynamic block, into the tables.
+Step ReadDynamicHeader(Bits& in, Tables& t) {
+  in.Fill();
+  const unsigned litlens = in.Peek(5) + 257;
+  const unsigned dists = (in.Peek(10) >> 5) + 1;
+  const unsigned precodes = (in.Peek(14) >> 10) + 4;
+  in.Skip(14);
+  if (in.PastEnd()) return Step::Truncated;
+  if (litlens > 286 || dists > 30) return Step::Damaged;
+  std::array<std::uint8_t, kPrecodeSymbols> precodeLengths{};
+  for (unsigned i = 0; i < precodes; ++i) {
+    in.Fill();
+    precodeLengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(in.Peek(3));
+    in.Skip(3);
+  }
+  if (in.PastEnd()) return Step::Truncated;
+  const unsigned total = litlens + dists;
+  if (std::all_of(precodeLengths.begin(), precodeLengths.end(), [](auto n) { return n == 0; })) {
+    // No code for the lengths: zlib reads a bit for each as a length of 0 and finds no end of
+    // block; so the data is damaged where it holds those bits, else cut short.
+    const std::size_t bitsLeft = in.count - in.fake + 8 * static_cast<std::size_t>(in.end - in.p);
+    return bitsLeft >= total ? Step::Damaged : Step::Truncated;
+  }
+  if (!BuildTable(Table::Precode, precodeLengths.data(), kPrecodeSymbols, kPrecodeBits,
+                  t.precode.data(), t.precode.size()))
+    return Step::Damaged;
+  std::array<std::uint8_t, kLitlenSymbols + kDistSymbols> lengths{};
+  for (unsigned i = 0; i < total;) {
+    in.Fill();
+    const std::uint32_t e = t.precode[in.Peek(kPrecodeBits)];
+    in.Skip(e & 0xFF);
+    if (in.PastEnd()) return Step::Truncated;
+    if (e & kInvalid) return Step::Damaged;
+    const unsigned symbol = e >> 16;
+    if (symbol < 16) {
+      lengths[i++] = static_cast<std::uint8_t>(symbol);
+    } else {
+      unsigned repeat = 0;
+      std::uint8_t value = 0;
+      if (symbol == 16) {  // the last length again (its bits are read before it is missed)
+        repeat = 3 + in.Peek(2);
+        in.Skip(2);
+        if (in.PastEnd()) return Step::Truncated;
+        if (i == 0) return Step::Damaged;
+        value = lengths[i - 1];
+      } else if (symbol == 17) {
+        repeat = 3 + in.Peek(3);
+        in.Skip(3);
+      } else {
+        repeat = 11 + in.Peek(7);
+        in.Skip(7);
+      }
+      if (in.PastEnd()) return Step::Truncated;
+      if (i + repeat > total) return Step::Damaged;
+      std::fill_n(lengths.begin() + i, repeat, value);
+      i += repeat;
+    }
+    if (in.PastEnd()) return Step::Truncated;
+  }
+  if (lengths[256] == 0) return Step::Damaged;  // no end of block
+  if (!BuildTable(Table::Litlen, lengths.data(), litlens, kLitlenBits, t.litlen.data(),
+                  t.litlen.size()) ||
+      !BuildTable(Table::Dist, lengths.data() + litlens, dists, kDistBits, t.dist.data(),
+                  t.dist.size()))
+    return Step::Damaged;
+  return Step::Go;
+}
+
+void BuildFixedTables(Tables& t) {
+  std::array<std::uint8_t, kLitlenSymbols> lengths{};
+  std::fill(lengths.begin(), lengths.begin() + 144, 8);
+  std::fill(lengths.begin() + 144, lengths.begin() + 256, 9);
+  std::fill(lengths.begin() + 256, lengths.begin() + 280, 7);
+  std::fill(lengths.begin() + 280, lengths.end(), 8);
+  BuildTable(Table::Litlen, lengths.data(), kLitlenSymbols, kLitlenBits, t.litlen.data(),
+             t.litlen.size());
+  std::array<std::uint8_t, kDistSymbols> dist{};
+  dist.fill(5);
+  BuildTable(Table::Dist, dist.data(), kDistSymbols, kDistBits, t.dist.data(), t.dist.size());
+}
+
+// A match of `length` bytes from `distance` back, in pieces of up to `Piece` bytes that may run
+// up to 2 * Piece - 1 bytes past its end.
+template <std::size_t Piece>
+[[gnu::always_inline]] inline void CopyMatch(std::uint8_t* to, std::size_t distance,
+                                             std::size_t length) {
+  const std::uint8_t* from = to - distance;
+  std::uint8_t* const end = to + length;
+  if (distance >= Piece) {
+    // Most matches are short: two pieces without a look at the length.
+    CopyPiece<Piece>(to, from);
+    CopyPiece<Piece>(to + Piece, from + Piece);
+    to += 2 * Piece;
+    from += 2 * Piece;
+    while (to < end) {
+      CopyPiece<Piece>(to, from);
+      to += Piece;
+      from += Piece;
+    }
+  } else if (distance >= 16) {
+    do {
+      Copy16(to, from);
+      to += 16;
+      from += 16;
+    } while (to < end);
+  } else if (distance == 1) {
+    const Vector<Piece> piece = Vector<Piece>{} + *from;
+    do {
+      StorePiece<Piece>(to, piece);
+      to += Piece;
+    } while (to < end);
+  } else {
+    // The first bytes up to a whole number of periods of at least 8, then 8-byte pieces from
+    // that far back: the pattern repeats at that distance too.
+    const std::size_t period = distance >= 8 ? distance : (8 + distance - 1) / distance * distance;
+    const std::size_t head = std::min(period - distance, length);
+    for (std::size_t k = 0; k < head; ++k) to[k] = from[k];
+    to += head;
+    from = to - period;
+    while (to < end) {
+      Copy8(to, from);
+      to += 8;
+      from += 8;
+    }
+  }
+}
+
+// The symbols of one Huffman block up to its end, the end of the room or of the data.
+template <std::size_t Piece>
+[[gnu::always_inline]] inline Step DecodeBlockWith(Bits& bits, Out& out, const Tables& t) {
+  constexpr auto kRoom = static_cast<std::ptrdiff_t>(kMaxMatch + 2 * Piece);
+  const std::uint32_t* const litlen = t.litlen.data();
+  const std::uint32_t* const dist = t.dist.data();
+  // Kept apart from the output, so that the stores to it leave the bit buffer in registers.
+  Bits in = bits;
+  std::uint8_t* o = out.at;
+  std::uint8_t* const begin = out.begin;
+  std::uint8_t* const end = out.end;
+  // The fast loop's limits. Bits past the data's end come only once it is reached, so that the
+  // loop has none of them.
+  const std::uint8_t* const fastIn = in.end - std::min<std::ptrdiff_t>(in.end - in.p, 16);
+  std::uint8_t* const fastOut = end - std::min<std::ptrdiff_t>(end - o, kRoom);
+  const auto stop = [&](Step step) {
+    bits = in;
+    out.at = o;
+    return step;
+  };
+  for (;;) {
+    // Fast: 16 bytes of data and a longest match (and a piece) of room are left, so that
+    // nothing but the codes themselves needs checking.
+    // The next code's entry is looked up ahead, before the copy of a match. In here the count's
+    // low byte is the count: whole entries are taken from it, and shifts use their low bits.
+    const auto skip = [&in](std::uint32_t e) {
+      in.buf >>= (e & 63);
+      in.count -= e;
+    };
+    const auto fill = [&in] {
+      in.buf |= Load64(in.p) << (in.count & 63);
+      in.p += 7 - ((in.count >> 3) & 7);
+      in.count |= 56;
+    };
+    const auto value = [&](std::uint32_t e) {
+      const std::uint32_t v = (e >> 16) + (in.Peek(e & 0xFF) >> ((e >> 8) & 0xF));
+      skip(e);
+      return v;
+    };
+    if (in.p < fastIn) in.FillFast();
+    std::uint32_t e = Lookup(litlen, kLitlenBits, in);
+    while (in.p < fastIn && o < fastOut) {
+      if (e & kLiteral) {
+        skip(e);
+        *o++ = static_cast<std::uint8_t>(e >> 16);
+        e = Lookup(litlen, kLitlenBits, in);  // 41 bits are left: room for another code
+        if (e & kLiteral) {
+          skip(e);
+          *o++ = static_cast<std::uint8_t>(e >> 16);
+          fill();
+          e = Lookup(litlen, kLitlenBits, in);
+          continue;
+        }
+        fill();
+      }
+      if (e & (kEndOfBlock | kInvalid)) {
+        skip(e);
+        in.count &= 0xFF;
+        return stop((e & kEndOfBlock) ? Step::EndOfBlock : Step::Damaged);
+      }
+      const std::uint32_t length = value(e);  // at most 20 bits
+      const std::uint32_t d = Lookup(dist, kDistBits, in);
+      if (d & kInvalid) {
+        in.count &= 0xFF;
+        return stop(Step::Damaged);
+      }
+      const std::uint32_t distance = value(d);  // at most 28 bits
+      if (distance > static_cast<std::size_t>(o - begin)) {
+        in.count &= 0xFF;
+        return stop(Step::Damaged);
+      }
+      fill();
+      e = Lookup(litlen, kLitlenBits, in);
+      CopyMatch<Piece>(o, distance, length);
+      o += length;
+    }
+    in.count &= 0xFF;
+    // Careful: one symbol, its code checked against the data's end, its bytes against the room.
+    in.Fill();
+    e = Lookup(litlen, kLitlenBits, in);
+    if (e & (kLiteral | kEndOfBlock | kInvalid)) {
+      in.Skip(e & 0xFF);
+      if (in.PastEnd()) return stop(Step::Truncated);
+      if (e & kEndOfBlock) return stop(Step::EndOfBlock);
+      if (e & kInvalid) return stop(Step::Damaged);
+      if (o == end) return stop(Step::Full);
+      *o++ = static_cast<std::uint8_t>(e >> 16);
+      continue;
+    }
+    const std::uint32_t length = TakeValue(e, in);
+    in.Fill();
+    const std::uint32_t d = Lookup(dist, kDistBits, in);
+    const std::uint32_t distance = TakeValue(d, in);
+    if (in.PastEnd()) return stop(Step::Truncated);
+    if (d & kInvalid) return stop(Step::Damaged);
+    if (o == end) return stop(Step::Full);  // how far back it goes no longer matters
+    if (distance > static_cast<std::size_t>(o - begin)) return stop(Step::Damaged);
+    if (end - o >= kRoom) {
+      CopyMatch<Piece>(o, distance, length);
+      o += length;
+      continue;
+    }
+    const std::size_t n = std::min<std::size_t>(length, static_cast<std::size_t>(end - o));
+    const std::uint8_t* from = o - distance;
+    for (std::size_t k = 0; k < n; ++k) o[k] = from[k];
+    o += n;
+    if (n < length) return stop(Step::Full);
+  }
+}
+
+Step DecodeBlockPlain(Bits& bits, Out& out, const Tables& t) {
+  return DecodeBlockWith<16>(bits, out, t);
+}
+
+#ifdef ZB_X86
+// The same with 32-byte pieces and the newer shift instructions, where the processor has them.
+[[gnu::target("avx2,bmi,bmi2")]] Step DecodeBlockAvx2(Bits& bits, Out& out, const Tables& t) {
+  return DecodeBlockWith<32>(bits, out, t);
+}
+#endif
+
+Step DecodeBlock(Bits& bits, Out& out, const Tables& t) {
+#ifdef ZB_X86
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  if (avx2) return DecodeBlockAvx2(bits, out, t);
+#endif
+  return DecodeBlockPlain(bits, out, t);
+}
+
+Step StoredBlock(Bits& in, Out& out) {
+  in.AlignToBytes();
+  if (in.end - in.p < 4) return Step::Truncated;
+  const unsigned len = in.p[0] | in.p[1] << 8;
+  const unsigned nlen = in.p[2] | in.p[3] << 8;
+  in.p += 4;
+  if ((len ^ 0xFFFF) != nlen) return Step::Damaged;
+  const std::size_t room = static_cast<std::size_t>(out.end - out.at);
+  const std::size_t have = static_cast<std::size_t>(in.end - in.p);
+  const std::size_t n = std::min<std::size_t>({len, room, have});
+  std::memcpy(out.at, in.p, n);
+  out.at += n;
+  in.p += n;
+  if (n < len) return n == room ? Step::Full : Step::Truncated;
+  return Step::EndOfBlock;
+}
+
+}  // namespace
+
+struct Inflater::Stream {
+  Tables dynamic;
+  Tables fixed;
+  bool fixedBuilt = false;
+};
+
+Inflater::Inflater() : stream_(std::make_unique<Stream>()) {}
+Inflater::~Inflater() = default;
+
+std::size_t InflateBound(std::size_t inBytes) { return inBytes * 1032 + 1024; }
+
+Decoded Inflater::Decode(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+  if (data.size() < 2) return {0, false};
+  const unsigned cmf = data[0], flg = data[1];
+  if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf << 8 | flg) % 31 != 0) return {0, true};
+  if (flg & 0x20) return {0, data.size() >= 6};  // a preset dictionary (after its number)
+  Bits in{data.data() + 2, data.data() + data.size()};
+  Out o{out.data(), out.data(), out.data() + out.size()};
+  Step step = Step::Go;
+  bool last = false;
+  while (!last) {
+    in.Fill();
+    last = in.Peek(1) != 0;
+    const unsigned type = in.Peek(3) >> 1;
+    in.Skip(3);
+    if (in.PastEnd()) {
+      step = Step::Truncated;
+      break;
+    }
+    if (type == 0) {
+      step = StoredBlock(in, o);
+    } else if (type == 1) {
+      if (!stream_->fixedBuilt) {
+        BuildFixedTables(stream_->fixed);
+        stream_->fixedBuilt = true;
+      }
+      step = DecodeBlock(in, o, stream_->fixed);
+    } else if (type == 2) {
+      step = ReadDynamicHeader(in, stream_->dynamic);
+      if (step == Step::Go) step = DecodeBlock(in, o, stream_->dynamic);
+    } else {
+      step = Step::Damaged;
+    }
+    if (step != Step::EndOfBlock) break;
+  }
+  const auto written = static_cast<std::size_t>(o.at - o.begin);
+  if (step == Step::Damaged) return {written, true};
+  if (step != Step::EndOfBlock) return {written, false};
+  // The stream's end: its Adler-32 of the bytes, when the data holds it.
+  in.AlignToBytes();
+  if (in.end - in.p < 4) return {written, false};
+  const std::uint32_t stored = std::uint32_t{in.p[0]} << 24 | std::uint32_t{in.p[1]} << 16 |
+                               std::uint32_t{in.p[2]} << 8 | in.p[3];
+  return {written, stored != Adler32(out.data(), written)};
+}
+
+}  // namespace zb
