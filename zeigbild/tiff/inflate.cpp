@@ -122,22 +122,46 @@ unsigned Reverse(unsigned code, unsigned bits) {
          (16 - bits);
 }
 
-// The canonical code of `lengths` as a table of 2^indexBits entries and its subtables. False for
-// a set of lengths that is no prefix code: over-subscribed, or incomplete but for a single code
-// of one bit (as zlib has it); a set of no codes fills the table with invalid entries.
-bool BuildTable(Table t, const std::uint8_t* lengths, unsigned symbols, int indexBits,
-                std::uint32_t* table, std::size_t capacity) {
-  // The symbols in four quarters, each with counts of its own, so that runs of one length do
-  // not wait on one counter.
+// The symbols of a code, counted and sorted by code length (each length's in their order).
+struct CodeLengths {
+  std::array<unsigned, kMaxCodeBits + 1> count{};  // of each length; count[0] stays 0
+  std::array<std::uint16_t, kLitlenSymbols> sorted;
+  unsigned total = 0;  // symbols with a code
+};
+
+// Four quarters of the symbols each have counts of their own, so that runs of one length do not
+// wait on one counter; a quarter's symbols of a length come after those of the quarters before.
+void SortByLength(const std::uint8_t* lengths, unsigned symbols, CodeLengths& c) {
   constexpr unsigned kLanes = 4;
   const unsigned quarter = (symbols + kLanes - 1) / kLanes;
   std::array<std::array<unsigned, kMaxCodeBits + 1>, kLanes> counts{};
   for (unsigned i = 0; i < quarter; ++i)
     for (unsigned k = 0; k < kLanes; ++k)
       if (k * quarter + i < symbols) ++counts[k][lengths[k * quarter + i]];
-  std::array<unsigned, kMaxCodeBits + 1> count{};
+  std::array<std::array<unsigned, kMaxCodeBits + 1>, kLanes> at{};
   for (unsigned len = 1; len <= kMaxCodeBits; ++len)
-    for (unsigned k = 0; k < kLanes; ++k) count[len] += counts[k][len];
+    for (unsigned k = 0; k < kLanes; ++k) {
+      at[k][len] = c.total;
+      c.total += counts[k][len];
+      c.count[len] += counts[k][len];
+    }
+  for (unsigned i = 0; i < quarter; ++i)
+    for (unsigned k = 0; k < kLanes; ++k) {
+      const unsigned s = k * quarter + i;
+      if (s < symbols && lengths[s]) c.sorted[at[k][lengths[s]]++] = static_cast<std::uint16_t>(s);
+    }
+}
+
+// The canonical code of `lengths` as a table of 2^indexBits entries and its subtables. False for
+// a set of lengths that is no prefix code: over-subscribed, or incomplete but for a single code
+// of one bit (as zlib has it); a set of no codes fills the table with invalid entries.
+bool BuildTable(Table t, const std::uint8_t* lengths, unsigned symbols, int indexBits,
+                std::uint32_t* table, std::size_t capacity) {
+  CodeLengths c;
+  SortByLength(lengths, symbols, c);
+  const auto& count = c.count;
+  const auto& sorted = c.sorted;
+  const unsigned total = c.total;
   unsigned maxBits = 0;
   int left = 1;
   for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
@@ -151,22 +175,6 @@ bool BuildTable(Table t, const std::uint8_t* lengths, unsigned symbols, int inde
     std::fill(table, table + root, Entry(0, kInvalid, static_cast<unsigned>(indexBits), 0));
     if (maxBits == 0) return true;
   }
-
-  // The symbols by code length, each length's in their order: each quarter's after those of
-  // the quarters before.
-  std::array<std::array<unsigned, kMaxCodeBits + 1>, kLanes> at{};
-  unsigned total = 0;
-  for (unsigned len = 1; len <= kMaxCodeBits; ++len)
-    for (unsigned k = 0; k < kLanes; ++k) {
-      at[k][len] = total;
-      total += counts[k][len];
-    }
-  std::array<std::uint16_t, kLitlenSymbols> sorted;
-  for (unsigned i = 0; i < quarter; ++i)
-    for (unsigned k = 0; k < kLanes; ++k) {
-      const unsigned s = k * quarter + i;
-      if (s < symbols && lengths[s]) sorted[at[k][lengths[s]]++] = static_cast<std::uint16_t>(s);
-    }
 
   std::array<unsigned, kMaxCodeBits + 1> rest = count;  // codes of each length not placed yet
   unsigned code = 0, len = 1;
@@ -551,6 +559,43 @@ template <std::size_t Piece>
   }
 }
 
+// One symbol near the end of the data or of the room: its code checked against the data's end,
+// its bytes against the room. Step::Go when the block goes on.
+template <std::size_t Piece>
+[[gnu::always_inline]] inline Step CarefulSymbol(Bits& in, std::uint8_t*& o,
+                                                 std::uint8_t* const begin,
+                                                 std::uint8_t* const end, const Tables& t) {
+  in.Fill();
+  const std::uint32_t e = Lookup(t.litlen.data(), kLitlenBits, in);
+  if (e & (kLiteral | kEndOfBlock | kInvalid)) {
+    in.Skip(e & 0xFF);
+    if (in.PastEnd()) return Step::Truncated;
+    if (e & kEndOfBlock) return Step::EndOfBlock;
+    if (e & kInvalid) return Step::Damaged;
+    if (o == end) return Step::Full;
+    *o++ = static_cast<std::uint8_t>(e >> 16);
+    return Step::Go;
+  }
+  const std::uint32_t length = TakeValue(e, in);
+  in.Fill();
+  const std::uint32_t d = Lookup(t.dist.data(), kDistBits, in);
+  const std::uint32_t distance = TakeValue(d, in);
+  if (in.PastEnd()) return Step::Truncated;
+  if (d & kInvalid) return Step::Damaged;
+  if (o == end) return Step::Full;  // how far back it goes no longer matters
+  if (distance > static_cast<std::size_t>(o - begin)) return Step::Damaged;
+  if (end - o >= static_cast<std::ptrdiff_t>(kMaxMatch + 2 * Piece)) {
+    CopyMatch<Piece>(o, distance, length);
+    o += length;
+    return Step::Go;
+  }
+  const std::size_t n = std::min<std::size_t>(length, static_cast<std::size_t>(end - o));
+  const std::uint8_t* from = o - distance;
+  for (std::size_t k = 0; k < n; ++k) o[k] = from[k];
+  o += n;
+  return n < length ? Step::Full : Step::Go;
+}
+
 // The symbols of one Huffman block up to its end, the end of the room or of the data.
 template <std::size_t Piece>
 [[gnu::always_inline]] inline Step DecodeBlockWith(Bits& bits, Out& out, const Tables& t) {
@@ -628,36 +673,8 @@ template <std::size_t Piece>
       o += length;
     }
     in.count &= 0xFF;
-    // Careful: one symbol, its code checked against the data's end, its bytes against the room.
-    in.Fill();
-    e = Lookup(litlen, kLitlenBits, in);
-    if (e & (kLiteral | kEndOfBlock | kInvalid)) {
-      in.Skip(e & 0xFF);
-      if (in.PastEnd()) return stop(Step::Truncated);
-      if (e & kEndOfBlock) return stop(Step::EndOfBlock);
-      if (e & kInvalid) return stop(Step::Damaged);
-      if (o == end) return stop(Step::Full);
-      *o++ = static_cast<std::uint8_t>(e >> 16);
-      continue;
-    }
-    const std::uint32_t length = TakeValue(e, in);
-    in.Fill();
-    const std::uint32_t d = Lookup(dist, kDistBits, in);
-    const std::uint32_t distance = TakeValue(d, in);
-    if (in.PastEnd()) return stop(Step::Truncated);
-    if (d & kInvalid) return stop(Step::Damaged);
-    if (o == end) return stop(Step::Full);  // how far back it goes no longer matters
-    if (distance > static_cast<std::size_t>(o - begin)) return stop(Step::Damaged);
-    if (end - o >= kRoom) {
-      CopyMatch<Piece>(o, distance, length);
-      o += length;
-      continue;
-    }
-    const std::size_t n = std::min<std::size_t>(length, static_cast<std::size_t>(end - o));
-    const std::uint8_t* from = o - distance;
-    for (std::size_t k = 0; k < n; ++k) o[k] = from[k];
-    o += n;
-    if (n < length) return stop(Step::Full);
+    const Step step = CarefulSymbol<Piece>(in, o, begin, end, t);
+    if (step != Step::Go) return stop(step);
   }
 }
 
