@@ -4,12 +4,11 @@
 // significant bit first): one entry gives a literal, a length or distance base with its extra
 // bits, the end of the block, or a subtable for codes longer than the table's index. While at
 // least 16 bytes of input and a longest match of output room are left, the loop refills the
-// buffer without looking and copies matches in 16-byte pieces that may run past the match's end;
-// near either end every step is checked.
+// buffer without looking and copies matches in 16-byte pieces (32-byte ones where the processor
+// has AVX2) that may run past the match's end; near either end every step is checked.
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 #include "zeigbild/tiff/codecs.h"
 
