@@ -98,7 +98,7 @@ constexpr auto kLitlenSymbolEntries = SymbolEntries<Table::Litlen, kLitlenSymbol
 constexpr auto kDistSymbolEntries = SymbolEntries<Table::Dist, kDistSymbols>();
 constexpr auto kPrecodeSymbolEntries = SymbolEntries<Table::Precode, kPrecodeSymbols>();
 
-const std::uint32_t* SymbolEntries(Table t) {
+const std::uint32_t* EntriesFor(Table t) {
   switch (t) {
     case Table::Litlen: return kLitlenSymbolEntries.data();
     case Table::Dist: return kDistSymbolEntries.data();
@@ -184,7 +184,7 @@ bool BuildTable(Table t, const std::uint8_t* lengths, unsigned symbols, int inde
   // Codes up to the index width go into the first 2^len entries, which are doubled as len
   // grows: each entry then stands wherever the code's bits begin an index.
   const auto bits = static_cast<unsigned>(indexBits);
-  const std::uint32_t* const entries = SymbolEntries(t);
+  const std::uint32_t* const entries = EntriesFor(t);
   std::size_t filled = 2;
   const auto doubleTable = [&] {
     std::memcpy(table + filled, table, filled * sizeof *table);
@@ -334,9 +334,6 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
 #endif
   return v;
 }
-
-inline void Copy16(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 16); }
-inline void Copy8(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 8); }
 
 // A piece as one vector load and store (one register where the processor has them that wide).
 template <std::size_t Piece>
@@ -532,7 +529,7 @@ template <std::size_t Piece>
     }
   } else if (distance >= 16) {
     do {
-      Copy16(to, from);
+      CopyPiece<16>(to, from);
       to += 16;
       from += 16;
     } while (to < end);
@@ -551,7 +548,7 @@ template <std::size_t Piece>
     to += head;
     from = to - period;
     while (to < end) {
-      Copy8(to, from);
+      CopyPiece<8>(to, from);
       to += 8;
       from += 8;
     }
