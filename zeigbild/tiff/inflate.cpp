@@ -144,10 +144,12 @@ void SortByLength(const std::uint8_t* lengths, unsigned symbols, CodeLengths& c)
       c.total += counts[k][len];
       c.count[len] += counts[k][len];
     }
+  // The symbols without a code go after the others, where nothing looks for them.
+  for (unsigned k = 0, past = c.total; k < kLanes; past += counts[k][0], ++k) at[k][0] = past;
   for (unsigned i = 0; i < quarter; ++i)
     for (unsigned k = 0; k < kLanes; ++k) {
       const unsigned s = k * quarter + i;
-      if (s < symbols && lengths[s]) c.sorted[at[k][lengths[s]]++] = static_cast<std::uint16_t>(s);
+      if (s < symbols) c.sorted[at[k][lengths[s]]++] = static_cast<std::uint16_t>(s);
     }
 }
 
@@ -509,23 +511,31 @@ void BuildFixedTables(Tables& t) {
   BuildTable(Table::Dist, dist.data(), kDistSymbols, kDistBits, t.dist.data(), t.dist.size());
 }
 
+// The most bytes a match's copy with pieces of `Piece` bytes stores, from the match's start.
+template <std::size_t Piece>
+constexpr std::size_t kMatchRoom = kMaxMatch + 2 * Piece;
+
 // A match of `length` bytes from `distance` back, in pieces of up to `Piece` bytes that may run
-// up to 2 * Piece - 1 bytes past its end.
+// past its end (up to kMatchRoom bytes from its start). How many pieces are stored depends on
+// the length as little as it can: the processor cannot foresee lengths, and a wrong guess costs
+// more than a few pieces more.
 template <std::size_t Piece>
 [[gnu::always_inline]] inline void CopyMatch(std::uint8_t* to, std::size_t distance,
                                              std::size_t length) {
   const std::uint8_t* from = to - distance;
   std::uint8_t* const end = to + length;
   if (distance >= Piece) {
-    // Most matches are short: two pieces without a look at the length.
-    CopyPiece<Piece>(to, from);
-    CopyPiece<Piece>(to + Piece, from + Piece);
-    to += 2 * Piece;
-    from += 2 * Piece;
-    while (to < end) {
-      CopyPiece<Piece>(to, from);
-      to += Piece;
-      from += Piece;
+    // Most matches are short: four pieces without a look at the length, then four more.
+    for (std::size_t k = 0; k < 4; ++k) CopyPiece<Piece>(to + k * Piece, from + k * Piece);
+    if (length > 4 * Piece) {
+      for (std::size_t k = 4; k < 8; ++k) CopyPiece<Piece>(to + k * Piece, from + k * Piece);
+      to += 8 * Piece;
+      from += 8 * Piece;
+      while (to < end) {
+        CopyPiece<Piece>(to, from);
+        to += Piece;
+        from += Piece;
+      }
     }
   } else if (distance >= 16) {
     do {
@@ -534,11 +544,10 @@ template <std::size_t Piece>
       from += 16;
     } while (to < end);
   } else if (distance == 1) {
+    // A run of one byte: as many pieces as the longest match needs, whatever the length.
     const Vector<Piece> piece = Vector<Piece>{} + *from;
-    do {
-      StorePiece<Piece>(to, piece);
-      to += Piece;
-    } while (to < end);
+    for (std::size_t k = 0; k < (kMaxMatch + Piece - 1) / Piece; ++k)
+      StorePiece<Piece>(to + k * Piece, piece);
   } else {
     // The first bytes up to a whole number of periods of at least 8, then 8-byte pieces from
     // that far back: the pattern repeats at that distance too.
@@ -580,7 +589,7 @@ template <std::size_t Piece>
   if (d & kInvalid) return Step::Damaged;
   if (o == end) return Step::Full;  // how far back it goes no longer matters
   if (distance > static_cast<std::size_t>(o - begin)) return Step::Damaged;
-  if (end - o >= static_cast<std::ptrdiff_t>(kMaxMatch + 2 * Piece)) {
+  if (end - o >= static_cast<std::ptrdiff_t>(kMatchRoom<Piece>)) {
     CopyMatch<Piece>(o, distance, length);
     o += length;
     return Step::Go;
@@ -595,7 +604,7 @@ template <std::size_t Piece>
 // The symbols of one Huffman block up to its end, the end of the room or of the data.
 template <std::size_t Piece>
 [[gnu::always_inline]] inline Step DecodeBlockWith(Bits& bits, Out& out, const Tables& t) {
-  constexpr auto kRoom = static_cast<std::ptrdiff_t>(kMaxMatch + 2 * Piece);
+  constexpr auto kRoom = static_cast<std::ptrdiff_t>(kMatchRoom<Piece>);
   const std::uint32_t* const litlen = t.litlen.data();
   const std::uint32_t* const dist = t.dist.data();
   // Kept apart from the output, so that the stores to it leave the bit buffer in registers.
