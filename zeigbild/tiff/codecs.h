@@ -22,9 +22,13 @@ Decoded LzwDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
 // The most bytes `inBytes` of LZW data can give.
 std::size_t LzwBound(std::size_t inBytes);
 
+// How the inflater copies matches: in the widest pieces the processor has, or in the plain
+// 16-byte ones of every processor (for the tests of that path on a processor with wider ones).
+enum class InflaterPieces { Widest, Plain };
+
 class Inflater {
  public:
-  Inflater();
+  explicit Inflater(InflaterPieces pieces = InflaterPieces::Widest);
   ~Inflater();
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;

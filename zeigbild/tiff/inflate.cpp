@@ -694,11 +694,12 @@ Step DecodeBlockPlain(Bits& bits, Out& out, const Tables& t) {
 }
 #endif
 
-Step DecodeBlock(Bits& bits, Out& out, const Tables& t) {
+Step DecodeBlock(Bits& bits, Out& out, const Tables& t, InflaterPieces pieces) {
 #ifdef ZB_X86
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-  if (avx2) return DecodeBlockAvx2(bits, out, t);
+  if (avx2 && pieces == InflaterPieces::Widest) return DecodeBlockAvx2(bits, out, t);
 #endif
+  static_cast<void>(pieces);
   return DecodeBlockPlain(bits, out, t);
 }
 
@@ -725,9 +726,12 @@ struct Inflater::Stream {
   Tables dynamic;
   Tables fixed;
   bool fixedBuilt = false;
+  InflaterPieces pieces = InflaterPieces::Widest;
 };
 
-Inflater::Inflater() : stream_(std::make_unique<Stream>()) {}
+Inflater::Inflater(InflaterPieces pieces) : stream_(std::make_unique<Stream>()) {
+  stream_->pieces = pieces;
+}
 Inflater::~Inflater() = default;
 
 std::size_t InflateBound(std::size_t inBytes) { return inBytes * 1032 + 1024; }
@@ -757,10 +761,10 @@ Decoded Inflater::Decode(std::span<const std::uint8_t> data, std::span<std::uint
         BuildFixedTables(stream_->fixed);
         stream_->fixedBuilt = true;
       }
-      step = DecodeBlock(in, o, stream_->fixed);
+      step = DecodeBlock(in, o, stream_->fixed, stream_->pieces);
     } else if (type == 2) {
       step = ReadDynamicHeader(in, stream_->dynamic);
-      if (step == Step::Go) step = DecodeBlock(in, o, stream_->dynamic);
+      if (step == Step::Go) step = DecodeBlock(in, o, stream_->dynamic, stream_->pieces);
     } else {
       step = Step::Damaged;
     }

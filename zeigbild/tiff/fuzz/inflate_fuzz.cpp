@@ -1,8 +1,8 @@
-// libFuzzer target: the inflater beside zlib. The first byte chooses the room for the output and
-// whether the rest is taken as a zlib stream or first compressed by zlib (level and strategy
-// from the second byte) and then damaged (a bit flipped, or the stream cut short, where the
-// third and fourth bytes say). Both must give the same bytes, and the same verdict: damaged
-// where zlib finds an error, whole where it reaches the stream's end or fills the room.
+// libFuzzer target: the inflater, with either kind of pieces, beside zlib. The first byte chooses
+// the room for the output and whether the rest is taken as a zlib stream or first compressed by
+// zlib (level and strategy from the second byte) and then damaged (a bit flipped, or the stream
+// cut short, where the third and fourth bytes say). Each must give zlib's bytes and its verdict:
+// damaged where zlib finds an error, whole where it reaches the stream's end or fills the room.
 #include <zlib.h>
 
 #include <algorithm>
@@ -62,12 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       packed[at / 8] ^= static_cast<std::uint8_t>(1u << (at % 8));
     stream = std::move(packed);
   }
-  std::vector<std::uint8_t> ours(room + zb::kCodecSpareBytes), theirs(room + 1);  // never null
-  zb::Inflater inflater;
-  const zb::Decoded d = inflater.Decode(stream, std::span(ours.data(), room));
+  std::vector<std::uint8_t> theirs(room + 1);  // never null
   const Result z = ZlibInflate(stream, std::span(theirs.data(), room));
-  if (d.damaged != z.damaged) __builtin_trap();
-  if (!z.damaged && d.bytes != z.bytes) __builtin_trap();
-  if (std::memcmp(ours.data(), theirs.data(), std::min(d.bytes, z.bytes)) != 0) __builtin_trap();
+  for (const auto pieces : {zb::InflaterPieces::Widest, zb::InflaterPieces::Plain}) {
+    std::vector<std::uint8_t> ours(room + zb::kCodecSpareBytes);
+    zb::Inflater inflater(pieces);
+    const zb::Decoded d = inflater.Decode(stream, std::span(ours.data(), room));
+    if (d.damaged != z.damaged) __builtin_trap();
+    if (!z.damaged && d.bytes != z.bytes) __builtin_trap();
+    if (std::memcmp(ours.data(), theirs.data(), std::min(d.bytes, z.bytes)) != 0) __builtin_trap();
+  }
   return 0;
 }

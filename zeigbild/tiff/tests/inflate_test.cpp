@@ -37,12 +37,21 @@ struct Verdict {
   bool damaged = false;
 };
 
-Verdict Ours(const Bytes& stream, std::size_t room) {
+Verdict Decoded(const Bytes& stream, std::size_t room, zb::InflaterPieces pieces) {
   Bytes out(room + zb::kCodecSpareBytes);
-  zb::Inflater inflater;
+  zb::Inflater inflater(pieces);
   const zb::Decoded d = inflater.Decode(stream, std::span(out.data(), room));
   out.resize(d.bytes);
   return {out, d.damaged};
+}
+
+// Our verdict, the same whichever pieces copy the matches.
+Verdict Ours(const Bytes& stream, std::size_t room) {
+  const Verdict widest = Decoded(stream, room, zb::InflaterPieces::Widest);
+  const Verdict plain = Decoded(stream, room, zb::InflaterPieces::Plain);
+  EXPECT_EQ(plain.damaged, widest.damaged);
+  EXPECT_EQ(plain.bytes, widest.bytes);
+  return widest;
 }
 
 Verdict Zlib(const Bytes& stream, std::size_t room) {
