@@ -37,7 +37,7 @@ struct Verdict {
   bool damaged = false;
 };
 
-Verdict Decoded(const Bytes& stream, std::size_t room, zb::InflaterPieces pieces) {
+Verdict InflatedWith(zb::InflaterPieces pieces, const Bytes& stream, std::size_t room) {
   Bytes out(room + zb::kCodecSpareBytes);
   zb::Inflater inflater(pieces);
   const zb::Decoded d = inflater.Decode(stream, std::span(out.data(), room));
@@ -47,8 +47,8 @@ Verdict Decoded(const Bytes& stream, std::size_t room, zb::InflaterPieces pieces
 
 // Our verdict, the same whichever pieces copy the matches.
 Verdict Ours(const Bytes& stream, std::size_t room) {
-  const Verdict widest = Decoded(stream, room, zb::InflaterPieces::Widest);
-  const Verdict plain = Decoded(stream, room, zb::InflaterPieces::Plain);
+  const Verdict widest = InflatedWith(zb::InflaterPieces::Widest, stream, room);
+  const Verdict plain = InflatedWith(zb::InflaterPieces::Plain, stream, room);
   EXPECT_EQ(plain.damaged, widest.damaged);
   EXPECT_EQ(plain.bytes, widest.bytes);
   return widest;
