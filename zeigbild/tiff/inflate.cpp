@@ -360,10 +360,11 @@ struct Bits {
   unsigned count = 0;  // bits in buf
   unsigned fake = 0;   // of those, 0 bits from past the end (the highest ones)
 
-  // At least 56 bits in buf: 8 bytes of input must be left.
+  // At least 56 bits in buf: 8 bytes of input must be left. Looks only at the count's low six
+  // bits (see Skip).
   [[gnu::always_inline]] void FillFast() {
-    buf |= Load64(p) << count;
-    p += (63 - count) >> 3;
+    buf |= Load64(p) << (count & 63);
+    p += 7 - ((count >> 3) & 7);
     count |= 56;
   }
   void Fill() {
@@ -382,8 +383,10 @@ struct Bits {
   std::uint32_t Peek(unsigned n) const {
     return static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << n) - 1));
   }
-  void Skip(unsigned n) {
-    buf >>= n;
+  // n may be a whole table entry, whose low byte is the bits it takes: then the count's low
+  // byte is right and its higher bits are not (the fast loop clears them when it ends).
+  [[gnu::always_inline]] void Skip(unsigned n) {
+    buf >>= (n & 63);
     count -= n;
   }
   bool PastEnd() const { return count < fake; }
@@ -624,55 +627,41 @@ template <std::size_t Piece>
   for (;;) {
     // Fast: 16 bytes of data and a longest match (and a piece) of room are left, so that
     // nothing but the codes themselves needs checking.
-    // The next code's entry is looked up ahead, before the copy of a match. In here the count's
-    // low byte is the count: whole entries are taken from it, and shifts use their low bits.
-    const auto skip = [&in](std::uint32_t e) {
-      in.buf >>= (e & 63);
-      in.count -= e;
-    };
-    const auto fill = [&in] {
-      in.buf |= Load64(in.p) << (in.count & 63);
-      in.p += 7 - ((in.count >> 3) & 7);
-      in.count |= 56;
-    };
-    const auto value = [&](std::uint32_t e) {
-      const std::uint32_t v = (e >> 16) + (in.Peek(e & 0xFF) >> ((e >> 8) & 0xF));
-      skip(e);
-      return v;
-    };
+    // The next code's entry is looked up ahead, before the copy of a match. In here only the
+    // count's low byte is the count: whole entries are taken from it.
     if (in.p < fastIn) in.FillFast();
     std::uint32_t e = Lookup(litlen, kLitlenBits, in);
     while (in.p < fastIn && o < fastOut) {
       if (e & kLiteral) {
-        skip(e);
+        in.Skip(e);
         *o++ = static_cast<std::uint8_t>(e >> 16);
         e = Lookup(litlen, kLitlenBits, in);  // 41 bits are left: room for another code
         if (e & kLiteral) {
-          skip(e);
+          in.Skip(e);
           *o++ = static_cast<std::uint8_t>(e >> 16);
-          fill();
+          in.FillFast();
           e = Lookup(litlen, kLitlenBits, in);
           continue;
         }
-        fill();
+        in.FillFast();
       }
       if (e & (kEndOfBlock | kInvalid)) {
-        skip(e);
+        in.Skip(e);
         in.count &= 0xFF;
         return stop((e & kEndOfBlock) ? Step::EndOfBlock : Step::Damaged);
       }
-      const std::uint32_t length = value(e);  // at most 20 bits
+      const std::uint32_t length = TakeValue(e, in);  // at most 20 bits
       const std::uint32_t d = Lookup(dist, kDistBits, in);
       if (d & kInvalid) {
         in.count &= 0xFF;
         return stop(Step::Damaged);
       }
-      const std::uint32_t distance = value(d);  // at most 28 bits
+      const std::uint32_t distance = TakeValue(d, in);  // at most 28 bits
       if (distance > static_cast<std::size_t>(o - begin)) {
         in.count &= 0xFF;
         return stop(Step::Damaged);
       }
-      fill();
+      in.FillFast();
       e = Lookup(litlen, kLitlenBits, in);
       CopyMatch<Piece>(o, distance, length);
       o += length;
