@@ -8,7 +8,7 @@
 
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
-#include "platform/printer/document_printer.h"
+#include "shell/printing/layout.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
 #include "shell/record/record.h"
@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
           "                       plain text on standard output without --pdf or --html;\n"
           "                       DATUM as 2026-12-24 or 24.12.2026\n",
       .uses_printer = true,
+      .render_document =
+          [](const pc::Document& doc, std::string& pdf, std::string& error) {
+            return printing::DocumentPdf(doc, {}, pdf, error);
+          },
       .tty_to_stdout = false,
       .options = {{"--worksheet", "TOPIC", true},
                   {"--count", "N"},
@@ -140,10 +144,10 @@ int main(int argc, char** argv) {
       code = report::RunReportCommand(args, std::cout, std::cerr);
     } else if (IsWorksheet(args) && Has(args, "--aus-fehlern")) {
       code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                                pc::DocumentDate(pc::Now()));
+                                                printing::DocumentDate(pc::Now()));
     } else if (IsWorksheet(args)) {
       code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                 pc::DocumentDate(pc::Now()));
+                                 printing::DocumentDate(pc::Now()));
     } else {
       run_ziffel(args);
       return;

@@ -445,7 +445,8 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
         ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
     const std::string name = info.name;
     PrinterConnect(MakePrinterPort(
-        printer, [name](const std::string& line) { std::cerr << name << ": " << line << "\n"; }));
+        printer, [name](const std::string& line) { std::cerr << name << ": " << line << "\n"; },
+        info.render_document));
   }
 
   int code = RunProgram([&] { program_main(o.program_args); });

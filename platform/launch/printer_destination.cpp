@@ -113,7 +113,8 @@ PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw,
 }
 
 std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
-                                             std::function<void(const std::string&)> report) {
+                                             std::function<void(const std::string&)> report,
+                                             DocumentRenderer render) {
   using Kind = PrinterDestination::Kind;
   if (destination.kind == Kind::Line)
     return MakeLinePrinter(destination.device, destination.encoding);
@@ -125,6 +126,7 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destinati
   o.folder = destination.folder;
   o.file = destination.file;
   o.report = std::move(report);
+  o.render = std::move(render);
   return MakeDocumentPrinter(std::move(o));
 }
 

@@ -51,8 +51,14 @@ bool SpoolerHasDefault(const PrinterProbes& probes);
 // `xdg-user-dir DOCUMENTS` when it names a folder, else $HOME, else the current folder.
 std::string DocumentsFolder(const PrinterProbes& probes);
 
-// The port for a destination; `report` gets a document printer's line per document.
+// Lays a document out as PDF bytes (false with a message): the program's layout.
+using DocumentRenderer =
+    std::function<bool(const Document& doc, std::string& pdf, std::string& error)>;
+
+// The port for a destination; `report` gets a document printer's line per document, `render`
+// makes its PDFs.
 std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
-                                             std::function<void(const std::string&)> report);
+                                             std::function<void(const std::string&)> report,
+                                             DocumentRenderer render);
 
 }  // namespace pc

@@ -25,6 +25,7 @@ struct Printer {
   std::unique_ptr<PrinterPort> port;
   PrinterError error = PrinterError::NotReady;  // set by tests and front ends over the port's
   int64_t longest_wait_us = 0;
+  std::function<void()> on_close;
 };
 
 struct Clock {
@@ -486,6 +487,10 @@ void PrinterConnect(std::unique_ptr<PrinterPort> port) {
 
 void PrinterClose() {
   Printer& p = M().printer;
+  if (std::function<void()> routine = std::move(p.on_close)) {
+    p.on_close = nullptr;
+    routine();
+  }
   if (p.port) p.port->Close();
   p.port.reset();
   p.error = PrinterError::NotReady;
@@ -510,6 +515,12 @@ void PrinterBeginDocument(PrinterDocument kind) {
 void PrinterEndDocument(PrinterDocument kind) {
   if (Printer& p = M().printer; p.port) p.port->EndDocument(kind);
 }
+
+void PrinterPrintDocument(const Document& doc) {
+  if (Printer& p = M().printer; p.port) p.port->PrintDocument(doc);
+}
+
+void PrinterOnClose(std::function<void()> routine) { M().printer.on_close = std::move(routine); }
 
 PrinterError PrinterSettle(uint32_t limit_ms) {
   Printer& p = M().printer;

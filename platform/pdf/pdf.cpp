@@ -173,51 +173,6 @@ void ReleaseFonts() {
   FcFini();
 }
 
-std::string PageNumberText(int page, int pages) {
-  return "Seite " + std::to_string(page) + " von " + std::to_string(pages);
-}
-
-bool RenderTextDocument(const TextDocument& doc, std::string& bytes, std::string& error) {
-  constexpr double kLeft_mm = 12.74;  // six columns of the fixed-pitch font
-  constexpr double kRight_mm = kPageWidth_mm - 12.0;
-  constexpr double kHeaderBaseline_mm = 14.0;
-  constexpr double kFirstBaseline_mm = 28.0;
-  constexpr double kLastBaseline_mm = 278.0;
-  constexpr double kFooterBaseline_mm = 288.0;
-  constexpr double kLine_mm = 4.8;
-  constexpr double kSize_pt = 10.0;
-  constexpr double kHeadSize_pt = 9.0;
-  const int per_page = static_cast<int>((kLastBaseline_mm - kFirstBaseline_mm) / kLine_mm) + 1;
-  const int count = static_cast<int>(doc.lines.size());
-  const int pages = std::max(1, (count + per_page - 1) / per_page);
-
-  PdfWriter w;
-  for (int page = 1; page <= pages; ++page) {
-    w.NewPage();
-    w.Text(kLeft_mm, kHeaderBaseline_mm, doc.name, Font::SansBold, kHeadSize_pt);
-    w.Text(kRight_mm - w.TextWidth_mm(doc.date, Font::Sans, kHeadSize_pt), kHeaderBaseline_mm,
-           doc.date, Font::Sans, kHeadSize_pt);
-    w.Line(kLeft_mm, kHeaderBaseline_mm + 2.0, kRight_mm, kHeaderBaseline_mm + 2.0, 0.2);
-    const std::string number = PageNumberText(page, pages);
-    w.Text((kPageWidth_mm - w.TextWidth_mm(number, Font::Sans, kHeadSize_pt)) / 2,
-           kFooterBaseline_mm, number, Font::Sans, kHeadSize_pt);
-    for (int i = (page - 1) * per_page; i < std::min(count, page * per_page); ++i) {
-      const double y = kFirstBaseline_mm + (i % per_page) * kLine_mm;
-      const std::string& line = doc.lines[static_cast<size_t>(i)];
-      // Trailing blanks show nothing; leading ones keep the line's indentation.
-      const size_t end = line.find_last_not_of(' ');
-      if (end == std::string::npos) continue;
-      const std::string text = line.substr(0, end + 1);
-      w.Text(kLeft_mm, y, text, Font::Mono, kSize_pt);
-      if (static_cast<size_t>(i) < doc.writeRoom.size() && doc.writeRoom[static_cast<size_t>(i)]) {
-        const double x = kLeft_mm + w.TextWidth_mm(line, Font::Mono, kSize_pt) + 3.0;
-        w.Box(x, y - 5.0, std::min(40.0, kRight_mm - x), 7.5, 0.25);
-      }
-    }
-  }
-  return w.Finish(bytes, error);
-}
-
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
   namespace fs = std::filesystem;
   const fs::path target(path);

@@ -16,21 +16,16 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 
-#include "platform/cp437/cp437.h"
+#include "platform/pdf/pdf.h"
 #include "platform/printer/spawn.h"
 
 namespace pc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr std::array<const char*, 7> kWeekdays = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                                  "Donnerstag", "Freitag", "Samstag"};
 
 std::string TwoDigits(int n) {
   char text[8];
@@ -163,26 +158,27 @@ std::string JobId(const std::string& answer) {
   return rest.substr(0, rest.find(' '));
 }
 
-struct OpenDocument {
-  DateTime when;
-  std::string bytes;
-};
-
 class DocumentPrinter final : public PrinterPort {
  public:
   explicit DocumentPrinter(DocumentPrinterOptions options) : options_(std::move(options)) {}
   ~DocumentPrinter() override { Close(); }
 
-  void Write(std::string_view cp437) override {
-    std::lock_guard lock(mutex_);
-    if (closed_) return;
-    OpenDocument* doc = Find(PrinterDocument::Worksheet);
-    if (!doc) doc = Find(PrinterDocument::Protocol);
-    if (!doc) {  // printed outside any document: it still reaches paper, as its own
-      if (!loose_) loose_ = OpenDocument{Now(), {}};
-      doc = &*loose_;
+  // Documents come whole, through PrintDocument.
+  void Write(std::string_view) override {}
+  void BeginDocument(PrinterDocument, const DateTime&) override {}
+  void EndDocument(PrinterDocument) override {}
+
+  void PrintDocument(const Document& doc) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return;
     }
-    doc->bytes += cp437;
+    std::string bytes, error;
+    if (!options_.render || !options_.render(doc, bytes, error)) {
+      Fail(doc.name + ": " + (options_.render ? error : "no layout for documents"));
+      return;
+    }
+    Deliver(doc.name, doc.when, bytes);
   }
 
   PrinterError Status() override {
@@ -194,22 +190,6 @@ class DocumentPrinter final : public PrinterPort {
     error_ = PrinterError::None;
   }
 
-  void BeginDocument(PrinterDocument kind, const DateTime& when) override {
-    EndDocument(kind);
-    std::lock_guard lock(mutex_);
-    open_[kind] = OpenDocument{when, {}};
-  }
-
-  void EndDocument(PrinterDocument kind) override {
-    std::unique_lock lock(mutex_);
-    const auto it = open_.find(kind);
-    if (it == open_.end()) return;
-    OpenDocument doc = std::move(it->second);
-    open_.erase(it);
-    lock.unlock();
-    Deliver(DocumentName(kind), doc, kind == PrinterDocument::Worksheet);
-  }
-
   bool Settled() override { return true; }  // a document is handed on when it ends
   void WaitForChange(uint32_t) override {}
   void GiveUp() override {}
@@ -217,15 +197,6 @@ class DocumentPrinter final : public PrinterPort {
   void Close() override {
     std::unique_lock lock(mutex_);
     if (closed_) return;
-    std::vector<std::pair<PrinterDocument, OpenDocument>> left(open_.begin(), open_.end());
-    open_.clear();
-    std::optional<OpenDocument> loose = std::move(loose_);
-    loose_.reset();
-    lock.unlock();
-    for (auto& [kind, doc] : left)
-      Deliver(DocumentName(kind), doc, kind == PrinterDocument::Worksheet);
-    if (loose) Deliver("Ausdruck", *loose, false);
-    lock.lock();
     closed_ = true;
     job_waiting_.notify_all();
     lock.unlock();
@@ -233,24 +204,12 @@ class DocumentPrinter final : public PrinterPort {
   }
 
  private:
-  OpenDocument* Find(PrinterDocument kind) {
-    const auto it = open_.find(kind);
-    return it == open_.end() ? nullptr : &it->second;
-  }
-
   void Report(const std::string& line) {
     if (options_.report) options_.report(line);
   }
 
-  void Deliver(const std::string& name, const OpenDocument& doc, bool worksheet) {
-    if (doc.bytes.empty()) return;
-    std::string bytes, error;
-    if (!pdf::RenderTextDocument(DocumentText(name, doc.when, doc.bytes, worksheet), bytes,
-                                 error)) {
-      Fail(name + ": " + error);
-      return;
-    }
-    const std::string file_name = DocumentFileName(name, doc.when);
+  void Deliver(const std::string& name, const DateTime& when, const std::string& bytes) {
+    const std::string file_name = DocumentFileName(name, when);
     switch (options_.kind) {
       case DocumentPrinterOptions::Kind::File:
         Keep(name, options_.file, bytes, "");
@@ -329,8 +288,6 @@ class DocumentPrinter final : public PrinterPort {
 
   const DocumentPrinterOptions options_;
   std::mutex mutex_;
-  std::map<PrinterDocument, OpenDocument> open_;
-  std::optional<OpenDocument> loose_;
   struct Job {
     std::string name, file_name, bytes;
   };
@@ -343,46 +300,9 @@ class DocumentPrinter final : public PrinterPort {
 
 }  // namespace
 
-std::string DocumentName(PrinterDocument kind) {
-  return kind == PrinterDocument::Protocol ? "Protokoll" : "Rechenblatt";
-}
-
 std::string DocumentFileName(const std::string& name, const DateTime& when) {
   return name + " " + std::to_string(when.year) + "-" + TwoDigits(when.month) + "-" +
          TwoDigits(when.day) + " " + TwoDigits(when.hour) + "-" + TwoDigits(when.minute) + ".pdf";
-}
-
-std::string DocumentDate(const DateTime& when) {
-  return std::string(kWeekdays.at(static_cast<size_t>(when.weekday % 7))) + ", " +
-         std::to_string(when.day) + "." + std::to_string(when.month) + "." +
-         std::to_string(when.year) + ", " + std::to_string(when.hour) + ":" +
-         TwoDigits(when.minute) + " Uhr";
-}
-
-pdf::TextDocument DocumentText(const std::string& name, const DateTime& when,
-                               const std::string& cp437, bool worksheet) {
-  pdf::TextDocument doc;
-  doc.name = name;
-  doc.date = DocumentDate(when);
-  size_t at = 0;
-  while (at < cp437.size()) {
-    size_t end = cp437.find("\r\n", at);
-    const size_t next = end == std::string::npos ? cp437.size() : end + 2;
-    if (end == std::string::npos) end = cp437.size();
-    doc.lines.push_back(Cp437ToUtf8(std::string_view(cp437).substr(at, end - at)));
-    at = next;
-  }
-  if (worksheet) {
-    bool below_rule = false;
-    for (const std::string& line : doc.lines) {
-      const size_t first = line.find_first_not_of(' ');
-      const bool is_rule =
-          first != std::string::npos && line.find_first_not_of('=', first) == std::string::npos;
-      doc.writeRoom.push_back(below_rule && first != std::string::npos);
-      below_rule = below_rule || is_rule;
-    }
-  }
-  return doc;
 }
 
 std::unique_ptr<PrinterPort> MakeDocumentPrinter(DocumentPrinterOptions options) {

@@ -1,6 +1,7 @@
-// A document printer behind LPT1: the bytes of each document the program marks (the protocol,
-// each worksheet) are gathered and become one PDF, handed to the spooler as one job or written
-// as one file. A job the spooler refuses, or cannot take in time, is kept as its file.
+// A document printer behind LPT1: each document the program hands over whole (the protocol,
+// each worksheet) becomes one PDF through the renderer it is given, handed to the spooler as
+// one job or written as one file. A job the spooler refuses, or cannot take in time, is kept as
+// its file. The bytes a line printer would get are not its business.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
-#include "platform/pdf/pdf.h"
 
 namespace pc {
 
@@ -23,20 +23,13 @@ struct DocumentPrinterOptions {
   // Receives one line per document: where it went (standard error in the program).
   std::function<void(const std::string& line)> report;
   uint32_t spooler_limit_ms = 5000;  // a spooler that takes longer has not taken the job
+  // Lays a document out as PDF bytes; false with a message.
+  std::function<bool(const Document& doc, std::string& pdf, std::string& error)> render;
 };
 
 std::unique_ptr<PrinterPort> MakeDocumentPrinter(DocumentPrinterOptions options);
 
-// "Protokoll", "Rechenblatt"
-std::string DocumentName(PrinterDocument kind);
-// "Protokoll 2026-12-25 09-05.pdf"
+// "Log 2026-12-25 09-05.pdf" for the name "Log"
 std::string DocumentFileName(const std::string& name, const DateTime& when);
-// "Freitag, 25.12.2026, 9:05 Uhr"
-std::string DocumentDate(const DateTime& when);
-
-// A document's printed bytes (code page 437, lines ending in CR LF) as the PDF's lines; in a
-// worksheet every task line (a line with text below the head's rule line) gets room to write.
-pdf::TextDocument DocumentText(const std::string& name, const DateTime& when,
-                               const std::string& cp437, bool worksheet);
 
 }  // namespace pc

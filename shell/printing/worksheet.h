@@ -49,7 +49,7 @@ std::string TaskJson(const tasks::TasksState& state, int lastB);
 
 // ziffel --worksheet TOPIC[,TOPIC...] [--count N] [--answers] [--json | --pdf FILE [--key]
 // [--title TEXT]]; args are the words after the program name; the random source reseeds from
-// `clock`; `date` (code page 437) stands in a PDF's header. Returns the exit code: 0, 2 for bad
+// `clock`; `date` (UTF-8) stands in a PDF's header. Returns the exit code: 0, 2 for bad
 // usage, 1 when the output cannot be written.
 int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                         tasks::TimeOfDayClock clock, const std::string& date = {});

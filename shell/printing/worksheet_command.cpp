@@ -1,12 +1,15 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "platform/pdf/pdf.h"
+#include "shell/printing/layout.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "tasks/catalogue.h"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr long kMaxCount = 1'000'000;
 constexpr long kMaxPdfCount = 1000;
+// Draws of a task that is on the sheet already before it may stand twice.
+constexpr int kRedraws = 200;
 
 constexpr std::string_view kTopicForms =
     "TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a menu "
@@ -351,19 +356,29 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
 
   const int count = static_cast<int>(options->count);
   if (options->pdf) {
-    PdfWorksheet sheet;
-    sheet.title = options->title ? pc::Utf8ToCp437(*options->title) : std::string();
-    sheet.date = date;
-    sheet.topicLines = topicLines;
-    sheet.key = options->key;
-    sheet.answers = options->answers;
+    pc::Document sheet;
+    sheet.kind = pc::PrinterDocument::Worksheet;
+    sheet.name = kPdfWorksheetDefaultTitle;
+    sheet.title = options->title ? *options->title : sheet.name;
+    for (const std::string& topic : topicLines) sheet.topics.push_back(pc::Cp437ToUtf8(topic));
+    // A task already on the sheet is drawn again while the topic has others to give.
+    std::set<std::string> on_sheet;
     for (int i = 0; i < count; ++i) {
-      next_task();
-      sheet.tasks.push_back(
-          {tasks::Tasks().task.question.str(), TaskWithSolution(tasks::Tasks().task)});
+      for (int draw = 0; draw <= kRedraws; ++draw) {
+        if (draw > 0) --turn;
+        next_task();
+        if (on_sheet.insert(tasks::Tasks().task.question.str()).second) break;
+      }
+      sheet.lines.push_back({pc::Cp437ToUtf8(tasks::Tasks().task.question.view()), true,
+                             pc::Cp437ToUtf8(TaskWithSolution(tasks::Tasks().task))});
     }
-    std::string error;
-    if (!WritePdfWorksheet(sheet, *options->pdf, error)) {
+    printing::LayoutOptions layout;
+    layout.key = options->key;
+    layout.answers = options->answers;
+    layout.date = date;
+    std::string bytes, error;
+    if (!printing::DocumentPdf(sheet, layout, bytes, error) ||
+        !pdf::WriteFileAtomically(*options->pdf, bytes, error)) {
       err << "ziffel: cannot write the worksheet: " << error << "\n";
       return 1;
     }

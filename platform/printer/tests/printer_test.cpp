@@ -23,7 +23,7 @@ using testsupport::TestFolder;
 
 // A worksheet's worth of lines as the program prints them.
 std::string SheetBytes() {
-  std::string bytes = "\r\n               R E C H E N B L A T T\r\n\r\n";
+  std::string bytes = "\r\n               S H E E T\r\n\r\n";
   for (int i = 1; i <= 25; ++i) bytes += "               " + std::to_string(i) + " + 5 = \r\n\r\n";
   return bytes;
 }
@@ -38,7 +38,22 @@ class PrinterTest : public ::testing::Test {
     pc::PrinterBeginDocument(pc::PrinterDocument::Worksheet);
     pc::PrinterWrite(SheetBytes());
     pc::PrinterEndDocument(pc::PrinterDocument::Worksheet);
+    pc::PrinterPrintDocument(Sheet(At(8, 0)));
     return pc::PrinterSettle();
+  }
+  static pc::DateTime At(int hour, int minute) {
+    pc::DateTime t;
+    t.year = 2026, t.month = 12, t.day = 25, t.weekday = 5, t.hour = hour, t.minute = minute;
+    return t;
+  }
+  static pc::Document Sheet(const pc::DateTime& when) {
+    pc::Document doc;
+    doc.kind = pc::PrinterDocument::Worksheet;
+    doc.name = doc.title = "Sheet";
+    doc.when = when;
+    for (int i = 1; i <= 25; ++i)
+      doc.lines.push_back({std::to_string(i) + " + 5 = ", true, std::to_string(i + 5)});
+    return doc;
   }
 };
 
@@ -121,92 +136,69 @@ std::vector<std::string> Files(const fs::path& dir) {
   return names;
 }
 
-pc::DateTime At(int hour, int minute) {
-  pc::DateTime t;
-  t.year = 2026, t.month = 12, t.day = 25, t.weekday = 5, t.hour = hour, t.minute = minute;
-  return t;
+// A stand-in layout: the document's name, title and lines, one a line.
+bool Render(const pc::Document& doc, std::string& pdf, std::string& error) {
+  if (doc.title == "broken") {
+    error = "cannot lay it out";
+    return false;
+  }
+  pdf = doc.name + "|" + doc.title + "\n";
+  for (const pc::DocumentLine& line : doc.lines)
+    pdf += line.text + (line.task ? "[" + line.solution + "]" : "") + "\n";
+  return true;
 }
 
-std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines)
-    if (!l.empty()) out.push_back(l);
-  return out;
-}
-
-// A document's printed lines as a PDF shows them: in UTF-8, trailing blanks dropped.
-std::vector<std::string> NonEmptyLines(const std::string& cp437) {
-  std::vector<std::string> lines = NonEmpty(pc::DocumentText("", {}, cp437, false).lines);
-  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
-  return lines;
-}
-
-// A protocol with a worksheet printed in its middle: two documents, each whole and apart.
-TEST_F(PrinterTest, DocumentPrinterMakesOnePdfPerDocument) {
+// Each document handed over is one file named by what and when, never over another; what goes
+// to a line printer is not the document printer's business; a document that cannot be laid out
+// is a printer error with a line that says so.
+TEST_F(PrinterTest, DocumentPrinterMakesOneFilePerDocument) {
   TestFolder dir("document_printer");
   std::vector<std::string> reports;
   pc::DocumentPrinterOptions o;
-  o.folder = (dir / "MATHE-Ziffel").string();
+  o.folder = (dir / "out").string();
   o.report = [&](const std::string& line) { reports.push_back(line); };
+  o.render = Render;
   std::unique_ptr<pc::PrinterPort> port = pc::MakeDocumentPrinter(o);
-  const std::string head = "\r\n               P R O T O K O L L\r\n";
-  const std::string later = "               7 + 2 = 9  richtig\r\n\r\n";
+  pc::Document log;
+  log.name = log.title = "Log";
+  log.when = At(9, 5);
+  log.lines = {{"  7 + 2 = 9", false, ""}};
   port->BeginDocument(pc::PrinterDocument::Protocol, At(9, 5));
-  port->Write(head);
-  port->BeginDocument(pc::PrinterDocument::Worksheet, At(9, 7));
-  port->Write(SheetBytes());
-  port->EndDocument(pc::PrinterDocument::Worksheet);
-  port->Write(later);
-  port->Close();  // the program's end ends the protocol
+  port->Write("bytes for a line printer\r\n");
+  port->PrintDocument(Sheet(At(9, 7)));
+  port->PrintDocument(log);
+  port->PrintDocument(log);
+  port->EndDocument(pc::PrinterDocument::Protocol);
+  port->Close();
+  port->PrintDocument(log);  // after the end: nothing
   EXPECT_EQ(port->Status(), pc::PrinterError::None);
 
-  ASSERT_EQ(Files(dir / "MATHE-Ziffel"),
-            (std::vector<std::string>{"Protokoll 2026-12-25 09-05.pdf",
-                                      "Rechenblatt 2026-12-25 09-07.pdf"}));
-  const fs::path sheet = dir / "MATHE-Ziffel" / "Rechenblatt 2026-12-25 09-07.pdf";
-  const fs::path protocol = dir / "MATHE-Ziffel" / "Protokoll 2026-12-25 09-05.pdf";
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(sheet)), NonEmptyLines(SheetBytes()));
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(protocol)), NonEmptyLines(head + later));
-  const std::vector<std::string> text = testsupport::PdfTextLines(sheet);
-  ASSERT_FALSE(text.empty());
-  EXPECT_NE(text[0].find("Freitag, 25.12.2026, 9:07 Uhr"), std::string::npos);
-  EXPECT_EQ(reports, (std::vector<std::string>{"Rechenblatt: " + sheet.string(),
-                                               "Protokoll: " + protocol.string()}));
-}
+  const fs::path out = dir / "out";
+  ASSERT_EQ(Files(out), (std::vector<std::string>{"Log 2026-12-25 09-05 (2).pdf",
+                                                  "Log 2026-12-25 09-05.pdf",
+                                                  "Sheet 2026-12-25 09-07.pdf"}));
+  EXPECT_EQ(ReadAll(out / "Log 2026-12-25 09-05.pdf"), "Log|Log\n  7 + 2 = 9\n");
+  EXPECT_EQ(ReadAll(out / "Sheet 2026-12-25 09-07.pdf").rfind("Sheet|Sheet\n1 + 5 = [6]\n2 + 5 = [7]", 0),
+            0u);
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "Sheet: " + (out / "Sheet 2026-12-25 09-07.pdf").string(),
+                         "Log: " + (out / "Log 2026-12-25 09-05.pdf").string(),
+                         "Log: " + (out / "Log 2026-12-25 09-05 (2).pdf").string()}));
 
-// "P" off and on again: a second protocol; in the same minute it gets a name of its own.
-TEST_F(PrinterTest, EachProtocolIsADocumentOfItsOwn) {
-  TestFolder dir("document_printer_protocols");
-  pc::DocumentPrinterOptions o;
-  o.folder = dir.path().string();
-  std::unique_ptr<pc::PrinterPort> port = pc::MakeDocumentPrinter(o);
-  for (const char* line : {"eins\r\n", "zwei\r\n", "drei\r\n"}) {
-    port->BeginDocument(pc::PrinterDocument::Protocol, At(9, 5));
-    port->Write(line);
-    if (line[0] != 'z') port->EndDocument(pc::PrinterDocument::Protocol);
-  }  // "zwei" ends when "drei" begins
-  port->BeginDocument(pc::PrinterDocument::Protocol, At(9, 6));
-  port->Close();  // an empty document makes no file
-  ASSERT_EQ(Files(dir.path()), (std::vector<std::string>{"Protokoll 2026-12-25 09-05 (2).pdf",
-                                                         "Protokoll 2026-12-25 09-05 (3).pdf",
-                                                         "Protokoll 2026-12-25 09-05.pdf"}));
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "Protokoll 2026-12-25 09-05.pdf")),
-            std::vector<std::string>{"eins"});
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "Protokoll 2026-12-25 09-05 (3).pdf")),
-            std::vector<std::string>{"drei"});
-}
-
-// Room to write goes beside the worksheet's tasks only: not its head, not a protocol's lines.
-TEST_F(PrinterTest, DocumentTextGivesRoomToTheWorksheetsTasks) {
-  const std::string head =
-      "\r\n               R E C H E N B L A T T\r\n\r\n               Das kleine Einmaleins\r\n"
-      "               ===================================\r\n\r\n";
-  const std::string bytes = head + "               3 x 4 = \r\n\r\n               5 x 6 = \r\n\r\n";
-  const pdf::TextDocument sheet = pc::DocumentText("Rechenblatt", At(9, 7), bytes, true);
-  EXPECT_EQ(sheet.lines.size(), 10u);
-  EXPECT_EQ(sheet.writeRoom, (std::vector<bool>{false, false, false, false, false, false, true,
-                                                false, true, false}));
-  EXPECT_TRUE(pc::DocumentText("Protokoll", At(9, 7), bytes, false).writeRoom.empty());
+  reports.clear();
+  o.kind = pc::DocumentPrinterOptions::Kind::File;
+  o.file = (dir / "one.pdf").string();
+  port = pc::MakeDocumentPrinter(o);
+  log.title = "broken";
+  port->PrintDocument(log);
+  EXPECT_EQ(port->Status(), pc::PrinterError::WriteError);
+  EXPECT_EQ(reports, std::vector<std::string>{"Log: cannot lay it out"});
+  port->ClearError();
+  port->PrintDocument(Sheet(At(9, 7)));
+  port->PrintDocument(Sheet(At(9, 8)));
+  EXPECT_EQ(port->Status(), pc::PrinterError::None);
+  EXPECT_TRUE(fs::exists(dir / "one.pdf"));
+  EXPECT_TRUE(fs::exists(dir / "one (2).pdf"));
 }
 
 // The spooler: a stand-in lp records each job's options and bytes; one that refuses or hangs
@@ -232,7 +224,7 @@ TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
 
   const struct {
     const char* mode;
-    std::string report;  // after "Rechenblatt: "
+    std::string report;  // after "Sheet: "
   } cases[] = {
       {"take", "printer job Keller-0"},
       {"refuse", "lp refused the job (lp: The printer does not exist.); kept as "},
@@ -248,21 +240,23 @@ TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
     o.folder = (dir / "kept").string();
     o.spooler_limit_ms = 1000;
     o.report = [&](const std::string& line) { reports.push_back(line); };
+    o.render = Render;
     pc::PrinterConnect(pc::MakeDocumentPrinter(o));
     EXPECT_EQ(PrintSheet(), pc::PrinterError::None);
     pc::PrinterClose();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].rfind("Rechenblatt: " + c.report, 0), 0u) << reports[0];
+    EXPECT_EQ(reports[0].rfind("Sheet: " + c.report, 0), 0u) << reports[0];
   }
   setenv("PATH", old_path.c_str(), 1);
-  EXPECT_EQ(testsupport::ReadAll(dir / "job0.args"), "-d Keller -t Rechenblatt 2024-01-01 08-00\n");
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "job0.pdf")), NonEmptyLines(SheetBytes()));
+  std::string expected;
+  ASSERT_TRUE(Render(Sheet(At(8, 0)), expected, expected));
+  EXPECT_EQ(testsupport::ReadAll(dir / "job0.args"), "-d Keller -t Sheet 2026-12-25 08-00\n");
+  EXPECT_EQ(testsupport::ReadAll(dir / "job0.pdf"), expected);
   // The two jobs not taken, each whole.
-  ASSERT_EQ(Files(dir / "kept"), (std::vector<std::string>{"Rechenblatt 2024-01-01 08-00 (2).pdf",
-                                                           "Rechenblatt 2024-01-01 08-00.pdf"}));
+  ASSERT_EQ(Files(dir / "kept"), (std::vector<std::string>{"Sheet 2026-12-25 08-00 (2).pdf",
+                                                           "Sheet 2026-12-25 08-00.pdf"}));
   for (const std::string& name : Files(dir / "kept"))
-    EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "kept" / name)),
-              NonEmptyLines(SheetBytes()));
+    EXPECT_EQ(testsupport::ReadAll(dir / "kept" / name), expected);
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 
 #include "platform/machine/machine.h"
 #include "platform/pdf/pdf.h"
-#include "platform/printer/document_printer.h"
+#include "platform/pdf/plain_pdf.h"
 #include "platform/printer/line_printer.h"
+#include "shell/printing/layout.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "tasks/random.h"
@@ -57,20 +58,32 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", error.c_str());
   });
 
-  std::string protocol = "\r\n               P R O T O K O L L\r\n";
-  for (int i = 0; i < 99; ++i)
-    protocol += "               " + std::to_string(i) + " + 7 = " + std::to_string(i + 7) +
-                "  richtig\r\n\r\n";
+  pc::Document protocol;
+  protocol.name = protocol.title = "Protokoll";
+  protocol.when = pc::Now();
+  protocol.lines.push_back({"               P R O T O K O L L", false, ""});
+  for (int i = 0; i < 99; ++i) {
+    protocol.lines.push_back({"               " + std::to_string(i) + " + 7 = " +
+                                  std::to_string(i + 7) + "  richtig",
+                              false, ""});
+    protocol.lines.push_back({});
+  }
   const double protocol_ms = Median_ms(20, [&] {
     std::string bytes;
-    if (!pdf::RenderTextDocument(pc::DocumentText("Protokoll", pc::Now(), protocol, false), bytes,
-                                 error) ||
+    if (!printing::DocumentPdf(protocol, {}, bytes, error) ||
         !pdf::WriteFileAtomically((folder / "bench-protocol.pdf").string(), bytes, error))
       std::fprintf(stderr, "%s\n", error.c_str());
+  });
+  const double plain_ms = Median_ms(20, [&] {
+    pdf::PlainPdfWriter page;
+    std::string bytes;
+    printing::LayOut(protocol, {}, page);
+    if (!page.Finish(bytes, error)) std::fprintf(stderr, "%s\n", error.c_str());
   });
 
   std::printf("25-task worksheet PDF with key page: %.1f ms (median of 20)\n", sheet_ms);
   std::printf("200-line protocol PDF: %.1f ms (median of 20)\n", protocol_ms);
+  std::printf("200-line protocol PDF, plain writer: %.2f ms (median of 20)\n", plain_ms);
 
   std::string sheet_bytes;
   WriteWorksheet(

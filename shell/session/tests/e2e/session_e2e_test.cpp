@@ -578,9 +578,10 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
 }
 
 // The spooler as a document printer: a worksheet printed while the protocol runs is a job of its
-// own, and the protocol another when the session ends; each PDF reads back to the lines a line
-// printer gets. A spooler that refuses leaves both as files in MATHE-Ziffel/ of the documents
-// folder. One line on standard error per document.
+// own, laid out as the teachers' sheet on one page with the tasks a line printer gets; the
+// protocol another when the session ends, its lines as a line printer gets them. A spooler that
+// refuses leaves both as files in MATHE-Ziffel/ of the documents folder. One line on standard
+// error per document.
 TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
   fs::create_directories(dir_ / "bin");
   fs::create_directories(dir_ / "Dokumente");
@@ -602,6 +603,20 @@ TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
   ASSERT_EQ(line.code, 0);
   ASSERT_EQ(line.printer.size(), 7u + 62u + 2u);
   const std::vector<std::string> sheet(line.printer.begin() + 7, line.printer.begin() + 69);
+  std::vector<std::string> sheet_tasks = NonEmpty({sheet.begin() + 6, sheet.end()});
+  for (std::string& task : sheet_tasks) task.erase(0, task.find_first_not_of(' '));
+  ASSERT_EQ(sheet_tasks.size(), 25u);
+  // The sheet's PDF: the head with lines for name and date, the topic, 25 numbered tasks.
+  const auto expect_sheet = [&](const fs::path& pdf) {
+    const std::vector<std::string> pages = testsupport::PdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), 1u) << pdf;
+    for (const char* text : {"Rechenblatt", "Name:", "Datum:", "ohne \xC3\x9C" "bertrag",
+                             "Dienstag, 22.12.2026, 10:00 Uhr", "Seite 1 von 1"})
+      EXPECT_NE(pages[0].find(text), std::string::npos) << text;
+    std::vector<std::string> tasks;
+    for (const auto& [number, task] : testsupport::NumberedItems(pages[0])) tasks.push_back(task);
+    EXPECT_EQ(NonEmpty(tasks), sheet_tasks);
+  };
   std::vector<std::string> protocol(line.printer.begin(), line.printer.begin() + 7);
   protocol.insert(protocol.end(), line.printer.begin() + 69, line.printer.end());
 
@@ -610,7 +625,7 @@ TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
   EXPECT_EQ(r.out, "Aufgaben 1 Fehler 0 Pause 0\n");
   EXPECT_EQ(ReadAll(dir_ / "job0.args"), "-d Keller -t Rechenblatt 2026-12-22 10-00\n");
   EXPECT_EQ(ReadAll(dir_ / "job1.args"), "-d Keller -t Protokoll 2026-12-22 10-00\n");
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir_ / "job0.pdf")), NonEmpty(sheet));
+  expect_sheet(dir_ / "job0.pdf");
   EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir_ / "job1.pdf")), NonEmpty(protocol));
   EXPECT_EQ(ReadAll(dir_ / "err.txt"),
             "session_program: Rechenblatt: printer job Keller-0\n"
@@ -621,8 +636,7 @@ TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
   ASSERT_EQ(refused.code, 0);
   EXPECT_EQ(refused.out, "Aufgaben 1 Fehler 0 Pause 0\n");  // no box: nothing was lost
   const fs::path kept = dir_ / "Dokumente" / "MATHE-Ziffel";
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(kept / "Rechenblatt 2026-12-22 10-00.pdf")),
-            NonEmpty(sheet));
+  expect_sheet(kept / "Rechenblatt 2026-12-22 10-00.pdf");
   EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(kept / "Protokoll 2026-12-22 10-00.pdf")),
             NonEmpty(protocol));
   EXPECT_EQ(ReadAll(dir_ / "err.txt"),
