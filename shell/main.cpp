@@ -1,6 +1,7 @@
 // ziffel: the arithmetic trainer's entry point.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
+#include "shell/printing/delivery.h"
 #include "shell/printing/layout.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
@@ -112,6 +114,11 @@ int main(int argc, char** argv) {
       .render_document =
           [](const pc::Document& doc, std::string& pdf, std::string& error) {
             return printing::DocumentPdf(doc, {}, pdf, error);
+          },
+      .describe_delivery =
+          [](const pc::DocumentDelivery& delivery) {
+            const char* home = std::getenv("HOME");
+            return printing::DeliveryNote(delivery, home ? home : "");
           },
       .tty_to_stdout = false,
       .options = {{"--worksheet", "TOPIC", true},

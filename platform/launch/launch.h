@@ -8,6 +8,8 @@
 namespace pc {
 
 struct Document;
+struct DocumentDelivery;
+struct DesktopNote;
 
 // The licence every program here is under, as --version names it.
 inline constexpr const char* kLicenceLine =
@@ -32,6 +34,8 @@ struct ProgramInfo {
   // How a document printer lays out the documents handed to it (the program's layout).
   std::function<bool(const Document& doc, std::string& pdf, std::string& error)>
       render_document{};
+  // What the desktop is told of a document delivered (the window front end only tells it).
+  std::function<DesktopNote(const DocumentDelivery& delivery)> describe_delivery{};
   bool tty_to_stdout = false;     // console output also goes to the terminal (UTF-8)
   bool window_on_demand = false;  // needs a display only once it shows a picture
   std::vector<ProgramOption> options{};  // the program's own options; any other is refused

@@ -112,9 +112,9 @@ PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw,
   return d;
 }
 
-std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
-                                             std::function<void(const std::string&)> report,
-                                             DocumentRenderer render) {
+std::unique_ptr<PrinterPort> MakePrinterPort(
+    const PrinterDestination& destination, std::function<void(const std::string&)> report,
+    DocumentRenderer render, std::function<void(const DocumentDelivery&)> delivered) {
   using Kind = PrinterDestination::Kind;
   if (destination.kind == Kind::Line)
     return MakeLinePrinter(destination.device, destination.encoding);
@@ -127,6 +127,7 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destinati
   o.file = destination.file;
   o.report = std::move(report);
   o.render = std::move(render);
+  o.delivered = std::move(delivered);
   return MakeDocumentPrinter(std::move(o));
 }
 

@@ -55,10 +55,10 @@ std::string DocumentsFolder(const PrinterProbes& probes);
 using DocumentRenderer =
     std::function<bool(const Document& doc, std::string& pdf, std::string& error)>;
 
-// The port for a destination; `report` gets a document printer's line per document, `render`
-// makes its PDFs.
-std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
-                                             std::function<void(const std::string&)> report,
-                                             DocumentRenderer render);
+// The port for a destination; `report` gets a document printer's line per document,
+// `delivered` hears of each document it delivered, `render` makes its PDFs.
+std::unique_ptr<PrinterPort> MakePrinterPort(
+    const PrinterDestination& destination, std::function<void(const std::string&)> report,
+    DocumentRenderer render, std::function<void(const DocumentDelivery&)> delivered = {});
 
 }  // namespace pc

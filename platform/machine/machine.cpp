@@ -522,6 +522,11 @@ void PrinterPrintDocument(const Document& doc) {
 
 void PrinterOnClose(std::function<void()> routine) { M().printer.on_close = std::move(routine); }
 
+std::string PrinterWhere() {
+  Printer& p = M().printer;
+  return p.port ? p.port->Where() : std::string();
+}
+
 PrinterError PrinterSettle(uint32_t limit_ms) {
   Printer& p = M().printer;
   if (!p.port) return PrinterStatus();

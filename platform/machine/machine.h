@@ -233,6 +233,14 @@ struct Document {
   std::vector<DocumentLine> lines;
 };
 
+// Where a document printer put a document: a file, or a job of the spooler.
+struct DocumentDelivery {
+  std::string name;     // the document's
+  std::string file;     // the file written, absolute; "" for a job the spooler took
+  std::string job;      // the spooler's job id
+  std::string printer;  // the spooler's printer ("" its default)
+};
+
 // What stands behind LPT1 (platform/printer has the line printer and the document printer).
 // Every call returns at once; the port hands the bytes on in its own time.
 class PrinterPort {
@@ -241,6 +249,8 @@ class PrinterPort {
   virtual void Write(std::string_view cp437) = 0;
   // A finished document; a line printer has had its bytes through Write and ignores it.
   virtual void PrintDocument(const Document& /*doc*/) {}
+  // The folder (or file) documents are kept in, for the user; "" when there is none.
+  virtual std::string Where() { return {}; }
   // The first error found since the last ClearError, None while all is well.
   virtual PrinterError Status() = 0;
   virtual void ClearError() = 0;
@@ -272,6 +282,8 @@ void PrinterPrintDocument(const Document& doc);
 // Runs once at the next PrinterClose, before the port lets go: a document still being written
 // (the running protocol) reaches the port however the program ends. Replaces an earlier one.
 void PrinterOnClose(std::function<void()> routine);
+// The port's Where(); "" without a port.
+std::string PrinterWhere();
 // Waits, handling input, until the port has taken everything written (or found it lost), at
 // most limit_ms of wall time; then its status. Waiting takes no program time: a virtual clock
 // moves on only by the input fetched every 50 ms.

@@ -190,6 +190,10 @@ class DocumentPrinter final : public PrinterPort {
     error_ = PrinterError::None;
   }
 
+  std::string Where() override {
+    return options_.kind == DocumentPrinterOptions::Kind::File ? options_.file : options_.folder;
+  }
+
   bool Settled() override { return true; }  // a document is handed on when it ends
   void WaitForChange(uint32_t) override {}
   void GiveUp() override {}
@@ -244,8 +248,9 @@ class DocumentPrinter final : public PrinterPort {
     if (written.empty()) {
       Fail(name + ": " + (why.empty() ? "" : why + "; ") + "not written: " + error);
     } else {
-      Report(name + ": " + (why.empty() ? "" : why + "; kept as ") +
-             std::filesystem::absolute(written).lexically_normal().string());
+      const std::string file = std::filesystem::absolute(written).lexically_normal().string();
+      Report(name + ": " + (why.empty() ? "" : why + "; kept as ") + file);
+      if (options_.delivered) options_.delivered({name, file, "", ""});
     }
   }
 
@@ -271,6 +276,7 @@ class DocumentPrinter final : public PrinterPort {
         RunWithInput(args, bytes, std::chrono::milliseconds(options_.spooler_limit_ms));
     if (r.started && r.finished && r.code == 0) {
       Report(name + ": printer job " + JobId(r.out));
+      if (options_.delivered) options_.delivered({name, "", JobId(r.out), options_.destination});
       return;
     }
     std::string why;

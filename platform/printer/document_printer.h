@@ -22,6 +22,8 @@ struct DocumentPrinterOptions {
   std::string file;         // File: every document under this name, numbered from the second on
   // Receives one line per document: where it went (standard error in the program).
   std::function<void(const std::string& line)> report;
+  // Told of each document delivered (from the spooler's thread for its jobs).
+  std::function<void(const DocumentDelivery& delivery)> delivered;
   uint32_t spooler_limit_ms = 5000;  // a spooler that takes longer has not taken the job
   // Lays a document out as PDF bytes; false with a message.
   std::function<bool(const Document& doc, std::string& pdf, std::string& error)> render;

@@ -21,12 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <ctime>
 #include <span>
 #include <thread>
 
 #include "platform/keymap/input_hold.h"
 #include "platform/machine/machine.h"
+#include "platform/notify/notify.h"
 #include "platform/render/render.h"
 #include "platform/sdl/frame.h"
 #include "platform/sdl/keys.h"
@@ -175,6 +178,7 @@ class SdlFrontEnd final : public FrontEnd {
   void SpeakerChanged(uint32_t freq_hz) override;
   void VideoModeChanged() override;
   void ProgramEnded(int exit_code) override;
+  void Notify(const DesktopNote& note) override;
 
  private:
   void InitVideo();  // throws NoDisplay
@@ -252,7 +256,16 @@ class SdlFrontEnd final : public FrontEnd {
   int64_t last_sound_us_ = 0;
   uint32_t speaker_hz_ = 0;
   ToneGenerator tone_;
+
+  std::mutex notifier_mutex_;
+  std::unique_ptr<DesktopNotifier> notifier_;  // started by the first note
 };
+
+void SdlFrontEnd::Notify(const DesktopNote& note) {
+  std::lock_guard lock(notifier_mutex_);
+  if (!notifier_) notifier_ = std::make_unique<DesktopNotifier>();
+  notifier_->Send(note);
+}
 
 void AudioCallback(void* userdata, Uint8* stream, int len) {
   auto* tone = static_cast<ToneGenerator*>(userdata);
