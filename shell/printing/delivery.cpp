@@ -12,7 +12,12 @@ constexpr const char* kSpooled = " an den Drucker gegeben";
 constexpr const char* kJob = "Druckauftrag ";
 constexpr const char* kOnPrinter = " auf ";
 constexpr const char* kOpenFolder = "Ordner \xC3\xB6" "ffnen";
-constexpr const char* kLinePrinter = "(kein Ordner: ZIFFEL druckt auf einen Zeilendrucker)";
+#if defined(__EMSCRIPTEN__)
+// The page lists its documents below the picture.
+constexpr const char* kNoFolder = "unter \xE2\x80\x9E" "Ausdrucke\xE2\x80\x9C unter dem Bild";
+#else
+constexpr const char* kNoFolder = "(kein Ordner: ZIFFEL druckt auf einen Zeilendrucker)";
+#endif
 
 }  // namespace
 
@@ -41,7 +46,7 @@ pc::DesktopNote DeliveryNote(const pc::DocumentDelivery& delivery, const std::st
 }
 
 std::string PlaceForHelp(const std::string& where, const std::string& home) {
-  return where.empty() ? kLinePrinter : ShortPath(where, home);
+  return where.empty() ? kNoFolder : ShortPath(where, home);
 }
 
 }  // namespace printing

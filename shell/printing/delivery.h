@@ -20,8 +20,8 @@ std::string ShortPath(const std::string& path, const std::string& home);
 // with the action that opens the folder; or the spooler's job.
 pc::DesktopNote DeliveryNote(const pc::DocumentDelivery& delivery, const std::string& home);
 
-// Where documents are kept, as the help names it (UTF-8): the folder or file, or the line
-// printer when no document printer keeps any.
+// Where documents are kept, as the help names it (UTF-8): the folder or file; when no document
+// printer keeps any, the line printer (in the browser page: the list below the picture).
 std::string PlaceForHelp(const std::string& where, const std::string& home);
 
 }  // namespace printing
