@@ -22,6 +22,8 @@ constexpr double kRight_mm = pdf::kPageWidth_mm - 20.0;
 constexpr double kHeaderBaseline_mm = 18.0;
 constexpr double kTitle_pt = 16;
 constexpr double kTitleLine_mm = 7.0;
+constexpr size_t kTitleLines = 3;  // a longer title ends in an ellipsis
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 constexpr double kDate_pt = 9;
 constexpr double kFooterBaseline_mm = 287.0;
 constexpr double kBodyBottom_mm = 276.0;
@@ -100,7 +102,19 @@ struct Head {
   Head(pdf::Page& w, const std::string& text, std::string date_text, double left_mm)
       : date(std::move(date_text)), left(left_mm) {
     const double date_width = date.empty() ? 0 : w.TextWidth_mm(date, Font::Sans, kDate_pt) + 6;
-    title = Wrap(w, text, Font::SansBold, kTitle_pt, kRight_mm - left - date_width);
+    const double width = kRight_mm - left - date_width;
+    title = Wrap(w, text, Font::SansBold, kTitle_pt, width);
+    if (title.size() > kTitleLines) {  // the rest stands in the document's properties
+      title.resize(kTitleLines);
+      std::string& last = title.back();
+      const std::string ellipsis(kEllipsis);
+      while (!last.empty() && w.TextWidth_mm(last + ellipsis, Font::SansBold, kTitle_pt) > width) {
+        while (!last.empty() && (static_cast<unsigned char>(last.back()) & 0xC0) == 0x80)
+          last.pop_back();  // a character's continuation bytes, then its first
+        if (!last.empty()) last.pop_back();
+      }
+      last += ellipsis;
+    }
     body_top = Rule() + 11;
   }
   double Rule() const {

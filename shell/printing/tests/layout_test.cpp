@@ -104,8 +104,8 @@ TEST(Layout, TitleReadsBackAsTypedAndWrapsBesideTheDate) {
   EXPECT_EQ(PdfPageTexts(sheet)[0].find(title), PdfPageTexts(sheet)[0].find_first_not_of(" \n"));
 
   pc::Document doc = Sheet(10);
-  doc.title = "Wiederholung vor den Ferien: Einmaleins mit 7 und 8, Geteilt-Aufgaben und "
-              "gemischte Aufgaben mit Klammern f\xC3\xBCr die ganze Klasse 2b";
+  doc.title = "Wiederholung vor den Ferien: Einmaleins mit 7 und 8 und Geteilt-Aufgaben "
+              "f\xC3\xBCr die Klasse 2b";
   for (const fs::path& pdf : BothBackEnds(doc, {}, dir)) {
     SCOPED_TRACE(pdf.filename().string());
     const std::vector<Word> words = Words(pdf, 1);
@@ -131,6 +131,26 @@ TEST(Layout, TitleReadsBackAsTypedAndWrapsBesideTheDate) {
     EXPECT_EQ(read, doc.title);
     EXPECT_GT(lowest, date->y_max + 10);  // a second line
     EXPECT_EQ(PageCount(pdf), 1);
+  }
+}
+
+// A title of many lines stops at the third with an ellipsis; the sheet keeps its tasks.
+TEST(Layout, AnEndlessTitleStopsAtThreeLines) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are missing";
+  TestFolder dir("layout_long_title");
+  pc::Document doc = Sheet(40);
+  for (int i = 0; i < 60; ++i) doc.title += "\xC3\x9C" "bung ";
+  for (const fs::path& pdf : BothBackEnds(doc, {}, dir)) {
+    SCOPED_TRACE(pdf.filename().string());
+    const std::vector<std::string> pages = PdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    std::istringstream lines(pages[0]);
+    std::vector<std::string> head;
+    for (std::string line; std::getline(lines, line) && line.find("Name:") == std::string::npos;)
+      if (line.find("\xC3\x9C" "bung") != std::string::npos) head.push_back(line);
+    ASSERT_EQ(head.size(), 3u) << pages[0];
+    EXPECT_NE(head[2].find("\xE2\x80\xA6"), std::string::npos) << head[2];
+    EXPECT_EQ(NumberedItems(pages[0]).size(), 40u);
   }
 }
 
