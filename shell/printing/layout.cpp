@@ -99,21 +99,23 @@ struct Head {
   double left = kSheetLeft_mm;
   double body_top = 0;  // the first baseline below the head
 
-  Head(pdf::Page& w, const std::string& text, std::string date_text, double left_mm)
+  // `suffix` ends the title however long it is (the key's " – Lösungen").
+  Head(pdf::Page& w, const std::string& text, std::string date_text, double left_mm,
+       std::string_view suffix = {})
       : date(std::move(date_text)), left(left_mm) {
     const double date_width = date.empty() ? 0 : w.TextWidth_mm(date, Font::Sans, kDate_pt) + 6;
     const double width = kRight_mm - left - date_width;
-    title = Wrap(w, text, Font::SansBold, kTitle_pt, width);
+    title = Wrap(w, text + std::string(suffix), Font::SansBold, kTitle_pt, width);
     if (title.size() > kTitleLines) {  // the rest stands in the document's properties
       title.resize(kTitleLines);
       std::string& last = title.back();
-      const std::string ellipsis(kEllipsis);
-      while (!last.empty() && w.TextWidth_mm(last + ellipsis, Font::SansBold, kTitle_pt) > width) {
+      const std::string end = std::string(kEllipsis) + std::string(suffix);
+      while (!last.empty() && w.TextWidth_mm(last + end, Font::SansBold, kTitle_pt) > width) {
         while (!last.empty() && (static_cast<unsigned char>(last.back()) & 0xC0) == 0x80)
           last.pop_back();  // a character's continuation bytes, then its first
         if (!last.empty()) last.pop_back();
       }
-      last += ellipsis;
+      last += end;
     }
     body_top = Rule() + 11;
   }
@@ -251,7 +253,7 @@ class Sheet {
 
 // The key: every task with its solution, in two columns, with a heading and a count of its own.
 void KeyPages(pdf::Page& w, const pc::Document& doc, const Sheet& sheet) {
-  const Head head(w, doc.title + std::string(kKeyHeading), sheet.head().date, kSheetLeft_mm);
+  const Head head(w, doc.title, sheet.head().date, kSheetLeft_mm, kKeyHeading);
   const int per_column = static_cast<int>((kBodyBottom_mm - head.body_top) / kKeyRow_mm) + 1;
   const std::vector<Task>& tasks = sheet.tasks();
   const int count = static_cast<int>(tasks.size());

@@ -134,23 +134,30 @@ TEST(Layout, TitleReadsBackAsTypedAndWrapsBesideTheDate) {
   }
 }
 
-// A title of many lines stops at the third with an ellipsis; the sheet keeps its tasks.
+// A title of many lines stops at the third with an ellipsis, the key's still ends in its own
+// word; the sheet keeps its tasks.
 TEST(Layout, AnEndlessTitleStopsAtThreeLines) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are missing";
   TestFolder dir("layout_long_title");
   pc::Document doc = Sheet(40);
   for (int i = 0; i < 60; ++i) doc.title += "\xC3\x9C" "bung ";
-  for (const fs::path& pdf : BothBackEnds(doc, {}, dir)) {
+  printing::LayoutOptions o;
+  o.key = true;
+  for (const fs::path& pdf : BothBackEnds(doc, o, dir)) {
     SCOPED_TRACE(pdf.filename().string());
     const std::vector<std::string> pages = PdfPageTexts(pdf);
-    ASSERT_EQ(pages.size(), 1u);
-    std::istringstream lines(pages[0]);
-    std::vector<std::string> head;
-    for (std::string line; std::getline(lines, line) && line.find("Name:") == std::string::npos;)
-      if (line.find("\xC3\x9C" "bung") != std::string::npos) head.push_back(line);
-    ASSERT_EQ(head.size(), 3u) << pages[0];
-    EXPECT_NE(head[2].find("\xE2\x80\xA6"), std::string::npos) << head[2];
-    EXPECT_EQ(NumberedItems(pages[0]).size(), 40u);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const std::string& page : pages) {
+      std::istringstream lines(page);
+      std::vector<std::string> head;
+      for (std::string line; std::getline(lines, line) && line.find("1. ") == std::string::npos;)
+        if (line.find("\xC3\x9C" "bung") != std::string::npos) head.push_back(line);
+      ASSERT_EQ(head.size(), 3u) << page;
+      EXPECT_NE(head[2].find("\xE2\x80\xA6"), std::string::npos) << head[2];
+      EXPECT_EQ(NumberedItems(page).size(), 40u);
+    }
+    EXPECT_NE(pages[1].find("\xE2\x80\xA6 \xE2\x80\x93 L\xC3\xB6sungen"), std::string::npos)
+        << pages[1];
   }
 }
 
