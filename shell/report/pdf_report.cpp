@@ -26,7 +26,7 @@ constexpr double Mm(double points) { return points * kMmPerPoint; }
 // Writes lines down the page and starts a new page when one is full.
 class PageWriter {
  public:
-  explicit PageWriter(pdf::PdfWriter& pdf) : pdf_(pdf) {}
+  explicit PageWriter(pdf::Page& pdf) : pdf_(pdf) {}
 
   void SetFont(double size, bool bold) {
     font_ = bold ? Font::SansBold : Font::Sans;
@@ -64,7 +64,7 @@ class PageWriter {
   void Colour(pdf::Rgb colour) { pdf_.SetColour(colour); }
 
  private:
-  pdf::PdfWriter& pdf_;
+  pdf::Page& pdf_;
   double y_ = kMargin;
   Font font_ = Font::Sans;
   double size_ = 10;
