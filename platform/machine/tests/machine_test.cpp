@@ -231,6 +231,7 @@ struct FakePort : pc::PrinterPort {
   void WaitForChange(uint32_t) override { ++log.waits; }
   void GiveUp() override { log.error = pc::PrinterError::WriteError; }
   void Close() override { log.calls += "close"; }
+  void PrintDocument(const pc::Document& doc) override { log.calls += "[" + doc.name + "]"; }
   Log& log;
 };
 
@@ -258,6 +259,25 @@ TEST_F(MachineTest, PrinterPassesBytesAndDocumentsAndKeepsItsErrorState) {
             "Gr\x81\xE1"
             "e\r\nok\r\n");
   EXPECT_EQ(log.calls, "R(R)close");
+}
+
+// A document still being written when the printer closes reaches the port before it closes,
+// once; a document is handed over also while the printer is in error.
+TEST_F(MachineTest, ADocumentStillOpenReachesThePortAtItsClose) {
+  FakePort::Log log;
+  pc::PrinterConnect(std::make_unique<FakePort>(log));
+  pc::PrinterSetError(pc::PrinterError::OutOfPaper);
+  const auto named = [](const char* name) {
+    pc::Document doc;
+    doc.name = name;
+    return doc;
+  };
+  pc::PrinterPrintDocument(named("sheet"));
+  pc::PrinterOnClose([&] { pc::PrinterPrintDocument(named("first")); });
+  pc::PrinterOnClose([&] { pc::PrinterPrintDocument(named("log")); });
+  pc::PrinterClose();
+  pc::PrinterClose();
+  EXPECT_EQ(log.calls, "[sheet][log]close");
 }
 
 // Settling waits in wall time with the program's clock standing still, and gives up at the limit.
