@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/printing/worksheet.h"
+
 namespace printing {
 namespace {
 
 using pdf::Font;
 
-constexpr std::array<std::string_view, 7> kWeekdays = {
-    "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 constexpr std::string_view kKeyHeading = " \xE2\x80\x93 L\xC3\xB6sungen";  // " – Lösungen"
 constexpr std::string_view kKeyFooter = "L\xC3\xB6sungen, ";              // "Lösungen, "
 
@@ -308,7 +308,7 @@ void LinePages(pdf::Page& w, const pc::Document& doc, const LayoutOptions& optio
 
 std::string DocumentDate(const pc::DateTime& when) {
   if (when.year == 0) return "";
-  return std::string(kWeekdays.at(static_cast<size_t>(when.weekday % 7))) + ", " +
+  return std::string(kWeekdayNames.at(static_cast<size_t>(when.weekday % 7))) + ", " +
          std::to_string(when.day) + "." + std::to_string(when.month) + "." +
          std::to_string(when.year) + ", " + std::to_string(when.hour) + ":" +
          TwoDigits(when.minute) + " Uhr";

@@ -3,6 +3,7 @@
 // The worksheet ("Rechenblatt"): its lines as the printer gets them, and the command that writes
 // one to standard output.
 
+#include <array>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "tasks/random.h"
 #include "tasks/task.h"
+
+// The days of the week, from Sunday (the machine's weekday 0), as printed documents name them.
+inline constexpr std::array<std::string_view, 7> kWeekdayNames = {
+    "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 
 // Every printed line that is not empty begins with this margin.
 inline constexpr std::string_view kPrintMargin = "               ";
