@@ -156,7 +156,6 @@ class Sheet {
  public:
   Sheet(pdf::Page& w, const pc::Document& doc, const LayoutOptions& options)
       : w_(w),
-        doc_(doc),
         answers_(options.answers),
         head_(w, doc.title, options.date.empty() ? DocumentDate(doc.when) : options.date,
               kSheetLeft_mm) {
@@ -172,7 +171,10 @@ class Sheet {
     box_offset_ = std::min(kTaskText_mm + widest + kBoxGap_mm,
                            (columns_ == 2 ? column : column_width_) - kBoxWidth_mm);
     name_y_ = head_.body_top + 3;
-    first_top_ = name_y_ + 11 + 5.0 * static_cast<double>(doc.topics.size()) + 6;
+    for (const std::string& topic : doc.topics)  // a topic that takes turns with itself: once
+      if (std::find(topics_.begin(), topics_.end(), topic) == topics_.end())
+        topics_.push_back(topic);
+    first_top_ = name_y_ + 11 + 5.0 * static_cast<double>(topics_.size()) + 6;
     // At least one block on a page, even when the topics fill the first one.
     first_blocks_ = std::max(1, BlocksFitting(first_top_));
     later_blocks_ = std::max(1, BlocksFitting(head_.body_top));
@@ -222,7 +224,7 @@ class Sheet {
     w_.Text(124, y, "Datum:", Font::Sans, 11);
     w_.Line(124 + 15, y + 1, kRight_mm, y + 1, 0.25);
     double ty = y + 11;
-    for (const std::string& topic : doc_.topics) {
+    for (const std::string& topic : topics_) {
       w_.Text(kSheetLeft_mm, ty, topic, Font::Sans, 10);
       ty += 5;
     }
@@ -237,9 +239,9 @@ class Sheet {
   }
 
   pdf::Page& w_;
-  const pc::Document& doc_;
   bool answers_;
   Head head_;
+  std::vector<std::string> topics_;
   std::vector<Task> tasks_;
   int columns_ = 1;
   double column_width_ = 0;

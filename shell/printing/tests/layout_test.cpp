@@ -320,7 +320,10 @@ TEST(Layout, TeachersSheetHoldsNoTaskTwice) {
     const char* topics;
     int count;
     size_t different;
-  } cases[] = {{"2E", 60, 60}, {"1A", 60, 60}, {"3B", 40, 40}, {"2E,1A", 60, 60}, {"2E", 200, 0}};
+  } cases[] = {{"2E", 60, 60}, {"1A", 60, 60}, {"3B", 40, 40}, {"2E,1A", 60, 60}, {"2E", 200, 0},
+               {"2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,"
+                "2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E,2E",
+                50, 50}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.topics) + " " + std::to_string(c.count));
     const fs::path pdf = dir / "Blatt.pdf";
@@ -330,6 +333,7 @@ TEST(Layout, TeachersSheetHoldsNoTaskTwice) {
     std::map<int, std::string> tasks;
     for (const std::string& page : PdfPageTexts(pdf)) tasks.merge(NumberedItems(page));
     ASSERT_EQ(tasks.size(), static_cast<size_t>(c.count));
+    EXPECT_LE(PageCount(pdf), (c.count + 49) / 50);  // one line per topic, whole pages of tasks
     EXPECT_EQ(tasks.rbegin()->first, c.count);
     std::set<std::string> different;
     for (const auto& [number, text] : tasks) different.insert(text);
