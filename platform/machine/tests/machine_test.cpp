@@ -146,8 +146,8 @@ TEST_F(MachineTest, MonochromeCardsStartInModeSeven) {
     pc::Adapter adapter;
     uint8_t mode;
   } cases[] = {
-      {pc::Adapter::Vga, 3}, {pc::Adapter::Ega, 3},  {pc::Adapter::Mcga, 3},
-      {pc::Adapter::Cga, 3}, {pc::Adapter::Herc, 7}, {pc::Adapter::Mda, 7},
+      {pc::Adapter::Vga, 3},  {pc::Adapter::Ega, 3}, {pc::Adapter::Mcga, 3}, {pc::Adapter::Cga, 3},
+      {pc::Adapter::Herc, 7}, {pc::Adapter::Mda, 7}, {pc::Adapter::Att, 3},
   };
   for (const auto& c : cases) {
     pc::InitMachine({.adapter = c.adapter});
