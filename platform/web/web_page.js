@@ -193,15 +193,20 @@ Module.ziffel = (() => {
     } else {
       gain.gain.setTargetAtTime(0, at, kFade);
       silentSince = performance.now();
+      restSoon();
     }
   }
-  setInterval(() => {  // the sound card rests after a second of silence
-    if (audio && audio.state === 'running' && silentSince !== null &&
-        performance.now() - silentSince > 1000) {
-      audio.suspend();
-      offset = 0;
-    }
-  }, 1000);
+  // The sound card rests after a second of silence; no timer runs while it is silent.
+  let restTimer = null;
+  function restSoon() {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (audio && audio.state === 'running' && silentSince !== null) {
+        audio.suspend();
+        offset = 0;
+      }
+    }, 1000);
+  }
 
   // ------------------------------------------------------------ printing
 

@@ -5,6 +5,7 @@
 #include "graphics/graphics.h"
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
+#include "rewards/children/children.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
 #include "rewards/state/state.h"
@@ -94,6 +95,7 @@ void StartUp() {
   saa::CursorVerstecken();
   saa::MausAn();
   rewards::RunTitleSequence();
+  g_program.child = rewards::ChooseChild(rewards::ReadChildren(rewards::ChildrenFile()));
 
   tasks::ForgetLastB();
   rewards::ShowMainScreen();

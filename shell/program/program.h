@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "saa/event/event.h"
 
@@ -43,13 +44,14 @@ void ContinueProgram(uint16_t command);  // nothing: the menu is closed already
 int16_t ExerciseTopic(uint16_t command);
 
 struct ProgramState {
-  saa::Event event;  // written by the menu loop
+  saa::Event event;   // written by the menu loop
+  std::string child;  // who practises in this run (UTF-8); empty: the unnamed child
 };
 // A read-only view of the shell's record.
 const ProgramState& Program();
 
-// Start-up of every module bottom up, the settings, the cursors, the title sequence and the
-// main screen.
+// Start-up of every module bottom up, the settings, the cursors, the title sequence, the child
+// of the run (asked from the family's list when it names several) and the main screen.
 void StartUp();
 // Polls the menus and carries out one command at a time; the end command leaves the program.
 [[noreturn]] void MainLoop();
