@@ -8,7 +8,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "platform/cp437/cp437.h"
+#include "shell/topics/topic_names.h"
 #include "tasks/catalogue.h"
 
 namespace report {
@@ -52,14 +52,6 @@ std::optional<int> Number(std::string_view s) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
   return value;
-}
-
-std::string TopicTitle(int code) {
-  const tasks::Topic* topic = tasks::FindTopic(static_cast<tasks::TopicCode>(code));
-  if (topic == nullptr) return "Thema " + std::to_string(code);
-  std::string title = pc::Cp437ToUtf8(topic->topicLine);
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  return title;
 }
 
 // Menu order of a topic code; unknown codes after the catalogue.
@@ -225,7 +217,7 @@ TopicStats StatsOf(int code, const std::vector<std::uint32_t>& list,
                    const std::vector<TaskSummary>& tasks) {
   TopicStats s;
   s.topic = code;
-  s.title = TopicTitle(code);
+  s.title = topics::TopicName(code);
   s.tasks = static_cast<int>(list.size());
   const std::size_t half = list.size() / 2;
   int early = 0, late = 0;

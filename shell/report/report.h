@@ -29,7 +29,7 @@ enum class Trend { TooFew, Better, Same, Worse };
 
 struct TopicStats {
   int topic = 0;
-  std::string title;  // the topic line
+  std::string title;  // the topic's name
   int tasks = 0;
   int firstRight = 0;  // tasks right at the first try
   Trend trend = Trend::TooFew;

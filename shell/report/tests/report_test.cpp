@@ -69,10 +69,10 @@ TEST(Report, TextOfASmallRecord) {
             "5 Aufgaben, davon 2 beim ersten Versuch richtig (40 %).\n"
             "\n"
             "Themen\n"
-            "  Thema                          Aufgaben  gleich richtig  Entwicklung\n"
-            "  Gilt 29 - 6 > 22 ?                    1             0 %  – (zu wenige Aufgaben)\n"
-            "  Plus-Aufgaben von  20 bis 100         1             0 %  – (zu wenige Aufgaben)\n"
-            "  Das kleine Einmaleins                 3            67 %  – (zu wenige Aufgaben)\n"
+            "  Thema                                     Aufgaben  gleich richtig  Entwicklung\n"
+            "  1. Teil D · Gilt 29 − 6 > 22 ?                   1             0 %  – (zu wenige Aufgaben)\n"
+            "  2. Teil A · Plus-Aufgaben von 20 bis 100         1             0 %  – (zu wenige Aufgaben)\n"
+            "  2. Teil E · Das kleine Einmaleins                3            67 %  – (zu wenige Aufgaben)\n"
             "\n"
             "Aufgaben und Fehler pro Tag\n"
             "  (# eine Aufgabe ohne Fehler, x eine Aufgabe mit Fehler)\n"
@@ -80,8 +80,27 @@ TEST(Report, TextOfASmallRecord) {
             "  Do 24.12.2026     2 Aufgaben,    2 mit Fehler  xx\n"
             "\n"
             "Aufgaben, bei denen die Lösung gezeigt wurde\n"
-            "  Gilt 29 - 6 > 22 ?\n"
+            "  1. Teil D · Gilt 29 − 6 > 22 ?\n"
             "    24.12.2026   64 - 5  >  55                 Eingaben: <, =, >\n");
+}
+
+// Topics 31 and 81 share their topic line; the report names them by their menu items.
+TEST(Report, TopicsWithEqualLinesAreToldApart) {
+  std::vector<record::Answer> rows;
+  AddTask(rows, kTue, 8, 1, 31, "Wenn a + 6 = 27,  so a =", "21", {"20", "22", "21"});
+  AddTask(rows, kTue, 8, 2, 81, "Wenn a + 6 = 27,  so a =", "21", {"33", "32", "21"}, 20);
+  const report::Report r = report::BuildReport(rows, std::nullopt, std::nullopt);
+  const char* names[] = {"1. Teil C · Wenn a + 6 = 27, so a = ?",
+                         "1. Teil H · Wenn 34 − b = 28, so b = ?"};
+  const std::string text = report::ReportText(r), html = report::ReportHtml(r);
+  const std::size_t helped = text.find("Lösung gezeigt");
+  ASSERT_NE(helped, std::string::npos);
+  for (const char* name : names) {
+    EXPECT_LT(text.find(name), helped) << "in the table: " << name;
+    EXPECT_NE(text.find(name, helped), std::string::npos) << "among the shown solutions: " << name;
+    EXPECT_NE(html.find("<td>" + std::string(name) + "</td>"), std::string::npos) << name;
+    EXPECT_NE(html.find("<h3>" + std::string(name) + "</h3>"), std::string::npos) << name;
+  }
 }
 
 // The trend compares the share right at the first try in the first and the second half of a
