@@ -11,6 +11,8 @@ set(expected
   share/man/man6/ziffel.6 share/man/man6/ziffel-bericht.6 share/man/man1/zeigbild.1
   share/man/man1/zeigbild-sofort.1
   share/applications/ziffel.desktop share/icons/hicolor/scalable/apps/ziffel.svg
+  share/applications/zeigbild.desktop share/icons/hicolor/scalable/apps/zeigbild.svg
+  share/metainfo/org.ziffel.ziffel.metainfo.xml share/metainfo/org.ziffel.zeigbild.metainfo.xml
   share/doc/ziffel/LICENSE share/doc/ziffel/LICENSE.fonts share/doc/ziffel/README.md
   share/ziffel)
 foreach(f IN LISTS expected)
@@ -32,6 +34,14 @@ foreach(line "Exec=ziffel" "Icon=ziffel" "Categories=Education;Math;" "Type=Appl
   string(FIND "${entry}" "${line}\n" at)
   if(at LESS 0)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
+  endif()
+endforeach()
+# A file manager offers zeigbild for TIFF files.
+file(READ ${PREFIX}/share/applications/zeigbild.desktop entry)
+foreach(line "Exec=zeigbild %f" "Icon=zeigbild" "MimeType=image/tiff;" "Categories=Graphics;Viewer;")
+  string(FIND "${entry}" "${line}\n" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "zeigbild's desktop entry lacks ${line}")
   endif()
 endforeach()
 
