@@ -55,6 +55,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args,
     const bool takes_value = name == "--seit" || name == "--bis" || name == "--pdf" ||
                              name == "--html" || name == "--verlauf" || name == "--count";
     if (!takes_value) {
+      if (value) return refuse(name + " takes no value");
       if (name == "--key" || name == "--answers") o.key = true;
       if (name == "--klasse") o.forClass = true;
       continue;

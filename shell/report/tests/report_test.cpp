@@ -423,6 +423,8 @@ TEST(Report, CommandLine) {
   testsupport::WriteAll(dir / "kaputt.sqlite", std::string(8192, 'Z'));
   const Case cases[] = {
       {{"--bericht", "--verlauf", record}, 0, ""},
+      {{"--bericht", "--klasse", "--verlauf", record}, 0, ""},
+      {{"--bericht", "--klasse=ja"}, 2, "--klasse takes no value"},
       {{"--bericht", "--seit", "30.2.2026"}, 2, "bad date \"30.2.2026\" for --seit"},
       {{"--bericht", "--seit=2026-12-24", "--bis", "1.12.2026"}, 2, "lies before --seit"},
       {{"--bericht", "--pdf", "a.pdf", "--html", "a.html"}, 2, "exclude each other"},
