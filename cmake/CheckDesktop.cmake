@@ -7,12 +7,8 @@ if(NOT tool_path)
   message("${TOOL} is not installed: skipped")
   return()
 endif()
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-                RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${result}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallTree.cmake)
+install_tree(${BUILD_DIR} ${PREFIX})
 set(entries ${PREFIX}/share/applications/ziffel.desktop
             ${PREFIX}/share/applications/zeigbild.desktop)
 set(metainfo ${PREFIX}/share/metainfo/org.ziffel.ziffel.metainfo.xml

@@ -1,11 +1,7 @@
 # Installs the build into PREFIX and checks that every file a user needs is in its place.
 # cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-                RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${result}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallTree.cmake)
+install_tree(${BUILD_DIR} ${PREFIX})
 set(expected
   bin/ziffel bin/zeigbild bin/zeigbild-sofort bin/ziffel-bericht
   share/man/man6/ziffel.6 share/man/man6/ziffel-bericht.6 share/man/man1/zeigbild.1
