@@ -354,10 +354,14 @@ void DrawReport(PageWriter& w, const ReportDocument& doc) {
   w.Line(kMargin, FirstTryLine(r));
   w.Skip(10);
   if (doc.forClass) DrawClass(w, doc);
-  // Each child's section begins on a page of its own.
+  // Each child's section begins on a page of its own; the parents' first one under the totals.
   for (const ChildReport& child : doc.children) {
     w.SetSection(ChildName(child.child));
-    w.StartPage();
+    if (doc.forClass || &child != &doc.children.front()) {
+      w.StartPage();
+    } else {
+      w.Skip(10);
+    }
     w.SetFont(16, true);
     w.Line(kMargin, ChildName(child.child));
     w.Skip(4);
