@@ -41,7 +41,8 @@ std::string CheckArgs(const std::vector<std::string>& args) {
       ++i;
       continue;
     }
-    if (args[i] == "--bis" || args[i] == "--html") return "option " + args[i] + " needs --bericht";
+    if (args[i] == "--bis" || args[i] == "--html" || args[i] == "--klasse")
+      return "option " + args[i] + " needs --bericht";
     if (args[i] == "--seit" || args[i] == "--pdf")
       return "option " + args[i] + " needs --worksheet or --bericht";
     if (args[i].rfind("--", 0) == 0) return "option " + args[i] + " needs --worksheet";
@@ -105,8 +106,9 @@ int main(int argc, char** argv) {
           "                       the tasks that went wrong, then fresh ones like them\n"
           "\n"
           "The report for parents (German):\n"
-          "  ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
+          "  ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
           "                       plain text on standard output without --pdf or --html;\n"
+          "                       --klasse: the class's overview first, then each child\n"
           "                       DATUM as 2026-12-24 or 24.12.2026\n",
       .uses_printer = true,
       .tty_to_stdout = false,
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
                   {"--title", "TEXT"},
                   {"--aus-fehlern"},
                   {"--bericht"},
+                  {"--klasse"},
                   {"--seit", "DATUM"},
                   {"--bis", "DATUM"},
                   {"--html", "FILE"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "shell/topics/topic_names.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "tasks/catalogue.h"
@@ -56,7 +57,7 @@ void WriteHelp(std::ostream& out) {
     char head[16];
     std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
                   tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
-    out << head << pc::Cp437ToUtf8(topic->topicLine) << "\n";
+    out << head << topics::TopicName(topic->code) << "\n";
   }
 }
 

@@ -14,7 +14,8 @@ namespace report {
 namespace {
 
 constexpr std::string_view kReportUsage =
-    "ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] [--verlauf FILE]";
+    "ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] "
+    "[--verlauf FILE]";
 constexpr std::string_view kMistakesUsage =
     "ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE] "
     "[--verlauf FILE]";
@@ -26,6 +27,7 @@ struct Options {
   std::string pdf, html, record;
   long count = 25;
   bool key = false;
+  bool forClass = false;
 };
 
 // The words of args with their values; `allowed` names the options this command takes.
@@ -53,7 +55,9 @@ std::optional<Options> Parse(const std::vector<std::string>& args,
     const bool takes_value = name == "--seit" || name == "--bis" || name == "--pdf" ||
                              name == "--html" || name == "--verlauf" || name == "--count";
     if (!takes_value) {
+      if (value) return refuse(name + " takes no value");
       if (name == "--key" || name == "--answers") o.key = true;
+      if (name == "--klasse") o.forClass = true;
       continue;
     }
     if (!value) {
@@ -117,11 +121,12 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::optional<Options> o = Parse(
-      args, {"--bericht", "--seit", "--bis", "--pdf", "--html", "--verlauf"}, kReportUsage, err);
+      args, {"--bericht", "--klasse", "--seit", "--bis", "--pdf", "--html", "--verlauf"},
+      kReportUsage, err);
   if (!o) return 2;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
   if (!answers) return 1;
-  const Report r = BuildReport(*answers, o->since, o->until);
+  const ReportDocument r = BuildReportDocument(*answers, o->since, o->until, o->forClass);
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {

@@ -259,6 +259,37 @@ async function main() {
       await page.close();
     });
 
+    await check('the on-screen keys leave the picture its whole factor where one fits', async () => {
+      const {page, errors} = await openPage(browser, base);
+      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+      const layout = () => page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const c = box('bildschirm'), k = box('tasten');
+        return {width: c.width, height: c.height, keysTop: k.top, keysRight: k.right,
+                keysShown: !document.getElementById('tasten').hidden,
+                pictureBottom: c.bottom, viewWidth: document.documentElement.clientWidth};
+      });
+      // [width, height, the picture's width with the keys shown]
+      for (const [width, height, expected] of [[1280, 1000, 1280], [1280, 860, 640], [700, 1000, 640]]) {
+        await page.setViewport({width, height});
+        await pause(200);
+        const shownBefore = (await layout()).keysShown;
+        if (!shownBefore) await page.click('#tastatur');
+        await pause(200);
+        const l = await layout();
+        const at = `${width} x ${height}`;
+        assert.ok(l.keysShown, at);
+        assert.strictEqual(l.width, expected, at);
+        assert.strictEqual(l.height, expected * 3 / 4, at);
+        assert.ok(l.keysTop >= l.pictureBottom, `${at}: the keys lie beside the picture, not on it`);
+        assert.ok(l.keysRight <= l.viewWidth, `${at}: every key is inside the page`);
+        await page.click('#tastatur');
+        await pause(200);
+      }
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
     await check('a session with praise and the kaleidoscope runs live', async () => {
       const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) + '&tonelog');
       await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
