@@ -37,7 +37,7 @@ std::string CheckArgs(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--kein-verlauf") continue;
     if (args[i] == "--verlauf") {
-      if (i + 1 == args.size()) return "--verlauf needs a FILE";
+      if (i + 1 == args.size() || args[i + 1].empty()) return "--verlauf needs a FILE";
       ++i;
       continue;
     }

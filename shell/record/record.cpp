@@ -1,7 +1,10 @@
 #include "shell/record/record.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +83,33 @@ bool IsStuck(int rc) {
 
 std::string Reason(int rc) { return sqlite3_errstr(rc); }
 
+enum class FileKind { Missing, Empty, Database, Other };
+
+// What stands at path, by its first bytes: SQLite would take a short file of anything for an
+// empty database and write over it.
+FileKind KindOfFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return std::filesystem::exists(path, ec) ? FileKind::Other : FileKind::Missing;
+  if (size == 0) return FileKind::Empty;
+  static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  char head[sizeof kMagic] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileKind::Database;  // unreadable: SQLite says why
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (got < 0) return FileKind::Database;
+  return got == static_cast<ssize_t>(sizeof head) && std::equal(head, head + sizeof head, kMagic)
+             ? FileKind::Database
+             : FileKind::Other;
+}
+
+// A new record is made with the permissions the user's umask leaves of 0666, as other files.
+void CreateFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) ::close(fd);
+}
+
 int Exec(sqlite3* db, std::string_view sql) {
   return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr);
 }
@@ -135,6 +165,16 @@ struct Opened {
 Opened TryOpen(const std::filesystem::path& path) {
   g_record.insert.reset();
   g_record.db.reset();
+  switch (KindOfFile(path)) {
+    case FileKind::Other:
+      return {OpenResult::Damaged, SQLITE_NOTADB};
+    case FileKind::Missing:
+      CreateFile(path);
+      break;
+    case FileKind::Empty:
+    case FileKind::Database:
+      break;
+  }
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Db db(raw);

@@ -159,6 +159,9 @@ TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {
   const testsupport::CommandResult both = Run(session, "--verlauf v.sqlite --kein-verlauf");
   EXPECT_EQ(both.code, 2);
   EXPECT_NE(both.err.find("exclude each other"), std::string::npos);
+  const testsupport::CommandResult unnamed = Run(session, "--verlauf ''");
+  EXPECT_EQ(unnamed.code, 2) << unnamed.err;
+  EXPECT_NE(unnamed.err.find("--verlauf needs a FILE"), std::string::npos) << unnamed.err;
 }
 
 TEST_F(RecordE2e, AFullDiskDropsTheRecordNotTheSession) {

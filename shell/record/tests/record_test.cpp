@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +198,36 @@ TEST_F(Record, SetsADamagedFileAsideAndStartsANewOne) {
   ASSERT_TRUE(Open(path));
   EXPECT_TRUE(testsupport::ReadAll(dir_ / "verlauf.sqlite.beschaedigt-2026-12-24-2") == garbage);
   EXPECT_TRUE(testsupport::ReadAll(dir_ / "verlauf.sqlite.beschaedigt-2026-12-24") == garbage);
+}
+
+TEST_F(Record, AShortFileThatIsNoDatabaseIsSetAsideNotWrittenOver) {
+  const std::string kinds[] = {"x", "SQLite format 3", std::string("SQLite format 2\0", 16),
+                               "Ziffel\n"};
+  for (const std::string& bytes : kinds) {
+    SCOPED_TRACE(bytes);
+    const testsupport::TestFolder dir("record_short");
+    const fs::path path = dir / "verlauf.sqlite";
+    testsupport::WriteAll(path, bytes);
+    ASSERT_TRUE(record::OpenRecord(path, err_, [] { return std::string("2026-12-24"); }));
+    record::RecordAnswer(MakeAnswer(1));
+    record::CloseRecord();
+    EXPECT_EQ(testsupport::ReadAll(dir / "verlauf.sqlite.beschaedigt-2026-12-24"), bytes);
+    EXPECT_EQ(ReadAll(path), std::vector<Answer>{MakeAnswer(1)});
+  }
+}
+
+TEST_F(Record, ANewRecordTakesItsPermissionsFromTheUmask) {
+  for (const mode_t mask : {022, 002, 077}) {
+    const mode_t kept = umask(mask);
+    const fs::path path = dir_ / ("u" + std::to_string(mask) + ".sqlite");
+    ASSERT_TRUE(Open(path));
+    record::RecordAnswer(MakeAnswer(1));
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    record::CloseRecord();
+    umask(kept);
+  }
 }
 
 TEST_F(Record, ADatabaseLockedTooLongIsSetAsideAndTheAnswerKept) {
