@@ -8,9 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "testsupport/testsupport.h"
+
+namespace record {
+void PrintTo(const Answer& a, std::ostream* out) {
+  *out << "{" << a.session_us << " #" << a.task << " " << a.at_us << " " << a.question << a.typed
+       << (a.right ? " right" : " wrong") << " stage " << static_cast<int>(a.stage) << " child '"
+       << a.child << "' id " << a.id << "}";
+}
+}  // namespace record
 
 namespace {
 
@@ -31,6 +41,9 @@ Answer MakeAnswer(int n, bool right = true, Stage stage = Stage::FirstTry) {
   a.right = right;
   a.stage = stage;
   a.seconds = 2.5;
+  char id[33];
+  std::snprintf(id, sizeof id, "%016x%08x%08x", n, right ? 1 : 0, static_cast<int>(stage));
+  a.id = id;
   return a;
 }
 
@@ -161,11 +174,19 @@ TEST_F(Record, TwoProgramsWritingAtOnceLoseNothing) {
       for (int n = 1; n <= kEach; ++n) {
         Answer a = MakeAnswer(n);
         a.session_us = program;
+        a.id = record::NewAnswerId();
         record::RecordAnswer(a);
       }
       record::CloseRecord();
-      if (!err.str().empty()) std::fputs(err.str().c_str(), stderr);
-      _exit(err.str().empty() ? 0 : 4);
+      // On a busy machine the other's write may outlast the short wait: answers then wait.
+      std::istringstream lines(err.str());
+      int others = 0;
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find("answers wait and are written") != std::string::npos) continue;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        ++others;
+      }
+      _exit(others == 0 ? 0 : 4);
     }
     children.push_back(pid);
   }
@@ -230,21 +251,95 @@ TEST_F(Record, ANewRecordTakesItsPermissionsFromTheUmask) {
   }
 }
 
-TEST_F(Record, ADatabaseLockedTooLongIsSetAsideAndTheAnswerKept) {
+// Another program's write lock on the record, held until Release.
+class Holder {
+ public:
+  explicit Holder(const fs::path& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~Holder() { Release(); }
+  void Release() {
+    if (db_ == nullptr) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(Record, ALockMakesAnswersWaitInOrderAndTheyAreWrittenWhenItIsGone) {
   const fs::path path = dir_ / "verlauf.sqlite";
   ASSERT_TRUE(Open(path));
   record::RecordAnswer(MakeAnswer(1));
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  record::RecordAnswer(MakeAnswer(2));  // waits out the busy timeout
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  EXPECT_EQ(ReadAll(path), std::vector<Answer>{MakeAnswer(2)});
-  EXPECT_EQ(ReadAll(dir_ / "verlauf.sqlite.beschaedigt-2026-12-24"),
-            std::vector<Answer>{MakeAnswer(1)});
+  Holder other(path);
+  record::RecordAnswer(MakeAnswer(2));
+  record::RecordAnswer(MakeAnswer(3));
+  EXPECT_EQ(record::GetRecordState().waiting, 2u);
+  other.Release();
+  record::RecordAnswer(MakeAnswer(4));  // the next answer takes those waiting along
+  EXPECT_EQ(ReadAll(path), (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2), MakeAnswer(3),
+                                                MakeAnswer(4)}));
+  EXPECT_FALSE(fs::exists(dir_ / "verlauf.sqlite.beschaedigt-2026-12-24"));
   ASSERT_EQ(ErrLines().size(), 1u);
-  EXPECT_NE(ErrLines()[0].find("locked"), std::string::npos);
+  EXPECT_NE(ErrLines()[0].find("is locked by another program; answers wait"), std::string::npos);
+
+  // Without a next answer they are written at a quiet moment.
+  Holder again(path);
+  record::RecordAnswer(MakeAnswer(5));
+  again.Release();
+  for (int i = 0; i < 500 && record::GetRecordState().waiting > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(record::GetRecordState().waiting, 0u);
+  EXPECT_EQ(ReadAll(path).size(), 5u);
+}
+
+TEST_F(Record, ALockAtTheStartIsNoDamage) {
+  // A record in rollback-journal mode is not even readable while another program writes.
+  const fs::path path = dir_ / "verlauf.sqlite";
+  ASSERT_TRUE(Open(path));
+  record::RecordAnswer(MakeAnswer(1));
+  record::CloseRecord();
+  Exec(path, "PRAGMA journal_mode = DELETE");
+  Holder other(path);
+  EXPECT_TRUE(Open(path));
+  record::RecordAnswer(MakeAnswer(2));
+  EXPECT_EQ(record::GetRecordState().waiting, 1u);
+  other.Release();
+  record::CloseRecord();
+  EXPECT_EQ(ReadAll(path), (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2)}));
+  EXPECT_FALSE(fs::exists(dir_ / "verlauf.sqlite.beschaedigt-2026-12-24"));
+}
+
+TEST_F(Record, WhatStillWaitsAtTheEndIsAddedAtTheNextStartOnce) {
+  const fs::path path = dir_ / "verlauf.sqlite";
+  ASSERT_TRUE(Open(path));
+  record::RecordAnswer(MakeAnswer(1));
+  {
+    Holder other(path);
+    record::RecordAnswer(MakeAnswer(2));
+    record::RecordAnswer(MakeAnswer(3));
+    record::CloseRecord(50);
+  }
+  const std::vector<fs::path> kept = record::WaitingFiles(path);
+  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_EQ(ErrLines().size(), 2u);
+  EXPECT_NE(ErrLines()[1].find("2 answers wait"), std::string::npos) << ErrLines()[1];
+  const std::vector<Answer> all = {MakeAnswer(1), MakeAnswer(2), MakeAnswer(3)};
+  EXPECT_EQ(ReadAll(path), all) << "the report counts them already";
+  const std::string copy = testsupport::ReadAll(kept[0]);
+
+  ASSERT_TRUE(Open(path));
+  EXPECT_TRUE(record::WaitingFiles(path).empty());
+  record::CloseRecord();
+  // The same file again (a backup put back): nothing twice.
+  testsupport::WriteAll(kept[0], copy);
+  ASSERT_TRUE(Open(path));
+  record::CloseRecord();
+  EXPECT_TRUE(record::WaitingFiles(path).empty());
+  EXPECT_EQ(ReadAll(path), all);
 }
 
 TEST_F(Record, AFolderItCannotWriteTurnsTheRecordOff) {
