@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -340,6 +341,71 @@ TEST_F(Record, WhatStillWaitsAtTheEndIsAddedAtTheNextStartOnce) {
   record::CloseRecord();
   EXPECT_TRUE(record::WaitingFiles(path).empty());
   EXPECT_EQ(ReadAll(path), all);
+}
+
+// A full disk: while `full` is set, SQLite's writes fail with ENOSPC (its unix layer's own
+// replaceable system calls).
+struct FullDisk {
+  static inline bool full = false;
+  static inline sqlite3_syscall_ptr write = nullptr, pwrite64 = nullptr;
+  static ssize_t Write(int fd, const void* data, size_t n) {
+    if (full) return errno = ENOSPC, -1;
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(write)(fd, data, n);
+  }
+  static ssize_t Pwrite(int fd, const void* data, size_t n, off_t at) {
+    if (full) return errno = ENOSPC, -1;
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(pwrite64)(fd, data, n, at);
+  }
+  FullDisk() {
+    sqlite3_initialize();
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    write = vfs->xGetSystemCall(vfs, "write");
+    pwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
+    vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(Write));
+    vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(Pwrite));
+  }
+  ~FullDisk() {
+    full = false;
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    vfs->xSetSystemCall(vfs, nullptr, nullptr);  // all back to the system's
+  }
+};
+
+TEST_F(Record, AFullDiskDropsAnswersKeepsTheRecordAndWritingResumes) {
+  const fs::path path = dir_ / "verlauf.sqlite";
+  FullDisk disk;
+  ASSERT_TRUE(Open(path));
+  record::RecordAnswer(MakeAnswer(1));
+  FullDisk::full = true;
+  record::RecordAnswer(MakeAnswer(2));
+  record::RecordAnswer(MakeAnswer(3));
+  EXPECT_TRUE(record::GetRecordState().open);
+  FullDisk::full = false;
+  record::RecordAnswer(MakeAnswer(4));
+  record::CloseRecord();
+
+  // Full from the start: the first read cannot make the log's shared memory (an I/O error).
+  FullDisk::full = true;
+  EXPECT_TRUE(Open(path));
+  record::RecordAnswer(MakeAnswer(5));
+  FullDisk::full = false;
+  record::RecordAnswer(MakeAnswer(6));
+  record::CloseRecord();
+
+  EXPECT_EQ(ReadAll(path), (std::vector<Answer>{MakeAnswer(1), MakeAnswer(4), MakeAnswer(6)}));
+  EXPECT_TRUE(record::WaitingFiles(path).empty());
+  EXPECT_FALSE(fs::exists(dir_ / "verlauf.sqlite.beschaedigt-2026-12-24")) << "no damage";
+  ASSERT_EQ(ErrLines().size(), 2u) << err_.str();  // one line each time it was full
+  for (const std::string& line : ErrLines())
+    EXPECT_NE(line.find("could not be recorded"), std::string::npos) << line;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
+  sqlite3_finalize(s);
+  sqlite3_close(db);
 }
 
 TEST_F(Record, AFolderItCannotWriteTurnsTheRecordOff) {
