@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -144,6 +145,38 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
   for (const std::string& line : testsupport::PdfTextLines(dir_ / "blatt.pdf")) text += line + "\n";
   EXPECT_NE(text.find(rows[4].question), std::string::npos) << text;
   EXPECT_NE(text.find(rows[4].question + rows[4].solution), std::string::npos) << text;
+}
+
+TEST_F(RecordE2e, TheReportsReadARecordTheyCannotWrite) {
+  ASSERT_EQ(Run(kSessions, "--verlauf verlauf.sqlite").code, 0);
+  const std::string program = testsupport::ShellQuoted(ZIFFEL_PROGRAM);
+  const std::string commands[] = {" --bericht --verlauf verlauf.sqlite",
+                                  " --worksheet --aus-fehlern --verlauf verlauf.sqlite --key --count 2"};
+  std::vector<testsupport::CommandResult> own;
+  for (const std::string& command : commands) own.push_back(testsupport::RunIn(dir_.path(), program + command));
+  // Root writes anywhere: another account (as a parent reading the child's record), else a
+  // folder without write permission.
+  fs::permissions(dir_ / "verlauf.sqlite", fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::others_read);
+  const fs::perms folder = fs::status(dir_.path()).permissions();
+  std::string as = "";
+  if (geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  } else {
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    const testsupport::CommandResult other = testsupport::RunIn(dir_.path(), as + program + commands[i]);
+    EXPECT_EQ(other.code, 0) << commands[i] << ": " << other.err;
+    EXPECT_EQ(other.err, own[i].err) << commands[i];
+    EXPECT_EQ(other.out, own[i].out) << commands[i];
+  }
+  EXPECT_NE(own[0].out.find("2 Aufgaben"), std::string::npos) << own[0].out;
+  fs::permissions(dir_.path(), folder);
 }
 
 TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {

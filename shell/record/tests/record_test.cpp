@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -406,6 +407,53 @@ TEST_F(Record, AFullDiskDropsAnswersKeepsTheRecordAndWritingResumes) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
   sqlite3_finalize(s);
   sqlite3_close(db);
+}
+
+// Nothing under `folder` may be opened for writing or made, as in a read-only folder or for
+// another account; root is held too.
+struct NoWriteAccess {
+  static inline std::string folder;
+  static inline sqlite3_syscall_ptr open = nullptr;
+  static int Open(const char* path, int flags, mode_t mode) {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0 &&
+        std::string_view(path).substr(0, folder.size()) == folder)
+      return errno = EACCES, -1;
+    return reinterpret_cast<int (*)(const char*, int, mode_t)>(open)(path, flags, mode);
+  }
+  explicit NoWriteAccess(const fs::path& under) {
+    folder = under.string();
+    sqlite3_initialize();
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    open = vfs->xGetSystemCall(vfs, "open");
+    vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(Open));
+  }
+  ~NoWriteAccess() {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    vfs->xSetSystemCall(vfs, "open", open);
+  }
+};
+
+TEST_F(Record, ReadingNeedsNoWriteAccess) {
+  const fs::path path = dir_ / "verlauf.sqlite";
+  ASSERT_TRUE(Open(path));
+  for (int n = 1; n <= 3; ++n) record::RecordAnswer(MakeAnswer(n));
+  const std::vector<Answer> all = {MakeAnswer(1), MakeAnswer(2), MakeAnswer(3)};
+  std::string error;
+  {
+    // The writer still runs: the answers are in its log, which the reader cannot share.
+    ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+    NoWriteAccess readOnly(dir_.path());
+    const auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
+    ASSERT_TRUE(answers) << error;
+    EXPECT_EQ(*answers, all);
+  }
+  record::CloseRecord();
+  ASSERT_FALSE(fs::exists(path.string() + "-wal"));
+  NoWriteAccess readOnly(dir_.path());
+  const auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
+  ASSERT_TRUE(answers) << error;
+  EXPECT_EQ(*answers, all);
+  EXPECT_FALSE(fs::exists(path.string() + "-shm"));
 }
 
 TEST_F(Record, AFolderItCannotWriteTurnsTheRecordOff) {
