@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "shell/record/record_intern.h"
 #include "testsupport/testsupport.h"
 
 namespace record {
@@ -454,6 +455,44 @@ TEST_F(Record, ReadingNeedsNoWriteAccess) {
   ASSERT_TRUE(answers) << error;
   EXPECT_EQ(*answers, all);
   EXPECT_FALSE(fs::exists(path.string() + "-shm"));
+}
+
+TEST(RecordJournal, NetworkFileSystemsKeepARollbackJournal) {
+  const struct {
+    long f_type;
+    std::string_view mode;
+  } cases[] = {
+      {0x6969, "delete"},      {0x517B, "delete"},     {0xFF534D42, "delete"},
+      {0xFE534D42, "delete"},  {0x01021997, "delete"}, {0x00C36400, "delete"},
+      {0x65735546, "delete"},  {0xEF53, "wal"},        {0x58465342, "wal"},
+      {0x9123683E, "wal"},     {0x01021994, "wal"},    {0, "wal"},
+      {static_cast<long>(static_cast<int>(0xFF534D42)), "delete"},  // a signed 32-bit f_type
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(record::JournalModeFor(c.f_type), c.mode) << std::hex << c.f_type;
+}
+
+TEST_F(Record, ARecordOnANetworkFileSystemKeepsARollbackJournal) {
+  const fs::path path = dir_ / "verlauf.sqlite";
+  ASSERT_TRUE(Open(path));  // made on a local disk, then the home folder moves to the server
+  record::RecordAnswer(MakeAnswer(1));
+  record::CloseRecord();
+  record::SetFileSystemTypeProbe([](const fs::path&) { return std::optional<long>(0x6969); });
+  ASSERT_TRUE(Open(path));
+  record::RecordAnswer(MakeAnswer(2));
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+  EXPECT_FALSE(fs::exists(path.string() + "-shm"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "delete");
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  record::CloseRecord();
+  record::SetFileSystemTypeProbe({});
+  EXPECT_EQ(ReadAll(path), (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2)}));
 }
 
 TEST_F(Record, AFolderItCannotWriteTurnsTheRecordOff) {
