@@ -36,6 +36,11 @@ std::string CheckArgs(const std::vector<std::string>& args) {
     return "--verlauf and --kein-verlauf exclude each other";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--kein-verlauf") continue;
+    if (args[i] == "--kind") {
+      if (i + 1 == args.size() || args[i + 1].empty()) return "--kind needs a NAME";
+      ++i;
+      continue;
+    }
     if (args[i] == "--verlauf") {
       if (i + 1 == args.size() || args[i + 1].empty()) return "--verlauf needs a FILE";
       ++i;
@@ -90,12 +95,15 @@ int main(int argc, char** argv) {
       .name = "ziffel",
       .title = "MATHE-Ziffel",
       .version = "0.1.0",
-      .usage = "[--verlauf FILE | --kein-verlauf]",
+      .usage = "[--verlauf FILE | --kein-verlauf] [--kind NAME]",
       .description =
           "The record of answers (for the report and the worksheet of mistakes):\n"
           "  --verlauf FILE        keep it in FILE (default: ziffel/verlauf.sqlite under\n"
           "                        XDG_DATA_HOME or ~/.local/share; headless: none)\n"
           "  --kein-verlauf        keep no record\n"
+          "  --kind NAME           every answer of this run is NAME's (also for --bericht and\n"
+          "                        --aus-fehlern: that child only; there --verlauf may be given\n"
+          "                        more than once to read several records together)\n"
           "\n"
           "Worksheets without the screen:\n"
           "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
@@ -123,13 +131,17 @@ int main(int argc, char** argv) {
                   {"--bis", "DATUM"},
                   {"--html", "FILE"},
                   {"--verlauf", "FILE"},
-                  {"--kein-verlauf"}},
+                  {"--kein-verlauf"},
+                  {"--kind", "NAME"}},
       .check_args = CheckArgs,
       .needs_screen = [](const std::vector<std::string>& args) { return !IsCommand(args); },
   };
   const bool headless = HeadlessRun(argc, argv);
   const auto run_ziffel = [headless](const std::vector<std::string>& args) {
     OpenSessionRecord(args, headless);
+    if (const auto it = std::find(args.begin(), args.end(), "--kind");
+        it != args.end() && it + 1 != args.end())
+      record::SetChild(*(it + 1));
     shell::ProgramMain();
     record::CloseRecord();
   };

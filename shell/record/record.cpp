@@ -84,7 +84,7 @@ struct Module {
   RecordState state;
   Db db;
   Stmt insert;
-  std::deque<Answer> waiting;  // oldest first
+  std::deque<Answer> waiting;   // oldest first
   std::vector<fs::path> taken;  // waiting files whose answers are all in `waiting`
   std::function<std::optional<long>(const fs::path&)> fs_type;
   std::mutex mutex;
@@ -250,7 +250,7 @@ int CreateFile(const fs::path& path) {
 }
 
 std::optional<long> HostFileSystemType(const fs::path& path) {
-  struct statfs info{};
+  struct statfs info {};
   if (::statfs(path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<long>(info.f_type);
 }
@@ -311,7 +311,8 @@ Fault Connect(int& rc) {
     rc = SQLITE_CORRUPT;
     return Fault::Damaged;
   }
-  rc = Exec(db.get(), journal == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL");
+  rc = Exec(db.get(),
+            journal == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL");
   if (rc != SQLITE_OK) return FaultOf(rc);
 
   // Every step in one transaction that holds the write lock from its start, so two programs
@@ -763,8 +764,8 @@ bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_
       "SELECT session_us, task, at_us, topic, variant, question, typed, solution, correct,"
       " stage, seconds, " +
       (version >= 3 ? "child, coalesce(answer_id, " + old_id + ")" : "'', " + old_id) +
-      " FROM answers WHERE " + (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") +
-      " ORDER BY id";
+      " FROM answers WHERE " +
+      (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") + " ORDER BY id";
   Exec(db.get(), "PRAGMA mmap_size = 268435456");
   Stmt stmt = Prepare(db.get(), select, rc);
   if (rc != SQLITE_OK) return failed(rc);
@@ -850,7 +851,8 @@ const RecordState& GetRecordState() { return g_record.state; }
 
 RecordState& GetRecordStateMutable() { return g_record.state; }
 
-void SetFileSystemTypeProbe(std::function<std::optional<long>(const std::filesystem::path&)> probe) {
+void SetFileSystemTypeProbe(
+    std::function<std::optional<long>(const std::filesystem::path&)> probe) {
   std::lock_guard lock(g_record.mutex);
   g_record.fs_type = std::move(probe);
 }
@@ -943,8 +945,8 @@ void CloseRecord(int wait_ms) {
             << m.state.path.string() << "; they are kept in " << kept.filename().string()
             << " and added at the next start\n";
     } else {
-      Err() << "ziffel: " << m.waiting.size() << " answers for the record "
-            << m.state.path.string() << " are lost: " << error << "\n";
+      Err() << "ziffel: " << m.waiting.size() << " answers for the record " << m.state.path.string()
+            << " are lost: " << error << "\n";
     }
     m.waiting.clear();
     m.state.waiting = 0;
@@ -960,7 +962,8 @@ std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& rec
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && name.back() != '~') files.push_back(record.parent_path() / name);
+    if (name.rfind(prefix, 0) == 0 && name.back() != '~')
+      files.push_back(record.parent_path() / name);
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -35,8 +35,8 @@ struct Answer {
   bool right = false;
   Stage stage = Stage::FirstTry;
   double seconds = 0;  // from the prompt to the judgement
-  std::string child;  // the child's name as written (UTF-8); empty: the unnamed child
-  std::string id;     // 32 lowercase hex digits, random, made when the answer is judged
+  std::string child;   // the child's name as written (UTF-8); empty: the unnamed child
+  std::string id;      // 32 lowercase hex digits, random, made when the answer is judged
   bool operator==(const Answer&) const = default;
 };
 
@@ -61,9 +61,9 @@ inline constexpr int kCloseWait_ms = 3000;
 // only while answers wait.
 struct RecordState {
   std::filesystem::path path;
-  bool open = false;        // answers are taken (written, or waiting for a lock to go)
-  bool connected = false;   // the database is open for writing
-  bool dropped = false;     // given up for this run; answers are no longer written
+  bool open = false;       // answers are taken (written, or waiting for a lock to go)
+  bool connected = false;  // the database is open for writing
+  bool dropped = false;    // given up for this run; answers are no longer written
   bool told_waiting = false;
   bool told_loss = false;
   std::size_t waiting = 0;  // answers held in memory until the lock is gone

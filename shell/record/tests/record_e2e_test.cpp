@@ -2,11 +2,11 @@
 // protocol of the run, kept only when asked for in headless runs, and a full disk that costs
 // the record, not the session.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
-#include <unistd.h>
-
+#include <set>
 #include <sstream>
 
 #include "shell/record/record.h"
@@ -40,7 +40,7 @@ class RecordE2e : public testing::Test {
         dir_.path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
                          " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                          " --headless --script script.txt --no-mouse "
-                         "--clock '2026-12-22 10:00:02' " +
+                         "--clock '" + clock_ + "' " +
                          options);
   }
   std::vector<record::Answer> Rows(const fs::path& path) {
@@ -50,6 +50,7 @@ class RecordE2e : public testing::Test {
     return rows.value_or(std::vector<record::Answer>{});
   }
   testsupport::TestFolder dir_{"record_e2e"};
+  std::string clock_ = "2026-12-22 10:00:02";
 };
 
 TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
@@ -150,10 +151,12 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
 TEST_F(RecordE2e, TheReportsReadARecordTheyCannotWrite) {
   ASSERT_EQ(Run(kSessions, "--verlauf verlauf.sqlite").code, 0);
   const std::string program = testsupport::ShellQuoted(ZIFFEL_PROGRAM);
-  const std::string commands[] = {" --bericht --verlauf verlauf.sqlite",
-                                  " --worksheet --aus-fehlern --verlauf verlauf.sqlite --key --count 2"};
+  const std::string commands[] = {
+      " --bericht --verlauf verlauf.sqlite",
+      " --worksheet --aus-fehlern --verlauf verlauf.sqlite --key --count 2"};
   std::vector<testsupport::CommandResult> own;
-  for (const std::string& command : commands) own.push_back(testsupport::RunIn(dir_.path(), program + command));
+  for (const std::string& command : commands)
+    own.push_back(testsupport::RunIn(dir_.path(), program + command));
   // Root writes anywhere: another account (as a parent reading the child's record), else a
   // folder without write permission.
   fs::permissions(dir_ / "verlauf.sqlite", fs::perms::owner_read | fs::perms::owner_write |
@@ -170,13 +173,57 @@ TEST_F(RecordE2e, TheReportsReadARecordTheyCannotWrite) {
     fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
   }
   for (std::size_t i = 0; i < std::size(commands); ++i) {
-    const testsupport::CommandResult other = testsupport::RunIn(dir_.path(), as + program + commands[i]);
+    const testsupport::CommandResult other =
+        testsupport::RunIn(dir_.path(), as + program + commands[i]);
     EXPECT_EQ(other.code, 0) << commands[i] << ": " << other.err;
     EXPECT_EQ(other.err, own[i].err) << commands[i];
     EXPECT_EQ(other.out, own[i].out) << commands[i];
   }
   EXPECT_NE(own[0].out.find("2 Aufgaben"), std::string::npos) << own[0].out;
   fs::permissions(dir_.path(), folder);
+}
+
+TEST_F(RecordE2e, EachChildsAnswersUnderTheirNameAcrossRecords) {
+  ASSERT_EQ(Run(kSessions, "--verlauf a.sqlite --kind Anna").code, 0);
+  clock_ = "2026-12-23 10:00:02";
+  ASSERT_EQ(Run(kSessions, "--verlauf b.sqlite --kind 'Jörg B.'").code, 0);
+  const std::vector<record::Answer> anna = Rows(dir_ / "a.sqlite");
+  ASSERT_EQ(anna.size(), 6u);
+  std::set<std::string> ids;
+  for (const record::Answer& a : anna) {
+    EXPECT_EQ(a.child, "Anna");
+    EXPECT_TRUE(std::regex_match(a.id, std::regex("[0-9a-f]{32}"))) << a.id;
+    ids.insert(a.id);
+  }
+  EXPECT_EQ(ids.size(), anna.size()) << "an id of its own for every answer";
+  EXPECT_EQ(Rows(dir_ / "b.sqlite").front().child, "Jörg B.");
+
+  const std::string report = testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                             " --bericht --verlauf a.sqlite --verlauf b.sqlite --verlauf a.sqlite";
+  const struct {
+    std::string kind, summary;
+  } cases[] = {
+      {"", "4 Aufgaben, davon 0"},
+      {" --kind 'Jörg B.'", "2 Aufgaben, davon 0"},
+      {" --kind Eva", "Hier steht noch nichts"},
+  };
+  for (const auto& c : cases) {
+    const testsupport::CommandResult r = testsupport::RunIn(dir_.path(), report + c.kind);
+    EXPECT_EQ(r.code, 0) << c.kind << r.err;
+    EXPECT_NE(r.out.find(c.summary), std::string::npos) << c.kind << "\n" << r.out;
+  }
+  const testsupport::CommandResult sheet = testsupport::RunIn(
+      dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                       " --worksheet --aus-fehlern --verlauf b.sqlite --verlauf a.sqlite"
+                       " --kind Anna --count 2 --key");
+  EXPECT_EQ(sheet.code, 0) << sheet.err;
+  EXPECT_NE(sheet.out.find("               " + anna[4].question + anna[4].solution + "\n"),
+            std::string::npos)
+      << sheet.out;
+  for (const std::string options : {"--kind ''", "--kind"}) {
+    EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite " + options).code, 2) << options;
+    EXPECT_EQ(testsupport::RunIn(dir_.path(), report + " " + options).code, 2) << options;
+  }
 }
 
 TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {

@@ -2,15 +2,17 @@
 // files it cannot use (damaged, locked, in a folder it cannot write).
 #include "shell/record/record.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -137,6 +139,8 @@ TEST_F(Record, MigratesTheFirstSchemaKeepingItsRows) {
   const std::vector<Answer> rows = ReadAll(path);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].question, "30 + 6 = ");
+  EXPECT_EQ(rows[0].child, "") << "the unnamed child";
+  EXPECT_TRUE(std::regex_match(rows[0].id, std::regex("[0-9a-f]{32}"))) << rows[0].id;
   EXPECT_EQ(rows[1], MakeAnswer(3));
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -151,6 +155,92 @@ TEST_F(Record, MigratesTheFirstSchemaKeepingItsRows) {
   EXPECT_EQ(sqlite3_column_int(s, 0), 1);
   sqlite3_finalize(s);
   sqlite3_close(db);
+}
+
+TEST(RecordIds, AreFreshRandom128BitHex) {
+  std::set<std::string> ids;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string id = record::NewAnswerId();
+    ASSERT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 1000u);
+}
+
+// A record of the second schema with two answers, as an older program left it.
+void WriteSecondSchema(const fs::path& path) {
+  Exec(path,
+       "CREATE TABLE answers (id INTEGER PRIMARY KEY, session_us INTEGER NOT NULL,"
+       " task INTEGER NOT NULL, at_us INTEGER NOT NULL, at TEXT NOT NULL, topic INTEGER NOT NULL,"
+       " variant INTEGER NOT NULL, question TEXT NOT NULL, typed TEXT NOT NULL,"
+       " solution TEXT NOT NULL, correct INTEGER NOT NULL, stage INTEGER NOT NULL,"
+       " seconds REAL NOT NULL);"
+       "CREATE INDEX answers_at ON answers (at_us);"
+       "INSERT INTO answers VALUES (1, 10, 1, 20, '1970-01-01 00:00:00', 12, 1, '30 + 6 = ', '35',"
+       " '36', 0, 1, 1.5);"
+       "INSERT INTO answers VALUES (2, 10, 1, 30, '1970-01-01 00:00:00', 12, 1, '30 + 6 = ', '36',"
+       " '36', 1, 2, 1.5);"
+       "PRAGMA user_version = 2;");
+}
+
+TEST_F(Record, CopiesOfAnOlderRecordMergeWithoutTwins) {
+  // One record copied to a stick before the update: the copy on the machine is migrated, the
+  // stick's stays as it was and is only read.
+  WriteSecondSchema(dir_ / "rechner.sqlite");
+  fs::copy_file(dir_ / "rechner.sqlite", dir_ / "stick.sqlite");
+  ASSERT_TRUE(Open(dir_ / "rechner.sqlite"));
+  Answer later = MakeAnswer(7);
+  later.child = "Anna";
+  record::RecordAnswer(later);
+  record::CloseRecord();
+  std::string error;
+  const auto merged = record::ReadAnswers({dir_ / "stick.sqlite", dir_ / "rechner.sqlite"},
+                                          INT64_MIN, INT64_MAX, std::nullopt, error);
+  ASSERT_TRUE(merged) << error;
+  ASSERT_EQ(merged->size(), 3u);
+  EXPECT_EQ((*merged)[0].typed, "35");
+  EXPECT_EQ((*merged)[1].typed, "36");
+  EXPECT_EQ((*merged)[2], later);
+  const std::vector<Answer> migrated = ReadAll(dir_ / "rechner.sqlite");
+  ASSERT_EQ(migrated.size(), 3u);
+  EXPECT_EQ(migrated[0].id, (*merged)[0].id);
+  EXPECT_NE(migrated[0].id, migrated[1].id);
+}
+
+TEST_F(Record, SeveralRecordsReadTogetherEachAnswerOnceByChild) {
+  auto answer = [](int n, const std::string& child) {
+    Answer a = MakeAnswer(n);
+    a.child = child;
+    return a;
+  };
+  ASSERT_TRUE(Open(dir_ / "a.sqlite"));
+  for (const Answer& a : {answer(1, "Anna"), answer(2, ""), answer(3, "Ben")})
+    record::RecordAnswer(a);
+  ASSERT_TRUE(Open(dir_ / "b.sqlite"));
+  for (const Answer& a : {answer(4, "Anna"), answer(1, "Anna"), answer(5, "Jörg")})
+    record::RecordAnswer(a);
+  record::CloseRecord();
+  const struct {
+    std::optional<std::string> child;
+    std::vector<int> tasks;
+  } cases[] = {
+      {std::nullopt, {1, 2, 3, 4, 5}}, {"Anna", {1, 4}}, {"", {2}}, {"Jörg", {5}}, {"Eva", {}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto answers =
+        record::ReadAnswers({dir_ / "a.sqlite", dir_ / "nie.sqlite", dir_ / "b.sqlite"}, INT64_MIN,
+                            INT64_MAX, c.child, error);
+    ASSERT_TRUE(answers) << error;
+    std::vector<int> tasks;
+    for (const Answer& a : *answers) tasks.push_back(a.task);
+    EXPECT_EQ(tasks, c.tasks) << c.child.value_or("(all)");
+  }
+  std::string error;
+  testsupport::WriteAll(dir_ / "kaputt.sqlite", "kein SQLite");
+  EXPECT_FALSE(record::ReadAnswers({dir_ / "a.sqlite", dir_ / "kaputt.sqlite"}, INT64_MIN,
+                                   INT64_MAX, std::nullopt, error));
+  EXPECT_NE(error.find("kaputt.sqlite"), std::string::npos) << error;
 }
 
 TEST_F(Record, LeavesADatabaseOfANewerProgramAlone) {
@@ -246,7 +336,7 @@ TEST_F(Record, ANewRecordTakesItsPermissionsFromTheUmask) {
     const fs::path path = dir_ / ("u" + std::to_string(mask) + ".sqlite");
     ASSERT_TRUE(Open(path));
     record::RecordAnswer(MakeAnswer(1));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
     record::CloseRecord();
@@ -283,8 +373,8 @@ TEST_F(Record, ALockMakesAnswersWaitInOrderAndTheyAreWrittenWhenItIsGone) {
   EXPECT_EQ(record::GetRecordState().waiting, 2u);
   other.Release();
   record::RecordAnswer(MakeAnswer(4));  // the next answer takes those waiting along
-  EXPECT_EQ(ReadAll(path), (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2), MakeAnswer(3),
-                                                MakeAnswer(4)}));
+  EXPECT_EQ(ReadAll(path),
+            (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2), MakeAnswer(3), MakeAnswer(4)}));
   EXPECT_FALSE(fs::exists(dir_ / "verlauf.sqlite.beschaedigt-2026-12-24"));
   ASSERT_EQ(ErrLines().size(), 1u);
   EXPECT_NE(ErrLines()[0].find("is locked by another program; answers wait"), std::string::npos);
@@ -356,7 +446,8 @@ struct FullDisk {
   }
   static ssize_t Pwrite(int fd, const void* data, size_t n, off_t at) {
     if (full) return errno = ENOSPC, -1;
-    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(pwrite64)(fd, data, n, at);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(pwrite64)(fd, data, n,
+                                                                                    at);
   }
   FullDisk() {
     sqlite3_initialize();
@@ -462,10 +553,18 @@ TEST(RecordJournal, NetworkFileSystemsKeepARollbackJournal) {
     long f_type;
     std::string_view mode;
   } cases[] = {
-      {0x6969, "delete"},      {0x517B, "delete"},     {0xFF534D42, "delete"},
-      {0xFE534D42, "delete"},  {0x01021997, "delete"}, {0x00C36400, "delete"},
-      {0x65735546, "delete"},  {0xEF53, "wal"},        {0x58465342, "wal"},
-      {0x9123683E, "wal"},     {0x01021994, "wal"},    {0, "wal"},
+      {0x6969, "delete"},
+      {0x517B, "delete"},
+      {0xFF534D42, "delete"},
+      {0xFE534D42, "delete"},
+      {0x01021997, "delete"},
+      {0x00C36400, "delete"},
+      {0x65735546, "delete"},
+      {0xEF53, "wal"},
+      {0x58465342, "wal"},
+      {0x9123683E, "wal"},
+      {0x01021994, "wal"},
+      {0, "wal"},
       {static_cast<long>(static_cast<int>(0xFF534D42)), "delete"},  // a signed 32-bit f_type
   };
   for (const auto& c : cases)
