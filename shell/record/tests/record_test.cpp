@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -592,6 +594,126 @@ TEST_F(Record, ARecordOnANetworkFileSystemKeepsARollbackJournal) {
   record::CloseRecord();
   record::SetFileSystemTypeProbe({});
   EXPECT_EQ(ReadAll(path), (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2)}));
+}
+
+// "PRAGMA integrity_check" of a record on a connection of the test's own.
+std::string IntegrityOf(const fs::path& path) {
+  sqlite3* db = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+// Random runs of answers, locks, full disks, damage, ends and starts: the record stays sound,
+// holds every answer that was not given up to a full disk or to damage, each once, and each
+// damaged file is kept aside as it was.
+TEST_F(Record, RandomFaultsLoseNoAnswerAndKeepDamageAside) {
+  const fs::path path = dir_ / "verlauf.sqlite";
+  FullDisk disk;
+  std::mt19937 random(20261224);
+  std::set<std::string> kept;        // must be in the record
+  std::set<std::string> uncertain;   // may have been dropped to a full disk
+  std::vector<std::string> damaged;  // the bytes of each file set aside, in order
+  std::unique_ptr<Holder> holder;
+  int task = 0;
+  bool open = Open(path);
+  ASSERT_TRUE(open);
+  auto check = [&](const std::string& when) {
+    std::string error;
+    const auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
+    ASSERT_TRUE(answers) << when << ": " << error;
+    std::set<std::string> found;
+    for (const Answer& a : *answers) {
+      EXPECT_TRUE(found.insert(a.id).second) << when << ": twice " << a.id;
+      EXPECT_TRUE(kept.count(a.id) + uncertain.count(a.id) == 1) << when << ": unknown " << a.id;
+    }
+    for (const std::string& id : kept) EXPECT_EQ(found.count(id), 1u) << when << ": lost " << id;
+  };
+  for (int event = 0; event < 160 && !HasFailure(); ++event) {
+    const std::string when = "event " + std::to_string(event);
+    const int kind = std::uniform_int_distribution<int>(0, 99)(random);
+    if (kind < 55) {
+      Answer a = MakeAnswer(++task);
+      a.id = record::NewAnswerId();
+      (FullDisk::full ? uncertain : kept).insert(a.id);
+      record::RecordAnswer(a);
+    } else if (kind < 70) {
+      if (holder) {
+        holder.reset();
+      } else if (!FullDisk::full) {
+        holder = std::make_unique<Holder>(path);
+      }
+    } else if (kind < 80) {
+      FullDisk::full = !FullDisk::full;
+      if (FullDisk::full) {
+        // What is not in the file yet may be dropped from now on.
+        FullDisk::full = false;
+        std::string error;
+        const auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
+        ASSERT_TRUE(answers) << when << ": " << error;
+        std::set<std::string> written;
+        for (const Answer& a : *answers) written.insert(a.id);
+        for (auto it = kept.begin(); it != kept.end();) {
+          if (written.count(*it) == 0) {
+            uncertain.insert(*it);
+            it = kept.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        FullDisk::full = true;
+      }
+    } else if (kind < 93) {
+      record::CloseRecord(std::uniform_int_distribution<int>(0, 60)(random));
+      if (!FullDisk::full && !holder) {
+        check(when + " (closed)");
+        EXPECT_EQ(IntegrityOf(path), "ok") << when;
+      }
+      open = Open(path);
+      EXPECT_TRUE(open) << when << err_.str();
+    } else {
+      // Another program damages the closed record: its header, or its first page.
+      holder.reset();
+      FullDisk::full = false;
+      record::CloseRecord(0);
+      if (fs::exists(path.string() + "-wal"))
+        Exec(path, "SELECT count(*) FROM sqlite_master");  // a log a full disk left
+      ASSERT_FALSE(fs::exists(path.string() + "-wal")) << when;
+      std::string bytes = testsupport::ReadAll(path);
+      if (bytes.size() < 200 || kind < 96) {
+        bytes = "kaputt " + std::to_string(event);
+      } else {
+        std::fill(bytes.begin() + 100, bytes.begin() + 108, '\xff');
+      }
+      testsupport::WriteAll(path, bytes);
+      damaged.push_back(bytes);
+      // Only what waits beside the record survives the damage; the file's answers go aside.
+      std::string waiting;
+      for (const fs::path& file : record::WaitingFiles(path)) waiting += testsupport::ReadAll(file);
+      for (std::set<std::string>* ids : {&kept, &uncertain})
+        std::erase_if(*ids,
+                      [&](const std::string& id) { return waiting.find(id) == std::string::npos; });
+      open = Open(path);
+      EXPECT_TRUE(open) << when << err_.str();
+    }
+  }
+  holder.reset();
+  FullDisk::full = false;
+  record::CloseRecord();
+  check("at the end");
+  EXPECT_EQ(IntegrityOf(path), "ok");
+  for (std::size_t n = 0; n < damaged.size(); ++n) {
+    const std::string name = "verlauf.sqlite.beschaedigt-2026-12-24" +
+                             (n == 0 ? std::string() : "-" + std::to_string(n + 1));
+    EXPECT_EQ(testsupport::ReadAll(dir_ / name), damaged[n]) << name;
+  }
 }
 
 TEST_F(Record, AFolderItCannotWriteTurnsTheRecordOff) {
