@@ -138,12 +138,16 @@ int main(int argc, char** argv) {
   };
   const bool headless = HeadlessRun(argc, argv);
   const auto run_ziffel = [headless](const std::vector<std::string>& args) {
+    // However the program ends (ENDE, a closed window, the end of a script), what waits is
+    // written or kept.
+    struct RecordCloser {
+      ~RecordCloser() { record::CloseRecord(); }
+    } closer;
     OpenSessionRecord(args, headless);
     if (const auto it = std::find(args.begin(), args.end(), "--kind");
         it != args.end() && it + 1 != args.end())
       record::SetChild(*(it + 1));
     shell::ProgramMain();
-    record::CloseRecord();
   };
   return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);

@@ -92,6 +92,14 @@ struct Module {
   std::thread retry;
   bool retrying = false;
   bool stop = false;
+  ~Module() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wake.notify_all();
+    if (retry.joinable()) retry.join();
+  }
 };
 Module g_record;
 

@@ -2,12 +2,15 @@
 // protocol of the run, kept only when asked for in headless runs, and a full disk that costs
 // the record, not the session.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "shell/record/record.h"
 #include "testsupport/testsupport.h"
@@ -40,8 +43,8 @@ class RecordE2e : public testing::Test {
         dir_.path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
                          " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                          " --headless --script script.txt --no-mouse "
-                         "--clock '" + clock_ + "' " +
-                         options);
+                         "--clock '" +
+                         clock_ + "' " + options);
   }
   std::vector<record::Answer> Rows(const fs::path& path) {
     std::string error;
@@ -224,6 +227,27 @@ TEST_F(RecordE2e, EachChildsAnswersUnderTheirNameAcrossRecords) {
     EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite " + options).code, 2) << options;
     EXPECT_EQ(testsupport::RunIn(dir_.path(), report + " " + options).code, 2) << options;
   }
+}
+
+TEST_F(RecordE2e, AnswersWaitOutAnotherProgramsLockAndAreWrittenAtTheEnd) {
+  ASSERT_EQ(Run(kSessions, "--verlauf verlauf.sqlite").code, 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "verlauf.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the session is over
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const testsupport::CommandResult run = Run(kSessions, "--verlauf verlauf.sqlite");
+  release.join();
+  sqlite3_close(other);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "ziffel: the record verlauf.sqlite is locked by another program; answers wait and are "
+            "written when it is free\n");
+  EXPECT_EQ(Rows(dir_ / "verlauf.sqlite").size(), 12u);
+  EXPECT_TRUE(record::WaitingFiles(dir_ / "verlauf.sqlite").empty());
+  EXPECT_FALSE(fs::exists(dir_ / ("verlauf.sqlite.beschaedigt-" + std::string("2026-12-22"))));
 }
 
 TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {
