@@ -859,6 +859,11 @@ const RecordState& GetRecordState() { return g_record.state; }
 
 RecordState& GetRecordStateMutable() { return g_record.state; }
 
+std::size_t WaitingAnswers() {
+  std::lock_guard lock(g_record.mutex);
+  return g_record.waiting.size();
+}
+
 void SetFileSystemTypeProbe(
     std::function<std::optional<long>(const std::filesystem::path&)> probe) {
   std::lock_guard lock(g_record.mutex);

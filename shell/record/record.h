@@ -72,6 +72,8 @@ struct RecordState {
   std::function<std::string()> today;
 };
 const RecordState& GetRecordState();
+// How many answers wait, safe to ask while the background retry runs.
+std::size_t WaitingAnswers();
 
 // The child every answer of this run belongs to (empty: the unnamed child).
 void SetChild(std::string name);

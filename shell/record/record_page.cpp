@@ -11,6 +11,7 @@ RecordState g_state;
 }  // namespace
 
 const RecordState& GetRecordState() { return g_state; }
+std::size_t WaitingAnswers() { return 0; }
 void SetChild(std::string name) { g_state.child = std::move(name); }
 
 std::string NewAnswerId() {

@@ -372,7 +372,7 @@ TEST_F(Record, ALockMakesAnswersWaitInOrderAndTheyAreWrittenWhenItIsGone) {
   Holder other(path);
   record::RecordAnswer(MakeAnswer(2));
   record::RecordAnswer(MakeAnswer(3));
-  EXPECT_EQ(record::GetRecordState().waiting, 2u);
+  EXPECT_EQ(record::WaitingAnswers(), 2u);
   other.Release();
   record::RecordAnswer(MakeAnswer(4));  // the next answer takes those waiting along
   EXPECT_EQ(ReadAll(path),
@@ -385,9 +385,9 @@ TEST_F(Record, ALockMakesAnswersWaitInOrderAndTheyAreWrittenWhenItIsGone) {
   Holder again(path);
   record::RecordAnswer(MakeAnswer(5));
   again.Release();
-  for (int i = 0; i < 500 && record::GetRecordState().waiting > 0; ++i)
+  for (int i = 0; i < 500 && record::WaitingAnswers() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(record::GetRecordState().waiting, 0u);
+  EXPECT_EQ(record::WaitingAnswers(), 0u);
   EXPECT_EQ(ReadAll(path).size(), 5u);
 }
 
@@ -401,7 +401,7 @@ TEST_F(Record, ALockAtTheStartIsNoDamage) {
   Holder other(path);
   EXPECT_TRUE(Open(path));
   record::RecordAnswer(MakeAnswer(2));
-  EXPECT_EQ(record::GetRecordState().waiting, 1u);
+  EXPECT_EQ(record::WaitingAnswers(), 1u);
   other.Release();
   record::CloseRecord();
   EXPECT_EQ(ReadAll(path), (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2)}));
