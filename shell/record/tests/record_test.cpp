@@ -72,6 +72,23 @@ void Exec(const fs::path& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// The first column of a query's first row, on a connection of the test's own; what went wrong
+// instead.
+std::string Query(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    result = rc == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW
+                 ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0))
+                 : sqlite3_errmsg(db);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
 class Record : public testing::Test {
  protected:
   void TearDown() override { record::InitRecord(); }
@@ -144,19 +161,8 @@ TEST_F(Record, MigratesTheFirstSchemaKeepingItsRows) {
   EXPECT_EQ(rows[0].child, "") << "the unnamed child";
   EXPECT_TRUE(std::regex_match(rows[0].id, std::regex("[0-9a-f]{32}"))) << rows[0].id;
   EXPECT_EQ(rows[1], MakeAnswer(3));
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(s, 0), record::kSchemaVersion);
-  sqlite3_finalize(s);
-  sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'answers_at'", -1, &s,
-                     nullptr);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(s, 0), 1);
-  sqlite3_finalize(s);
-  sqlite3_close(db);
+  EXPECT_EQ(Query(path, "PRAGMA user_version"), std::to_string(record::kSchemaVersion));
+  EXPECT_EQ(Query(path, "SELECT count(*) FROM sqlite_master WHERE name = 'answers_at'"), "1");
 }
 
 TEST(RecordIds, AreFreshRandom128BitHex) {
@@ -493,14 +499,7 @@ TEST_F(Record, AFullDiskDropsAnswersKeepsTheRecordAndWritingResumes) {
   ASSERT_EQ(ErrLines().size(), 2u) << err_.str();  // one line each time it was full
   for (const std::string& line : ErrLines())
     EXPECT_NE(line.find("could not be recorded"), std::string::npos) << line;
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
-  sqlite3_finalize(s);
-  sqlite3_close(db);
+  EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok");
 }
 
 // Nothing under `folder` may be opened for writing or made, as in a read-only folder or for
@@ -583,32 +582,10 @@ TEST_F(Record, ARecordOnANetworkFileSystemKeepsARollbackJournal) {
   record::RecordAnswer(MakeAnswer(2));
   EXPECT_FALSE(fs::exists(path.string() + "-wal"));
   EXPECT_FALSE(fs::exists(path.string() + "-shm"));
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "delete");
-  sqlite3_finalize(s);
-  sqlite3_close(db);
+  EXPECT_EQ(Query(path, "PRAGMA journal_mode"), "delete");
   record::CloseRecord();
   record::SetFileSystemTypeProbe({});
   EXPECT_EQ(ReadAll(path), (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2)}));
-}
-
-// "PRAGMA integrity_check" of a record on a connection of the test's own.
-std::string IntegrityOf(const fs::path& path) {
-  sqlite3* db = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    sqlite3_finalize(s);
-  }
-  sqlite3_close(db);
-  return result;
 }
 
 // Random runs of answers, locks, full disks, damage, ends and starts: the record stays sound,
@@ -674,7 +651,7 @@ TEST_F(Record, RandomFaultsLoseNoAnswerAndKeepDamageAside) {
       record::CloseRecord(std::uniform_int_distribution<int>(0, 60)(random));
       if (!FullDisk::full && !holder) {
         check(when + " (closed)");
-        EXPECT_EQ(IntegrityOf(path), "ok") << when;
+        EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok") << when;
       }
       open = Open(path);
       EXPECT_TRUE(open) << when << err_.str();
@@ -708,7 +685,7 @@ TEST_F(Record, RandomFaultsLoseNoAnswerAndKeepDamageAside) {
   FullDisk::full = false;
   record::CloseRecord();
   check("at the end");
-  EXPECT_EQ(IntegrityOf(path), "ok");
+  EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok");
   for (std::size_t n = 0; n < damaged.size(); ++n) {
     const std::string name = "verlauf.sqlite.beschaedigt-2026-12-24" +
                              (n == 0 ? std::string() : "-" + std::to_string(n + 1));
