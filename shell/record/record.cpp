@@ -86,6 +86,7 @@ struct Module {
   Stmt insert;
   std::deque<Answer> waiting;   // oldest first
   std::vector<fs::path> taken;  // waiting files whose answers are all in `waiting`
+  bool checked = false;          // the file passed its integrity check in this run
   std::function<std::optional<long>(const fs::path&)> fs_type;
   std::mutex mutex;
   std::condition_variable wake;
@@ -313,11 +314,15 @@ Fault Connect(int& rc) {
     if (rc == SQLITE_OK && now != journal) rc = SQLITE_BUSY;  // another program holds it
   }
   if (rc != SQLITE_OK) return FaultOf(rc);
-  if (const std::string check = QueryText(db.get(), "PRAGMA quick_check", rc); rc != SQLITE_OK) {
-    return FaultOf(rc);
-  } else if (check != "ok") {
-    rc = SQLITE_CORRUPT;
-    return Fault::Damaged;
+  // Checked once a run: a lock makes the retry connect again and again.
+  if (!g_record.checked) {
+    const std::string check = QueryText(db.get(), "PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK) return FaultOf(rc);
+    if (check != "ok") {
+      rc = SQLITE_CORRUPT;
+      return Fault::Damaged;
+    }
+    g_record.checked = true;
   }
   rc = Exec(db.get(),
             journal == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL");
@@ -361,6 +366,7 @@ bool FailsCheck() {
 // Renames the database (and its journals) out of the way; returns the new name, empty on failure.
 fs::path SetAside(const fs::path& path) {
   Disconnect();
+  g_record.checked = false;
   const std::string today = g_record.state.today ? g_record.state.today() : HostToday();
   fs::path target;
   std::error_code ec;
@@ -882,6 +888,7 @@ void InitRecord() {
   g_record.state = RecordState{};
   g_record.waiting.clear();
   g_record.taken.clear();
+  g_record.checked = false;
 }
 
 bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
