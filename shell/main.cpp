@@ -34,6 +34,9 @@ std::string CheckArgs(const std::vector<std::string>& args) {
   }
   if (Has(args, "--kein-verlauf") && Has(args, "--verlauf"))
     return "--verlauf and --kein-verlauf exclude each other";
+  for (const char* once : {"--verlauf", "--kind"})
+    if (std::count(args.begin(), args.end(), once) > 1)
+      return std::string(once) + " is given twice; a session keeps one record for one child";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--kein-verlauf") continue;
     if (args[i] == "--kind") {

@@ -223,6 +223,8 @@ TEST_F(RecordE2e, EachChildsAnswersUnderTheirNameAcrossRecords) {
   EXPECT_NE(sheet.out.find("               " + anna[4].question + anna[4].solution + "\n"),
             std::string::npos)
       << sheet.out;
+  EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite --verlauf b.sqlite").code, 2);
+  EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite --kind Anna --kind Ben").code, 2);
   for (const std::string options : {"--kind ''", "--kind"}) {
     EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite " + options).code, 2) << options;
     EXPECT_EQ(testsupport::RunIn(dir_.path(), report + " " + options).code, 2) << options;
