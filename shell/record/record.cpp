@@ -416,14 +416,18 @@ void TellWaiting() {
         << " is locked by another program; answers wait and are written when it is free\n";
 }
 
-// The answers that cannot be written now are let go; those from waiting files stay in them.
-void DropWaiting(int rc) {
-  g_record.waiting.clear();
-  g_record.taken.clear();
+void TellLoss(int rc) {
   if (g_record.state.told_loss) return;
   g_record.state.told_loss = true;
   Err() << "ziffel: an answer could not be recorded in " << g_record.state.path.string() << " ("
         << Reason(rc) << "); the session goes on\n";
+}
+
+// The answers that cannot be written now are let go; those from waiting files stay in them.
+void DropWaiting(int rc) {
+  g_record.waiting.clear();
+  g_record.taken.clear();
+  TellLoss(rc);
 }
 
 int StepInsert(const Answer& a) {
@@ -463,6 +467,11 @@ void Flush() {
       if (fault == Fault::None) {
         m.waiting.pop_front();
         m.state.told_loss = false;
+        continue;
+      }
+      if (fault == Fault::Unusable) {  // this answer only
+        m.waiting.pop_front();
+        TellLoss(rc);
         continue;
       }
     }
