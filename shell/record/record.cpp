@@ -769,8 +769,9 @@ bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_
     error = path.string() + ": " + Reason(code);
     return false;
   };
-  if (KindOfFile(path) == FileKind::Other) return failed(SQLITE_NOTADB);
-  if (KindOfFile(path) == FileKind::Empty) return true;
+  const FileKind kind = KindOfFile(path);
+  if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
+  if (kind == FileKind::Empty) return true;
   PrivateCopy copy;
   int rc = SQLITE_OK;
   Db db = OpenForReading(path, copy, rc);
