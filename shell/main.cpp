@@ -34,10 +34,18 @@ std::string CheckArgs(const std::vector<std::string>& args) {
   }
   if (Has(args, "--kein-verlauf") && Has(args, "--verlauf"))
     return "--verlauf and --kein-verlauf exclude each other";
+  for (const char* once : {"--verlauf", "--kind"})
+    if (std::count(args.begin(), args.end(), once) > 1)
+      return std::string(once) + " is given twice; a session keeps one record for one child";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--kein-verlauf") continue;
+    if (args[i] == "--kind") {
+      if (i + 1 == args.size() || args[i + 1].empty()) return "--kind needs a NAME";
+      ++i;
+      continue;
+    }
     if (args[i] == "--verlauf") {
-      if (i + 1 == args.size()) return "--verlauf needs a FILE";
+      if (i + 1 == args.size() || args[i + 1].empty()) return "--verlauf needs a FILE";
       ++i;
       continue;
     }
@@ -91,12 +99,15 @@ int main(int argc, char** argv) {
       .name = "ziffel",
       .title = "MATHE-Ziffel",
       .version = "0.1.0",
-      .usage = "[--verlauf FILE | --kein-verlauf]",
+      .usage = "[--verlauf FILE | --kein-verlauf] [--kind NAME]",
       .description =
           "The record of answers (for the report and the worksheet of mistakes):\n"
           "  --verlauf FILE        keep it in FILE (default: ziffel/verlauf.sqlite under\n"
           "                        XDG_DATA_HOME or ~/.local/share; headless: none)\n"
           "  --kein-verlauf        keep no record\n"
+          "  --kind NAME           every answer of this run is NAME's (also for --bericht and\n"
+          "                        --aus-fehlern: that child only; there --verlauf may be given\n"
+          "                        more than once to read several records together)\n"
           "\n"
           "Worksheets without the screen:\n"
           "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
@@ -126,15 +137,23 @@ int main(int argc, char** argv) {
                   {"--bis", "DATUM"},
                   {"--html", "FILE"},
                   {"--verlauf", "FILE"},
-                  {"--kein-verlauf"}},
+                  {"--kein-verlauf"},
+                  {"--kind", "NAME"}},
       .check_args = CheckArgs,
       .needs_screen = [](const std::vector<std::string>& args) { return !IsCommand(args); },
   };
   const bool headless = HeadlessRun(argc, argv);
   const auto run_ziffel = [headless](const std::vector<std::string>& args) {
+    // However the program ends (ENDE, a closed window, the end of a script), what waits is
+    // written or kept.
+    struct RecordCloser {
+      ~RecordCloser() { record::CloseRecord(); }
+    } closer;
     OpenSessionRecord(args, headless);
+    if (const auto it = std::find(args.begin(), args.end(), "--kind");
+        it != args.end() && it + 1 != args.end())
+      record::SetChild(*(it + 1));
     shell::ProgramMain();
-    record::CloseRecord();
   };
   return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
