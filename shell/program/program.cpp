@@ -14,6 +14,7 @@
 #include "saa/mnu/mnu.h"
 #include "saa/start/start.h"
 #include "shell/program/program_intern.h"
+#include "shell/record/record.h"
 #include "shell/program/texts.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
@@ -95,7 +96,9 @@ void StartUp() {
   saa::CursorVerstecken();
   saa::MausAn();
   rewards::RunTitleSequence();
-  g_program.child = rewards::ChooseChild(rewards::ReadChildren(rewards::ChildrenFile()));
+  // The run's child: named with --kind, else asked from the family's list.
+  if (record::GetRecordState().child.empty())
+    record::SetChild(rewards::ChooseChild(rewards::ReadChildren(rewards::ChildrenFile())));
 
   tasks::ForgetLastB();
   rewards::ShowMainScreen();

@@ -34,13 +34,14 @@ const std::string kSessions =
 
 class RecordE2e : public testing::Test {
  protected:
-  // Runs ziffel headless in the folder with XDG_DATA_HOME inside it; `before` goes in front of
-  // the program in the shell command line.
+  // Runs ziffel headless in the folder with XDG_DATA_HOME and XDG_CONFIG_HOME inside it;
+  // `before` goes in front of the program in the shell command line.
   testsupport::CommandResult Run(const std::string& script, const std::string& options,
                                  const std::string& before = "") {
     testsupport::WriteAll(dir_ / "script.txt", script);
     return testsupport::RunIn(
         dir_.path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
+                         " XDG_CONFIG_HOME=" + testsupport::ShellQuoted((dir_ / "cfg").string()) +
                          " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                          " --headless --script script.txt --no-mouse "
                          "--clock '" +
@@ -184,6 +185,25 @@ TEST_F(RecordE2e, TheReportsReadARecordTheyCannotWrite) {
   }
   EXPECT_NE(own[0].out.find("2 Aufgaben"), std::string::npos) << own[0].out;
   fs::permissions(dir_.path(), folder);
+}
+
+// With the family's list, the child chosen in the box after the title owns the run's answers;
+// --kind names the child without asking.
+TEST_F(RecordE2e, TheChildChosenAfterTheTitleOwnsTheAnswers) {
+  fs::create_directories(dir_ / "cfg" / "ziffel");
+  testsupport::WriteAll(dir_ / "cfg" / "ziffel" / "kinder", "Anna\nBen\n");
+  const std::string prelude = "wait 200\nkey Space\nwait 3000\n";
+  ASSERT_EQ(kSessions.rfind(prelude, 0), 0u);
+  const std::string chosen =
+      prelude + "key Down\nkey Enter\nwait 500\n" + kSessions.substr(prelude.size());
+  ASSERT_EQ(Run(chosen, "--verlauf ben.sqlite").code, 0);
+  ASSERT_EQ(Run(kSessions, "--verlauf anna.sqlite --kind Anna").code, 0);
+  for (const auto& [file, child] :
+       {std::pair{"ben.sqlite", "Ben"}, std::pair{"anna.sqlite", "Anna"}}) {
+    const std::vector<record::Answer> rows = Rows(dir_ / file);
+    ASSERT_EQ(rows.size(), 6u) << file;
+    for (const record::Answer& a : rows) EXPECT_EQ(a.child, child) << file;
+  }
 }
 
 TEST_F(RecordE2e, EachChildsAnswersUnderTheirNameAcrossRecords) {
