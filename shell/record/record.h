@@ -33,6 +33,8 @@ struct Answer {
   bool right = false;
   Stage stage = Stage::FirstTry;
   double seconds = 0;  // from the prompt to the judgement
+  std::string child;  // the child's name as written (UTF-8); empty: the unnamed child
+  std::string id;     // 32 lowercase hex digits, random, made when the answer is judged
   bool operator==(const Answer&) const = default;
 };
 
