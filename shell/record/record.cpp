@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/record/server/server.h"
+
 namespace record {
 
 namespace {
@@ -52,6 +54,7 @@ struct Module {
   RecordState state;
   Db db;
   Stmt insert;
+  std::unique_ptr<server::Store> server;  // a postgresql:// record instead of the file
 };
 Module g_record;
 
@@ -296,6 +299,7 @@ std::filesystem::path DefaultRecordPath() {
 const RecordState& GetRecordState() { return g_record.state; }
 
 void InitRecord() {
+  g_record.server.reset();
   g_record.insert.reset();
   g_record.db.reset();
   g_record.state = RecordState{};
@@ -307,6 +311,12 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
   g_record.state.path = path;
   g_record.state.err = &err;
   g_record.state.today = std::move(today);
+  if (server::IsServerUri(path.string())) {
+    g_record.server = std::make_unique<server::Store>(
+        path.string(), err, server::StoreOptions{.queue = server::DefaultQueuePath()});
+    g_record.state.open = true;
+    return true;
+  }
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   const bool existed = std::filesystem::exists(path, ec);
@@ -342,6 +352,7 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
 void RecordAnswer(const Answer& answer) {
   RecordState& state = g_record.state;
   if (!state.open) return;
+  if (g_record.server) return g_record.server->Write(answer);
   int rc = RetryWhileBusy([&] { return StepInsert(answer); }, IsStuck);
   if (rc == SQLITE_OK) return;
   if (IsDamaged(rc) || IsStuck(rc)) {
@@ -357,6 +368,7 @@ void RecordAnswer(const Answer& answer) {
 }
 
 void CloseRecord() {
+  g_record.server.reset();
   g_record.insert.reset();
   g_record.db.reset();
   g_record.state.open = false;
@@ -365,6 +377,8 @@ void CloseRecord() {
 std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path,
                                                std::int64_t from_us, std::int64_t to_us,
                                                std::string& error) {
+  if (server::IsServerUri(path.string()))
+    return server::ReadAnswers(path.string(), from_us, to_us, error);
   std::vector<Answer> answers;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return answers;

@@ -62,6 +62,7 @@ const RecordState& GetRecordState();
 // Closes any open database; nothing is recorded until OpenRecord.
 void InitRecord();
 // Opens (or creates) the database at path for writing; its folder is created when missing.
+// A postgresql:// or postgres:// path is a school's server (shell/record/server).
 // A damaged or stuck database is set aside and a new one started; when even that fails, the
 // record is off for this run. Messages go to err, one line each. Returns whether it is on.
 // `today` names the day in a set-aside file's name ("2026-12-24"); the host's date without it.
