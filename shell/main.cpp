@@ -156,8 +156,12 @@ int main(int argc, char** argv) {
   const bool headless = HeadlessRun(argc, argv);
   const auto run_ziffel = [headless](const std::vector<std::string>& args) {
     OpenSessionRecord(args, headless);
+    // However the session ends (it ends by an exception), the record is closed: a server's
+    // queue gets its last sending.
+    struct CloseAtEnd {
+      ~CloseAtEnd() { record::CloseRecord(); }
+    } close_at_end;
     shell::ProgramMain();
-    record::CloseRecord();
   };
   return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
