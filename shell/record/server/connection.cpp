@@ -36,7 +36,11 @@ constexpr std::array<std::string_view, kServerSchemaVersion> kSteps = {
     " seconds double precision NOT NULL);"
     "CREATE INDEX ziffel_answers_at ON ziffel_answers (at_us);"
     "CREATE INDEX ziffel_answers_task ON ziffel_answers (session_us, task);"
-    "CREATE INDEX ziffel_answers_helped ON ziffel_answers (at_us) WHERE stage >= 2 AND NOT correct",
+    "CREATE INDEX ziffel_answers_helped ON ziffel_answers (at_us) INCLUDE (child, session_us, task)"
+    " WHERE stage >= 2 AND NOT correct;"
+    // How many groups the sums make, so that the server sums in parallel.
+    "CREATE STATISTICS ziffel_answers_groups (ndistinct) ON child, session_us, topic,"
+    " (at_us - ((at_us % 86400000000) + 86400000000) % 86400000000) FROM ziffel_answers",
 };
 
 // Taken by whoever makes or changes the tables, for the rest of its transaction.

@@ -66,6 +66,11 @@ Conn ReadingConnection(const std::string& uri, std::string& error) {
   }
   std::string why;
   Conn conn = Connect(uri, Clock::now() + kReachTime, 0, why);
+  // Sums of millions of rows: hashed in memory, without compiling the query first.
+  if (conn && !Run(conn.get(),
+                   "SELECT set_config('jit', 'off', false), set_config('work_mem', '64MB', false)",
+                   {}, Clock::now() + kReachTime, why))
+    conn.reset();
   if (!conn) error = uri + ": " + why;
   return conn;
 }
@@ -254,22 +259,35 @@ std::optional<std::vector<ChildSums>> ReadChildSums(const std::string& uri, std:
     }
   }
 
-  // The tasks with a second wrong answer, read whole.
-  const Result helped = Run(
-      conn.get(),
-      "SELECT " + std::string(kAnswerColumns) +
-          " FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2 AND (child, session_us, task) IN"
-          " (SELECT child, session_us, task FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2"
-          " AND stage >= 2 AND NOT correct) ORDER BY child COLLATE \"C\", at_us, id",
-      period, deadline, why);
-  if (!helped) return failed();
-  std::size_t at = 0;
-  for (int row = 0; row < PQntuples(helped.get()); ++row) {
-    Answer a = AnswerAt(helped.get(), row);
-    while (at < sums.size() && sums[at].child < a.child) ++at;
-    if (at < sums.size() && sums[at].child == a.child) sums[at].helped.push_back(std::move(a));
+  // The tasks with a second wrong answer, read whole: each task's answers through the task
+  // index (OFFSET 0 keeps the server from hashing the whole table instead).
+  if (!Run(conn.get(),
+           "DECLARE helped NO SCROLL CURSOR FOR SELECT a.* FROM (SELECT DISTINCT child,"
+           " session_us, task FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2 AND stage >= 2"
+           " AND NOT correct) AS h, LATERAL (SELECT " + std::string(kAnswerColumns) +
+               " FROM ziffel_answers WHERE session_us = h.session_us AND task = h.task"
+               " AND child = h.child AND at_us >= $1 AND at_us < $2 OFFSET 0) AS a",
+           period, deadline, why))
+    return failed();
+  std::map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < sums.size(); ++i) index[sums[i].child] = i;
+  for (;;) {
+    const Result r = Run(conn.get(), "FETCH " + std::to_string(kFetchRows) + " FROM helped", {},
+                         deadline, why);
+    if (!r) return failed();
+    const int rows = PQntuples(r.get());
+    for (int row = 0; row < rows; ++row) {
+      Answer a = AnswerAt(r.get(), row);
+      if (const auto it = index.find(a.child); it != index.end())
+        sums[it->second].helped.push_back(std::move(a));
+    }
+    if (rows < kFetchRows) break;
   }
   Run(conn.get(), "COMMIT", {}, deadline, why);
+  for (ChildSums& s : sums)
+    std::sort(s.helped.begin(), s.helped.end(), [](const Answer& a, const Answer& b) {
+      return a.at_us != b.at_us ? a.at_us < b.at_us : a.id < b.id;
+    });
   return sums;
 }
 

@@ -45,6 +45,8 @@ struct Store::Impl {
   Queue queue;
   std::string queue_name;  // for messages
   bool work = true;        // something may be queued
+  std::uint64_t pushed = 0;  // answers written so far
+  std::uint64_t seen = 0;    // of which the sender had seen when it last looked at the queue
   bool stop = false;
   bool announced = false;  // the line about the server being away was written
   Clock::time_point next_try;
@@ -98,6 +100,7 @@ struct Store::Impl {
     {
       std::lock_guard lock(mutex);
       batch = queue.Oldest(uri, kBatch);
+      seen = pushed;
     }
     more = !batch.empty();
     if (batch.empty()) return true;
@@ -161,7 +164,7 @@ struct Store::Impl {
       if (ok) {
         retry_ms = 0;
         announced = false;
-        work = more;
+        work = more || seen != pushed;  // an answer written meanwhile
       } else {
         Failed(error);
       }
@@ -213,6 +216,7 @@ void Store::Write(const Answer& answer) {
       impl_->queue_name = "memory";
       impl_->queue.Push(impl_->uri, a, error);
     }
+    ++impl_->pushed;
     impl_->work = true;
   }
   impl_->wake.notify_all();
