@@ -312,6 +312,10 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
   g_record.state.err = &err;
   g_record.state.today = std::move(today);
   if (server::IsServerUri(path.string())) {
+    if (const std::string problem = server::UriProblem(path.string()); !problem.empty()) {
+      TurnOff(problem);
+      return false;
+    }
     g_record.server = std::make_unique<server::Store>(
         path.string(), err, server::StoreOptions{.queue = server::DefaultQueuePath()});
     g_record.state.open = true;
