@@ -86,7 +86,7 @@ struct DaySums {
 struct ChildSums {
   std::string child;
   std::vector<TopicSums> topics;  // by topic number
-  std::vector<DaySums> days;      // in order
+  std::vector<DaySums> days;      // each day with a task or a session's start, in order
   std::int64_t last_us = 0;       // the last answer
   std::vector<Answer> helped;     // every answer of the tasks with two wrong answers or more
 };

@@ -62,6 +62,7 @@ class ServerRecord : public testing::Test {
   void Admin(const std::string& sql, const std::string& db = "postgres") {
     PGconn* conn = PQconnectdb(server_->Uri("postgres", db).c_str());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // "… does not exist, skipping"
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);
     EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
@@ -148,6 +149,21 @@ TEST_F(ServerRecord, AnswersArriveWholeAndAnIdSentTwiceIsStoredOnce) {
   EXPECT_EQ(rows[1], expected);
   EXPECT_EQ(rows[1].id.size(), 32u);
   EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(ServerRecord, AQueueThatCannotBeAFileWaitsInMemory) {
+  std::ostringstream err;
+  server::StoreOptions o = Options();
+  o.queue = dir_.path();  // a folder
+  {
+    server::Store store(Uri(), err, o);
+    store.Write(Make("Anna", kDay0_us, 1, kDay0_us, 1, true, Stage::FirstTry));
+    EXPECT_TRUE(store.WaitSent(10'000));
+  }
+  EXPECT_EQ(All().size(), 1u);
+  const std::string said = err.str();
+  EXPECT_NE(said.find("in memory"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(ServerRecord, EightWritersAtOnceMakeTheTablesAndLoseNothing) {
