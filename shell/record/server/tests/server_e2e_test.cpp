@@ -27,13 +27,14 @@ class ServerE2e : public testing::Test {
     if (!server_) GTEST_SKIP() << why;
     testsupport::WriteAll(dir_ / "script.txt", kSession);
   }
-  // `count` programs at once, each with a state folder of its own (state1, state2, ...);
-  // their messages in err1, err2, ...
-  testsupport::CommandResult RunPrograms(int count) {
+  // `count` programs at once, each with a state folder of its own (state1, state2, ...) or
+  // all with one (as on one machine); their messages in err1, err2, ...
+  testsupport::CommandResult RunPrograms(int count, bool one_state = false) {
     std::string line;
     for (int i = 1; i <= count; ++i) {
       const std::string n = std::to_string(i);
-      line += "XDG_STATE_HOME=" + ShellQuoted((dir_ / ("state" + n)).string()) + " " +
+      const std::string state = one_state ? "state" : "state" + n;
+      line += "XDG_STATE_HOME=" + ShellQuoted((dir_ / state).string()) + " " +
               ShellQuoted(ZIFFEL_PROGRAM) +
               " --headless --script script.txt --no-mouse --clock '2026-12-22 10:00:02'"
               " --verlauf " + ShellQuoted(server_->Uri()) + " 2>err" + n + " & ";
@@ -57,12 +58,14 @@ class ServerE2e : public testing::Test {
 };
 
 TEST_F(ServerE2e, EightProgramsAtOnceStoreEveryAnswerOnce) {
-  ASSERT_EQ(RunPrograms(8).code, 0);
-  const std::vector<record::Answer> rows = Rows();
-  EXPECT_EQ(rows.size(), 8 * kAnswers);
-  EXPECT_EQ(Ids(rows).size(), rows.size());
-  for (int i = 1; i <= 8; ++i)
-    EXPECT_EQ(testsupport::ReadAll(dir_ / ("err" + std::to_string(i))), "") << i;
+  for (const bool one_state : {false, true}) {  // eight machines, or one with a shared queue
+    ASSERT_EQ(RunPrograms(8, one_state).code, 0);
+    const std::vector<record::Answer> rows = Rows();
+    EXPECT_EQ(rows.size(), (one_state ? 16 : 8) * kAnswers);
+    EXPECT_EQ(Ids(rows).size(), rows.size());
+    for (int i = 1; i <= 8; ++i)
+      EXPECT_EQ(testsupport::ReadAll(dir_ / ("err" + std::to_string(i))), "") << i;
+  }
 }
 
 TEST_F(ServerE2e, SessionsWhileTheServerIsAwayArriveWithTheNextOne) {
