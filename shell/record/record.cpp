@@ -1,5 +1,4 @@
 #include "shell/record/record.h"
-
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/random.h>
@@ -27,6 +26,8 @@
 #include <unordered_set>
 
 #include "shell/record/record_intern.h"
+#include "shell/record/server/server.h"
+#include "shell/record/server/server.h"
 
 namespace record {
 
@@ -84,9 +85,10 @@ struct Module {
   RecordState state;
   Db db;
   Stmt insert;
-  std::deque<Answer> waiting;   // oldest first
-  std::vector<fs::path> taken;  // waiting files whose answers are all in `waiting`
-  bool checked = false;          // the file passed its integrity check in this run
+  std::unique_ptr<server::Store> server;  // a postgresql:// record instead of the file
+  std::deque<Answer> waiting;             // oldest first
+  std::vector<fs::path> taken;            // waiting files whose answers are all in `waiting`
+  bool checked = false;                   // the file passed its integrity check in this run
   std::function<std::optional<long>(const fs::path&)> fs_type;
   std::mutex mutex;
   std::condition_variable wake;
@@ -894,6 +896,7 @@ void SetChild(std::string name) {
 void InitRecord() {
   StopRetry();
   std::lock_guard lock(g_record.mutex);
+  g_record.server.reset();
   Disconnect();
   g_record.state = RecordState{};
   g_record.waiting.clear();
@@ -909,6 +912,16 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
   state.path = path;
   state.err = &err;
   state.today = std::move(today);
+  if (server::IsServerUri(path.string())) {
+    if (const std::string problem = server::UriProblem(path.string()); !problem.empty()) {
+      TurnOff(problem);
+      return false;
+    }
+    g_record.server = std::make_unique<server::Store>(
+        path.string(), err, server::StoreOptions{.queue = server::DefaultQueuePath()});
+    state.open = true;
+    return true;
+  }
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   const bool existed = fs::exists(path, ec);
@@ -951,6 +964,7 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
 void RecordAnswer(const Answer& answer) {
   std::lock_guard lock(g_record.mutex);
   if (!g_record.state.open) return;
+  if (g_record.server) return g_record.server->Write(answer);
   g_record.waiting.push_back(answer);
   if (g_record.waiting.back().id.empty()) g_record.waiting.back().id = NewAnswerId();
   Flush();
@@ -961,6 +975,11 @@ void CloseRecord(int wait_ms) {
   StopRetry();
   std::lock_guard lock(g_record.mutex);
   Module& m = g_record;
+  if (m.server) {  // sends what it can, keeps the rest in its queue
+    m.server.reset();
+    m.state.open = false;
+    return;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
     Flush();
@@ -1012,6 +1031,15 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
   std::vector<Answer> answers;
   std::size_t sources = 0;
   for (const fs::path& path : paths) {
+    if (server::IsServerUri(path.string())) {
+      std::optional<std::vector<Answer>> got =
+          server::ReadAnswers(path.string(), from_us, to_us, error);
+      if (!got) return std::nullopt;
+      answers.insert(answers.end(), std::make_move_iterator(got->begin()),
+                     std::make_move_iterator(got->end()));
+      ++sources;
+      continue;
+    }
     if (!ReadRecordFile(path, from_us, to_us, answers, error)) return std::nullopt;
     ++sources;
     for (const fs::path& file : WaitingFiles(path)) {
