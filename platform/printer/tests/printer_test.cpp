@@ -13,11 +13,13 @@
 #include "platform/machine/machine.h"
 #include "platform/printer/document_printer.h"
 #include "platform/printer/line_printer.h"
+#include "platform/printer/tests/fake_processes.h"
 #include "testsupport/testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using printer_test::FakeProcesses;
 using testsupport::ReadAll;
 using testsupport::TestFolder;
 
@@ -26,6 +28,13 @@ std::string SheetBytes() {
   std::string bytes = "\r\n               R E C H E N B L A T T\r\n\r\n";
   for (int i = 1; i <= 25; ++i) bytes += "               " + std::to_string(i) + " + 5 = \r\n\r\n";
   return bytes;
+}
+
+std::vector<std::string> Files(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class PrinterTest : public ::testing::Test {
@@ -61,22 +70,29 @@ TEST_F(PrinterTest, LinePrinterFailuresAreFoundWhenTheDocumentEnds) {
   std::printf("longest wait on a printer: %.3f s\n", pc::PrinterLongestWait_us() / 1e6);
 }
 
-TEST_F(PrinterTest, LinePrinterTakesTheBytesInOrderOneJobPerDocument) {
+// Every run of the command writes a file of its own: a worksheet printed while the protocol is
+// on is one run, the whole protocol another.
+TEST_F(PrinterTest, LinePrinterTakesTheBytesInOrderOneRunPerDocument) {
   TestFolder dir("line_printer");
-  const std::string out = (dir / "out.txt").string();
-  const std::string jobs = (dir / "jobs.txt").string();
-  pc::PrinterConnect(pc::MakeLinePrinter("|cat >> '" + out + "'; echo job >> '" + jobs + "'",
-                                         pc::PrinterEncoding::Utf8));
+  pc::PrinterConnect(pc::MakeLinePrinter(
+      "|cat > \"$(mktemp '" + (dir / "run.XXXXXX").string() + "')\"", pc::PrinterEncoding::Utf8));
+  const auto runs = [&] {
+    std::vector<std::string> texts;
+    for (const std::string& name : Files(dir.path())) texts.push_back(ReadAll(dir / name));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
   pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
   pc::PrinterWrite(
       "Gr\x81\xE1"
       "e \xCD\r\n");
   EXPECT_EQ(PrintSheet(), pc::PrinterError::None);
-  EXPECT_EQ(ReadAll(jobs), "job\n");  // the sheet ended the command's job
+  const std::vector<std::string> during = runs();  // the sheet's run is over, the protocol's not
+  EXPECT_EQ(during.size(), 2u);
+  EXPECT_NE(std::find(during.begin(), during.end(), SheetBytes()), during.end());
   pc::PrinterWrite("danach\r\n");
-  pc::PrinterClose();  // the program's end ends the last job
-  EXPECT_EQ(ReadAll(out), "Grüße ═\r\n" + SheetBytes() + "danach\r\n");
-  EXPECT_EQ(ReadAll(jobs), "job\njob\n");
+  pc::PrinterClose();  // the program's end ends the protocol's run
+  EXPECT_EQ(runs(), (std::vector<std::string>{SheetBytes(), "Grüße ═\r\ndanach\r\n"}));
 
   const std::string raw = (dir / "raw.txt").string();
   pc::PrinterConnect(pc::MakeLinePrinter(raw, pc::PrinterEncoding::Cp437));
@@ -112,14 +128,63 @@ TEST_F(PrinterTest, LinePrinterNeverStallsTheProgram) {
   EXPECT_EQ(PrintSheet(), pc::PrinterError::None);
 }
 
-// ---- document printer
-
-std::vector<std::string> Files(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+// Which run of the command each document's bytes reach, and when each run's input ends.
+TEST_F(PrinterTest, EachDocumentIsOneRunOfTheCommand) {
+  FakeProcesses processes;
+  pc::PrinterConnect(pc::MakeLinePrinter("|lpr", pc::PrinterEncoding::Cp437, processes));
+  pc::PrinterWrite("lose\r\n");  // outside any document: a run of its own
+  pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
+  pc::PrinterWrite("Kopf\r\n");
+  EXPECT_EQ(PrintSheet(), pc::PrinterError::None);
+  pc::PrinterWrite("7 + 2 = 9\r\n");
+  EXPECT_EQ(PrintSheet(), pc::PrinterError::None);  // "R" again: a further run
+  {
+    const std::vector<FakeProcesses::Run> runs = processes.Runs();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].args, (std::vector<std::string>{"/bin/sh", "-c", "lpr"}));
+    EXPECT_TRUE(runs[0].input_ended);
+    EXPECT_EQ(runs[1].input, "Kopf\r\n7 + 2 = 9\r\n");
+    EXPECT_FALSE(runs[1].input_ended);  // the protocol goes on
+    for (const size_t sheet : {2u, 3u}) {
+      EXPECT_EQ(runs[sheet].input, SheetBytes());
+      EXPECT_TRUE(runs[sheet].input_ended);
+    }
+  }
+  pc::PrinterEndDocument(pc::PrinterDocument::Protocol);  // "P" off ...
+  pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);  // ... and on: a new protocol
+  pc::PrinterWrite("Kopf 2\r\n");
+  pc::PrinterClose();
+  const std::vector<FakeProcesses::Run> runs = processes.Runs();
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_EQ(runs[1].input, "Kopf\r\n7 + 2 = 9\r\n");
+  EXPECT_EQ(runs[4].input, "Kopf 2\r\n");
+  for (const auto& run : runs) {
+    EXPECT_TRUE(run.input_ended);
+    EXPECT_FALSE(run.killed);
+  }
 }
+
+// A command that has read everything but does not end is waited for at the program's end for
+// the children's limit, then its process group is ended; one that ends is left alone.
+TEST_F(PrinterTest, LinePrinterEndsACommandThatKeepsRunning) {
+  for (const bool runs_on : {false, true}) {
+    SCOPED_TRACE(runs_on ? "runs on" : "ends");
+    FakeProcesses::Behaviour b;
+    b.runs_on = runs_on;
+    FakeProcesses processes(b);
+    pc::PrinterConnect(pc::MakeLinePrinter("|lpr", pc::PrinterEncoding::Cp437, processes));
+    pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
+    pc::PrinterWrite("Kopf\r\n");
+    pc::PrinterClose();
+    const std::vector<FakeProcesses::Run> runs = processes.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].input, "Kopf\r\n");
+    EXPECT_EQ(runs[0].killed, runs_on);
+    EXPECT_LE(processes.Elapsed().count(), pc::kPrinterChildLimit_ms);
+  }
+}
+
+// ---- document printer
 
 pc::DateTime At(int hour, int minute) {
   pc::DateTime t;
