@@ -8,6 +8,7 @@
 
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/printer/document_printer.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
@@ -86,6 +87,7 @@ void OpenSessionRecord(const std::vector<std::string>& args, bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pc::CatchStopSignals();
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
@@ -130,10 +132,13 @@ int main(int argc, char** argv) {
   const bool headless = HeadlessRun(argc, argv);
   const auto run_ziffel = [headless](const std::vector<std::string>& args) {
     OpenSessionRecord(args, headless);
+    // However the program ends (ENDE, a stop signal, an error), the record is closed.
+    struct RecordCloser {
+      ~RecordCloser() { record::CloseRecord(); }
+    } closer;
     shell::ProgramMain();
-    record::CloseRecord();
   };
-  return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
+  const int code = pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     int code = 0;
     if (IsReport(args)) {
@@ -150,4 +155,9 @@ int main(int argc, char** argv) {
     }
     if (code != 0) pc::Halt(code);
   });
+  // Ended by a signal: the run's end is done (documents delivered, record closed); the parent
+  // learns of the signal.
+  std::cout.flush();
+  pc::EndByStopSignal();
+  return code;
 }
