@@ -635,9 +635,9 @@ void SdlFrontEnd::ProgramEnded(int /*exit_code*/) {
   SpeakerChanged(0);
   check_pending_ = true;
   UpdateDisplay(true);
-  if (!IsGraphicsMode(GetVideo().mode)) return;
+  if (!IsGraphicsMode(GetVideo().mode) || StopSignal() != 0) return;
   // A picture left on a graphics screen stays, as the monitor kept it, until the window is
-  // closed, a key is pressed or the window clicked.
+  // closed, a key is pressed, the window clicked or a stop signal comes.
   SDL_ShowCursor(SDL_ENABLE);
   for (;;) {
     SDL_Event e;
