@@ -239,6 +239,39 @@ TEST_F(PrinterTest, DocumentPrinterMakesOnePdfPerDocument) {
                                                "Protokoll: " + protocol.string()}));
 }
 
+// A folder that cannot be made: the worksheet that failed gets the error, and it is kept in the
+// fallback folder, or the line says that it is lost.
+TEST_F(PrinterTest, ADocumentThatCannotBeWrittenIsKeptInTheFallbackFolder) {
+  TestFolder dir("document_printer_fallback");
+  const struct {
+    const char* what;
+    std::string fallback;
+    std::string report;  // after "Rechenblatt: not written: /proc/nope: ...; "
+  } cases[] = {
+      {"fallback", (dir / "MATHE-Ziffel").string(),
+       "kept as " + (dir / "MATHE-Ziffel" / "Rechenblatt 2024-01-01 08-00.pdf").string()},
+      {"fallback that cannot be made either", "/proc/nope-too", "the document is lost"},
+      {"no fallback", "", "the document is lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> reports;
+    pc::DocumentPrinterOptions o;
+    o.folder = "/proc/nope/";
+    o.fallback_folder = c.fallback;
+    o.report = [&](const std::string& line) { reports.push_back(line); };
+    pc::PrinterConnect(pc::MakeDocumentPrinter(o));
+    EXPECT_EQ(PrintSheet(), pc::PrinterError::WriteError);  // at the document that failed
+    pc::PrinterClose();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("Rechenblatt: not written: /proc/nope", 0), 0u) << reports[0];
+    EXPECT_TRUE(reports[0].ends_with("; " + c.report)) << reports[0];
+  }
+  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "MATHE-Ziffel" /
+                                               "Rechenblatt 2024-01-01 08-00.pdf")),
+            NonEmptyLines(SheetBytes()));
+}
+
 // "P" off and on again: a second protocol; in the same minute it gets a name of its own.
 TEST_F(PrinterTest, EachProtocolIsADocumentOfItsOwn) {
   TestFolder dir("document_printer_protocols");
@@ -286,6 +319,7 @@ TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
       "case \"$(cat \"$d/mode\")\" in\n"
       "  refuse) cat >/dev/null; echo 'lp: The printer does not exist.' >&2; exit 1;;\n"
       "  hang) sleep 30;;\n"
+      "  linger) cat >/dev/null; exec >&- 2>&-; sleep 30;;\n"
       "esac\n"
       "n=$(ls \"$d\" | grep -c '^job.*args$')\n"
       "echo \"$*\" > \"$d/job$n.args\"\n"
@@ -302,6 +336,7 @@ TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
       {"take", "printer job Keller-0"},
       {"refuse", "lp refused the job (lp: The printer does not exist.); kept as "},
       {"hang", "lp did not take the job within 1 s; kept as "},
+      {"linger", "lp did not take the job within 1 s; kept as "},  // its output closed
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -322,12 +357,62 @@ TEST_F(PrinterTest, SpoolerJobsAndTheJobsItDoesNotTake) {
   setenv("PATH", old_path.c_str(), 1);
   EXPECT_EQ(testsupport::ReadAll(dir / "job0.args"), "-d Keller -t Rechenblatt 2024-01-01 08-00\n");
   EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "job0.pdf")), NonEmptyLines(SheetBytes()));
-  // The two jobs not taken, each whole.
+  // The jobs not taken, each whole.
   ASSERT_EQ(Files(dir / "kept"), (std::vector<std::string>{"Rechenblatt 2024-01-01 08-00 (2).pdf",
+                                                           "Rechenblatt 2024-01-01 08-00 (3).pdf",
                                                            "Rechenblatt 2024-01-01 08-00.pdf"}));
   for (const std::string& name : Files(dir / "kept"))
     EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir / "kept" / name)),
               NonEmptyLines(SheetBytes()));
+}
+
+// The hand-off to lp through a stand-in: the job id only when lp names one; an lp that does not
+// end is waited for the children's limit in program time, then ended, and the job kept.
+TEST_F(PrinterTest, TheSpoolerHandOffHasADeadline) {
+  TestFolder dir("spooler_deadline");
+  const auto behaves = [](auto set) {
+    printer_test::FakeBehaviour b;
+    set(b);
+    return b;
+  };
+  const struct {
+    const char* what;
+    printer_test::FakeBehaviour lp;
+    std::string report;  // after "Rechenblatt: "
+    bool kept, killed;
+  } cases[] = {
+      {"takes it", behaves([](auto& b) { b.output = "request id is Keller-7 (1 file(s))\n"; }),
+       "printer job Keller-7", false, false},
+      {"takes it without a word", {}, "handed to lp", false, false},
+      {"refuses it", behaves([](auto& b) { b.code = 1; }), "lp refused the job; kept as ", true,
+       false},
+      {"cannot start", behaves([](auto& b) { b.start_error = ENOENT; }),
+       "lp could not start (No such file or directory); kept as ", true, false},
+      {"takes it and runs on", behaves([](auto& b) { b.runs_on = true; }),
+       "lp did not take the job within 5 s; kept as ", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcesses processes(c.lp);
+    std::vector<std::string> reports;
+    pc::DocumentPrinterOptions o;
+    o.kind = pc::DocumentPrinterOptions::Kind::Spooler;
+    o.folder = (dir / c.what).string();
+    o.processes = &processes;
+    o.report = [&](const std::string& line) { reports.push_back(line); };
+    pc::PrinterConnect(pc::MakeDocumentPrinter(o));
+    EXPECT_EQ(PrintSheet(), pc::PrinterError::None);  // nothing is lost
+    ASSERT_EQ(reports.size(), 1u);  // known before the settling is over
+    EXPECT_EQ(reports[0].rfind("Rechenblatt: " + c.report, 0), 0u) << reports[0];
+    pc::PrinterClose();
+    EXPECT_EQ(fs::exists(dir / c.what), c.kept);
+    EXPECT_LE(processes.Elapsed().count(), pc::kPrinterChildLimit_ms);
+    const std::vector<FakeProcesses::Run> runs = processes.Runs();
+    ASSERT_EQ(runs.size(), c.lp.start_error != 0 ? 0u : 1u);
+    if (runs.empty()) continue;
+    EXPECT_EQ(runs[0].args[0], "lp");
+    EXPECT_EQ(runs[0].killed, c.killed);
+  }
 }
 
 }  // namespace
