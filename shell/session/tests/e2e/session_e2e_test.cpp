@@ -537,6 +537,8 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
        "write_error"},
       {"a spooler that refuses the job", "'|lp'", path_with_lp, "write_error"},
       {"no such spooler", "'|ziffel-kein-spooler'", "", "not_connected"},
+      {"a folder that cannot be made", "/proc/nope/", "HOME='" + dir_.string() + "'",
+       "write_error"},
   };
   const std::string args = std::to_string(kTopicUmlaut);
   const std::string script = Resolve(
@@ -561,6 +563,8 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
       boxes[c.box] = box.rgb;
     }
   }
+  // The worksheet the folder did not take is kept in the documents folder.
+  EXPECT_TRUE(fs::exists(dir_ / "MATHE-Ziffel" / "Rechenblatt 2026-12-22 10-00.pdf"));
   // The spooler had the protocol's head and the whole worksheet, as UTF-8 lines.
   const std::vector<std::string> spooled = Split(ReadAll(dir_ / "spooled.txt"), "\r\n");
   ASSERT_GE(spooled.size(), 7u);
