@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -56,6 +57,7 @@ class LinePrinter final : public PrinterPort {
         device_(is_command_ ? device.substr(1) : std::move(device)),
         encoding_(encoding),
         processes_(processes) {
+    std::signal(SIGPIPE, SIG_IGN);  // a pipe or FIFO whose reader has gone: EPIPE, not the end
     writer_ = std::thread([this] { Serve(); });
   }
 

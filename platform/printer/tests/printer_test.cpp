@@ -1,6 +1,9 @@
 // The two kinds of printer behind LPT1, through the machine: a line printer's file or command,
 // and a document printer's PDFs in a folder or through a stand-in spooler on the PATH.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -126,6 +129,20 @@ TEST_F(PrinterTest, LinePrinterNeverStallsTheProgram) {
     pc::PrinterWrite(line);
   EXPECT_EQ(pc::PrinterStatus(), pc::PrinterError::WriteError);
   EXPECT_EQ(PrintSheet(), pc::PrinterError::None);
+}
+
+// A FIFO whose reader goes away is a printer error, not the program's end.
+TEST_F(PrinterTest, LinePrinterOnAFifoWhoseReaderGoes) {
+  TestFolder dir("line_printer_fifo");
+  const std::string fifo = (dir / "lpt1").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  pc::PrinterConnect(pc::MakeLinePrinter(fifo, pc::PrinterEncoding::Utf8));
+  pc::PrinterWrite("eins\r\n");
+  EXPECT_EQ(pc::PrinterSettle(), pc::PrinterError::None);
+  close(reader);
+  EXPECT_EQ(PrintSheet(), pc::PrinterError::WriteError);
 }
 
 // Which run of the command each document's bytes reach, and when each run's input ends.
