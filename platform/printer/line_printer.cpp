@@ -39,6 +39,7 @@ struct Run {
   std::string pending;
   bool ending = false;  // its document is over: close its input once it has read all
   bool broken = false;  // the pipe broke; the command's status says why
+  ProcessClock::time_point ended_at{};  // when its input was closed
 
   size_t Unread() const { return child ? child->Unread() : 0; }
   bool Open() const { return fd >= 0 || (child && child->InputOpen()); }
@@ -135,7 +136,7 @@ class LinePrinter final : public PrinterPort {
     }
     writer_.join();
     // Commands that have everything get the rest of the limit to finish their job.
-    for (const auto& child : orphans_) WaitUntil(processes_, *child, deadline);
+    for (const Orphan& o : orphans_) WaitUntil(processes_, *o.child, std::min(o.deadline, deadline));
     orphans_.clear();
   }
 
@@ -200,11 +201,18 @@ class LinePrinter final : public PrinterPort {
     }
     for (auto& run : runs_) {
       if (!run->ending) continue;
-      run->CloseInput();
-      if (run->child) orphans_.push_back(std::move(run->child));
+      if (run->Open()) Ended(*run);
+      if (run->child)
+        orphans_.push_back({std::move(run->child),
+                            run->ended_at + std::chrono::milliseconds(kPrinterChildLimit_ms)});
     }
     std::erase_if(runs_, [](const auto& run) { return run->ending; });
     changed_.notify_all();
+  }
+
+  void Ended(Run& run) {
+    run.CloseInput();
+    run.ended_at = processes_.Now();
   }
 
   void Fail(PrinterError e) {
@@ -267,13 +275,20 @@ class LinePrinter final : public PrinterPort {
           moved = true;
         }
       } else if (run->ending && run->Unread() == 0) {
-        run->CloseInput();  // it has read everything: end of its input, end of its job
+        Ended(*run);  // it has read everything: end of its input, end of its job
         moved = true;
       }
     }
     // A file closed, or a command ended: the run is over.
     std::erase_if(runs_, [](const auto& run) { return !run->child && !run->Open(); });
-    std::erase_if(orphans_, [](const auto& child) { return child->Exited().has_value(); });
+    // A command left to finish its job has the children's limit for it, then its group ends.
+    const auto now = processes_.Now();
+    std::erase_if(orphans_, [now](const Orphan& o) {
+      if (o.child->Exited()) return true;
+      if (now < o.deadline) return false;
+      o.child->Kill();
+      return true;
+    });
     return moved;
   }
 
@@ -284,13 +299,13 @@ class LinePrinter final : public PrinterPort {
         changed_.notify_all();
         continue;
       }
-      const bool busy = !orphans_.empty() || std::any_of(runs_.begin(), runs_.end(), [](const auto& run) {
+      const bool busy = std::any_of(runs_.begin(), runs_.end(), [](const auto& run) {
         return !run->pending.empty() || run->ending || run->broken;
       });
       if (busy) {
         changed_.wait_for(lock, kPollEvery);
-      } else if (!runs_.empty()) {
-        changed_.wait_for(lock, kLookEvery);  // a command that dies meanwhile is seen soon
+      } else if (!runs_.empty() || !orphans_.empty()) {
+        changed_.wait_for(lock, kLookEvery);  // a command that ends meanwhile is seen soon
       } else {
         changed_.wait(lock);
       }
@@ -305,7 +320,12 @@ class LinePrinter final : public PrinterPort {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Run>> runs_;  // in the order they began
-  std::vector<std::unique_ptr<ChildProcess>> orphans_;
+  // Commands that have everything and are still busy with it.
+  struct Orphan {
+    std::unique_ptr<ChildProcess> child;
+    ProcessClock::time_point deadline;
+  };
+  std::vector<Orphan> orphans_;
   bool open_[2] = {false, false};  // by PrinterDocument
   bool stop_ = false;
   bool closed_ = false;

@@ -56,6 +56,11 @@ class FakeProcesses : public pc::ProcessRunner {
     return start_ + elapsed_;
   }
 
+  void Advance(std::chrono::milliseconds by) {
+    std::lock_guard lock(mutex_);
+    elapsed_ += by;
+  }
+
   std::chrono::milliseconds Elapsed() {
     std::lock_guard lock(mutex_);
     return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed_);

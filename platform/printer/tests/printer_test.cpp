@@ -181,8 +181,9 @@ TEST_F(PrinterTest, EachDocumentIsOneRunOfTheCommand) {
   }
 }
 
-// A command that has read everything but does not end is waited for at the program's end for
-// the children's limit, then its process group is ended; one that ends is left alone.
+// A command that has read everything but does not end is left to finish its job for the
+// children's limit, in the session and at the program's end; then its process group is ended.
+// One that ends is left alone.
 TEST_F(PrinterTest, LinePrinterEndsACommandThatKeepsRunning) {
   for (const bool runs_on : {false, true}) {
     SCOPED_TRACE(runs_on ? "runs on" : "ends");
@@ -190,14 +191,22 @@ TEST_F(PrinterTest, LinePrinterEndsACommandThatKeepsRunning) {
     b.runs_on = runs_on;
     FakeProcesses processes(b);
     pc::PrinterConnect(pc::MakeLinePrinter("|lpr", pc::PrinterEncoding::Cp437, processes));
+    EXPECT_EQ(PrintSheet(), pc::PrinterError::None);  // it has the whole sheet
+    processes.Advance(std::chrono::milliseconds(pc::kPrinterChildLimit_ms));
+    for (int i = 0; i < 100 && processes.Runs()[0].killed != runs_on; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(processes.Runs()[0].killed, runs_on);
+
     pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
     pc::PrinterWrite("Kopf\r\n");
+    const auto before = processes.Elapsed();
     pc::PrinterClose();
     const std::vector<FakeProcesses::Run> runs = processes.Runs();
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].input, "Kopf\r\n");
-    EXPECT_EQ(runs[0].killed, runs_on);
-    EXPECT_LE(processes.Elapsed().count(), pc::kPrinterChildLimit_ms);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].input, SheetBytes());
+    EXPECT_EQ(runs[1].input, "Kopf\r\n");
+    EXPECT_EQ(runs[1].killed, runs_on);
+    EXPECT_LE((processes.Elapsed() - before).count(), pc::kPrinterChildLimit_ms);
   }
 }
 
