@@ -19,8 +19,8 @@ std::optional<std::string> RunProbe(const std::string& command) {
   ProcessStart how{{"env", "LC_ALL=C"}, true, true};
   std::istringstream words(command);
   for (std::string w; words >> w;) how.args.push_back(w);
-  const RunResult r = RunCommand(SystemProcesses(), how, "",
-                                 std::chrono::milliseconds(kPrinterChildLimit_ms));
+  const RunResult r =
+      RunCommand(SystemProcesses(), how, "", std::chrono::milliseconds(kPrinterChildLimit_ms));
   if (r.start_error != 0 || !r.finished || r.code != 0) return std::nullopt;
   return r.out;
 }

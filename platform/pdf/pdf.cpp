@@ -35,7 +35,8 @@ std::once_flag release_at_exit;
 // it, created with 0666 and the user's umask as any file is (mkstemp's 0600 would stay on the
 // target). The descriptor, or -1 with errno.
 int CreateTemp(const std::filesystem::path& folder, std::string& name) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::minstd_rand pick(std::random_device{}());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string leaf = ".z";

@@ -248,8 +248,7 @@ class DocumentPrinter final : public PrinterPort {
     if (r.start_error != 0) {
       why = "lp could not start (" + std::string(std::strerror(r.start_error)) + ")";
     } else if (!r.finished) {
-      why = "lp did not take the job within " + std::to_string((limit.count() + 999) / 1000) +
-            " s";
+      why = "lp did not take the job within " + std::to_string((limit.count() + 999) / 1000) + " s";
     } else {
       const std::string said = FirstLine(r.err);
       why = "lp refused the job" + (said.empty() ? "" : " (" + said + ")");

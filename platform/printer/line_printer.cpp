@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -136,7 +136,8 @@ class LinePrinter final : public PrinterPort {
     }
     writer_.join();
     // Commands that have everything get the rest of the limit to finish their job.
-    for (const Orphan& o : orphans_) WaitUntil(processes_, *o.child, std::min(o.deadline, deadline));
+    for (const Orphan& o : orphans_)
+      WaitUntil(processes_, *o.child, std::min(o.deadline, deadline));
     orphans_.clear();
   }
 
@@ -186,13 +187,13 @@ class LinePrinter final : public PrinterPort {
     if (error_ != PrinterError::None)
       return std::none_of(runs_.begin(), runs_.end(),
                           [](const auto& run) { return run->broken && run->child; });
-    return std::all_of(runs_.begin(), runs_.end(), [](const auto& run) { return RunSettled(*run); });
+    return std::all_of(runs_.begin(), runs_.end(),
+                       [](const auto& run) { return RunSettled(*run); });
   }
 
   // The settle time is over: what is not taken is lost; a command that has everything and is
   // still busy with it has done its job for us.
   void LetGo() {
-    if (IsSettled()) return;
     for (const auto& run : runs_) {
       if (!run->pending.empty() || run->Unread() > 0 || (run->broken && run->child)) {
         Fail(PrinterError::WriteError);

@@ -147,8 +147,8 @@ class SystemRunner final : public ProcessRunner {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setpgroup(&attributes, 0);  // a group of its own, ended as one
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     std::vector<std::string> words = how.args;
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -216,9 +216,9 @@ RunResult RunCommand(ProcessRunner& runner, const ProcessStart& how, std::string
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - runner.Now()).count();
     if (left > 0) child->Wait(static_cast<int>(std::min<int64_t>(left, 50)), child->InputOpen());
   }
-  const std::optional<int> code =
-      child->InputOpen() || child->OutputOpen() ? (child->Kill(), std::nullopt)
-                                                : WaitUntil(runner, *child, deadline);
+  const std::optional<int> code = child->InputOpen() || child->OutputOpen()
+                                      ? (child->Kill(), std::nullopt)
+                                      : WaitUntil(runner, *child, deadline);
   r.out = child->Output();
   r.err = child->Errors();
   r.finished = code.has_value() && took_all;

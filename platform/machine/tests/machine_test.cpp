@@ -306,14 +306,17 @@ TEST(StopSignal, EndsTheProgramAtTheNextWait) {
     std::function<void()> wait;
   } cases[] = {
       {"a key read", SIGTERM, [] { pc::BiosReadKey(); }},
-      {"polling for a key", SIGINT, [] {
+      {"polling for a key", SIGINT,
+       [] {
          while (!pc::BiosKeyWaiting()) {
          }
        }},
-      {"a delay loop", SIGHUP, [] {
+      {"a delay loop", SIGHUP,
+       [] {
          for (;;) pc::Delay(10);
        }},
-      {"a wait with a deadline", SIGTERM, [] {
+      {"a wait with a deadline", SIGTERM,
+       [] {
          for (;;) pc::WaitForKey(pc::NowMicroseconds() + 1000);
        }},
   };

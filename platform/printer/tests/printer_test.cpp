@@ -167,7 +167,7 @@ TEST_F(PrinterTest, EachDocumentIsOneRunOfTheCommand) {
       EXPECT_TRUE(runs[sheet].input_ended);
     }
   }
-  pc::PrinterEndDocument(pc::PrinterDocument::Protocol);  // "P" off ...
+  pc::PrinterEndDocument(pc::PrinterDocument::Protocol);    // "P" off ...
   pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);  // ... and on: a new protocol
   pc::PrinterWrite("Kopf 2\r\n");
   pc::PrinterClose();
@@ -428,7 +428,7 @@ TEST_F(PrinterTest, TheSpoolerHandOffHasADeadline) {
     o.report = [&](const std::string& line) { reports.push_back(line); };
     pc::PrinterConnect(pc::MakeDocumentPrinter(o));
     EXPECT_EQ(PrintSheet(), pc::PrinterError::None);  // nothing is lost
-    ASSERT_EQ(reports.size(), 1u);  // known before the settling is over
+    ASSERT_EQ(reports.size(), 1u);                    // known before the settling is over
     EXPECT_EQ(reports[0].rfind("Rechenblatt: " + c.report, 0), 0u) << reports[0];
     pc::PrinterClose();
     EXPECT_EQ(fs::exists(dir / c.what), c.kept);

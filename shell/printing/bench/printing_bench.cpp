@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,13 +83,14 @@ int main(int argc, char** argv) {
   // Stand-ins for lp: LP_MODE says how it behaves.
   const std::filesystem::path bin = folder / "bench-bin";
   std::filesystem::create_directories(bin);
-  std::ofstream(bin / "lp") << "#!/bin/sh\n"
-                               "case \"$LP_MODE\" in\n"
-                               "  refuse) cat >/dev/null; echo 'lp: no such printer' >&2; exit 1;;\n"
-                               "  hang) sleep 20;;\n"
-                               "  linger) cat >/dev/null; exec >&- 2>&-; sleep 20;;\n"
-                               "  *) cat >/dev/null; echo 'request id is Bench-1 (1 file(s))';;\n"
-                               "esac\n";
+  std::ofstream(bin / "lp")
+      << "#!/bin/sh\n"
+         "case \"$LP_MODE\" in\n"
+         "  refuse) cat >/dev/null; echo 'lp: no such printer' >&2; exit 1;;\n"
+         "  hang) sleep 20;;\n"
+         "  linger) cat >/dev/null; exec >&- 2>&-; sleep 20;;\n"
+         "  *) cat >/dev/null; echo 'request id is Bench-1 (1 file(s))';;\n"
+         "esac\n";
   std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     std::function<std::unique_ptr<pc::PrinterPort>()> make;
   };
   const auto line = [](const char* device) {
-    return Case{device, [device] { return pc::MakeLinePrinter(device, pc::PrinterEncoding::Utf8); }};
+    return Case{device,
+                [device] { return pc::MakeLinePrinter(device, pc::PrinterEncoding::Utf8); }};
   };
   const auto documents = [&](const std::string& name, pc::DocumentPrinterOptions::Kind kind,
                              const std::string& where, const char* lp_mode) {

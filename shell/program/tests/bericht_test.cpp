@@ -47,8 +47,9 @@ TEST(Bericht, ThePageIsPrivateAndGoesAfterTheBrowserHadIt) {
     fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
     const std::string place = (dir / "private").string();
     const std::string env =
-        "PATH=" + ShellQuoted((dir / "bin").string() + ":" +
-                              fs::path(ZIFFEL_PROGRAM).parent_path().string()) +
+        "PATH=" +
+        ShellQuoted((dir / "bin").string() + ":" +
+                    fs::path(ZIFFEL_PROGRAM).parent_path().string()) +
         ":\"$PATH\" XDG_DATA_HOME=" + ShellQuoted((dir / "data").string()) +
         " ZIFFEL_BERICHT_KEEP_S=1 " +
         (c.runtime_dir ? "XDG_RUNTIME_DIR=" + ShellQuoted(place) + " TMPDIR=/nonexistent"
