@@ -148,6 +148,9 @@ TEST(PrinterDestinationTest, AsksTheSystemThroughItsCommands) {
   const pc::PrinterDestination d = pc::ChoosePrinterDestination("", false, false);
   EXPECT_EQ(d.kind, Kind::Folder);
   EXPECT_EQ(d.folder, (dir / "Dokumente" / "MATHE-Ziffel").string());
+  // A scheduler that does not answer holds up the start for the children's limit only.
+  script("lpstat", "exec sleep 30");
+  EXPECT_EQ(pc::ChoosePrinterDestination("", false, false).kind, Kind::Folder);
 
   setenv("PATH", old_path.c_str(), 1);
   fs::remove_all(dir);
