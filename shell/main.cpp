@@ -132,10 +132,8 @@ int main(int argc, char** argv) {
   const bool headless = HeadlessRun(argc, argv);
   const auto run_ziffel = [headless](const std::vector<std::string>& args) {
     OpenSessionRecord(args, headless);
-    // However the program ends (ENDE, a stop signal, an error), the record is closed.
-    struct RecordCloser {
-      ~RecordCloser() { record::CloseRecord(); }
-    } closer;
+    // However the program ends (ENDE, a stop signal, an error), the record is closed after it.
+    pc::AddExitRoutine(record::CloseRecord);
     shell::ProgramMain();
   };
   const int code = pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
@@ -155,6 +153,7 @@ int main(int argc, char** argv) {
     }
     if (code != 0) pc::Halt(code);
   });
+  record::CloseRecord();  // the window was closed: no exit routines ran
   // Ended by a signal: the run's end is done (documents delivered, record closed); the parent
   // learns of the signal.
   std::cout.flush();
