@@ -8,6 +8,7 @@
 
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/printer/document_printer.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
@@ -114,6 +115,7 @@ void OpenSessionRecord(const std::vector<std::string>& args, bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pc::CatchStopSignals();
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
@@ -170,18 +172,16 @@ int main(int argc, char** argv) {
   };
   const bool headless = HeadlessRun(argc, argv);
   const auto run_ziffel = [headless](const std::vector<std::string>& args) {
-    // However the program ends (ENDE, a closed window, the end of a script), what waits is
-    // written or kept.
-    struct RecordCloser {
-      ~RecordCloser() { record::CloseRecord(); }
-    } closer;
     OpenSessionRecord(args, headless);
+    // However the program ends (ENDE, a stop signal, an error, the end of a script), what waits
+    // is written or kept and the record closed.
+    pc::AddExitRoutine([] { record::CloseRecord(); });
     if (const auto it = std::find(args.begin(), args.end(), "--kind");
         it != args.end() && it + 1 != args.end())
       record::SetChild(*(it + 1));
     shell::ProgramMain();
   };
-  return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
+  const int code = pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     int code = 0;
     if (IsSetUp(args)) {
@@ -200,4 +200,10 @@ int main(int argc, char** argv) {
     }
     if (code != 0) pc::Halt(code);
   });
+  record::CloseRecord();  // the window was closed: no exit routines ran
+  // Ended by a signal: the run's end is done (documents delivered, record closed); the parent
+  // learns of the signal.
+  std::cout.flush();
+  pc::EndByStopSignal();
+  return code;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/machine/frontend.h"
+#include "platform/machine/stop_signal.h"
 
 namespace pc {
 
@@ -80,8 +81,14 @@ void ClearText(Video& v) {
   }
 }
 
+// A stop signal ends the program at the next input read or wait, as Halt does.
+void CheckStop() {
+  if (TakeStopRequest()) throw ProgramExit{128 + StopSignal()};
+}
+
 void Pump() {
   if (M().front_end) M().front_end->Pump();
+  CheckStop();
 }
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).
@@ -304,6 +311,7 @@ void SetScanPort(uint8_t code) { M().keyboard.scan_port = code; }
 bool BiosKeyWaiting() {
   Pump();
   if (M().keyboard.count == 0 && M().front_end) M().front_end->Idle();
+  CheckStop();
   return M().keyboard.count > 0;
 }
 
@@ -343,6 +351,7 @@ bool WaitFor(const std::function<bool()>& done, int64_t deadline_us) {
       continue;
     }
     M().front_end->WaitForInput(deadline_us);
+    CheckStop();
   }
 }
 
@@ -481,6 +490,7 @@ void Delay(uint32_t delay_ms) {
     M().front_end->Sleep(delay_ms);
   else
     M().clock.virtual_us += int64_t{delay_ms} * 1000;
+  CheckStop();
 }
 
 void SetVirtualClock(int64_t local_us) { M().clock.virtual_us = local_us; }
@@ -548,7 +558,7 @@ PrinterError PrinterSettle(uint32_t limit_ms) {
       break;
     }
     if (now >= next_pump) {
-      if (M().front_end) M().front_end->Pump();
+      Pump();
       next_pump = now + kPumpEvery;
     }
     p.port->WaitForChange(5);
