@@ -116,15 +116,20 @@ std::string NotEmpty(const std::string& name, const std::string& v, const std::s
   return v;
 }
 
+// "vga, ega, …", the first (the default) followed by first_note.
+std::string AdapterList(const std::string& first_note = "") {
+  std::string list;
+  for (const std::string_view name : AdapterNames())
+    list += (list.empty() ? std::string(name) + first_note : ", " + std::string(name));
+  return list;
+}
+
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> table = {
-      {"--adapter", "NAME", Group::Machine,
-       "display adapter: vga (default), ega, mcga, cga, herc, mda",
+      {"--adapter", "NAME", Group::Machine, "display adapter: " + AdapterList(" (default)"),
        [](LaunchOptions& o, const std::string& v) {
          const auto a = AdapterFromName(v);
-         if (!a)
-           throw UsageError{"--adapter: unknown adapter '" + v +
-                            "' (vga, ega, mcga, cga, herc, mda)"};
+         if (!a) throw UsageError{"--adapter: unknown adapter '" + v + "' (" + AdapterList() + ")"};
          o.adapter = *a;
        }},
       {"--no-mouse", "", Group::Machine, "run without a mouse driver",

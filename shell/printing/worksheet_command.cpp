@@ -1,8 +1,8 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "shell/printing/layout.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
+#include "shell/topics/topic_names.h"
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
@@ -63,7 +64,7 @@ void WriteHelp(std::ostream& out) {
     char head[16];
     std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
                   tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
-    out << head << pc::Cp437ToUtf8(topic->topicLine) << "\n";
+    out << head << topics::TopicName(topic->code) << "\n";
   }
 }
 
