@@ -1,13 +1,14 @@
 // ziffel: the arithmetic trainer's entry point.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
+#include "platform/options/options.h"
 #include "platform/printer/document_printer.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
@@ -18,54 +19,114 @@
 
 namespace {
 
-bool Has(const std::vector<std::string>& args, std::string_view word) {
-  return std::find(args.begin(), args.end(), word) != args.end();
+// The session's own options: where its record goes.
+struct SessionOptions {
+  std::optional<std::string> record;
+  bool no_record = false;
+};
+
+const std::vector<opt::Row<SessionOptions>>& SessionRows() {
+  static const std::vector<opt::Row<SessionOptions>> rows = {
+      {{"--verlauf", "FILE",
+        "keep it in FILE (default: ziffel/verlauf.sqlite under\nXDG_DATA_HOME or "
+        "~/.local/share; headless: none)"},
+       [](SessionOptions& o, const std::string& v) { o.record = v; },
+       "a FILE"},
+      {{"--kein-verlauf", "", "keep no record"},
+       [](SessionOptions& o, const std::string&) { o.no_record = true; }},
+  };
+  return rows;
 }
-bool IsWorksheet(const std::vector<std::string>& args) { return Has(args, "--worksheet"); }
-bool IsReport(const std::vector<std::string>& args) { return Has(args, "--bericht"); }
-bool IsCommand(const std::vector<std::string>& args) { return IsWorksheet(args) || IsReport(args); }
+
+std::vector<opt::Option> Without(std::vector<opt::Option> options, std::string_view name) {
+  std::erase_if(options, [name](const opt::Option& o) { return o.name == name; });
+  return options;
+}
+
+// The program's option groups, in the order --help lists them.
+std::vector<pc::OptionGroup> OptionGroups() {
+  return {
+      {"The record of answers (for the report and the worksheet of mistakes):",
+       opt::Options<SessionOptions>(SessionRows())},
+      {"Worksheets without the screen: ziffel --worksheet TOPIC [OPTIONS]\n"
+       "(see ziffel --worksheet --help):",
+       Without(WorksheetOptions(), "--help")},
+      {"The worksheet of mistakes: ziffel --worksheet --aus-fehlern [OPTIONS]:",
+       Without(report::MistakeWorksheetOptions(), "--worksheet")},
+      {"The report for parents (German): ziffel --bericht [OPTIONS]:", report::ReportOptions()},
+  };
+}
+
+enum class Command { kSession, kWorksheet, kMistakes, kReport };
+
+// Which command the words name.
+Command Which(const std::vector<opt::Word>& words) {
+  const auto has = [&](std::string_view name) {
+    return std::any_of(words.begin(), words.end(),
+                       [name](const opt::Word& w) { return w.option && w.option->name == name; });
+  };
+  if (has("--bericht")) return Command::kReport;
+  if (!has("--worksheet")) return Command::kSession;
+  return has("--aus-fehlern") ? Command::kMistakes : Command::kWorksheet;
+}
+
+// Every option the launcher passes on: the groups', and --help for the worksheet's own help.
+std::vector<opt::Option> AllOptions() {
+  std::vector<opt::Option> all = {{"--help"}};
+  for (const pc::OptionGroup& g : OptionGroups())
+    for (const opt::Option& o : g.options)
+      if (!opt::Find(all, o.name)) all.push_back(o);
+  return all;
+}
+
+// The words as the launcher passes them on (every option known, values perhaps missing).
+std::vector<opt::Word> Words(const std::vector<std::string>& args,
+                             const std::vector<opt::Option>& all) {
+  return opt::ReadWords(args, all, opt::MissingValue::kLeave);
+}
+
+// The commands an option belongs to, for the message that it needs one of them.
+std::string CommandsOf(const std::string& name) {
+  const bool worksheet = opt::Find(WorksheetOptions(), name) ||
+                         opt::Find(report::MistakeWorksheetOptions(), name);
+  const bool report = opt::Find(report::ReportOptions(), name) != nullptr;
+  if (worksheet && report) return "--worksheet or --bericht";
+  return worksheet ? "--worksheet" : "--bericht";
+}
 
 // Without a command the program takes only the record's options.
 std::string CheckArgs(const std::vector<std::string>& args) {
-  if (IsWorksheet(args) && IsReport(args)) return "--worksheet and --bericht exclude each other";
-  if (IsCommand(args)) {
-    if (Has(args, "--kein-verlauf")) return "--kein-verlauf does not go with a command";
+  const std::vector<opt::Option> all = AllOptions();
+  const std::vector<opt::Word> words = Words(args, all);
+  const auto given = [&](std::string_view name) {
+    return std::any_of(words.begin(), words.end(),
+                       [name](const opt::Word& w) { return w.option && w.option->name == name; });
+  };
+  if (given("--worksheet") && given("--bericht")) return "--worksheet and --bericht exclude each other";
+  if (Which(words) != Command::kSession) {
+    if (given("--kein-verlauf")) return "--kein-verlauf does not go with a command";
     return {};
   }
-  if (Has(args, "--kein-verlauf") && Has(args, "--verlauf"))
+  if (given("--kein-verlauf") && given("--verlauf"))
     return "--verlauf and --kein-verlauf exclude each other";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--kein-verlauf") continue;
-    if (args[i] == "--verlauf") {
-      if (i + 1 == args.size()) return "--verlauf needs a FILE";
-      ++i;
-      continue;
-    }
-    if (args[i] == "--bis" || args[i] == "--html") return "option " + args[i] + " needs --bericht";
-    if (args[i] == "--seit" || args[i] == "--pdf")
-      return "option " + args[i] + " needs --worksheet or --bericht";
-    if (args[i].rfind("--", 0) == 0) return "option " + args[i] + " needs --worksheet";
-    return "unexpected argument '" + args[i] + "'";
+  const auto session = opt::Options<SessionOptions>(SessionRows());
+  for (const opt::Word& w : words) {
+    if (!w.option) return "unexpected argument '" + w.text + "'";
+    if (!opt::Find(session, w.option->name))
+      return "option " + w.option->name + " needs " + CommandsOf(w.option->name);
+    if (w.option->TakesValue() && !w.has_value) return w.option->name + " needs a FILE";
   }
   return {};
 }
 
-// --headless among the front end's options (before any "--").
-bool HeadlessRun(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return false;
-    if (std::strcmp(argv[i], "--headless") == 0) return true;
-  }
-  return false;
-}
-
 // The session's record: --verlauf FILE, none with --kein-verlauf or headless, else the default.
-void OpenSessionRecord(const std::vector<std::string>& args, bool headless) {
+void OpenSessionRecord(const std::vector<std::string>& args) {
+  SessionOptions o;
+  opt::Read<SessionOptions>(args, SessionRows(), o);  // checked before the launch
   std::filesystem::path path;
-  if (const auto it = std::find(args.begin(), args.end(), "--verlauf");
-      it != args.end() && it + 1 != args.end()) {
-    path = *(it + 1);
-  } else if (Has(args, "--kein-verlauf") || headless) {
+  if (o.record) {
+    path = *o.record;
+  } else if (o.no_record || pc::GetConfig().headless) {
     return;
   } else {
     path = record::DefaultRecordPath();
@@ -89,64 +150,43 @@ int main(int argc, char** argv) {
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
-      .version = "0.1.0",
       .usage = "[--verlauf FILE | --kein-verlauf]",
       .description =
-          "The record of answers (for the report and the worksheet of mistakes):\n"
-          "  --verlauf FILE        keep it in FILE (default: ziffel/verlauf.sqlite under\n"
-          "                        XDG_DATA_HOME or ~/.local/share; headless: none)\n"
-          "  --kein-verlauf        keep no record\n"
-          "\n"
-          "Worksheets without the screen:\n"
+          "Without a command: the trainer in its window. The commands, without the screen:\n"
           "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
           "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
-          "                       (see ziffel --worksheet --help)\n"
           "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]\n"
-          "                       the tasks that went wrong, then fresh ones like them\n"
-          "\n"
-          "The report for parents (German):\n"
-          "  ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
-          "                       plain text on standard output without --pdf or --html;\n"
-          "                       DATUM as 2026-12-24 or 24.12.2026\n",
+          "  ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n",
       .uses_printer = true,
       .tty_to_stdout = false,
-      .options = {{"--worksheet", "TOPIC", true},
-                  {"--count", "N"},
-                  {"--answers"},
-                  {"--json"},
-                  {"--pdf", "FILE"},
-                  {"--key"},
-                  {"--title", "TEXT"},
-                  {"--aus-fehlern"},
-                  {"--bericht"},
-                  {"--seit", "DATUM"},
-                  {"--bis", "DATUM"},
-                  {"--html", "FILE"},
-                  {"--verlauf", "FILE"},
-                  {"--kein-verlauf"}},
+      .option_groups = OptionGroups(),
+      .own_help = "--worksheet",
       .check_args = CheckArgs,
-      .needs_screen = [](const std::vector<std::string>& args) { return !IsCommand(args); },
-  };
-  const bool headless = HeadlessRun(argc, argv);
-  const auto run_ziffel = [headless](const std::vector<std::string>& args) {
-    OpenSessionRecord(args, headless);
-    shell::ProgramMain();
-    record::CloseRecord();
+      .needs_screen =
+          [](const std::vector<std::string>& args) {
+            return Which(Words(args, AllOptions())) == Command::kSession;
+          },
   };
   return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     int code = 0;
-    if (IsReport(args)) {
-      code = report::RunReportCommand(args, std::cout, std::cerr);
-    } else if (IsWorksheet(args) && Has(args, "--aus-fehlern")) {
-      code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                                pc::DocumentDate(pc::Now()));
-    } else if (IsWorksheet(args)) {
-      code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                 pc::DocumentDate(pc::Now()));
-    } else {
-      run_ziffel(args);
-      return;
+    switch (Which(Words(args, AllOptions()))) {
+      case Command::kReport:
+        code = report::RunReportCommand(args, std::cout, std::cerr);
+        break;
+      case Command::kMistakes:
+        code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
+                                                  pc::DocumentDate(pc::Now()));
+        break;
+      case Command::kWorksheet:
+        code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
+                                   pc::DocumentDate(pc::Now()));
+        break;
+      case Command::kSession:
+        OpenSessionRecord(args);
+        shell::ProgramMain();
+        record::CloseRecord();
+        return;
     }
     if (code != 0) pc::Halt(code);
   });

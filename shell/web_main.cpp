@@ -9,7 +9,6 @@ int main(int argc, char** argv) {
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
-      .version = "0.1.0",
       .uses_printer = true,
       .tty_to_stdout = false,
   };

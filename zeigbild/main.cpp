@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
   const pc::ProgramInfo info{
       .name = kName,
       .title = "ZEIGBILD",
-      .version = "0.1.0",
       .usage = "FILE",
       .description = std::string(
                          "Shows a black-and-white TIFF image (uncompressed, CCITT Modified "

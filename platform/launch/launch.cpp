@@ -75,9 +75,7 @@ class TerminalFrontEnd : public FrontEnd {
   int64_t offset_us_ = 0;
 };
 
-struct UsageError {
-  std::string message;
-};
+using opt::UsageError;
 
 std::optional<int64_t> WholeNumber(const std::string& s) {
   int64_t v = 0;
@@ -92,44 +90,42 @@ bool IsShotName(const std::string& name) {
 
 enum class Group { Machine, Window, Headless, General };
 
-// One front-end option: its name, the name of its value (empty: it takes none), its group, its
-// lines in --help and what it does. Headless options other than --headless need --headless.
+// One front-end option, in its group of --help. Headless options other than --headless need
+// --headless.
 struct OptionRow {
-  std::string name;
-  std::string value;
   Group group;
-  std::string help;
-  std::function<void(LaunchOptions&, const std::string& value)> apply;
+  opt::Row<LaunchOptions> row;
+  const std::string& name() const { return row.option.name; }
 };
 
 uint32_t Bounded(const std::string& name, const std::string& v, int64_t low, int64_t high,
                  const std::string& what) {
   const auto n = WholeNumber(v);
   if (!n || *n < low || *n > high)
-    throw UsageError{name + ": '" + v + "' is not " + what + " from " + std::to_string(low) +
-                     " to " + std::to_string(high)};
+    throw UsageError(name + ": '" + v + "' is not " + what + " from " + std::to_string(low) +
+                     " to " + std::to_string(high));
   return static_cast<uint32_t>(*n);
 }
 
 std::string NotEmpty(const std::string& name, const std::string& v, const std::string& what) {
-  if (v.empty()) throw UsageError{name + " needs " + what};
+  if (v.empty()) throw UsageError(name + " needs " + what);
   return v;
 }
 
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> table = {
-      {"--adapter", "NAME", Group::Machine,
-       "display adapter: vga (default), ega, mcga, cga, herc, mda",
+      {Group::Machine, {{"--adapter", "NAME",
+       "display adapter: vga (default), ega, mcga, cga, herc, mda"},
        [](LaunchOptions& o, const std::string& v) {
          const auto a = AdapterFromName(v);
          if (!a)
-           throw UsageError{"--adapter: unknown adapter '" + v +
-                            "' (vga, ega, mcga, cga, herc, mda)"};
+           throw UsageError("--adapter: unknown adapter '" + v +
+                            "' (vga, ega, mcga, cga, herc, mda)");
          o.adapter = *a;
-       }},
-      {"--no-mouse", "", Group::Machine, "run without a mouse driver",
-       [](LaunchOptions& o, const std::string&) { o.mouse = false; }},
-      {"--printer", "WHERE", Group::Machine,
+       }}},
+      {Group::Machine, {{"--no-mouse", "", "run without a mouse driver"},
+       [](LaunchOptions& o, const std::string&) { o.mouse = false; }}},
+      {Group::Machine, {{"--printer", "WHERE",
        "where printing goes. A line printer: a FILE, or\n'|command'; the bytes as they are "
        "printed. A document\nprinter, one PDF per protocol and per worksheet: lp\nor lp:NAME "
        "(the spooler), DIR/ (a folder), NAME.pdf.\nDefault: lp when the spooler has a default "
@@ -137,74 +133,84 @@ const std::vector<OptionRow>& OptionTable() {
            std::string(kDocumentsPrinterFolder) +
            "/ in the documents folder\n(xdg-user-dir DOCUMENTS, else the home folder); with\n"
            "--headless the file " +
-           std::string(kDefaultPrinterFile) + " in the current folder",
+           std::string(kDefaultPrinterFile) + " in the current folder"},
        [](LaunchOptions& o, const std::string& v) {
          if (v.empty() || v == "|" || v == "lp:")
-           throw UsageError{"--printer needs a file, '|command', lp, lp:NAME or DIR/"};
+           throw UsageError("--printer needs a file, '|command', lp, lp:NAME or DIR/");
          o.printer = v;
-       }},
-      {"--printer-cp437", "", Group::Machine,
+       }}},
+      {Group::Machine, {{"--printer-cp437", "",
        "send the printer's bytes in code page 437, as a line\nprinter takes them (default: UTF-8 "
-       "text)",
-       [](LaunchOptions& o, const std::string&) { o.printer_cp437 = true; }},
-      {"--scale", "N", Group::Window,
-       "whole scale factor of the window, 1 to 16 (default: the\nlargest that fits)",
+       "text)"},
+       [](LaunchOptions& o, const std::string&) { o.printer_cp437 = true; }}},
+      {Group::Window, {{"--scale", "N",
+       "whole scale factor of the window, 1 to 16 (default: the\nlargest that fits)"},
        [](LaunchOptions& o, const std::string& v) {
          o.scale = static_cast<int>(Bounded("--scale", v, 1, 16, "a whole number"));
-       }},
-      {"--fullscreen", "", Group::Window, "start in full screen (Alt+Enter toggles)",
-       [](LaunchOptions& o, const std::string&) { o.fullscreen = true; }},
-      {"--mute", "", Group::Window, "no sound",
-       [](LaunchOptions& o, const std::string&) { o.mute = true; }},
-      {"--headless", "", Group::Headless, "run without a window",
-       [](LaunchOptions& o, const std::string&) { o.headless = true; }},
-      {"--script", "FILE", Group::Headless, "input steps, one a line (see the README)",
+       }}},
+      {Group::Window, {{"--fullscreen", "", "start in full screen (Alt+Enter toggles)"},
+       [](LaunchOptions& o, const std::string&) { o.fullscreen = true; }}},
+      {Group::Window, {{"--mute", "", "no sound"},
+       [](LaunchOptions& o, const std::string&) { o.mute = true; }}},
+      {Group::Headless, {{"--headless", "", "run without a window"},
+       [](LaunchOptions& o, const std::string&) { o.headless = true; }}},
+      {Group::Headless, {{"--script", "FILE", "input steps, one a line (see the README)"},
        [](LaunchOptions& o, const std::string& v) {
          o.script = NotEmpty("--script", v, "a file name");
-       }},
-      {"--shots", "DIR", Group::Headless, "folder for the shots (default: the current folder)",
+       }}},
+      {Group::Headless, {{"--shots", "DIR", "folder for the shots (default: the current folder)"},
        [](LaunchOptions& o, const std::string& v) {
          o.shots_dir = NotEmpty("--shots", v, "a folder");
-       }},
-      {"--final-shot", "NAME", Group::Headless,
+       }}},
+      {Group::Headless, {{"--final-shot", "NAME",
        "write NAME.png (and NAME.txt, NAME.attr in text mode) of\nthe screen when the program "
-       "ends",
+       "ends"},
        [](LaunchOptions& o, const std::string& v) {
-         if (!IsShotName(v)) throw UsageError{"--final-shot: '" + v + "' is not a file name"};
+         if (!IsShotName(v)) throw UsageError("--final-shot: '" + v + "' is not a file name");
          o.final_shot = v;
-       }},
-      {"--speaker-log", "FILE", Group::Headless,
-       "one line per speaker change: program ms, frequency in Hz",
+       }}},
+      {Group::Headless, {{"--speaker-log", "FILE",
+       "one line per speaker change: program ms, frequency in Hz"},
        [](LaunchOptions& o, const std::string& v) {
          o.speaker_log = NotEmpty("--speaker-log", v, "a file name");
-       }},
-      {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", Group::Headless,
-       "where program time starts (default: now)",
+       }}},
+      {Group::Headless, {{"--clock", "\"YYYY-MM-DD HH:MM:SS\"",
+       "where program time starts (default: now)"},
        [](LaunchOptions& o, const std::string& v) {
          o.clock_us = ParseClock(v);
          if (!o.clock_us)
-           throw UsageError{"--clock: '" + v + "' is not a date and time \"YYYY-MM-DD HH:MM:SS\""};
-       }},
-      {"--linger", "MS", Group::Headless,
+           throw UsageError("--clock: '" + v + "' is not a date and time \"YYYY-MM-DD HH:MM:SS\"");
+       }}},
+      {Group::Headless, {{"--linger", "MS",
        "program time after the last step before the program is\nended with exit code " +
-           std::to_string(kLingerExitCode) + " (default " + std::to_string(kDefaultLingerMs) + ")",
+           std::to_string(kLingerExitCode) + " (default " + std::to_string(kDefaultLingerMs) + ")"},
        [](LaunchOptions& o, const std::string& v) {
          o.linger_ms = Bounded("--linger", v, 0, 86'400'000, "a number of milliseconds");
-       }},
-      {"--help", "", Group::General, "show this help",
-       [](LaunchOptions& o, const std::string&) { o.help = true; }},
-      {"--version", "", Group::General, "show the version and the licence",
-       [](LaunchOptions& o, const std::string&) { o.version = true; }},
+       }}},
+      {Group::General, {{"--help", "", "show this help"},
+       [](LaunchOptions& o, const std::string&) { o.help = true; }}},
+      {Group::General, {{"--version", "", "show the version and the licence"},
+       [](LaunchOptions& o, const std::string&) { o.version = true; }}},
   };
   return table;
 }
 
 // The printer options belong to the programs that print; the others are everybody's.
 bool Offered(const OptionRow& row, const ProgramInfo& info) {
-  return info.uses_printer || row.name.rfind("--printer", 0) != 0;
+  return info.uses_printer || row.name().rfind("--printer", 0) != 0;
 }
 
-bool IsOptionWord(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+// The options a command line is read against: the front end's, then the program's (the first
+// of a name).
+std::vector<opt::Option> AllOptions(const ProgramInfo& info) {
+  std::vector<opt::Option> all;
+  for (const OptionRow& row : OptionTable())
+    if (Offered(row, info)) all.push_back(row.row.option);
+  for (const OptionGroup& group : info.option_groups)
+    for (const opt::Option& option : group.options)
+      if (!opt::Find(all, option.name)) all.push_back(option);
+  return all;
+}
 
 // Front-end options anywhere on the command line; the program's own options go to it in their
 // place, a value as the next word; "--" ends the options. Unknown options are refused.
@@ -212,68 +218,31 @@ LaunchOptions ParseOptions(int argc, char** argv, const ProgramInfo& info) {
   LaunchOptions o;
   std::vector<std::string> headless_only;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      o.program_args.insert(o.program_args.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                            args.end());
-      break;
-    }
-    if (!IsOptionWord(arg)) {
-      o.program_args.push_back(arg);
+  const std::vector<opt::Option> all = AllOptions(info);
+  for (const opt::Word& w : opt::ReadWords(args, all, opt::MissingValue::kLeave)) {
+    if (!w.option) {
+      o.program_args.push_back(w.text);
       continue;
     }
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    const bool next_is_value = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
-
+    const std::string& name = w.option->name;
     const auto& table = OptionTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) {
-      return r.name == name && Offered(r, info);
+      return r.name() == name && Offered(r, info);
     });
-    if (row != table.end()) {
-      if (row->value.empty() && value) throw UsageError{"option " + name + " takes no value"};
-      if (!row->value.empty() && !value) {
-        if (!next_is_value) throw UsageError{"option " + name + " needs a value"};
-        value = args[++i];
-      }
-      row->apply(o, value.value_or(""));
-      if (row->group == Group::Headless && name != "--headless") headless_only.push_back(name);
+    if (row == table.end()) {  // the program's
+      o.program_args.push_back(name);
+      if (w.has_value) o.program_args.push_back(w.text);
+      if (name == info.own_help) o.own_help = true;
       continue;
     }
-    const auto own = std::find_if(info.options.begin(), info.options.end(),
-                                  [&](const ProgramOption& p) { return p.name == name; });
-    if (own == info.options.end()) throw UsageError{"unknown option " + name};
-    if (own->value.empty() && value) throw UsageError{"option " + name + " takes no value"};
-    o.program_args.push_back(name);
-    if (!own->value.empty() && !value && next_is_value) value = args[++i];
-    if (value) o.program_args.push_back(*value);
-    if (own->own_help) o.own_help = true;
+    if (w.option->TakesValue() && !w.has_value)
+      throw UsageError("option " + name + " needs a value");
+    row->row.apply(o, w.text);
+    if (row->group == Group::Headless && name != "--headless") headless_only.push_back(name);
   }
   if (!o.headless && !headless_only.empty())
-    throw UsageError{"option " + headless_only.front() + " needs --headless"};
+    throw UsageError("option " + headless_only.front() + " needs --headless");
   return o;
-}
-
-void PrintOption(const std::string& name, const std::string& value, const std::string& help) {
-  std::string head = "  " + name + (value.empty() ? "" : " " + value);
-  if (head.size() > 22) {
-    std::cout << head << "\n";
-    head.clear();
-  }
-  head.resize(23, ' ');
-  size_t start = 0;
-  for (;;) {
-    const size_t end = help.find('\n', start);
-    std::cout << head << help.substr(start, end - start) << "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-    head.assign(23, ' ');
-  }
 }
 
 void PrintHelp(const ProgramInfo& info) {
@@ -281,6 +250,8 @@ void PrintHelp(const ProgramInfo& info) {
             << info.usage << "\n"
             << info.title << "\n\n";
   if (!info.description.empty()) std::cout << info.description << "\n";
+  for (const OptionGroup& group : info.option_groups)
+    std::cout << group.heading << "\n" << opt::HelpLines(group.options) << "\n";
   const std::pair<Group, const char*> groups[] = {
       {Group::Machine, "Machine:"},
       {Group::Window, "Window:"},
@@ -288,11 +259,13 @@ void PrintHelp(const ProgramInfo& info) {
       {Group::General, "General:"},
   };
   for (const auto& [group, heading] : groups) {
-    std::cout << heading << "\n";
+    std::vector<opt::Option> options;
     for (const OptionRow& row : OptionTable())
-      if (row.group == group && Offered(row, info)) PrintOption(row.name, row.value, row.help);
+      if (row.group == group && Offered(row, info)) options.push_back(row.row.option);
+    std::cout << heading << "\n" << opt::HelpLines(options);
   }
-  PrintOption("--", "", "the arguments after it go to the program unchanged");
+  const opt::Option end{"--", "", "the arguments after it go to the program unchanged"};
+  std::cout << opt::HelpLines({&end, 1});
 }
 
 void PrintVersion(const ProgramInfo& info) {
@@ -416,7 +389,7 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   try {
     o = ParseOptions(argc, argv, info);
   } catch (const UsageError& e) {
-    std::cerr << info.name << ": " << e.message << " (see --help)\n";
+    std::cerr << info.name << ": " << e.what() << " (see --help)\n";
     return kUsageError;
   }
   if (const std::optional<int> code = EarlyExit(o, info)) return *code;
@@ -439,6 +412,7 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   config.adapter = o.adapter;
   config.mouse = o.mouse;
   config.echo_tty_to_stdout = info.tty_to_stdout;
+  config.headless = o.headless;
   InitMachine(config, front_end.get());
   if (info.uses_printer) {
     const PrinterDestination printer =

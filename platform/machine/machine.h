@@ -319,6 +319,7 @@ struct MachineConfig {
   Adapter adapter = Adapter::Vga;
   bool mouse = true;
   bool echo_tty_to_stdout = false;  // teletype output also goes to the terminal as UTF-8
+  bool headless = false;            // the scripted front end: no window, virtual program time
 };
 
 // Puts every part of the machine in its power-on state (the adapter's text mode, empty keyboard,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "platform/options/options.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "tasks/catalogue.h"
@@ -26,39 +28,6 @@ constexpr std::string_view kPdfCountForms = "N is a whole number from 1 to 1000 
 constexpr std::string_view kUsage =
     "ziffel --worksheet TOPIC [--count N] [--answers] [--json | --pdf FILE [--key] [--title "
     "TEXT]]";
-
-void WriteHelp(std::ostream& out) {
-  out << "Usage: " << kUsage << "\n"
-      << "\n"
-         "Writes a worksheet of arithmetic tasks to standard output, laid out as the printed\n"
-         "worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in blocks of five;\n"
-         "or, with --pdf, an A4 worksheet to fill in. No window is opened.\n"
-         "\n"
-         "  TOPIC       a topic code such as 52, or the menu's part and item letter such as 2E\n"
-         "              (\"2. Teil\", item E); the list is below. Several topics separated by\n"
-         "              commas (2E,2F,3A) take turns task by task\n"
-         "  --count N   the number of tasks, 1 to 1000000 (default 25; at most 1000 with --pdf)\n"
-         "  --answers   write each task with its solution\n"
-         "  --pdf FILE  write an A4 PDF: a title, lines for name and date, the topics, the\n"
-         "              tasks numbered in blocks of five with a box for each answer\n"
-         "  --key       (with --pdf) add a last page with the solutions\n"
-         "  --title TEXT (with --pdf) the sheet's title (default \"Rechenblatt\")\n"
-         "  --json      write one JSON object per task and line instead of the worksheet:\n"
-         "              topic, variant, pool, lastB, question, answer, answerKind,\n"
-         "              instruction, topicLine, compareLeft, compareRight, expectedSign\n"
-         "  --help      show this help and end\n"
-         "\n"
-         "Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
-         "behind), 2 bad TOPIC, N or option.\n"
-         "\n"
-         "Topics:\n";
-  for (const tasks::Topic* topic : tasks::Catalogue()) {
-    char head[16];
-    std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
-                  tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
-    out << head << pc::Cp437ToUtf8(topic->topicLine) << "\n";
-  }
-}
 
 bool IsDigits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
@@ -148,70 +117,58 @@ struct Collected {
   std::optional<std::string> count;
 };
 
-// An option: a flag, or one that takes a value ("--pdf FILE" or "--pdf=FILE").
-struct OptionSpec {
-  std::string_view name;
-  bool takesValue;
-  std::string_view needs;  // what the value is, for the message when it is missing
-  std::string_view forms;
-  void (*take)(Collected& c, const std::string& value);
-};
+const std::vector<opt::Row<Collected>>& OptionRows() {
+  static const std::vector<opt::Row<Collected>> rows = {
+      {{"--worksheet", "TOPIC",
+        "a topic code such as 52, or the menu's part and item\nletter such as 2E (\"2. Teil\", "
+        "item E); the list is\nbelow. Several topics separated by commas (2E,2F,3A)\ntake turns "
+        "task by task"},
+       [](Collected& c, const std::string& v) { c.topic = v; },
+       "a TOPIC; " + std::string(kTopicForms)},
+      {{"--count", "N",
+        "the number of tasks, 1 to 1000000 (default 25; at most\n1000 with --pdf)"},
+       [](Collected& c, const std::string& v) { c.count = v; },
+       "a number: " + std::string(kCountForms)},
+      {{"--answers", "", "write each task with its solution"},
+       [](Collected& c, const std::string&) { c.options.answers = true; }},
+      {{"--json", "",
+        "write one JSON object per task and line instead of the\nworksheet: topic, variant, "
+        "pool, lastB, question,\nanswer, answerKind, instruction, topicLine,\ncompareLeft, "
+        "compareRight, expectedSign"},
+       [](Collected& c, const std::string&) { c.options.json = true; }},
+      {{"--pdf", "FILE",
+        "write an A4 PDF: a title, lines for name and date, the\ntopics, the tasks numbered in "
+        "blocks of five with a box\nfor each answer"},
+       [](Collected& c, const std::string& v) { c.options.pdf = v; }, "a file name"},
+      {{"--key", "", "(with --pdf) add a last page with the solutions"},
+       [](Collected& c, const std::string&) { c.options.key = true; }},
+      {{"--title", "TEXT", "(with --pdf) the sheet's title (default \"Rechenblatt\")"},
+       [](Collected& c, const std::string& v) { c.options.title = v; }, "a text"},
+      {{"--help", "", "show this help and end"},
+       [](Collected& c, const std::string&) { c.options.help = true; }},
+  };
+  return rows;
+}
 
-constexpr OptionSpec kOptions[] = {
-    {"--answers",
-     false,
-     {},
-     {},
-     [](Collected& c, const std::string&) { c.options.answers = true; }},
-    {"--json", false, {}, {}, [](Collected& c, const std::string&) { c.options.json = true; }},
-    {"--key", false, {}, {}, [](Collected& c, const std::string&) { c.options.key = true; }},
-    {"--count", true, "a number: ", kCountForms,
-     [](Collected& c, const std::string& v) { c.count = v; }},
-    {"--pdf",
-     true,
-     "a file name",
-     {},
-     [](Collected& c, const std::string& v) { c.options.pdf = v; }},
-    {"--title",
-     true,
-     "a text",
-     {},
-     [](Collected& c, const std::string& v) { c.options.title = v; }},
-};
-
-// Takes args[i] (`a`, its value perhaps args[i + 1]); false after a message for bad usage.
-bool TakeWord(const std::vector<std::string>& args, std::size_t& i, const std::string& a,
-              Collected& c, std::ostream& err) {
-  for (const OptionSpec& o : kOptions) {
-    if (a == o.name && !o.takesValue) {
-      o.take(c, {});
-      return true;
-    }
-    if (a == o.name) {
-      if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
-        err << "ziffel: " << a << " needs " << o.needs << o.forms << "\n";
-        return false;
-      }
-      o.take(c, args[++i]);
-      return true;
-    }
-    if (o.takesValue && a.size() > o.name.size() && a.compare(0, o.name.size(), o.name) == 0 &&
-        a[o.name.size()] == '=') {
-      o.take(c, a.substr(o.name.size() + 1));
-      return true;
-    }
+void WriteHelp(std::ostream& out) {
+  out << "Usage: " << kUsage << "\n"
+      << "\n"
+         "Writes a worksheet of arithmetic tasks to standard output, laid out as the printed\n"
+         "worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in blocks of five;\n"
+         "or, with --pdf, an A4 worksheet to fill in. No window is opened.\n"
+         "\n"
+      << opt::HelpLines(WorksheetOptions())
+      << "\n"
+         "Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
+         "behind), 2 bad TOPIC, N or option.\n"
+         "\n"
+         "Topics:\n";
+  for (const tasks::Topic* topic : tasks::Catalogue()) {
+    char head[16];
+    std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
+                  tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
+    out << head << pc::Cp437ToUtf8(topic->topicLine) << "\n";
   }
-  if (a.size() > 1 && a[0] == '-') {
-    err << "ziffel: unknown option \"" << a << "\"; use " << kUsage << "\n";
-    return false;
-  }
-  if (c.topic) {
-    err << "ziffel: one TOPIC only, got \"" << *c.topic << "\" and \"" << a << "\"; " << kTopicForms
-        << "\n";
-    return false;
-  }
-  c.topic = a;
-  return true;
 }
 
 // Checks the words read and how the options go together.
@@ -254,23 +211,36 @@ std::optional<Options> CheckOptions(Collected c, std::ostream& err) {
 
 // Reads the options; on bad usage writes one line to err and returns nullopt.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      Options options;
-      options.help = true;
-      return options;
+  Collected c;
+  std::vector<std::string> arguments;
+  try {
+    arguments = opt::Read<Collected>(args, OptionRows(), c);
+  } catch (const opt::UsageError& e) {
+    // --help wins over everything else on the line.
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) c.options.help = true;
+    if (!c.options.help) {
+      err << "ziffel: " << e.what();
+      if (e.kind != opt::UsageError::Kind::kNeedsValue) err << "; use " << kUsage;
+      err << "\n";
+      return std::nullopt;
     }
   }
-  Collected c;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--worksheet") continue;
-    const std::string a = args[i].rfind("--worksheet=", 0) == 0 ? args[i].substr(12) : args[i];
-    if (!TakeWord(args, i, a, c, err)) return std::nullopt;
+  if (c.options.help) return std::move(c.options);
+  if (c.topic && c.topic->empty()) c.topic.reset();
+  for (const std::string& a : arguments) {
+    if (c.topic) {
+      err << "ziffel: one TOPIC only, got \"" << *c.topic << "\" and \"" << a << "\"; "
+          << kTopicForms << "\n";
+      return std::nullopt;
+    }
+    c.topic = a;
   }
   return CheckOptions(std::move(c), err);
 }
 
 }  // namespace
+
+std::vector<opt::Option> WorksheetOptions() { return opt::Options<Collected>(OptionRows()); }
 
 std::string TaskJson(const tasks::TasksState& state, int lastB) {
   const tasks::Task& t = state.task;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/options/options.h"
 #include "platform/pdf/pdf.h"
 #include "shell/report/mistakes.h"
 #include "shell/report/report.h"
@@ -28,60 +29,91 @@ struct Options {
   bool key = false;
 };
 
-// The words of args with their values; `allowed` names the options this command takes.
-std::optional<Options> Parse(const std::vector<std::string>& args,
-                             const std::vector<std::string_view>& allowed, std::string_view usage,
-                             std::ostream& err) {
+// A value that an option's row refuses; the message says what is accepted.
+struct BadValue {
+  std::string message;
+};
+
+using Row = opt::Row<Options>;
+
+Row DayRow(const char* name, const char* help) {
+  return {{name, "DATUM", help},
+          [name](Options& o, const std::string& v) {
+            const std::optional<Day> day = ParseDay(v);
+            if (!day)
+              throw BadValue{"bad date \"" + v + "\" for " + name + "; " + std::string(kDayForms)};
+            (std::string_view(name) == "--seit" ? o.since : o.until) = day;
+          }};
+}
+
+Row FileRow(const char* name, const char* help, std::string Options::*field) {
+  return {{name, "FILE", help}, [field, name](Options& o, const std::string& v) {
+            if (v.empty()) throw BadValue{std::string(name) + " needs a file name"};
+            o.*field = v;
+          }};
+}
+
+Row FlagRow(const char* name, const char* help) {
+  return {{name, "", help}, [](Options&, const std::string&) {}};
+}
+
+const Row kRecordRow = FileRow("--verlauf", "the record to read (default: the program's)",
+                               &Options::record);
+
+const std::vector<Row>& ReportRows() {
+  static const std::vector<Row> rows = {
+      FlagRow("--bericht", "the report for parents (German): plain text on standard\noutput"),
+      DayRow("--seit", "from this day on (2026-12-24 or 24.12.2026)"),
+      DayRow("--bis", "up to this day"),
+      FileRow("--pdf", "write the report as an A4 PDF", &Options::pdf),
+      FileRow("--html", "write the report as one HTML page", &Options::html),
+      kRecordRow,
+  };
+  return rows;
+}
+
+const std::vector<Row>& MistakeRows() {
+  static const std::vector<Row> rows = {
+      FlagRow("--worksheet", "a worksheet"),
+      FlagRow("--aus-fehlern",
+              "of the tasks that went wrong, then fresh ones like them\n(with --worksheet)"),
+      DayRow("--seit", "the wrong answers from this day on"),
+      {{"--count", "N", "the number of tasks, 1 to 1000000 (default 25)"},
+       [](Options& o, const std::string& v) {
+         long n = 0;
+         const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+         if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > kMaxCount)
+           throw BadValue{"bad count \"" + v + "\"; N is a whole number from 1 to 1000000"};
+         o.count = n;
+       }},
+      {{"--key", "", "each task with its solution (with --pdf: a last page of\nsolutions)"},
+       [](Options& o, const std::string&) { o.key = true; }},
+      FileRow("--pdf", "write the worksheet as the A4 worksheet PDF", &Options::pdf),
+      kRecordRow,
+  };
+  return rows;
+}
+
+// The words of args with their values, read against the command's rows.
+std::optional<Options> Parse(const std::vector<std::string>& args, const std::vector<Row>& rows,
+                             std::string_view usage, std::ostream& err) {
   Options o;
   auto refuse = [&](const std::string& message) -> std::optional<Options> {
     err << "ziffel: " << message << "; use " << usage << "\n";
     return std::nullopt;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const std::size_t eq = name.find('=');
-        name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
-      if (name.rfind("-", 0) == 0)
-        return refuse("option " + name + " does not go with this command");
-      return refuse("unexpected argument \"" + name + "\"");
-    }
-    const bool takes_value = name == "--seit" || name == "--bis" || name == "--pdf" ||
-                             name == "--html" || name == "--verlauf" || name == "--count";
-    if (!takes_value) {
-      if (name == "--key" || name == "--answers") o.key = true;
-      continue;
-    }
-    if (!value) {
-      if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0)
-        return refuse(name + " needs a value");
-      value = args[++i];
-    }
-    if (name == "--seit" || name == "--bis") {
-      const std::optional<Day> day = ParseDay(*value);
-      if (!day) {
-        err << "ziffel: bad date \"" << *value << "\" for " << name << "; " << kDayForms << "\n";
-        return std::nullopt;
-      }
-      (name == "--seit" ? o.since : o.until) = day;
-    } else if (name == "--count") {
-      long n = 0;
-      const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
-      if (ec != std::errc{} || end != value->data() + value->size() || n < 1 || n > kMaxCount) {
-        err << "ziffel: bad count \"" << *value << "\"; N is a whole number from 1 to 1000000\n";
-        return std::nullopt;
-      }
-      o.count = n;
-    } else if (value->empty()) {
-      return refuse(name + " needs a file name");
-    } else {
-      (name == "--pdf" ? o.pdf : name == "--html" ? o.html : o.record) = *value;
-    }
+  std::vector<std::string> arguments;
+  try {
+    arguments = opt::Read<Options>(args, rows, o);
+  } catch (const BadValue& e) {
+    err << "ziffel: " << e.message << "\n";
+    return std::nullopt;
+  } catch (const opt::UsageError& e) {
+    if (e.kind == opt::UsageError::Kind::kUnknown)
+      return refuse("option " + e.option + " does not go with this command");
+    return refuse(e.what());
   }
+  if (!arguments.empty()) return refuse("unexpected argument \"" + arguments.front() + "\"");
   if (o.since && o.until && *o.until < *o.since)
     return refuse("--bis " + DayText(*o.until, false) + " lies before --seit " +
                   DayText(*o.since, false));
@@ -115,9 +147,11 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 
 }  // namespace
 
+std::vector<opt::Option> ReportOptions() { return opt::Options<Options>(ReportRows()); }
+std::vector<opt::Option> MistakeWorksheetOptions() { return opt::Options<Options>(MistakeRows()); }
+
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::optional<Options> o = Parse(
-      args, {"--bericht", "--seit", "--bis", "--pdf", "--html", "--verlauf"}, kReportUsage, err);
+  const std::optional<Options> o = Parse(args, ReportRows(), kReportUsage, err);
   if (!o) return 2;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
   if (!answers) return 1;
@@ -142,10 +176,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
 int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& err, tasks::TimeOfDayClock clock,
                                const std::string& date) {
-  const std::optional<Options> o = Parse(args,
-                                         {"--worksheet", "--aus-fehlern", "--seit", "--count",
-                                          "--key", "--answers", "--pdf", "--verlauf"},
-                                         kMistakesUsage, err);
+  const std::optional<Options> o = Parse(args, MistakeRows(), kMistakesUsage, err);
   if (!o) return 2;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
   if (!answers) return 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/options/options.h"
 #include "shell/record/record.h"
 
 namespace report {
@@ -84,6 +85,9 @@ std::string ReportHtml(const Report& report);
 // Writes the report as an A4 PDF, the whole file or nothing; false with `error` when it cannot
 // be written.
 bool WriteReportPdf(const Report& report, const std::filesystem::path& path, std::string& error);
+
+// The options of ziffel --bericht, as --help lists them.
+std::vector<opt::Option> ReportOptions();
 
 // ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] [--verlauf FILE];
 // returns the exit code: 0, 1 when the record cannot be read or the output written, 2 for bad

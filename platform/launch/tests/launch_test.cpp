@@ -95,7 +95,8 @@ TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndCodeTwo) {
 }
 
 TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
-  info_.options = {{"--own"}, {"--size", "N"}, {"--mode", "", true}};
+  info_.option_groups = {{"Own:", {{"--own"}, {"--size", "N"}, {"--mode"}}}};
+  info_.own_help = "--mode";
   std::vector<std::string> seen;
   const auto keep = [&](const std::vector<std::string>& args) {
     seen = args;
