@@ -2,6 +2,10 @@
 // anywhere, unknown options refused, "--" ending the options.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "testsupport/testsupport.h"
@@ -87,6 +91,73 @@ TEST(CommandLine, HelpListsThePrinterOptionsOnlyForZiffel) {
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("--no-mouse"), std::string::npos);
     EXPECT_EQ(r.out.find("--printer") != std::string::npos, std::string(program) == ZIFFEL);
+  }
+}
+
+// The options --help lists, by the heading they stand under.
+std::map<std::string, std::set<std::string>> HelpOptions(const std::string& help) {
+  std::map<std::string, std::set<std::string>> by_heading;
+  std::istringstream lines(help);
+  std::string heading;
+  static const std::regex option(R"(^  (--[a-z][a-z0-9-]*))");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!line.empty() && line[0] != ' ') heading = line;
+    else if (std::regex_search(line, m, option)) by_heading[heading].insert(m[1]);
+  }
+  return by_heading;
+}
+
+std::set<std::string> All(const std::map<std::string, std::set<std::string>>& by_heading) {
+  std::set<std::string> all;
+  for (const auto& [heading, options] : by_heading) all.insert(options.begin(), options.end());
+  return all;
+}
+
+// Every option a text names ("--name"; a manual page's "\-" counts as "-").
+std::set<std::string> Named(std::string text) {
+  for (size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+  std::set<std::string> named;
+  static const std::regex option(R"(--[a-z][a-z0-9]*(-[a-z0-9]+)*)");
+  for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
+    named.insert(it->str());
+  return named;
+}
+
+// The manual pages list exactly the options of --help; README's table of the launcher's options
+// has exactly those every program shares, and README names every option of every program.
+TEST(CommandLine, ManualPagesAndReadmeListTheOptionsOfHelp) {
+  const TestFolder folder("command_line_lists");
+  const std::string readme = testsupport::ReadAll(SOURCE_DIR "/README.md");
+  const std::set<std::string> in_readme = Named(readme);
+  for (const auto& [program, page] :
+       {std::pair{ZIFFEL, "ziffel.6"}, {ZEIGBILD, "zeigbild.1"}, {ZEIGBILD_SOFORT, "zeigbild.1"}}) {
+    SCOPED_TRACE(program);
+    const CommandResult r = RunIn(folder.path(), kNoDisplay + ShellQuoted(program) + " --help");
+    ASSERT_EQ(r.code, 0);
+    const auto by_heading = HelpOptions(r.out);
+    const std::set<std::string> help = All(by_heading);
+    EXPECT_GT(help.size(), 10u);
+    const std::string man = testsupport::ReadAll(std::string(SOURCE_DIR "/man/") + page);
+    EXPECT_EQ(Named(man), help) << page;
+    for (const std::string& option : help) EXPECT_TRUE(in_readme.count(option)) << option;
+    if (std::string(program) == ZIFFEL) {
+      // The launcher's groups: Machine, Window, Headless, General.
+      std::set<std::string> shared;
+      for (const auto& [heading, options] : by_heading)
+        if (heading.rfind("Machine", 0) == 0 || heading.rfind("Window", 0) == 0 ||
+            heading.rfind("Headless", 0) == 0 || heading.rfind("General", 0) == 0)
+          shared.insert(options.begin(), options.end());
+      const size_t from = readme.find("## Options of every program");
+      const size_t to = readme.find("\n## ", from + 1);
+      ASSERT_NE(from, std::string::npos);
+      std::set<std::string> table;
+      static const std::regex row(R"(\n\| `(--[a-z0-9-]+))");
+      const std::string section = readme.substr(from, to - from);
+      for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it)
+        table.insert((*it)[1]);
+      EXPECT_EQ(table, shared);
+    }
   }
 }
 
