@@ -12,6 +12,7 @@
 #include "saa/box/box.h"
 #include "saa/mnu/mnu.h"
 #include "saa/start/start.h"
+#include "shell/program/menubaum.h"
 #include "shell/program/program_intern.h"
 #include "shell/program/texts.h"
 #include "tasks/random.h"
@@ -84,7 +85,7 @@ void StartUp() {
   graphics::InitGraphics();
   graphics::ResetViewports();
   saa::SaaStart();
-  rewards::MainScreenInit();
+  rewards::MainScreenInit(ProgramMenus());
   tasks::InitRandom(pc::TimeOfDay_ns);
   tasks::InitTasks();
 

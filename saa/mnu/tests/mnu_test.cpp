@@ -16,7 +16,7 @@
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
 #include "saa/fehler/fehler_intern.h"
-#include "saa/mnu/menubaum.h"
+#include "shell/program/menubaum.h"
 #include "saa/mnu/mnu_intern.h"
 #include "saa/scr/toolbox_intern.h"
 #include "saa/start/start.h"
@@ -94,7 +94,7 @@ std::vector<MenuEintrag> Liste(uint16_t id, int eintraege) {
 TEST(MnuLeiste, ProgramBarLayout) {
   Neustart();
   MnuAbstand(1);
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   EXPECT_EQ(Reihenfolge(), (std::vector<uint16_t>{100, 200, 300, 400, 600, 32000}));
 
@@ -153,7 +153,7 @@ TEST(MnuLeiste, RingIsSortedAndTheRightMenuStandsFlushRight) {
 TEST(MnuLeiste, ActivationSavesRowOneAndGivesItBack) {
   Neustart();
   ScrText(1, 1, "Zeile eins");
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   const std::vector<MenuEintrag> liste = Liste(700, 3);
   MnuEinrichten(1, liste);
   ASSERT_TRUE(MnuAktivieren(0));
@@ -175,11 +175,11 @@ TEST(MnuLeiste, ArgumentErrorsChangeNothing) {
     std::function<bool()> f;
     uint16_t fehler;
   };
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   const Fall faelle[] = {
       {"install into bar 10",
        [] {
-         MnuEinrichten(10, ProgrammMenus()[0]);
+         MnuEinrichten(10, shell::ProgramMenus()[0]);
          return false;
        },
        106},
@@ -212,7 +212,7 @@ TEST(MnuLeiste, ArgumentErrorsChangeNothing) {
 
 TEST(MnuLeiste, MarkerSetsClearsAndToggles) {
   Neustart();
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   const std::vector<MenuEintrag> liste = Liste(700, 2);
   MnuEinrichten(5, liste);
   EXPECT_TRUE(MnuMarker(101, 2));
@@ -227,7 +227,7 @@ TEST(MnuLeiste, MarkerSetsClearsAndToggles) {
 
 TEST(MnuLeiste, ColourSchemes) {
   Neustart(true);
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   EXPECT_EQ(GetMnuState().leisten[0].scheme, 4);
   EXPECT_FALSE(MnuFarben(2));
@@ -235,7 +235,7 @@ TEST(MnuLeiste, ColourSchemes) {
   EXPECT_EQ(GetMnuState().leisten[0].scheme, 4);
 
   Neustart();
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   EXPECT_EQ(Attr(5, 1), 0x70);
   ASSERT_TRUE(MnuFarben(2));  // the active bar is redrawn
@@ -247,7 +247,7 @@ TEST(MnuLeiste, ColourSchemes) {
 
 TEST(MnuLeiste, GapRebuildsTheActiveBar) {
   Neustart();
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   EXPECT_EQ(Menu(200).titleCol, 16);
   for (int n : {0, 10, 2}) MnuAbstand(n);  // out of range, and the current value
@@ -360,7 +360,7 @@ TEST(MnuLeiste, HelpKey) {
 }
 
 TEST(MnuBaum, EveryTextFitsItsFieldAndHotkeysAreUniquePerMenu) {
-  for (const auto& menu : ProgrammMenus()) {
+  for (const auto& menu : shell::ProgramMenus()) {
     SCOPED_TRACE(menu[0].id);
     EXPECT_LE(menu[0].text.size(), kMenuTextMax);
     EXPECT_LE(menu[0].help.size(), kMenuHilfeMax);
@@ -485,7 +485,7 @@ bool BeispielStimmt(std::string b) {
 TEST(MnuBaum, EveryExampleOfTheHelpLinesIsRight) {
   constexpr std::string_view kVorspann = " Zum Beispiel:  ";
   int beispiele = 0;
-  for (const auto& menu : ProgrammMenus())
+  for (const auto& menu : shell::ProgramMenus())
     for (const MenuEintrag& e : menu) {
       if (e.help.rfind(kVorspann, 0) != 0) continue;
       const std::string_view text = e.help.substr(kVorspann.size());
@@ -512,7 +512,7 @@ namespace {
 TEST(MnuInteraktion, AltOfAFrontEndCombinationIsNoTap) {
   Neustart();
   MnuAbstand(1);
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   Event ev;
   MnuEventHolen(ev);  // the mouse's first position
