@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -525,10 +526,103 @@ TEST(MnuInteraktion, AltOfAFrontEndCombinationIsNoTap) {
   pc::SetShiftFlags(0);
   MnuEventHolen(ev);
   EXPECT_EQ(ev.kind, EventKind::EVENT_NULL);
-  EXPECT_FALSE(GetMnuState().menuModus);
-  EXPECT_FALSE(GetMnuState().altWartet);
+  EXPECT_FALSE(GetMnuState().interaktion.ImMenu());
+  EXPECT_FALSE(GetMnuState().interaktion.altWartet);
   EXPECT_EQ(Attr(5, 1), 0x70);
   EXPECT_EQ(Attr(3, 25), 0x07);  // the status row untouched
+}
+
+}  // namespace
+}  // namespace saa
+
+namespace saa {
+namespace {
+
+// Events and mouse positions given to the interaction by the test; each read notes the mode the
+// interaction stands in.
+struct Gegeben {
+  std::vector<Event> events;
+  std::vector<std::array<uint16_t, 3>> maus;  // buttons, x, y
+  std::vector<MenuModus> modi;
+
+  MenuQuelle Quelle() {
+    return {
+        .holen =
+            [this](Event& ev) {
+              modi.push_back(GetMnuState().interaktion.modus);
+              ASSERT_FALSE(events.empty()) << "the interaction wants more events";
+              ev = events.front();
+              events.erase(events.begin());
+            },
+        .warten = [] {},
+        .mausPosition =
+            [this](uint16_t& b, uint16_t& x, uint16_t& y) {
+              modi.push_back(GetMnuState().interaktion.modus);
+              ASSERT_FALSE(maus.empty()) << "the interaction wants more mouse positions";
+              b = maus.front()[0], x = maus.front()[1], y = maus.front()[2];
+              maus.erase(maus.begin());
+            },
+        .mausWarten = [](uint16_t, uint16_t, uint16_t) {},
+        .tastenGemeldet = [](uint16_t) {},
+        .altGenommen = [] { return false; },
+    };
+  }
+};
+
+Event Taste(uint16_t key) { return {.kind = EventKind::EVENT_TASTE, .key = key}; }
+
+using M = MenuModus;
+
+// With the events given by the test, each step of the interaction passes through its modes and
+// a choice ends it in kAus.
+TEST(MnuInteraktion, TakesItsEventsFromTheGivenSourceThroughItsModes) {
+  const struct {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<std::array<uint16_t, 3>> maus;
+    uint16_t command;
+    std::vector<MenuModus> modi;
+  } faelle[] = {
+      {"Alt tapped, Down, Down, Enter",
+       {{.kind = EventKind::EVENT_ALT_PRESS}, {.kind = EventKind::EVENT_ALT_RELEASE},
+        Taste(taste::kDown), Taste(taste::kDown), Taste(taste::kEnter)},
+       {},
+       102,
+       {M::kAus, M::kAus, M::kTitel, M::kBox, M::kBox}},
+      {"F10, Esc",
+       {Taste(taste::kF10), Taste(taste::kEsc), {}},
+       {},
+       0,
+       {M::kAus, M::kTitel, M::kAus}},
+      {"a title pressed, dragged onto its first item, released there",
+       {{.kind = EventKind::EVENT_L_PRESS, .buttons = 1, .x = 5, .y = 1}},
+       {{1, 5, 1}, {1, 5, 3}, {0, 5, 3}},
+       101,
+       {M::kAus, M::kEingetreten, M::kBoxTitel, M::kBox}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Neustart();
+    MnuAbstand(1);
+    shell::InstallProgramMenus(0);
+    ASSERT_TRUE(MnuAktivieren(0));
+    Gegeben g{f.events, f.maus, {}};
+    MnuQuelleSetzen(g.Quelle());
+    Event ev;
+    MnuEventHolen(ev);
+    if (f.command == 0) {
+      // Esc leaves the menus; the next call passes the next event through.
+      EXPECT_EQ(ev.kind, EventKind::EVENT_NULL);
+      MnuEventHolen(ev);
+    } else {
+      EXPECT_EQ(ev.kind, EventKind::EVENT_BEFEHL);
+      EXPECT_EQ(ev.command, f.command);
+    }
+    EXPECT_EQ(g.modi, f.modi);
+    EXPECT_EQ(GetMnuState().interaktion.modus, MenuModus::kAus);
+    EXPECT_TRUE(g.events.empty());
+    MnuQuelleSetzen(ToolboxQuelle());
+  }
 }
 
 }  // namespace
