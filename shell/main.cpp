@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/error.h"
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "platform/options/options.h"
@@ -131,8 +132,8 @@ void OpenSessionRecord(const std::vector<std::string>& args) {
   } else {
     path = record::DefaultRecordPath();
     if (path.empty()) {
-      std::cerr << "ziffel: no record of answers in this run: neither XDG_DATA_HOME nor HOME is "
-                   "set\n";
+      pc::Reporter{std::cerr}(
+          "no record of answers in this run: neither XDG_DATA_HOME nor HOME is set");
       return;
     }
   }

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
                      kEndingText +
                      "Exit codes: 0 shown (or usage, or adapter refused), 1 the file cannot be "
                      "read,\n2 the image cannot be shown (grey or colour, another compression or "
-                     "predictor,\nmore than 200 strips).\n",
+                     "predictor,\nmore than 200 strips), 64 a bad option.\n",
       .uses_printer = false,
       .tty_to_stdout = true,
       .window_on_demand = true,

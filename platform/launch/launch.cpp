@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/error/error.h"
+#include "platform/error/exit_codes.h"
 #include "platform/headless/headless.h"
 #include "platform/launch/printer_destination.h"
 #include "platform/machine/frontend.h"
@@ -22,8 +24,11 @@
 namespace pc {
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kNoWindow = 1;
+constexpr int kUsageError = exit_code::kUsage;
+constexpr int kNoWindow = exit_code::kFailed;
+
+// Messages on standard error, one line each with the program's name.
+Reporter Say() { return Reporter(std::cerr); }
 
 struct LaunchOptions {
   bool help = false;
@@ -272,22 +277,23 @@ void PrintVersion(const ProgramInfo& info) {
   std::cout << info.name << " " << info.version << "\n" << kLicenceLine << "\n";
 }
 
-// The whole file; false when it cannot be opened or read (a folder opens, but reading fails).
-bool ReadWholeFile(const std::string& path, std::string& text) {
+// The whole file, or why it cannot be opened or read (a folder opens, but reading fails).
+std::optional<Error> ReadWholeFile(const std::string& path, std::string& text) {
+  const std::string what = "cannot read the script";
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return false;
+  if (!f) return SystemError(what, path);
   text.clear();
   char buffer[4096];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
-  return std::ferror(f.get()) == 0;
+  if (std::ferror(f.get()) != 0) return SystemError(what, path);
+  return std::nullopt;
 }
 
 #ifdef ZIFFEL_HAVE_SDL
-void PrintNoDisplay(const ProgramInfo& info) {
-  std::cerr << info.name
-            << ": Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
-               "No display found – run without a window with --headless.\n";
+void PrintNoDisplay() {
+  Say()("Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
+        "No display found – run without a window with --headless.");
 }
 #endif
 
@@ -305,25 +311,27 @@ std::optional<int> EarlyExit(LaunchOptions& o, const ProgramInfo& info) {
   }
   if (info.check_args) {
     if (const std::string problem = info.check_args(o.program_args); !problem.empty()) {
-      std::cerr << info.name << ": " << problem << " (see --help)\n";
+      Say()(problem + " (see --help)");
       return kUsageError;
     }
   }
   return std::nullopt;
 }
 
-// The headless front end with the script read and scheduled; nullptr after a message.
-std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const ProgramInfo& info) {
+// The headless front end with the script read and scheduled; nullptr after a message, with
+// the exit code in `code`.
+std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, int& code) {
   HeadlessOptions h;
   if (!o.script.empty()) {
     std::string text;
-    if (!ReadWholeFile(o.script, text)) {
-      std::cerr << info.name << ": cannot read the script " << o.script << "\n";
+    if (const std::optional<Error> error = ReadWholeFile(o.script, text)) {
+      Say()(*error);
+      code = exit_code::kHeadlessFiles;
       return nullptr;
     }
     if (const auto error = ParseScript(text, h.script)) {
-      std::cerr << info.name << ": " << o.script << ":" << error->line << ": " << error->message
-                << "\n";
+      Say()(o.script + ":" + std::to_string(error->line) + ": " + error->message);
+      code = kUsageError;
       return nullptr;
     }
   }
@@ -335,7 +343,8 @@ std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const Pro
   std::string error;
   auto fe = HeadlessFrontEnd::Create(std::move(h), &error);
   if (!fe) {
-    std::cerr << info.name << ": " << error << "\n";
+    Say()(error);
+    code = exit_code::kHeadlessFiles;
     return nullptr;
   }
   return fe;
@@ -349,34 +358,33 @@ std::unique_ptr<FrontEnd> MakeWindow([[maybe_unused]] const LaunchOptions& o,
     return MakeSdlFrontEnd(
         SdlOptions{info.title, o.scale, o.fullscreen, o.mute, info.window_on_demand});
   } catch (const NoDisplay&) {
-    PrintNoDisplay(info);
+    PrintNoDisplay();
     return nullptr;
   } catch (const std::exception& e) {
-    std::cerr << info.name << ": cannot open the window: " << e.what() << "\n";
+    Say()(Error{"cannot open the window", "", e.what()});
     return nullptr;
   }
 #else
-  std::cerr << info.name
-            << ": Ohne Fenster gebaut – nur mit --headless zu starten. / "
-               "Built without a window – run with --headless.\n";
+  Say()("Ohne Fenster gebaut – nur mit --headless zu starten. / "
+        "Built without a window – run with --headless.");
   return nullptr;
 #endif
 }
 
 // Reports an exception the program did not handle; a missing display changes the exit code.
-void ReportUnhandled(const ProgramInfo& info, int& code) {
+void ReportUnhandled(int& code) {
   if (const std::exception_ptr unhandled = GetExitState().unhandled) {
     try {
       std::rethrow_exception(unhandled);
 #ifdef ZIFFEL_HAVE_SDL
     } catch (const NoDisplay&) {  // the window opens at the first video mode set
-      PrintNoDisplay(info);
+      PrintNoDisplay();
       code = kNoWindow;
 #endif
     } catch (const std::exception& e) {
-      std::cerr << info.name << ": internal error: " << e.what() << "\n";
+      Say()(Error{"internal error", "", e.what()});
     } catch (...) {
-      std::cerr << info.name << ": internal error: an exception of unknown type\n";
+      Say()("internal error: an exception of unknown type");
     }
   }
 }
@@ -385,11 +393,12 @@ void ReportUnhandled(const ProgramInfo& info, int& code) {
 
 int Launch(int argc, char** argv, const ProgramInfo& info,
            const std::function<void(const std::vector<std::string>& args)>& program_main) {
+  SetProgramName(info.name);
   LaunchOptions o;
   try {
     o = ParseOptions(argc, argv, info);
   } catch (const UsageError& e) {
-    std::cerr << info.name << ": " << e.what() << " (see --help)\n";
+    Say()(std::string(e.what()) + " (see --help)");
     return kUsageError;
   }
   if (const std::optional<int> code = EarlyExit(o, info)) return *code;
@@ -397,8 +406,9 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   std::unique_ptr<FrontEnd> front_end;
   HeadlessFrontEnd* headless = nullptr;
   if (o.headless) {
-    auto fe = MakeHeadless(o, info);
-    if (!fe) return kUsageError;
+    int refused = 0;
+    auto fe = MakeHeadless(o, refused);
+    if (!fe) return refused;
     headless = fe.get();
     front_end = std::move(fe);
   } else if (info.needs_screen && !info.needs_screen(o.program_args)) {
@@ -417,18 +427,17 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   if (info.uses_printer) {
     const PrinterDestination printer =
         ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
-    const std::string name = info.name;
-    PrinterConnect(MakePrinterPort(
-        printer, [name](const std::string& line) { std::cerr << name << ": " << line << "\n"; }));
+    PrinterConnect(
+        MakePrinterPort(printer, [](const std::string& line) { Say()(line); }));
   }
 
   int code = RunProgram([&] { program_main(o.program_args); });
-  ReportUnhandled(info, code);
+  ReportUnhandled(code);
   PrinterClose();
   if (headless) {
     std::string error;
     if (!headless->Finish(&error)) {
-      std::cerr << info.name << ": " << error << "\n";
+      Say()(error);
       if (code == 0 || code == kLingerExitCode) code = kHeadlessFailureCode;
     }
   }

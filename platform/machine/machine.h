@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error/exit_codes.h"
+
 namespace pc {
 
 class FrontEnd;
@@ -282,7 +284,7 @@ struct FrontEndQuit {
 inline constexpr uint16_t kRangeErrorNumber = 201;
 inline constexpr uint16_t kOutOfMemoryNumber = 203;
 // The exit code of an exception the program did not handle.
-inline constexpr int kUnhandledExceptionCode = 70;
+inline constexpr int kUnhandledExceptionCode = exit_code::kInternal;
 
 // The program's own range check failed: run-time error 201.
 [[noreturn]] void RangeError();

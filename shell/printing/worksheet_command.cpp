@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "platform/error/error.h"
+#include "platform/error/exit_codes.h"
 #include "platform/options/options.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
@@ -160,7 +162,7 @@ void WriteHelp(std::ostream& out) {
       << opt::HelpLines(WorksheetOptions())
       << "\n"
          "Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
-         "behind), 2 bad TOPIC, N or option.\n"
+         "behind), 64 bad TOPIC, N or option.\n"
          "\n"
          "Topics:\n";
   for (const tasks::Topic* topic : tasks::Catalogue()) {
@@ -173,37 +175,38 @@ void WriteHelp(std::ostream& out) {
 
 // Checks the words read and how the options go together.
 std::optional<Options> CheckOptions(Collected c, std::ostream& err) {
+  const pc::Reporter say(err);
   Options& options = c.options;
   if (!c.topic) {
-    err << "ziffel: --worksheet needs a TOPIC; " << kTopicForms << "\n";
+    say("--worksheet needs a TOPIC; " + std::string(kTopicForms));
     return std::nullopt;
   }
   std::string bad;
   options.topics = ParseTopics(*c.topic, bad);
   if (options.topics.empty()) {
-    err << "ziffel: unknown topic \"" << bad << "\"; " << kTopicForms << "\n";
+    say("unknown topic \"" + bad + "\"; " + std::string(kTopicForms));
     return std::nullopt;
   }
   if (c.count) {
     const std::optional<long> count = ParseNumber(*c.count);
     const long most = options.pdf ? kMaxPdfCount : kMaxCount;
     if (!count || *count < 1 || *count > most) {
-      err << "ziffel: bad count \"" << *c.count << "\"; "
-          << (options.pdf ? kPdfCountForms : kCountForms) << "\n";
+      say("bad count \"" + *c.count + "\"; " +
+          std::string(options.pdf ? kPdfCountForms : kCountForms));
       return std::nullopt;
     }
     options.count = *count;
   }
   if (options.pdf && options.pdf->empty()) {
-    err << "ziffel: --pdf needs a file name\n";
+    say("--pdf needs a file name");
     return std::nullopt;
   }
   if (options.pdf && options.json) {
-    err << "ziffel: --pdf and --json do not go together; use " << kUsage << "\n";
+    say("--pdf and --json do not go together; use " + std::string(kUsage));
     return std::nullopt;
   }
   if (!options.pdf && (options.key || options.title)) {
-    err << "ziffel: " << (options.key ? "--key" : "--title") << " needs --pdf FILE\n";
+    say(std::string(options.key ? "--key" : "--title") + " needs --pdf FILE");
     return std::nullopt;
   }
   return options;
@@ -211,6 +214,7 @@ std::optional<Options> CheckOptions(Collected c, std::ostream& err) {
 
 // Reads the options; on bad usage writes one line to err and returns nullopt.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
+  const pc::Reporter say(err);
   Collected c;
   std::vector<std::string> arguments;
   try {
@@ -219,9 +223,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
     // --help wins over everything else on the line.
     if (std::find(args.begin(), args.end(), "--help") != args.end()) c.options.help = true;
     if (!c.options.help) {
-      err << "ziffel: " << e.what();
-      if (e.kind != opt::UsageError::Kind::kNeedsValue) err << "; use " << kUsage;
-      err << "\n";
+      say(e.what() + (e.kind == opt::UsageError::Kind::kNeedsValue
+                           ? std::string()
+                           : "; use " + std::string(kUsage)));
       return std::nullopt;
     }
   }
@@ -229,8 +233,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
   if (c.topic && c.topic->empty()) c.topic.reset();
   for (const std::string& a : arguments) {
     if (c.topic) {
-      err << "ziffel: one TOPIC only, got \"" << *c.topic << "\" and \"" << a << "\"; "
-          << kTopicForms << "\n";
+      say("one TOPIC only, got \"" + *c.topic + "\" and \"" + a + "\"; " +
+          std::string(kTopicForms));
       return std::nullopt;
     }
     c.topic = a;
@@ -298,11 +302,11 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
                         tasks::TimeOfDayClock clock, const std::string& date) {
   const std::optional<Options> options = ParseOptions(args, err);
   if (!options) {
-    return 2;
+    return exit_code::kUsage;
   }
   if (options->help) {
     WriteHelp(out);
-    return out.flush() ? 0 : 1;
+    return out.flush() ? exit_code::kOk : exit_code::kFailed;
   }
 
   // As at program start followed by a session start.
@@ -334,10 +338,10 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
     }
     std::string error;
     if (!WritePdfWorksheet(sheet, *options->pdf, error)) {
-      err << "ziffel: cannot write the worksheet: " << error << "\n";
-      return 1;
+      pc::Reporter{err}(pc::PathError("cannot write the worksheet", *options->pdf, error));
+      return exit_code::kFailed;
     }
-    return 0;
+    return exit_code::kOk;
   }
   if (options->json) {
     for (int i = 0; i < count && out; ++i) {
@@ -358,8 +362,8 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
         [&out] { return static_cast<bool>(out); });
   }
   if (!out.flush()) {
-    err << "ziffel: cannot write the worksheet to standard output\n";
-    return 1;
+    pc::Reporter{err}("cannot write the worksheet to standard output");
+    return exit_code::kFailed;
   }
-  return 0;
+  return exit_code::kOk;
 }

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/error/error.h"
+
 namespace record {
 
 namespace {
@@ -231,7 +233,7 @@ void TurnOff(const std::string& why) {
   g_record.db.reset();
   g_record.state.open = false;
   g_record.state.dropped = true;
-  Err() << "ziffel: no record of answers in this run: " << why << "\n";
+  pc::Reporter{Err()}("no record of answers in this run: " + why);
 }
 
 // After a damaged or stuck database: set it aside and start a new one.
@@ -251,8 +253,9 @@ bool Replace(const Opened& opened) {
   const char* what = opened.result == OpenResult::Damaged ? "damaged"
                      : opened.result == OpenResult::Stuck ? "locked too long"
                                                           : "unusable";
-  Err() << "ziffel: the record " << path.string() << " was " << what << " (" << Reason(opened.rc)
-        << "); it is set aside as " << aside.filename().string() << " and a new one is started\n";
+  pc::Reporter{Err()}("the record " + path.string() + " was " + what + " (" + Reason(opened.rc) +
+                      "); it is set aside as " + aside.filename().string() +
+                      " and a new one is started");
   g_record.state.open = true;
   return true;
 }
@@ -351,8 +354,8 @@ void RecordAnswer(const Answer& answer) {
   }
   if (!state.reported_loss) {
     state.reported_loss = true;
-    Err() << "ziffel: an answer could not be recorded in " << state.path.string() << " ("
-          << Reason(rc) << "); the session goes on\n";
+    pc::Reporter{Err()}("an answer could not be recorded in " + state.path.string() + " (" +
+                        Reason(rc) + "); the session goes on");
   }
 }
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/error/error.h"
+#include "platform/error/exit_codes.h"
 #include "platform/options/options.h"
 #include "platform/pdf/pdf.h"
 #include "shell/report/mistakes.h"
@@ -98,15 +100,16 @@ const std::vector<Row>& MistakeRows() {
 std::optional<Options> Parse(const std::vector<std::string>& args, const std::vector<Row>& rows,
                              std::string_view usage, std::ostream& err) {
   Options o;
+  const pc::Reporter say(err);
   auto refuse = [&](const std::string& message) -> std::optional<Options> {
-    err << "ziffel: " << message << "; use " << usage << "\n";
+    say(message + "; use " + std::string(usage));
     return std::nullopt;
   };
   std::vector<std::string> arguments;
   try {
     arguments = opt::Read<Options>(args, rows, o);
   } catch (const BadValue& e) {
-    err << "ziffel: " << e.message << "\n";
+    say(e.message);
     return std::nullopt;
   } catch (const opt::UsageError& e) {
     if (e.kind == opt::UsageError::Kind::kUnknown)
@@ -131,7 +134,7 @@ std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& 
       o.until ? DayStart_us(*o.until) + 86'400'000'000 : std::numeric_limits<std::int64_t>::max();
   std::string error;
   std::optional<std::vector<record::Answer>> answers = record::ReadAnswers(path, from, to, error);
-  if (!answers) err << "ziffel: cannot read the record " << error << "\n";
+  if (!answers) pc::Reporter{err}(pc::PathError("cannot read the record", path.string(), error));
   return answers;
 }
 
@@ -139,7 +142,7 @@ std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& 
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
   std::string error;
   if (!pdf::WriteFileAtomically(path, text, error)) {
-    err << "ziffel: cannot write the report: " << error << "\n";
+    pc::Reporter{err}(pc::PathError("cannot write the report", path, error));
     return false;
   }
   return true;
@@ -151,60 +154,63 @@ std::vector<opt::Option> ReportOptions() { return opt::Options<Options>(ReportRo
 std::vector<opt::Option> MistakeWorksheetOptions() { return opt::Options<Options>(MistakeRows()); }
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const pc::Reporter say(err);
   const std::optional<Options> o = Parse(args, ReportRows(), kReportUsage, err);
-  if (!o) return 2;
+  if (!o) return exit_code::kUsage;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
-  if (!answers) return 1;
+  if (!answers) return exit_code::kFailed;
   const Report r = BuildReport(*answers, o->since, o->until);
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {
-      err << "ziffel: cannot write the report: " << error << "\n";
-      return 1;
+      say(pc::PathError("cannot write the report", o->pdf, error));
+      return exit_code::kFailed;
     }
-    return 0;
+    return exit_code::kOk;
   }
-  if (!o->html.empty()) return WriteFile(o->html, ReportHtml(r), err) ? 0 : 1;
+  if (!o->html.empty())
+    return WriteFile(o->html, ReportHtml(r), err) ? exit_code::kOk : exit_code::kFailed;
   out << ReportText(r);
   if (!out.flush()) {
-    err << "ziffel: cannot write the report to standard output\n";
-    return 1;
+    say("cannot write the report to standard output");
+    return exit_code::kFailed;
   }
-  return 0;
+  return exit_code::kOk;
 }
 
 int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& err, tasks::TimeOfDayClock clock,
                                const std::string& date) {
+  const pc::Reporter say(err);
   const std::optional<Options> o = Parse(args, MistakeRows(), kMistakesUsage, err);
-  if (!o) return 2;
+  if (!o) return exit_code::kUsage;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
-  if (!answers) return 1;
+  if (!answers) return exit_code::kFailed;
 
   tasks::InitTasks();
   tasks::InitRandom(std::move(clock));
   const MistakeSheet sheet = MistakeWorksheetTasks(*answers, static_cast<int>(o->count));
   if (sheet.tasks.empty()) {
-    err << "ziffel: the record holds no wrong answer"
-        << (o->since ? " since " + DayText(*o->since, false) : std::string())
-        << "; there is nothing to practise again\n";
-    return 0;
+    say("the record holds no wrong answer" +
+        (o->since ? " since " + DayText(*o->since, false) : std::string()) +
+        "; there is nothing to practise again");
+    return exit_code::kOk;
   }
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteMistakeWorksheetPdf(sheet, o->key, date, o->pdf, error)) {
-      err << "ziffel: cannot write the worksheet: " << error << "\n";
-      return 1;
+      say(pc::PathError("cannot write the worksheet", o->pdf, error));
+      return exit_code::kFailed;
     }
-    return 0;
+    return exit_code::kOk;
   }
   std::string text;
   for (const std::string& line : MistakeWorksheetLines(sheet, o->key)) text += line + '\n';
   if (!out.write(text.data(), static_cast<std::streamsize>(text.size())).flush()) {
-    err << "ziffel: cannot write the worksheet to standard output\n";
-    return 1;
+    say("cannot write the worksheet to standard output");
+    return exit_code::kFailed;
   }
-  return 0;
+  return exit_code::kOk;
 }
 
 }  // namespace report

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/error/exit_codes.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -16,6 +17,8 @@ using testsupport::CommandResult;
 using testsupport::RunIn;
 using testsupport::ShellQuoted;
 using testsupport::TestFolder;
+
+constexpr int kUsage = exit_code::kUsage;
 
 // Without a display, so that a row that wrongly wants a window fails.
 const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= ";
@@ -30,39 +33,39 @@ struct Row {
 
 TEST(CommandLine, EveryProgramReadsItsOptionsAlike) {
   const Row rows[] = {
-      {ZIFFEL, "--bogus", 2, "", "ziffel: unknown option --bogus (see --help)"},
-      {ZIFFEL, "--count 5", 2, "", "ziffel: option --count needs --worksheet (see --help)"},
-      {ZIFFEL, "stray", 2, "", "ziffel: unexpected argument 'stray' (see --help)"},
+      {ZIFFEL, "--bogus", kUsage, "", "ziffel: unknown option --bogus (see --help)"},
+      {ZIFFEL, "--count 5", kUsage, "", "ziffel: option --count needs --worksheet (see --help)"},
+      {ZIFFEL, "stray", kUsage, "", "ziffel: unexpected argument 'stray' (see --help)"},
       {ZIFFEL, "--worksheet=2E --count=3", 0, "Das kleine Einmaleins", ""},
       {ZIFFEL, "--worksheet 2E --headless", 0, "R E C H E N B L A T T", ""},
       {ZIFFEL, "--adapter ega --worksheet 1A --mute --no-mouse --printer=x.txt", 0, "30 + 6 = ?",
        ""},
-      {ZIFFEL, "--worksheet 2E --answers=yes", 2, "",
+      {ZIFFEL, "--worksheet 2E --answers=yes", kUsage, "",
        "ziffel: option --answers takes no value (see --help)"},
-      {ZIFFEL, "--worksheet 2E --scale=0", 2, "",
+      {ZIFFEL, "--worksheet 2E --scale=0", kUsage, "",
        "ziffel: --scale: '0' is not a whole number from 1 to 16 (see --help)"},
-      {ZIFFEL, "--worksheet 2E --linger 5", 2, "",
+      {ZIFFEL, "--worksheet 2E --linger 5", kUsage, "",
        "ziffel: option --linger needs --headless (see --help)"},
-      {ZIFFEL, "--worksheet --count 3", 2, "", "ziffel: --worksheet needs a TOPIC"},
-      {ZIFFEL, "--worksheet 2E --count", 2, "", "ziffel: --count needs a number"},
+      {ZIFFEL, "--worksheet --count 3", kUsage, "", "ziffel: --worksheet needs a TOPIC"},
+      {ZIFFEL, "--worksheet 2E --count", kUsage, "", "ziffel: --count needs a number"},
       {ZIFFEL, "--worksheet --help", 0, "Topics:", ""},
       {ZIFFEL, "--help", 0, "--worksheet TOPIC", ""},
       {ZIFFEL, "--version", 0, "GPL-2.0-or-later", ""},
-      {ZEIGBILD, "--bogus none.tif", 2, "", "zeigbild: unknown option --bogus (see --help)"},
-      {ZEIGBILD, "--headless -x.tif", 2, "", "zeigbild: unknown option -x.tif (see --help)"},
+      {ZEIGBILD, "--bogus none.tif", kUsage, "", "zeigbild: unknown option --bogus (see --help)"},
+      {ZEIGBILD, "--headless -x.tif", kUsage, "", "zeigbild: unknown option -x.tif (see --help)"},
       {ZEIGBILD_SOFORT, "--headless -- -x.tif", 0, "", ""},
       {ZEIGBILD, "--adapter=ega --headless --linger=0 -- -x.tif", 99, "", ""},  // shown, waiting
       {ZEIGBILD, "--headless --linger 0 missing", 1, "File nicht gefunden", ""},
       {ZEIGBILD, "-- --headless", 1, "File nicht gefunden", ""},  // a file named --headless
-      {ZEIGBILD, "--headless --final-shot", 2, "",
+      {ZEIGBILD, "--headless --final-shot", kUsage, "",
        "zeigbild: option --final-shot needs a value (see --help)"},
       {ZEIGBILD_SOFORT, "--headless --mute --scale 2 --fullscreen -- -x.tif", 0, "", ""},
-      {ZEIGBILD_SOFORT, "--adapter", 2, "",
+      {ZEIGBILD_SOFORT, "--adapter", kUsage, "",
        "zeigbild-sofort: option --adapter needs a value (see --help)"},
       {ZEIGBILD_SOFORT, "--version", 0, "zeigbild-sofort ", ""},
       // A picture viewer prints nothing: no printer options.
-      {ZEIGBILD, "--printer x.txt none.tif", 2, "", "zeigbild: unknown option --printer (see"},
-      {ZEIGBILD_SOFORT, "--printer-cp437 none.tif", 2, "",
+      {ZEIGBILD, "--printer x.txt none.tif", kUsage, "", "zeigbild: unknown option --printer (see"},
+      {ZEIGBILD_SOFORT, "--printer-cp437 none.tif", kUsage, "",
        "zeigbild-sofort: unknown option --printer-cp437 (see"},
   };
   const TestFolder folder("command_line");
@@ -159,6 +162,21 @@ TEST(CommandLine, ManualPagesAndReadmeListTheOptionsOfHelp) {
       EXPECT_EQ(table, shared);
     }
   }
+}
+
+// README's table of exit codes lists each code the programs end with, and only those.
+TEST(CommandLine, ReadmeListsTheExitCodes) {
+  const std::string readme = testsupport::ReadAll(SOURCE_DIR "/README.md");
+  const size_t from = readme.find("\n## Exit codes\n");
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
+  std::set<int> listed;
+  static const std::regex row(R"(\n\| `([0-9]+)` \|)");
+  for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it)
+    listed.insert(std::stoi((*it)[1]));
+  EXPECT_EQ(listed, (std::set<int>{exit_code::kOk, exit_code::kFailed, exit_code::kCannotShow,
+                                   exit_code::kUsage, exit_code::kInternal,
+                                   exit_code::kHeadlessFiles, exit_code::kLinger}));
 }
 
 // Each page reads from the checkout as installed: no request that needs the installed tree.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/error/exit_codes.h"
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/png/png_writer.h"
@@ -63,7 +64,9 @@ class LaunchTest : public ::testing::Test {
   std::string err_, out_;
 };
 
-TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndCodeTwo) {
+// A bad command line gives the usage code; a file of the headless run that cannot be used its
+// own code.
+TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndTheirCode) {
   const std::vector<std::vector<std::string>> bad = {
       {"--adapter", "xga"},
       {"--adapter"},
@@ -80,14 +83,18 @@ TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndCodeTwo) {
       {"--script", "x"},
       {"--final-shot", "x"},
       {"--help=yes"},
+  };
+  const std::vector<std::vector<std::string>> unusable = {
       {"--headless", "--shots", "/no/such/folder"},
       {"--headless", "--speaker-log", "/no/such/folder/log"},
       {"--headless", "--script", "/no/such/script"},
       {"--headless", "--script", "/"},  // a folder opens, but is no script
   };
-  for (const auto& args : bad) {
+  for (const auto& [list, code] :
+       {std::pair{&bad, exit_code::kUsage}, {&unusable, exit_code::kHeadlessFiles}})
+  for (const auto& args : *list) {
     bool ran = false;
-    EXPECT_EQ(Run(args, [&](const auto&) { ran = true; }), 2) << args[0];
+    EXPECT_EQ(Run(args, [&](const auto&) { ran = true; }), code) << args[0];
     EXPECT_FALSE(ran) << args[0];
     EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
     EXPECT_EQ(err_.rfind("prog: ", 0), 0u) << err_;
@@ -122,7 +129,7 @@ TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
     return args.empty() ? "" : "no " + args[0];
   };
   bool ran = false;
-  EXPECT_EQ(Run({"--headless", "x"}, [&](const auto&) { ran = true; }), 2);
+  EXPECT_EQ(Run({"--headless", "x"}, [&](const auto&) { ran = true; }), exit_code::kUsage);
   EXPECT_EQ(err_, "prog: no x (see --help)\n");
   EXPECT_FALSE(ran);
 }
@@ -197,7 +204,8 @@ TEST_F(LaunchTest, AProgramEndingByItselfGivesItsOwnCode) {
 TEST_F(LaunchTest, BadScriptLineStopsBeforeTheProgramStarts) {
   bool ran = false;
   const std::string script = Script("key Enter\n\nkey Bogus\n");
-  EXPECT_EQ(Run({"--headless", "--script", script}, [&](const auto&) { ran = true; }), 2);
+  EXPECT_EQ(Run({"--headless", "--script", script}, [&](const auto&) { ran = true; }),
+            exit_code::kUsage);
   EXPECT_FALSE(ran);
   EXPECT_EQ(err_, "prog: " + script + ":3: unknown key 'Bogus'\n");
 }

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "platform/error/exit_codes.h"
 #include "shell/record/record.h"
 #include "testsupport/testsupport.h"
 
@@ -157,7 +158,7 @@ TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {
     EXPECT_FALSE(fs::exists(dir_ / "xdg")) << options;
   }
   const testsupport::CommandResult both = Run(session, "--verlauf v.sqlite --kein-verlauf");
-  EXPECT_EQ(both.code, 2);
+  EXPECT_EQ(both.code, exit_code::kUsage);
   EXPECT_NE(both.err.find("exclude each other"), std::string::npos);
 }
 

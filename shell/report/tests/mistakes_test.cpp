@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/error/exit_codes.h"
 #include "shell/printing/worksheet.h"
 #include "shell/report/tests/fixture.h"
 #include "tasks/random.h"
@@ -102,9 +103,9 @@ TEST_F(MistakeSheet, CommandLine) {
     const char* err;
   };
   const Case cases[] = {
-      {{"--worksheet", "--aus-fehlern", "--count", "0"}, 2, "bad count \"0\""},
-      {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"}, 2, "--bis does not go"},
-      {{"--worksheet", "--aus-fehlern", "52"}, 2, "unexpected argument \"52\""},
+      {{"--worksheet", "--aus-fehlern", "--count", "0"}, exit_code::kUsage, "bad count \"0\""},
+      {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"}, exit_code::kUsage, "--bis does not go"},
+      {{"--worksheet", "--aus-fehlern", "52"}, exit_code::kUsage, "unexpected argument \"52\""},
       {{"--worksheet", "--aus-fehlern", "--verlauf", "/nirgends/leer.sqlite"},
        0,
        "no wrong answer"},

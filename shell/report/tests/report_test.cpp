@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "platform/error/exit_codes.h"
 #include "shell/report/tests/fixture.h"
 #include "testsupport/testsupport.h"
 
@@ -212,12 +213,12 @@ TEST(Report, CommandLine) {
   testsupport::WriteAll(dir / "kaputt.sqlite", std::string(8192, 'Z'));
   const Case cases[] = {
       {{"--bericht", "--verlauf", record}, 0, ""},
-      {{"--bericht", "--seit", "30.2.2026"}, 2, "bad date \"30.2.2026\" for --seit"},
-      {{"--bericht", "--seit=2026-12-24", "--bis", "1.12.2026"}, 2, "lies before --seit"},
-      {{"--bericht", "--pdf", "a.pdf", "--html", "a.html"}, 2, "exclude each other"},
-      {{"--bericht", "--count", "3"}, 2, "option --count does not go with this command"},
-      {{"--bericht", "--seit"}, 2, "--seit needs a value"},
-      {{"--bericht", "heute"}, 2, "unexpected argument \"heute\""},
+      {{"--bericht", "--seit", "30.2.2026"}, exit_code::kUsage, "bad date \"30.2.2026\" for --seit"},
+      {{"--bericht", "--seit=2026-12-24", "--bis", "1.12.2026"}, exit_code::kUsage, "lies before --seit"},
+      {{"--bericht", "--pdf", "a.pdf", "--html", "a.html"}, exit_code::kUsage, "exclude each other"},
+      {{"--bericht", "--count", "3"}, exit_code::kUsage, "option --count does not go with this command"},
+      {{"--bericht", "--seit"}, exit_code::kUsage, "--seit needs a value"},
+      {{"--bericht", "heute"}, exit_code::kUsage, "unexpected argument \"heute\""},
       {{"--bericht", "--html", (dir / "nicht" / "da.html").string(), "--verlauf", record},
        1,
        "cannot write"},
@@ -227,7 +228,7 @@ TEST(Report, CommandLine) {
     std::ostringstream out, err;
     EXPECT_EQ(report::RunReportCommand(c.args, out, err), c.code) << c.args[1];
     EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
-    if (c.code == 2) {
+    if (c.code == exit_code::kUsage) {
       EXPECT_EQ(out.str(), "");
     }
   }
