@@ -96,28 +96,29 @@ std::string CommandsOf(const std::string& name) {
 }
 
 // Without a command the program takes only the record's options.
-std::string CheckArgs(const std::vector<std::string>& args) {
+void CheckArgs(const std::vector<std::string>& args) {
   const std::vector<opt::Option> all = AllOptions();
   const std::vector<opt::Word> words = Words(args, all);
   const auto given = [&](std::string_view name) {
     return std::any_of(words.begin(), words.end(),
                        [name](const opt::Word& w) { return w.option && w.option->name == name; });
   };
-  if (given("--worksheet") && given("--bericht")) return "--worksheet and --bericht exclude each other";
+  if (given("--worksheet") && given("--bericht"))
+    throw opt::UsageError("--worksheet and --bericht exclude each other");
   if (Which(words) != Command::kSession) {
-    if (given("--kein-verlauf")) return "--kein-verlauf does not go with a command";
-    return {};
+    if (given("--kein-verlauf")) throw opt::UsageError("--kein-verlauf does not go with a command");
+    return;
   }
   if (given("--kein-verlauf") && given("--verlauf"))
-    return "--verlauf and --kein-verlauf exclude each other";
+    throw opt::UsageError("--verlauf and --kein-verlauf exclude each other");
   const auto session = opt::Options<SessionOptions>(SessionRows());
   for (const opt::Word& w : words) {
-    if (!w.option) return "unexpected argument '" + w.text + "'";
+    if (!w.option) throw opt::UsageError("unexpected argument '" + w.text + "'");
     if (!opt::Find(session, w.option->name))
-      return "option " + w.option->name + " needs " + CommandsOf(w.option->name);
-    if (w.option->TakesValue() && !w.has_value) return w.option->name + " needs a FILE";
+      throw opt::UsageError("option " + w.option->name + " needs " + CommandsOf(w.option->name));
+    if (w.option->TakesValue() && !w.has_value)
+      throw opt::UsageError(w.option->name + " needs a FILE");
   }
-  return {};
 }
 
 // The session's record: --verlauf FILE, none with --kein-verlauf or headless, else the default.

@@ -297,8 +297,8 @@ void PrintNoDisplay() {
 }
 #endif
 
-// Help, version and the program's own check of its arguments: the exit code when the launch
-// ends here.
+// Help, version and the program's own check of its arguments (which may throw UsageError): the
+// exit code when the launch ends here.
 std::optional<int> EarlyExit(LaunchOptions& o, const ProgramInfo& info) {
   if (o.help && o.own_help) {
     o.program_args.push_back("--help");
@@ -309,12 +309,7 @@ std::optional<int> EarlyExit(LaunchOptions& o, const ProgramInfo& info) {
     PrintVersion(info);
     return 0;
   }
-  if (info.check_args) {
-    if (const std::string problem = info.check_args(o.program_args); !problem.empty()) {
-      Say()(problem + " (see --help)");
-      return kUsageError;
-    }
-  }
+  if (info.check_args) info.check_args(o.program_args);
   return std::nullopt;
 }
 
@@ -397,11 +392,11 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   LaunchOptions o;
   try {
     o = ParseOptions(argc, argv, info);
+    if (const std::optional<int> code = EarlyExit(o, info)) return *code;
   } catch (const UsageError& e) {
     Say()(std::string(e.what()) + " (see --help)");
     return kUsageError;
   }
-  if (const std::optional<int> code = EarlyExit(o, info)) return *code;
 
   std::unique_ptr<FrontEnd> front_end;
   HeadlessFrontEnd* headless = nullptr;

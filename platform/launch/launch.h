@@ -34,9 +34,9 @@ struct ProgramInfo {
   bool window_on_demand = false;  // needs a display only once it shows a picture
   std::vector<OptionGroup> option_groups{};  // the program's own options; any other is refused
   std::string own_help{};  // with this option given, --help goes to the program for its own help
-  // The program's arguments checked before anything starts: a message (without the program's
-  // name) refuses them with exit code 2.
-  std::function<std::string(const std::vector<std::string>& args)> check_args{};
+  // The program's arguments checked before anything starts: an opt::UsageError refuses them
+  // with the usage exit code.
+  std::function<void(const std::vector<std::string>& args)> check_args{};
   // Whether these arguments need a screen; when not, the program runs on the host's clock
   // without a window (unless --headless is given). Unset: always.
   std::function<bool(const std::vector<std::string>& args)> needs_screen{};

@@ -12,11 +12,14 @@ namespace opt {
 
 // A refused command line; the message names the problem, not the program.
 struct UsageError : std::runtime_error {
-  enum class Kind { kOther, kUnknown, kTakesNoValue, kNeedsValue };
+  // kBadValue: a value or argument the command refuses; the message says what it accepts.
+  enum class Kind { kOther, kUnknown, kTakesNoValue, kNeedsValue, kBadValue };
   explicit UsageError(const std::string& message, Kind k = Kind::kOther, std::string name = {})
       : std::runtime_error(message), kind(k), option(std::move(name)) {}
   Kind kind;
   std::string option;  // the option it is about, for the kinds but kOther
+  // Whether the message already says what is accepted, or the command's usage should follow.
+  bool SaysWhatIsAccepted() const { return kind == Kind::kNeedsValue || kind == Kind::kBadValue; }
 };
 
 // One option: "--name VALUE" or "--name=VALUE"; without a value name, a flag.

@@ -173,73 +173,64 @@ void WriteHelp(std::ostream& out) {
   }
 }
 
-// Checks the words read and how the options go together.
-std::optional<Options> CheckOptions(Collected c, std::ostream& err) {
-  const pc::Reporter say(err);
+opt::UsageError Refused(const std::string& message) {
+  return opt::UsageError(message, opt::UsageError::Kind::kBadValue);
+}
+
+// Checks the words read and how the options go together; throws opt::UsageError.
+Options CheckOptions(Collected c) {
   Options& options = c.options;
-  if (!c.topic) {
-    say("--worksheet needs a TOPIC; " + std::string(kTopicForms));
-    return std::nullopt;
-  }
+  if (!c.topic) throw Refused("--worksheet needs a TOPIC; " + std::string(kTopicForms));
   std::string bad;
   options.topics = ParseTopics(*c.topic, bad);
-  if (options.topics.empty()) {
-    say("unknown topic \"" + bad + "\"; " + std::string(kTopicForms));
-    return std::nullopt;
-  }
+  if (options.topics.empty())
+    throw Refused("unknown topic \"" + bad + "\"; " + std::string(kTopicForms));
   if (c.count) {
     const std::optional<long> count = ParseNumber(*c.count);
     const long most = options.pdf ? kMaxPdfCount : kMaxCount;
-    if (!count || *count < 1 || *count > most) {
-      say("bad count \"" + *c.count + "\"; " +
-          std::string(options.pdf ? kPdfCountForms : kCountForms));
-      return std::nullopt;
-    }
+    if (!count || *count < 1 || *count > most)
+      throw Refused("bad count \"" + *c.count + "\"; " +
+                    std::string(options.pdf ? kPdfCountForms : kCountForms));
     options.count = *count;
   }
-  if (options.pdf && options.pdf->empty()) {
-    say("--pdf needs a file name");
-    return std::nullopt;
-  }
-  if (options.pdf && options.json) {
-    say("--pdf and --json do not go together; use " + std::string(kUsage));
-    return std::nullopt;
-  }
-  if (!options.pdf && (options.key || options.title)) {
-    say(std::string(options.key ? "--key" : "--title") + " needs --pdf FILE");
-    return std::nullopt;
-  }
+  if (options.pdf && options.pdf->empty()) throw Refused("--pdf needs a file name");
+  if (options.pdf && options.json) throw opt::UsageError("--pdf and --json do not go together");
+  if (!options.pdf && (options.key || options.title))
+    throw Refused(std::string(options.key ? "--key" : "--title") + " needs --pdf FILE");
   return options;
 }
 
-// Reads the options; on bad usage writes one line to err and returns nullopt.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
-  const pc::Reporter say(err);
+// Reads and checks the words; throws opt::UsageError.
+Options ReadOptions(const std::vector<std::string>& args) {
   Collected c;
   std::vector<std::string> arguments;
   try {
     arguments = opt::Read<Collected>(args, OptionRows(), c);
-  } catch (const opt::UsageError& e) {
+  } catch (const opt::UsageError&) {
     // --help wins over everything else on the line.
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) c.options.help = true;
-    if (!c.options.help) {
-      say(e.what() + (e.kind == opt::UsageError::Kind::kNeedsValue
-                           ? std::string()
-                           : "; use " + std::string(kUsage)));
-      return std::nullopt;
-    }
+    if (std::find(args.begin(), args.end(), "--help") == args.end()) throw;
+    c.options.help = true;
   }
   if (c.options.help) return std::move(c.options);
   if (c.topic && c.topic->empty()) c.topic.reset();
   for (const std::string& a : arguments) {
-    if (c.topic) {
-      say("one TOPIC only, got \"" + *c.topic + "\" and \"" + a + "\"; " +
-          std::string(kTopicForms));
-      return std::nullopt;
-    }
+    if (c.topic)
+      throw Refused("one TOPIC only, got \"" + *c.topic + "\" and \"" + a + "\"; " +
+                    std::string(kTopicForms));
     c.topic = a;
   }
-  return CheckOptions(std::move(c), err);
+  return CheckOptions(std::move(c));
+}
+
+// Reads the options; on bad usage writes one line to err and returns nullopt.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
+  try {
+    return ReadOptions(args);
+  } catch (const opt::UsageError& e) {
+    pc::Reporter{err}(e.what() +
+                      (e.SaysWhatIsAccepted() ? std::string() : "; use " + std::string(kUsage)));
+    return std::nullopt;
+  }
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ struct Options {
 };
 
 // A value that an option's row refuses; the message says what is accepted.
-struct BadValue {
-  std::string message;
-};
+opt::UsageError BadValue(const std::string& message) {
+  return opt::UsageError(message, opt::UsageError::Kind::kBadValue);
+}
 
 using Row = opt::Row<Options>;
 
@@ -43,14 +43,14 @@ Row DayRow(const char* name, const char* help) {
           [name](Options& o, const std::string& v) {
             const std::optional<Day> day = ParseDay(v);
             if (!day)
-              throw BadValue{"bad date \"" + v + "\" for " + name + "; " + std::string(kDayForms)};
+              throw BadValue("bad date \"" + v + "\" for " + name + "; " + std::string(kDayForms));
             (std::string_view(name) == "--seit" ? o.since : o.until) = day;
           }};
 }
 
 Row FileRow(const char* name, const char* help, std::string Options::*field) {
   return {{name, "FILE", help}, [field, name](Options& o, const std::string& v) {
-            if (v.empty()) throw BadValue{std::string(name) + " needs a file name"};
+            if (v.empty()) throw BadValue(std::string(name) + " needs a file name");
             o.*field = v;
           }};
 }
@@ -85,7 +85,7 @@ const std::vector<Row>& MistakeRows() {
          long n = 0;
          const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
          if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > kMaxCount)
-           throw BadValue{"bad count \"" + v + "\"; N is a whole number from 1 to 1000000"};
+           throw BadValue("bad count \"" + v + "\"; N is a whole number from 1 to 1000000");
          o.count = n;
        }},
       {{"--key", "", "each task with its solution (with --pdf: a last page of\nsolutions)"},
@@ -108,12 +108,13 @@ std::optional<Options> Parse(const std::vector<std::string>& args, const std::ve
   std::vector<std::string> arguments;
   try {
     arguments = opt::Read<Options>(args, rows, o);
-  } catch (const BadValue& e) {
-    say(e.message);
-    return std::nullopt;
   } catch (const opt::UsageError& e) {
     if (e.kind == opt::UsageError::Kind::kUnknown)
       return refuse("option " + e.option + " does not go with this command");
+    if (e.kind == opt::UsageError::Kind::kBadValue) {
+      say(e.what());
+      return std::nullopt;
+    }
     return refuse(e.what());
   }
   if (!arguments.empty()) return refuse("unexpected argument \"" + arguments.front() + "\"");

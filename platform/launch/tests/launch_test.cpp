@@ -126,7 +126,7 @@ TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
 
   // Refused before anything runs: the checker's message, then the launcher's own.
   info_.check_args = [](const std::vector<std::string>& args) {
-    return args.empty() ? "" : "no " + args[0];
+    if (!args.empty()) throw opt::UsageError("no " + args[0]);
   };
   bool ran = false;
   EXPECT_EQ(Run({"--headless", "x"}, [&](const auto&) { ran = true; }), exit_code::kUsage);
