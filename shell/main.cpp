@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error/error.h"
+#include "platform/i18n/i18n.h"
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "platform/options/options.h"
@@ -28,12 +29,12 @@ struct SessionOptions {
 
 const std::vector<opt::Row<SessionOptions>>& SessionRows() {
   static const std::vector<opt::Row<SessionOptions>> rows = {
-      {{"--verlauf", "FILE",
-        "keep it in FILE (default: ziffel/verlauf.sqlite under\nXDG_DATA_HOME or "
-        "~/.local/share; headless: none)"},
+      {{"--verlauf", _("FILE"),
+        _("keep it in FILE (default: ziffel/verlauf.sqlite under\nXDG_DATA_HOME or "
+          "~/.local/share; headless: none)")},
        [](SessionOptions& o, const std::string& v) { o.record = v; },
-       "a FILE"},
-      {{"--kein-verlauf", "", "keep no record"},
+       _("a FILE")},
+      {{"--kein-verlauf", "", _("keep no record")},
        [](SessionOptions& o, const std::string&) { o.no_record = true; }},
   };
   return rows;
@@ -47,14 +48,14 @@ std::vector<opt::Option> Without(std::vector<opt::Option> options, std::string_v
 // The program's option groups, in the order --help lists them.
 std::vector<pc::OptionGroup> OptionGroups() {
   return {
-      {"The record of answers (for the report and the worksheet of mistakes):",
+      {_("The record of answers (for the report and the worksheet of mistakes):"),
        opt::Options<SessionOptions>(SessionRows())},
-      {"Worksheets without the screen: ziffel --worksheet TOPIC [OPTIONS]\n"
-       "(see ziffel --worksheet --help):",
+      {_("Worksheets without the screen: ziffel --worksheet TOPIC [OPTIONS]\n"
+         "(see ziffel --worksheet --help):"),
        Without(WorksheetOptions(), "--help")},
-      {"The worksheet of mistakes: ziffel --worksheet --aus-fehlern [OPTIONS]:",
+      {_("The worksheet of mistakes: ziffel --worksheet --aus-fehlern [OPTIONS]:"),
        Without(report::MistakeWorksheetOptions(), "--worksheet")},
-      {"The report for parents (German): ziffel --bericht [OPTIONS]:", report::ReportOptions()},
+      {_("The report for parents (German): ziffel --bericht [OPTIONS]:"), report::ReportOptions()},
   };
 }
 
@@ -91,7 +92,7 @@ std::string CommandsOf(const std::string& name) {
   const bool worksheet = opt::Find(WorksheetOptions(), name) ||
                          opt::Find(report::MistakeWorksheetOptions(), name);
   const bool report = opt::Find(report::ReportOptions(), name) != nullptr;
-  if (worksheet && report) return "--worksheet or --bericht";
+  if (worksheet && report) return _("--worksheet or --bericht");
   return worksheet ? "--worksheet" : "--bericht";
 }
 
@@ -104,20 +105,22 @@ void CheckArgs(const std::vector<std::string>& args) {
                        [name](const opt::Word& w) { return w.option && w.option->name == name; });
   };
   if (given("--worksheet") && given("--bericht"))
-    throw opt::UsageError("--worksheet and --bericht exclude each other");
+    throw opt::UsageError(_("--worksheet and --bericht exclude each other"));
   if (Which(words) != Command::kSession) {
-    if (given("--kein-verlauf")) throw opt::UsageError("--kein-verlauf does not go with a command");
+    if (given("--kein-verlauf"))
+      throw opt::UsageError(_("--kein-verlauf does not go with a command"));
     return;
   }
   if (given("--kein-verlauf") && given("--verlauf"))
-    throw opt::UsageError("--verlauf and --kein-verlauf exclude each other");
+    throw opt::UsageError(_("--verlauf and --kein-verlauf exclude each other"));
   const auto session = opt::Options<SessionOptions>(SessionRows());
   for (const opt::Word& w : words) {
-    if (!w.option) throw opt::UsageError("unexpected argument '" + w.text + "'");
+    if (!w.option) throw opt::UsageError(pc::Fill(_("unexpected argument '%s'"), {w.text}));
     if (!opt::Find(session, w.option->name))
-      throw opt::UsageError("option " + w.option->name + " needs " + CommandsOf(w.option->name));
+      throw opt::UsageError(
+          pc::Fill(_("option %s needs %s"), {w.option->name, CommandsOf(w.option->name)}));
     if (w.option->TakesValue() && !w.has_value)
-      throw opt::UsageError(w.option->name + " needs a FILE");
+      throw opt::UsageError(pc::Fill(_("%s needs a FILE"), {w.option->name}));
   }
 }
 
@@ -134,7 +137,7 @@ void OpenSessionRecord(const std::vector<std::string>& args) {
     path = record::DefaultRecordPath();
     if (path.empty()) {
       pc::Reporter{std::cerr}(
-          "no record of answers in this run: neither XDG_DATA_HOME nor HOME is set");
+          _("no record of answers in this run: neither XDG_DATA_HOME nor HOME is set"));
       return;
     }
   }
@@ -149,16 +152,17 @@ void OpenSessionRecord(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pc::InitMessages();  // before the option tables, whose texts are translated as they are made
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
-      .usage = "[--verlauf FILE | --kein-verlauf]",
+      .usage = _("[--verlauf FILE | --kein-verlauf]"),
       .description =
-          "Without a command: the trainer in its window. The commands, without the screen:\n"
-          "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
-          "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
-          "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]\n"
-          "  ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n",
+          _("Without a command: the trainer in its window. The commands, without the screen:\n"
+            "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
+            "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
+            "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]\n"
+            "  ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"),
       .uses_printer = true,
       .tty_to_stdout = false,
       .option_groups = OptionGroups(),

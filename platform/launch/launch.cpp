@@ -14,6 +14,7 @@
 #include "platform/error/error.h"
 #include "platform/error/exit_codes.h"
 #include "platform/headless/headless.h"
+#include "platform/i18n/i18n.h"
 #include "platform/launch/printer_destination.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
@@ -104,101 +105,102 @@ struct OptionRow {
 };
 
 uint32_t Bounded(const std::string& name, const std::string& v, int64_t low, int64_t high,
-                 const std::string& what) {
+                 const char* what) {
   const auto n = WholeNumber(v);
   if (!n || *n < low || *n > high)
-    throw UsageError(name + ": '" + v + "' is not " + what + " from " + std::to_string(low) +
-                     " to " + std::to_string(high));
+    throw UsageError(Fill(_("%s: '%s' is not %s from %s to %s"),
+                          {name, v, what, std::to_string(low), std::to_string(high)}));
   return static_cast<uint32_t>(*n);
 }
 
-std::string NotEmpty(const std::string& name, const std::string& v, const std::string& what) {
-  if (v.empty()) throw UsageError(name + " needs " + what);
+std::string NotEmpty(const std::string& name, const std::string& v, const char* what) {
+  if (v.empty()) throw UsageError(Fill(_("%s needs %s"), {name, what}));
   return v;
 }
 
+// clang-format off
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> table = {
-      {Group::Machine, {{"--adapter", "NAME",
-       "display adapter: vga (default), ega, mcga, cga, herc, mda"},
+      {Group::Machine, {{"--adapter", _("NAME"),
+        _("display adapter: vga (default), ega, mcga, cga, herc, mda")},
        [](LaunchOptions& o, const std::string& v) {
          const auto a = AdapterFromName(v);
          if (!a)
-           throw UsageError("--adapter: unknown adapter '" + v +
-                            "' (vga, ega, mcga, cga, herc, mda)");
+           throw UsageError(Fill(_("--adapter: unknown adapter '%s' (vga, ega, mcga, cga, herc, mda)"), {v}));
          o.adapter = *a;
        }}},
-      {Group::Machine, {{"--no-mouse", "", "run without a mouse driver"},
+      {Group::Machine, {{"--no-mouse", "", _("run without a mouse driver")},
        [](LaunchOptions& o, const std::string&) { o.mouse = false; }}},
-      {Group::Machine, {{"--printer", "WHERE",
-       "where printing goes. A line printer: a FILE, or\n'|command'; the bytes as they are "
-       "printed. A document\nprinter, one PDF per protocol and per worksheet: lp\nor lp:NAME "
-       "(the spooler), DIR/ (a folder), NAME.pdf.\nDefault: lp when the spooler has a default "
-       "printer,\nelse the folder " +
-           std::string(kDocumentsPrinterFolder) +
-           "/ in the documents folder\n(xdg-user-dir DOCUMENTS, else the home folder); with\n"
-           "--headless the file " +
-           std::string(kDefaultPrinterFile) + " in the current folder"},
+      {Group::Machine, {{"--printer", _("WHERE"),
+        Fill(_("where printing goes. A line printer: a FILE, or\n'|command'; the bytes as they "
+               "are printed. A document\nprinter, one PDF per protocol and per worksheet: lp\nor "
+               "lp:NAME (the spooler), DIR/ (a folder), NAME.pdf.\nDefault: lp when the spooler "
+               "has a default printer,\nelse the folder %s/ in the documents folder\n"
+               "(xdg-user-dir DOCUMENTS, else the home folder); with\n--headless the file %s in "
+               "the current folder"),
+             {kDocumentsPrinterFolder, kDefaultPrinterFile})},
        [](LaunchOptions& o, const std::string& v) {
          if (v.empty() || v == "|" || v == "lp:")
-           throw UsageError("--printer needs a file, '|command', lp, lp:NAME or DIR/");
+           throw UsageError(_("--printer needs a file, '|command', lp, lp:NAME or DIR/"));
          o.printer = v;
        }}},
       {Group::Machine, {{"--printer-cp437", "",
-       "send the printer's bytes in code page 437, as a line\nprinter takes them (default: UTF-8 "
-       "text)"},
+        _("send the printer's bytes in code page 437, as a line\nprinter takes them (default: "
+          "UTF-8 text)")},
        [](LaunchOptions& o, const std::string&) { o.printer_cp437 = true; }}},
       {Group::Window, {{"--scale", "N",
-       "whole scale factor of the window, 1 to 16 (default: the\nlargest that fits)"},
+        _("whole scale factor of the window, 1 to 16 (default: the\nlargest that fits)")},
        [](LaunchOptions& o, const std::string& v) {
-         o.scale = static_cast<int>(Bounded("--scale", v, 1, 16, "a whole number"));
+         o.scale = static_cast<int>(Bounded("--scale", v, 1, 16, _("a whole number")));
        }}},
-      {Group::Window, {{"--fullscreen", "", "start in full screen (Alt+Enter toggles)"},
+      {Group::Window, {{"--fullscreen", "", _("start in full screen (Alt+Enter toggles)")},
        [](LaunchOptions& o, const std::string&) { o.fullscreen = true; }}},
-      {Group::Window, {{"--mute", "", "no sound"},
+      {Group::Window, {{"--mute", "", _("no sound")},
        [](LaunchOptions& o, const std::string&) { o.mute = true; }}},
-      {Group::Headless, {{"--headless", "", "run without a window"},
+      {Group::Headless, {{"--headless", "", _("run without a window")},
        [](LaunchOptions& o, const std::string&) { o.headless = true; }}},
-      {Group::Headless, {{"--script", "FILE", "input steps, one a line (see the README)"},
+      {Group::Headless, {{"--script", _("FILE"), _("input steps, one a line (see the README)")},
        [](LaunchOptions& o, const std::string& v) {
-         o.script = NotEmpty("--script", v, "a file name");
+         o.script = NotEmpty("--script", v, _("a file name"));
        }}},
-      {Group::Headless, {{"--shots", "DIR", "folder for the shots (default: the current folder)"},
+      {Group::Headless, {{"--shots", _("DIR"), _("folder for the shots (default: the current folder)")},
        [](LaunchOptions& o, const std::string& v) {
-         o.shots_dir = NotEmpty("--shots", v, "a folder");
+         o.shots_dir = NotEmpty("--shots", v, _("a folder"));
        }}},
-      {Group::Headless, {{"--final-shot", "NAME",
-       "write NAME.png (and NAME.txt, NAME.attr in text mode) of\nthe screen when the program "
-       "ends"},
+      {Group::Headless, {{"--final-shot", _("NAME"),
+        _("write NAME.png (and NAME.txt, NAME.attr in text mode) of\nthe screen when the program "
+          "ends")},
        [](LaunchOptions& o, const std::string& v) {
-         if (!IsShotName(v)) throw UsageError("--final-shot: '" + v + "' is not a file name");
+         if (!IsShotName(v)) throw UsageError(Fill(_("--final-shot: '%s' is not a file name"), {v}));
          o.final_shot = v;
        }}},
-      {Group::Headless, {{"--speaker-log", "FILE",
-       "one line per speaker change: program ms, frequency in Hz"},
+      {Group::Headless, {{"--speaker-log", _("FILE"),
+        _("one line per speaker change: program ms, frequency in Hz")},
        [](LaunchOptions& o, const std::string& v) {
-         o.speaker_log = NotEmpty("--speaker-log", v, "a file name");
+         o.speaker_log = NotEmpty("--speaker-log", v, _("a file name"));
        }}},
       {Group::Headless, {{"--clock", "\"YYYY-MM-DD HH:MM:SS\"",
-       "where program time starts (default: now)"},
+        _("where program time starts (default: now)")},
        [](LaunchOptions& o, const std::string& v) {
          o.clock_us = ParseClock(v);
          if (!o.clock_us)
-           throw UsageError("--clock: '" + v + "' is not a date and time \"YYYY-MM-DD HH:MM:SS\"");
+           throw UsageError(Fill(_("--clock: '%s' is not a date and time \"YYYY-MM-DD HH:MM:SS\""), {v}));
        }}},
       {Group::Headless, {{"--linger", "MS",
-       "program time after the last step before the program is\nended with exit code " +
-           std::to_string(kLingerExitCode) + " (default " + std::to_string(kDefaultLingerMs) + ")"},
+        Fill(_("program time after the last step before the program is\nended with exit code %s "
+               "(default %s)"),
+             {std::to_string(kLingerExitCode), std::to_string(kDefaultLingerMs)})},
        [](LaunchOptions& o, const std::string& v) {
-         o.linger_ms = Bounded("--linger", v, 0, 86'400'000, "a number of milliseconds");
+         o.linger_ms = Bounded("--linger", v, 0, 86'400'000, _("a number of milliseconds"));
        }}},
-      {Group::General, {{"--help", "", "show this help"},
+      {Group::General, {{"--help", "", _("show this help")},
        [](LaunchOptions& o, const std::string&) { o.help = true; }}},
-      {Group::General, {{"--version", "", "show the version and the licence"},
+      {Group::General, {{"--version", "", _("show the version and the licence")},
        [](LaunchOptions& o, const std::string&) { o.version = true; }}},
   };
   return table;
 }
+// clang-format on
 
 // The printer options belong to the programs that print; the others are everybody's.
 bool Offered(const OptionRow& row, const ProgramInfo& info) {
@@ -241,27 +243,27 @@ LaunchOptions ParseOptions(int argc, char** argv, const ProgramInfo& info) {
       continue;
     }
     if (w.option->TakesValue() && !w.has_value)
-      throw UsageError("option " + name + " needs a value");
+      throw opt::NeedsValue(*w.option);
     row->row.apply(o, w.text);
     if (row->group == Group::Headless && name != "--headless") headless_only.push_back(name);
   }
   if (!o.headless && !headless_only.empty())
-    throw UsageError("option " + headless_only.front() + " needs --headless");
+    throw UsageError(Fill(_("option %s needs --headless"), {headless_only.front()}));
   return o;
 }
 
 void PrintHelp(const ProgramInfo& info) {
-  std::cout << "Usage: " << info.name << " [OPTIONS]" << (info.usage.empty() ? "" : " ")
+  std::cout << Fill(_("Usage: %s [OPTIONS]"), {info.name}) << (info.usage.empty() ? "" : " ")
             << info.usage << "\n"
             << info.title << "\n\n";
   if (!info.description.empty()) std::cout << info.description << "\n";
   for (const OptionGroup& group : info.option_groups)
     std::cout << group.heading << "\n" << opt::HelpLines(group.options) << "\n";
   const std::pair<Group, const char*> groups[] = {
-      {Group::Machine, "Machine:"},
-      {Group::Window, "Window:"},
-      {Group::Headless, "Headless (no window, virtual program time; for tests and screenshots):"},
-      {Group::General, "General:"},
+      {Group::Machine, _("Machine:")},
+      {Group::Window, _("Window:")},
+      {Group::Headless, _("Headless (no window, virtual program time; for tests and screenshots):")},
+      {Group::General, _("General:")},
   };
   for (const auto& [group, heading] : groups) {
     std::vector<opt::Option> options;
@@ -269,7 +271,7 @@ void PrintHelp(const ProgramInfo& info) {
       if (row.group == group && Offered(row, info)) options.push_back(row.row.option);
     std::cout << heading << "\n" << opt::HelpLines(options);
   }
-  const opt::Option end{"--", "", "the arguments after it go to the program unchanged"};
+  const opt::Option end{"--", "", _("the arguments after it go to the program unchanged")};
   std::cout << opt::HelpLines({&end, 1});
 }
 
@@ -279,7 +281,7 @@ void PrintVersion(const ProgramInfo& info) {
 
 // The whole file, or why it cannot be opened or read (a folder opens, but reading fails).
 std::optional<Error> ReadWholeFile(const std::string& path, std::string& text) {
-  const std::string what = "cannot read the script";
+  const std::string what = _("cannot read the script");
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f) return SystemError(what, path);
   text.clear();
@@ -356,7 +358,7 @@ std::unique_ptr<FrontEnd> MakeWindow([[maybe_unused]] const LaunchOptions& o,
     PrintNoDisplay();
     return nullptr;
   } catch (const std::exception& e) {
-    Say()(Error{"cannot open the window", "", e.what()});
+    Say()(Error{_("cannot open the window"), "", e.what()});
     return nullptr;
   }
 #else
@@ -377,9 +379,9 @@ void ReportUnhandled(int& code) {
       code = kNoWindow;
 #endif
     } catch (const std::exception& e) {
-      Say()(Error{"internal error", "", e.what()});
+      Say()(Error{_("internal error"), "", e.what()});
     } catch (...) {
-      Say()("internal error: an exception of unknown type");
+      Say()(_("internal error: an exception of unknown type"));
     }
   }
 }
@@ -389,12 +391,13 @@ void ReportUnhandled(int& code) {
 int Launch(int argc, char** argv, const ProgramInfo& info,
            const std::function<void(const std::vector<std::string>& args)>& program_main) {
   SetProgramName(info.name);
+  InitMessages();
   LaunchOptions o;
   try {
     o = ParseOptions(argc, argv, info);
     if (const std::optional<int> code = EarlyExit(o, info)) return *code;
   } catch (const UsageError& e) {
-    Say()(std::string(e.what()) + " (see --help)");
+    Say()(std::string(e.what()) + _(" (see --help)"));
     return kUsageError;
   }
 

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/i18n/i18n.h"
+
 namespace opt {
 
 const Option* Find(std::span<const Option> options, std::string_view name) {
   const auto it = std::find_if(options.begin(), options.end(),
                                [name](const Option& o) { return o.name == name; });
   return it == options.end() ? nullptr : &*it;
+}
+
+UsageError NeedsValue(const Option& option, const std::string& needs) {
+  return UsageError(needs.empty() ? pc::Fill(_("option %s needs a value"), {option.name})
+                                  : pc::Fill(_("%s needs %s"), {option.name, needs}),
+                    UsageError::Kind::kNeedsValue, option.name);
 }
 
 std::vector<Word> ReadWords(std::span<const std::string> args, std::span<const Option> options,
@@ -31,15 +39,16 @@ std::vector<Word> ReadWords(std::span<const std::string> args, std::span<const O
       w.has_value = true;
     }
     w.option = Find(options, name);
-    if (!w.option) throw UsageError("unknown option " + name, UsageError::Kind::kUnknown, name);
+    if (!w.option) throw UsageError(pc::Fill(_("unknown option %s"), {name}), UsageError::Kind::kUnknown, name);
     if (!w.option->TakesValue() && w.has_value)
-      throw UsageError("option " + name + " takes no value", UsageError::Kind::kTakesNoValue, name);
+      throw UsageError(pc::Fill(_("option %s takes no value"), {name}),
+                       UsageError::Kind::kTakesNoValue, name);
     if (w.option->TakesValue() && !w.has_value) {
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
         w.text = args[++i];
         w.has_value = true;
       } else if (missing == MissingValue::kRefuse) {
-        throw UsageError("option " + name + " needs a value", UsageError::Kind::kNeedsValue, name);
+        throw NeedsValue(*w.option);
       }
     }
     words.push_back(std::move(w));

@@ -47,6 +47,9 @@ enum class MissingValue { kRefuse, kLeave };
 std::vector<Word> ReadWords(std::span<const std::string> args, std::span<const Option> options,
                             MissingValue missing = MissingValue::kRefuse);
 
+// The refusal of an option given without its value; `needs` says what the value is ("a number").
+UsageError NeedsValue(const Option& option, const std::string& needs = {});
+
 // The option of that name, or nullptr.
 const Option* Find(std::span<const Option> options, std::string_view name);
 
@@ -80,10 +83,7 @@ std::vector<std::string> Read(std::span<const std::string> args, std::span<const
       continue;
     }
     const Row<T>& row = rows[static_cast<size_t>(w.option - options.data())];
-    if (w.option->TakesValue() && !w.has_value)
-      throw UsageError(row.needs.empty() ? "option " + w.option->name + " needs a value"
-                                         : w.option->name + " needs " + row.needs,
-                       UsageError::Kind::kNeedsValue, w.option->name);
+    if (w.option->TakesValue() && !w.has_value) throw NeedsValue(*w.option, row.needs);
     row.apply(target, w.text);
   }
   return arguments;

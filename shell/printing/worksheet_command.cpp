@@ -10,6 +10,7 @@
 #include "platform/cp437/cp437.h"
 #include "platform/error/error.h"
 #include "platform/error/exit_codes.h"
+#include "platform/i18n/i18n.h"
 #include "platform/options/options.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
@@ -22,11 +23,13 @@ namespace {
 constexpr long kMaxCount = 1'000'000;
 constexpr long kMaxPdfCount = 1000;
 
-constexpr std::string_view kTopicForms =
-    "TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a menu "
-    "part and item letter (1A to 1L, 2A to 2J, 3A to 3J), or several separated by commas";
-constexpr std::string_view kCountForms = "N is a whole number from 1 to 1000000";
-constexpr std::string_view kPdfCountForms = "N is a whole number from 1 to 1000 with --pdf";
+std::string TopicForms() {
+  return _("TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a "
+           "menu part and item letter (1A to 1L, 2A to 2J, 3A to 3J), or several separated by "
+           "commas");
+}
+std::string CountForms() { return _("N is a whole number from 1 to 1000000"); }
+std::string PdfCountForms() { return _("N is a whole number from 1 to 1000 with --pdf"); }
 constexpr std::string_view kUsage =
     "ziffel --worksheet TOPIC [--count N] [--answers] [--json | --pdf FILE [--key] [--title "
     "TEXT]]";
@@ -121,50 +124,48 @@ struct Collected {
 
 const std::vector<opt::Row<Collected>>& OptionRows() {
   static const std::vector<opt::Row<Collected>> rows = {
-      {{"--worksheet", "TOPIC",
-        "a topic code such as 52, or the menu's part and item\nletter such as 2E (\"2. Teil\", "
-        "item E); the list is\nbelow. Several topics separated by commas (2E,2F,3A)\ntake turns "
-        "task by task"},
+      {{"--worksheet", _("TOPIC"),
+        _("a topic code such as 52, or the menu's part and item\nletter such as 2E (\"2. Teil\", "
+          "item E); the list is\nbelow. Several topics separated by commas (2E,2F,3A)\ntake "
+          "turns task by task")},
        [](Collected& c, const std::string& v) { c.topic = v; },
-       "a TOPIC; " + std::string(kTopicForms)},
+       pc::Fill(_("a TOPIC; %s"), {TopicForms()})},
       {{"--count", "N",
-        "the number of tasks, 1 to 1000000 (default 25; at most\n1000 with --pdf)"},
+        _("the number of tasks, 1 to 1000000 (default 25; at most\n1000 with --pdf)")},
        [](Collected& c, const std::string& v) { c.count = v; },
-       "a number: " + std::string(kCountForms)},
-      {{"--answers", "", "write each task with its solution"},
+       pc::Fill(_("a number: %s"), {CountForms()})},
+      {{"--answers", "", _("write each task with its solution")},
        [](Collected& c, const std::string&) { c.options.answers = true; }},
       {{"--json", "",
-        "write one JSON object per task and line instead of the\nworksheet: topic, variant, "
-        "pool, lastB, question,\nanswer, answerKind, instruction, topicLine,\ncompareLeft, "
-        "compareRight, expectedSign"},
+        _("write one JSON object per task and line instead of the\nworksheet: topic, variant, "
+          "pool, lastB, question,\nanswer, answerKind, instruction, topicLine,\ncompareLeft, "
+          "compareRight, expectedSign")},
        [](Collected& c, const std::string&) { c.options.json = true; }},
-      {{"--pdf", "FILE",
-        "write an A4 PDF: a title, lines for name and date, the\ntopics, the tasks numbered in "
-        "blocks of five with a box\nfor each answer"},
-       [](Collected& c, const std::string& v) { c.options.pdf = v; }, "a file name"},
-      {{"--key", "", "(with --pdf) add a last page with the solutions"},
+      {{"--pdf", _("FILE"),
+        _("write an A4 PDF: a title, lines for name and date, the\ntopics, the tasks numbered "
+          "in blocks of five with a box\nfor each answer")},
+       [](Collected& c, const std::string& v) { c.options.pdf = v; }, _("a file name")},
+      {{"--key", "", _("(with --pdf) add a last page with the solutions")},
        [](Collected& c, const std::string&) { c.options.key = true; }},
-      {{"--title", "TEXT", "(with --pdf) the sheet's title (default \"Rechenblatt\")"},
-       [](Collected& c, const std::string& v) { c.options.title = v; }, "a text"},
-      {{"--help", "", "show this help and end"},
+      {{"--title", _("TEXT"), _("(with --pdf) the sheet's title (default \"Rechenblatt\")")},
+       [](Collected& c, const std::string& v) { c.options.title = v; }, _("a text")},
+      {{"--help", "", _("show this help and end")},
        [](Collected& c, const std::string&) { c.options.help = true; }},
   };
   return rows;
 }
 
 void WriteHelp(std::ostream& out) {
-  out << "Usage: " << kUsage << "\n"
+  out << pc::Fill(_("Usage: %s"), {kUsage}) << "\n\n"
+      << _("Writes a worksheet of arithmetic tasks to standard output, laid out as the printed\n"
+           "worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in blocks of "
+           "five;\nor, with --pdf, an A4 worksheet to fill in. No window is opened.\n")
       << "\n"
-         "Writes a worksheet of arithmetic tasks to standard output, laid out as the printed\n"
-         "worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in blocks of five;\n"
-         "or, with --pdf, an A4 worksheet to fill in. No window is opened.\n"
-         "\n"
-      << opt::HelpLines(WorksheetOptions())
+      << opt::HelpLines(WorksheetOptions()) << "\n"
+      << _("Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
+           "behind), 64 bad TOPIC, N or option.\n")
       << "\n"
-         "Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
-         "behind), 64 bad TOPIC, N or option.\n"
-         "\n"
-         "Topics:\n";
+      << _("Topics:\n");
   for (const tasks::Topic* topic : tasks::Catalogue()) {
     char head[16];
     std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
@@ -180,23 +181,23 @@ opt::UsageError Refused(const std::string& message) {
 // Checks the words read and how the options go together; throws opt::UsageError.
 Options CheckOptions(Collected c) {
   Options& options = c.options;
-  if (!c.topic) throw Refused("--worksheet needs a TOPIC; " + std::string(kTopicForms));
+  if (!c.topic) throw Refused(pc::Fill(_("--worksheet needs a TOPIC; %s"), {TopicForms()}));
   std::string bad;
   options.topics = ParseTopics(*c.topic, bad);
   if (options.topics.empty())
-    throw Refused("unknown topic \"" + bad + "\"; " + std::string(kTopicForms));
+    throw Refused(pc::Fill(_("unknown topic \"%s\"; %s"), {bad, TopicForms()}));
   if (c.count) {
     const std::optional<long> count = ParseNumber(*c.count);
     const long most = options.pdf ? kMaxPdfCount : kMaxCount;
     if (!count || *count < 1 || *count > most)
-      throw Refused("bad count \"" + *c.count + "\"; " +
-                    std::string(options.pdf ? kPdfCountForms : kCountForms));
+      throw Refused(pc::Fill(_("bad count \"%s\"; %s"),
+                             {*c.count, options.pdf ? PdfCountForms() : CountForms()}));
     options.count = *count;
   }
-  if (options.pdf && options.pdf->empty()) throw Refused("--pdf needs a file name");
-  if (options.pdf && options.json) throw opt::UsageError("--pdf and --json do not go together");
+  if (options.pdf && options.pdf->empty()) throw Refused(_("--pdf needs a file name"));
+  if (options.pdf && options.json) throw opt::UsageError(_("--pdf and --json do not go together"));
   if (!options.pdf && (options.key || options.title))
-    throw Refused(std::string(options.key ? "--key" : "--title") + " needs --pdf FILE");
+    throw Refused(pc::Fill(_("%s needs --pdf FILE"), {options.key ? "--key" : "--title"}));
   return options;
 }
 
@@ -215,8 +216,8 @@ Options ReadOptions(const std::vector<std::string>& args) {
   if (c.topic && c.topic->empty()) c.topic.reset();
   for (const std::string& a : arguments) {
     if (c.topic)
-      throw Refused("one TOPIC only, got \"" + *c.topic + "\" and \"" + a + "\"; " +
-                    std::string(kTopicForms));
+      throw Refused(pc::Fill(_("one TOPIC only, got \"%s\" and \"%s\"; %s"),
+                             {*c.topic, a, TopicForms()}));
     c.topic = a;
   }
   return CheckOptions(std::move(c));
@@ -227,8 +228,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
   try {
     return ReadOptions(args);
   } catch (const opt::UsageError& e) {
-    pc::Reporter{err}(e.what() +
-                      (e.SaysWhatIsAccepted() ? std::string() : "; use " + std::string(kUsage)));
+    pc::Reporter{err}(e.SaysWhatIsAccepted() ? std::string(e.what())
+                                             : pc::Fill(_("%s; use %s"), {e.what(), kUsage}));
     return std::nullopt;
   }
 }
@@ -329,7 +330,7 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
     }
     std::string error;
     if (!WritePdfWorksheet(sheet, *options->pdf, error)) {
-      pc::Reporter{err}(pc::PathError("cannot write the worksheet", *options->pdf, error));
+      pc::Reporter{err}(pc::PathError(_("cannot write the worksheet"), *options->pdf, error));
       return exit_code::kFailed;
     }
     return exit_code::kOk;
@@ -353,7 +354,7 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
         [&out] { return static_cast<bool>(out); });
   }
   if (!out.flush()) {
-    pc::Reporter{err}("cannot write the worksheet to standard output");
+    pc::Reporter{err}(_("cannot write the worksheet to standard output"));
     return exit_code::kFailed;
   }
   return exit_code::kOk;

@@ -6,6 +6,7 @@
 
 #include "platform/error/error.h"
 #include "platform/error/exit_codes.h"
+#include "platform/i18n/i18n.h"
 #include "platform/options/options.h"
 #include "platform/pdf/pdf.h"
 #include "shell/report/mistakes.h"
@@ -21,7 +22,6 @@ constexpr std::string_view kReportUsage =
 constexpr std::string_view kMistakesUsage =
     "ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE] "
     "[--verlauf FILE]";
-constexpr std::string_view kDayForms = "DATUM is a day such as 2026-12-24 or 24.12.2026";
 constexpr long kMaxCount = 1'000'000;
 
 struct Options {
@@ -43,14 +43,17 @@ Row DayRow(const char* name, const char* help) {
           [name](Options& o, const std::string& v) {
             const std::optional<Day> day = ParseDay(v);
             if (!day)
-              throw BadValue("bad date \"" + v + "\" for " + name + "; " + std::string(kDayForms));
+              throw BadValue(
+                  pc::Fill(_("bad date \"%s\" for %s; DATUM is a day such as 2026-12-24 or "
+                             "24.12.2026"),
+                           {v, name}));
             (std::string_view(name) == "--seit" ? o.since : o.until) = day;
           }};
 }
 
 Row FileRow(const char* name, const char* help, std::string Options::*field) {
-  return {{name, "FILE", help}, [field, name](Options& o, const std::string& v) {
-            if (v.empty()) throw BadValue(std::string(name) + " needs a file name");
+  return {{name, _("FILE"), help}, [field, name](Options& o, const std::string& v) {
+            if (v.empty()) throw BadValue(pc::Fill(_("%s needs a file name"), {name}));
             o.*field = v;
           }};
 }
@@ -59,39 +62,41 @@ Row FlagRow(const char* name, const char* help) {
   return {{name, "", help}, [](Options&, const std::string&) {}};
 }
 
-const Row kRecordRow = FileRow("--verlauf", "the record to read (default: the program's)",
-                               &Options::record);
+Row RecordRow() {
+  return FileRow("--verlauf", _("the record to read (default: the program's)"), &Options::record);
+}
 
 const std::vector<Row>& ReportRows() {
   static const std::vector<Row> rows = {
-      FlagRow("--bericht", "the report for parents (German): plain text on standard\noutput"),
-      DayRow("--seit", "from this day on (2026-12-24 or 24.12.2026)"),
-      DayRow("--bis", "up to this day"),
-      FileRow("--pdf", "write the report as an A4 PDF", &Options::pdf),
-      FileRow("--html", "write the report as one HTML page", &Options::html),
-      kRecordRow,
+      FlagRow("--bericht", _("the report for parents (German): plain text on standard\noutput")),
+      DayRow("--seit", _("from this day on (2026-12-24 or 24.12.2026)")),
+      DayRow("--bis", _("up to this day")),
+      FileRow("--pdf", _("write the report as an A4 PDF"), &Options::pdf),
+      FileRow("--html", _("write the report as one HTML page"), &Options::html),
+      RecordRow(),
   };
   return rows;
 }
 
 const std::vector<Row>& MistakeRows() {
   static const std::vector<Row> rows = {
-      FlagRow("--worksheet", "a worksheet"),
+      FlagRow("--worksheet", _("a worksheet")),
       FlagRow("--aus-fehlern",
-              "of the tasks that went wrong, then fresh ones like them\n(with --worksheet)"),
-      DayRow("--seit", "the wrong answers from this day on"),
-      {{"--count", "N", "the number of tasks, 1 to 1000000 (default 25)"},
+              _("of the tasks that went wrong, then fresh ones like them\n(with --worksheet)")),
+      DayRow("--seit", _("the wrong answers from this day on")),
+      {{"--count", "N", _("the number of tasks, 1 to 1000000 (default 25)")},
        [](Options& o, const std::string& v) {
          long n = 0;
          const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
          if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > kMaxCount)
-           throw BadValue("bad count \"" + v + "\"; N is a whole number from 1 to 1000000");
+           throw BadValue(
+               pc::Fill(_("bad count \"%s\"; N is a whole number from 1 to 1000000"), {v}));
          o.count = n;
        }},
-      {{"--key", "", "each task with its solution (with --pdf: a last page of\nsolutions)"},
+      {{"--key", "", _("each task with its solution (with --pdf: a last page of\nsolutions)")},
        [](Options& o, const std::string&) { o.key = true; }},
-      FileRow("--pdf", "write the worksheet as the A4 worksheet PDF", &Options::pdf),
-      kRecordRow,
+      FileRow("--pdf", _("write the worksheet as the A4 worksheet PDF"), &Options::pdf),
+      RecordRow(),
   };
   return rows;
 }
@@ -102,7 +107,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args, const std::ve
   Options o;
   const pc::Reporter say(err);
   auto refuse = [&](const std::string& message) -> std::optional<Options> {
-    say(message + "; use " + std::string(usage));
+    say(pc::Fill(_("%s; use %s"), {message, usage}));
     return std::nullopt;
   };
   std::vector<std::string> arguments;
@@ -110,18 +115,19 @@ std::optional<Options> Parse(const std::vector<std::string>& args, const std::ve
     arguments = opt::Read<Options>(args, rows, o);
   } catch (const opt::UsageError& e) {
     if (e.kind == opt::UsageError::Kind::kUnknown)
-      return refuse("option " + e.option + " does not go with this command");
+      return refuse(pc::Fill(_("option %s does not go with this command"), {e.option}));
     if (e.kind == opt::UsageError::Kind::kBadValue) {
       say(e.what());
       return std::nullopt;
     }
     return refuse(e.what());
   }
-  if (!arguments.empty()) return refuse("unexpected argument \"" + arguments.front() + "\"");
+  if (!arguments.empty())
+    return refuse(pc::Fill(_("unexpected argument \"%s\""), {arguments.front()}));
   if (o.since && o.until && *o.until < *o.since)
-    return refuse("--bis " + DayText(*o.until, false) + " lies before --seit " +
-                  DayText(*o.since, false));
-  if (!o.pdf.empty() && !o.html.empty()) return refuse("--pdf and --html exclude each other");
+    return refuse(pc::Fill(_("--bis %s lies before --seit %s"),
+                           {DayText(*o.until, false), DayText(*o.since, false)}));
+  if (!o.pdf.empty() && !o.html.empty()) return refuse(_("--pdf and --html exclude each other"));
   return o;
 }
 
@@ -135,7 +141,7 @@ std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& 
       o.until ? DayStart_us(*o.until) + 86'400'000'000 : std::numeric_limits<std::int64_t>::max();
   std::string error;
   std::optional<std::vector<record::Answer>> answers = record::ReadAnswers(path, from, to, error);
-  if (!answers) pc::Reporter{err}(pc::PathError("cannot read the record", path.string(), error));
+  if (!answers) pc::Reporter{err}(pc::PathError(_("cannot read the record"), path.string(), error));
   return answers;
 }
 
@@ -143,7 +149,7 @@ std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& 
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
   std::string error;
   if (!pdf::WriteFileAtomically(path, text, error)) {
-    pc::Reporter{err}(pc::PathError("cannot write the report", path, error));
+    pc::Reporter{err}(pc::PathError(_("cannot write the report"), path, error));
     return false;
   }
   return true;
@@ -164,7 +170,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {
-      say(pc::PathError("cannot write the report", o->pdf, error));
+      say(pc::PathError(_("cannot write the report"), o->pdf, error));
       return exit_code::kFailed;
     }
     return exit_code::kOk;
@@ -173,7 +179,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
     return WriteFile(o->html, ReportHtml(r), err) ? exit_code::kOk : exit_code::kFailed;
   out << ReportText(r);
   if (!out.flush()) {
-    say("cannot write the report to standard output");
+    say(_("cannot write the report to standard output"));
     return exit_code::kFailed;
   }
   return exit_code::kOk;
@@ -192,15 +198,16 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
   tasks::InitRandom(std::move(clock));
   const MistakeSheet sheet = MistakeWorksheetTasks(*answers, static_cast<int>(o->count));
   if (sheet.tasks.empty()) {
-    say("the record holds no wrong answer" +
-        (o->since ? " since " + DayText(*o->since, false) : std::string()) +
-        "; there is nothing to practise again");
+    say(o->since ? pc::Fill(_("the record holds no wrong answer since %s; there is nothing to "
+                              "practise again"),
+                            {DayText(*o->since, false)})
+                 : _("the record holds no wrong answer; there is nothing to practise again"));
     return exit_code::kOk;
   }
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteMistakeWorksheetPdf(sheet, o->key, date, o->pdf, error)) {
-      say(pc::PathError("cannot write the worksheet", o->pdf, error));
+      say(pc::PathError(_("cannot write the worksheet"), o->pdf, error));
       return exit_code::kFailed;
     }
     return exit_code::kOk;
@@ -208,7 +215,7 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
   std::string text;
   for (const std::string& line : MistakeWorksheetLines(sheet, o->key)) text += line + '\n';
   if (!out.write(text.data(), static_cast<std::streamsize>(text.size())).flush()) {
-    say("cannot write the worksheet to standard output");
+    say(_("cannot write the worksheet to standard output"));
     return exit_code::kFailed;
   }
   return exit_code::kOk;

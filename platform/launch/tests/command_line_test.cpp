@@ -179,6 +179,43 @@ TEST(CommandLine, ReadmeListsTheExitCodes) {
                                    exit_code::kHeadlessFiles, exit_code::kLinger}));
 }
 
+// The command line speaks the parents' language: German under a German locale, English under
+// any other; the worksheet itself is German in both.
+TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
+  const TestFolder folder("command_line_locale");
+  if (RunIn(folder.path(), "locale -a | grep -qi '^de_DE\\.utf-\\?8$'").code != 0)
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not generated (scripts/install-deps does it)";
+  const struct {
+    const char* locale;
+    const char* program;
+    std::string args;
+    std::string err;     // the start of the one line on standard error ("" = none)
+    std::string out_has;
+  } rows[] = {
+      {"de_DE.UTF-8", ZIFFEL, "--bogus", "ziffel: unbekannte Option --bogus (siehe --help)", ""},
+      {"de_DE.UTF-8", ZIFFEL, "--bericht --seit 30.2.2026",
+       "ziffel: falsches Datum „30.2.2026“ für --seit", ""},
+      {"de_DE.UTF-8", ZIFFEL, "--worksheet 2E --pdf /nicht/da.pdf",
+       "ziffel: das Rechenblatt kann nicht geschrieben werden: /nicht/da.pdf: ", ""},
+      {"de_DE.UTF-8", ZIFFEL, "--help", "", "--worksheet THEMA    eine Themennummer"},
+      {"de_DE.UTF-8", ZIFFEL, "--worksheet --help", "", "Themen:"},
+      {"de_DE.UTF-8", ZIFFEL, "--worksheet 2E --count 2", "", "Das kleine Einmaleins"},
+      {"de_DE.UTF-8", ZEIGBILD, "--help", "", "Zeigt ein schwarz-weißes TIFF-Bild"},
+      {"C.UTF-8", ZIFFEL, "--bogus", "ziffel: unknown option --bogus (see --help)", ""},
+      {"C.UTF-8", ZIFFEL, "--help", "", "--worksheet TOPIC    a topic code"},
+      {"C.UTF-8", ZEIGBILD, "--help", "", "Shows a black-and-white TIFF image"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.locale) + " " + row.args);
+    const CommandResult r =
+        RunIn(folder.path(), kNoDisplay + "LANGUAGE= LC_ALL=" + row.locale + " " +
+                                 ShellQuoted(row.program) + " " + row.args);
+    EXPECT_EQ(r.code == 0, row.err.empty()) << r.err;
+    EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << r.err;
+    EXPECT_NE(r.out.find(row.out_has), std::string::npos) << r.out;
+  }
+}
+
 // Each page reads from the checkout as installed: no request that needs the installed tree.
 TEST(CommandLine, ManPagesReadFromTheCheckout) {
   const TestFolder folder("command_line_man");
