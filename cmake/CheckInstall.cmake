@@ -10,6 +10,8 @@ set(expected
   bin/ziffel bin/zeigbild bin/zeigbild-sofort bin/ziffel-bericht
   share/man/man6/ziffel.6 share/man/man6/ziffel-bericht.6 share/man/man1/zeigbild.1
   share/man/man1/zeigbild-sofort.1 share/locale/de/LC_MESSAGES/ziffel.mo
+  share/man/de/man6/ziffel.6 share/man/de/man6/ziffel-bericht.6 share/man/de/man1/zeigbild.1
+  share/man/de/man1/zeigbild-sofort.1
   share/applications/ziffel.desktop share/icons/hicolor/scalable/apps/ziffel.svg
   share/doc/ziffel/LICENSE share/doc/ziffel/LICENSE.fonts share/doc/ziffel/README.md
   share/ziffel)

@@ -97,6 +97,8 @@ foreach(file
     usr/bin/ziffel usr/bin/zeigbild usr/bin/zeigbild-sofort usr/bin/ziffel-bericht
     usr/share/man/man6/ziffel.6.gz usr/share/man/man6/ziffel-bericht.6.gz usr/share/man/man1/zeigbild.1.gz
     usr/share/man/man1/zeigbild-sofort.1.gz
+    usr/share/man/de/man6/ziffel.6.gz usr/share/man/de/man6/ziffel-bericht.6.gz
+    usr/share/man/de/man1/zeigbild.1.gz usr/share/man/de/man1/zeigbild-sofort.1.gz
     usr/share/applications/ziffel.desktop usr/share/icons/hicolor/scalable/apps/ziffel.svg
     usr/share/ziffel/SAAHILFE.HLP usr/share/locale/de/LC_MESSAGES/ziffel.mo
     usr/share/doc/ziffel/copyright usr/share/doc/ziffel/changelog.Debian.gz)

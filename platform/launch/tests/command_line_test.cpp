@@ -127,7 +127,7 @@ std::set<std::string> Named(std::string text) {
   return named;
 }
 
-// The manual pages list exactly the options of --help; README's table of the launcher's options
+// The manual pages (English and German) list exactly the options of --help; README's table of the launcher's options
 // has exactly those every program shares, and README names every option of every program.
 TEST(CommandLine, ManualPagesAndReadmeListTheOptionsOfHelp) {
   const TestFolder folder("command_line_lists");
@@ -141,8 +141,11 @@ TEST(CommandLine, ManualPagesAndReadmeListTheOptionsOfHelp) {
     const auto by_heading = HelpOptions(r.out);
     const std::set<std::string> help = All(by_heading);
     EXPECT_GT(help.size(), 10u);
-    const std::string man = testsupport::ReadAll(std::string(SOURCE_DIR "/man/") + page);
-    EXPECT_EQ(Named(man), help) << page;
+    for (const char* language : {"", "de/"}) {
+      const std::string man =
+          testsupport::ReadAll(std::string(SOURCE_DIR "/man/") + language + page);
+      EXPECT_EQ(Named(man), help) << language << page;
+    }
     for (const std::string& option : help) EXPECT_TRUE(in_readme.count(option)) << option;
     if (std::string(program) == ZIFFEL) {
       // The launcher's groups: Machine, Window, Headless, General.
@@ -220,14 +223,17 @@ TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
 TEST(CommandLine, ManPagesReadFromTheCheckout) {
   const TestFolder folder("command_line_man");
   if (RunIn(folder.path(), "command -v man").code != 0) GTEST_SKIP() << "man is not installed";
-  for (const char* page : {"ziffel.6", "zeigbild.1", "zeigbild-sofort.1"}) {
+  for (const char* page : {"ziffel.6", "zeigbild.1", "zeigbild-sofort.1", "ziffel-bericht.6",
+                           "de/ziffel.6", "de/zeigbild.1", "de/zeigbild-sofort.1",
+                           "de/ziffel-bericht.6"}) {
     SCOPED_TRACE(page);
     const CommandResult r =
         RunIn(folder.path(),
               "MANWIDTH=80 man -l " + ShellQuoted(std::string(SOURCE_DIR) + "/man/" + page));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("NAME"), std::string::npos);
+    const bool german = std::string(page).rfind("de/", 0) == 0;
+    EXPECT_NE(r.out.find(german ? "BEZEICHNUNG" : "NAME"), std::string::npos);
   }
 }
 
