@@ -89,8 +89,8 @@ std::vector<opt::Word> Words(const std::vector<std::string>& args,
 
 // The commands an option belongs to, for the message that it needs one of them.
 std::string CommandsOf(const std::string& name) {
-  const bool worksheet = opt::Find(WorksheetOptions(), name) ||
-                         opt::Find(report::MistakeWorksheetOptions(), name);
+  const bool worksheet =
+      opt::Find(WorksheetOptions(), name) || opt::Find(report::MistakeWorksheetOptions(), name);
   const bool report = opt::Find(report::ReportOptions(), name) != nullptr;
   if (worksheet && report) return _("--worksheet or --bericht");
   return worksheet ? "--worksheet" : "--bericht";

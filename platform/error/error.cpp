@@ -20,8 +20,10 @@ std::string ErrorText(const Error& e) {
 
 Error PathError(std::string what, std::string path, std::string_view message) {
   const std::string prefix = path + ": ";
-  if (!path.empty() && message.substr(0, prefix.size()) == prefix) message.remove_prefix(prefix.size());
-  else if (message == path) message = {};
+  if (!path.empty() && message.substr(0, prefix.size()) == prefix)
+    message.remove_prefix(prefix.size());
+  else if (message == path)
+    message = {};
   return {std::move(what), std::move(path), std::string(message)};
 }
 

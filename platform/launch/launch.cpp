@@ -242,8 +242,7 @@ LaunchOptions ParseOptions(int argc, char** argv, const ProgramInfo& info) {
       if (name == info.own_help) o.own_help = true;
       continue;
     }
-    if (w.option->TakesValue() && !w.has_value)
-      throw opt::NeedsValue(*w.option);
+    if (w.option->TakesValue() && !w.has_value) throw opt::NeedsValue(*w.option);
     row->row.apply(o, w.text);
     if (row->group == Group::Headless && name != "--headless") headless_only.push_back(name);
   }
@@ -262,7 +261,8 @@ void PrintHelp(const ProgramInfo& info) {
   const std::pair<Group, const char*> groups[] = {
       {Group::Machine, _("Machine:")},
       {Group::Window, _("Window:")},
-      {Group::Headless, _("Headless (no window, virtual program time; for tests and screenshots):")},
+      {Group::Headless,
+       _("Headless (no window, virtual program time; for tests and screenshots):")},
       {Group::General, _("General:")},
   };
   for (const auto& [group, heading] : groups) {
@@ -294,8 +294,9 @@ std::optional<Error> ReadWholeFile(const std::string& path, std::string& text) {
 
 #ifdef ZIFFEL_HAVE_SDL
 void PrintNoDisplay() {
-  Say()("Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
-        "No display found – run without a window with --headless.");
+  Say()(
+      "Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
+      "No display found – run without a window with --headless.");
 }
 #endif
 
@@ -362,8 +363,9 @@ std::unique_ptr<FrontEnd> MakeWindow([[maybe_unused]] const LaunchOptions& o,
     return nullptr;
   }
 #else
-  Say()("Ohne Fenster gebaut – nur mit --headless zu starten. / "
-        "Built without a window – run with --headless.");
+  Say()(
+      "Ohne Fenster gebaut – nur mit --headless zu starten. / "
+      "Built without a window – run with --headless.");
   return nullptr;
 #endif
 }
@@ -425,8 +427,7 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   if (info.uses_printer) {
     const PrinterDestination printer =
         ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
-    PrinterConnect(
-        MakePrinterPort(printer, [](const std::string& line) { Say()(line); }));
+    PrinterConnect(MakePrinterPort(printer, [](const std::string& line) { Say()(line); }));
   }
 
   int code = RunProgram([&] { program_main(o.program_args); });

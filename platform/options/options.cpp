@@ -39,7 +39,8 @@ std::vector<Word> ReadWords(std::span<const std::string> args, std::span<const O
       w.has_value = true;
     }
     w.option = Find(options, name);
-    if (!w.option) throw UsageError(pc::Fill(_("unknown option %s"), {name}), UsageError::Kind::kUnknown, name);
+    if (!w.option)
+      throw UsageError(pc::Fill(_("unknown option %s"), {name}), UsageError::Kind::kUnknown, name);
     if (!w.option->TakesValue() && w.has_value)
       throw UsageError(pc::Fill(_("option %s takes no value"), {name}),
                        UsageError::Kind::kTakesNoValue, name);

@@ -5,9 +5,9 @@
 
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
-#include "saa/scr/scr.h"
 #include "saa/mnu/mnu.h"
 #include "saa/mnu/mnu_intern.h"
+#include "saa/scr/scr.h"
 #include "saa/win/win.h"
 
 namespace saa {
@@ -211,7 +211,8 @@ void StatusText(const MenuLeiste& l, std::string_view text) {
   const ToolboxState& t = Toolbox();
   int von = t.ScreenColumns + 1, bis = t.ScreenColumns;  // columns the box covers
   const MKB* m = g_mnu.interaktion.aktuell;
-  if (g_mnu.interaktion.BoxOffen() && m != nullptr && m->boxW > 0 && 1 + Hoehe(l, *m) >= t.StatusRow) {
+  if (g_mnu.interaktion.BoxOffen() && m != nullptr && m->boxW > 0 &&
+      1 + Hoehe(l, *m) >= t.StatusRow) {
     von = m->boxX;
     bis = m->boxX + Breite(l, *m) - 1;
   }

@@ -24,9 +24,10 @@ constexpr long kMaxCount = 1'000'000;
 constexpr long kMaxPdfCount = 1000;
 
 std::string TopicForms() {
-  return _("TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a "
-           "menu part and item letter (1A to 1L, 2A to 2J, 3A to 3J), or several separated by "
-           "commas");
+  return _(
+      "TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a "
+      "menu part and item letter (1A to 1L, 2A to 2J, 3A to 3J), or several separated by "
+      "commas");
 }
 std::string CountForms() { return _("N is a whole number from 1 to 1000000"); }
 std::string PdfCountForms() { return _("N is a whole number from 1 to 1000 with --pdf"); }
@@ -144,11 +145,13 @@ const std::vector<opt::Row<Collected>>& OptionRows() {
       {{"--pdf", _("FILE"),
         _("write an A4 PDF: a title, lines for name and date, the\ntopics, the tasks numbered "
           "in blocks of five with a box\nfor each answer")},
-       [](Collected& c, const std::string& v) { c.options.pdf = v; }, _("a file name")},
+       [](Collected& c, const std::string& v) { c.options.pdf = v; },
+       _("a file name")},
       {{"--key", "", _("(with --pdf) add a last page with the solutions")},
        [](Collected& c, const std::string&) { c.options.key = true; }},
       {{"--title", _("TEXT"), _("(with --pdf) the sheet's title (default \"Rechenblatt\")")},
-       [](Collected& c, const std::string& v) { c.options.title = v; }, _("a text")},
+       [](Collected& c, const std::string& v) { c.options.title = v; },
+       _("a text")},
       {{"--help", "", _("show this help and end")},
        [](Collected& c, const std::string&) { c.options.help = true; }},
   };
@@ -216,8 +219,8 @@ Options ReadOptions(const std::vector<std::string>& args) {
   if (c.topic && c.topic->empty()) c.topic.reset();
   for (const std::string& a : arguments) {
     if (c.topic)
-      throw Refused(pc::Fill(_("one TOPIC only, got \"%s\" and \"%s\"; %s"),
-                             {*c.topic, a, TopicForms()}));
+      throw Refused(
+          pc::Fill(_("one TOPIC only, got \"%s\" and \"%s\"; %s"), {*c.topic, a, TopicForms()}));
     c.topic = a;
   }
   return CheckOptions(std::move(c));

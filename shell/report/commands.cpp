@@ -39,16 +39,15 @@ opt::UsageError BadValue(const std::string& message) {
 using Row = opt::Row<Options>;
 
 Row DayRow(const char* name, const char* help) {
-  return {{name, "DATUM", help},
-          [name](Options& o, const std::string& v) {
-            const std::optional<Day> day = ParseDay(v);
-            if (!day)
-              throw BadValue(
-                  pc::Fill(_("bad date \"%s\" for %s; DATUM is a day such as 2026-12-24 or "
-                             "24.12.2026"),
-                           {v, name}));
-            (std::string_view(name) == "--seit" ? o.since : o.until) = day;
-          }};
+  return {
+      {name, "DATUM", help}, [name](Options& o, const std::string& v) {
+        const std::optional<Day> day = ParseDay(v);
+        if (!day)
+          throw BadValue(pc::Fill(_("bad date \"%s\" for %s; DATUM is a day such as 2026-12-24 or "
+                                    "24.12.2026"),
+                                  {v, name}));
+        (std::string_view(name) == "--seit" ? o.since : o.until) = day;
+      }};
 }
 
 Row FileRow(const char* name, const char* help, std::string Options::*field) {

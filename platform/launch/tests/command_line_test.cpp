@@ -105,8 +105,10 @@ std::map<std::string, std::set<std::string>> HelpOptions(const std::string& help
   static const std::regex option(R"(^  (--[a-z][a-z0-9-]*))");
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
-    if (!line.empty() && line[0] != ' ') heading = line;
-    else if (std::regex_search(line, m, option)) by_heading[heading].insert(m[1]);
+    if (!line.empty() && line[0] != ' ')
+      heading = line;
+    else if (std::regex_search(line, m, option))
+      by_heading[heading].insert(m[1]);
   }
   return by_heading;
 }
@@ -127,8 +129,9 @@ std::set<std::string> Named(std::string text) {
   return named;
 }
 
-// The manual pages (English and German) list exactly the options of --help; README's table of the launcher's options
-// has exactly those every program shares, and README names every option of every program.
+// The manual pages (English and German) list exactly the options of --help; README's table of the
+// launcher's options has exactly those every program shares, and README names every option of every
+// program.
 TEST(CommandLine, ManualPagesAndReadmeListTheOptionsOfHelp) {
   const TestFolder folder("command_line_lists");
   const std::string readme = testsupport::ReadAll(SOURCE_DIR "/README.md");
@@ -192,7 +195,7 @@ TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
     const char* locale;
     const char* program;
     std::string args;
-    std::string err;     // the start of the one line on standard error ("" = none)
+    std::string err;  // the start of the one line on standard error ("" = none)
     std::string out_has;
   } rows[] = {
       {"de_DE.UTF-8", ZIFFEL, "--bogus", "ziffel: unbekannte Option --bogus (siehe --help)", ""},
@@ -223,9 +226,9 @@ TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
 TEST(CommandLine, ManPagesReadFromTheCheckout) {
   const TestFolder folder("command_line_man");
   if (RunIn(folder.path(), "command -v man").code != 0) GTEST_SKIP() << "man is not installed";
-  for (const char* page : {"ziffel.6", "zeigbild.1", "zeigbild-sofort.1", "ziffel-bericht.6",
-                           "de/ziffel.6", "de/zeigbild.1", "de/zeigbild-sofort.1",
-                           "de/ziffel-bericht.6"}) {
+  for (const char* page :
+       {"ziffel.6", "zeigbild.1", "zeigbild-sofort.1", "ziffel-bericht.6", "de/ziffel.6",
+        "de/zeigbild.1", "de/zeigbild-sofort.1", "de/ziffel-bericht.6"}) {
     SCOPED_TRACE(page);
     const CommandResult r =
         RunIn(folder.path(),

@@ -92,13 +92,13 @@ TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndTheirCode) {
   };
   for (const auto& [list, code] :
        {std::pair{&bad, exit_code::kUsage}, {&unusable, exit_code::kHeadlessFiles}})
-  for (const auto& args : *list) {
-    bool ran = false;
-    EXPECT_EQ(Run(args, [&](const auto&) { ran = true; }), code) << args[0];
-    EXPECT_FALSE(ran) << args[0];
-    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
-    EXPECT_EQ(err_.rfind("prog: ", 0), 0u) << err_;
-  }
+    for (const auto& args : *list) {
+      bool ran = false;
+      EXPECT_EQ(Run(args, [&](const auto&) { ran = true; }), code) << args[0];
+      EXPECT_FALSE(ran) << args[0];
+      EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+      EXPECT_EQ(err_.rfind("prog: ", 0), 0u) << err_;
+    }
 }
 
 TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {

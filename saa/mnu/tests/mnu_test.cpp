@@ -17,10 +17,10 @@
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
 #include "saa/fehler/fehler_intern.h"
-#include "shell/program/menubaum.h"
 #include "saa/mnu/mnu_intern.h"
 #include "saa/scr/toolbox_intern.h"
 #include "saa/start/start.h"
+#include "shell/program/menubaum.h"
 
 namespace saa {
 namespace {
@@ -584,8 +584,11 @@ TEST(MnuInteraktion, TakesItsEventsFromTheGivenSourceThroughItsModes) {
     std::vector<MenuModus> modi;
   } faelle[] = {
       {"Alt tapped, Down, Down, Enter",
-       {{.kind = EventKind::EVENT_ALT_PRESS}, {.kind = EventKind::EVENT_ALT_RELEASE},
-        Taste(taste::kDown), Taste(taste::kDown), Taste(taste::kEnter)},
+       {{.kind = EventKind::EVENT_ALT_PRESS},
+        {.kind = EventKind::EVENT_ALT_RELEASE},
+        Taste(taste::kDown),
+        Taste(taste::kDown),
+        Taste(taste::kEnter)},
        {},
        102,
        {M::kAus, M::kAus, M::kTitel, M::kBox, M::kBox}},

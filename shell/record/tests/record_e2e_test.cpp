@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <regex>
-
 #include <sstream>
 
 #include "platform/error/exit_codes.h"

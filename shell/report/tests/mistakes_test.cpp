@@ -104,7 +104,9 @@ TEST_F(MistakeSheet, CommandLine) {
   };
   const Case cases[] = {
       {{"--worksheet", "--aus-fehlern", "--count", "0"}, exit_code::kUsage, "bad count \"0\""},
-      {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"}, exit_code::kUsage, "--bis does not go"},
+      {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"},
+       exit_code::kUsage,
+       "--bis does not go"},
       {{"--worksheet", "--aus-fehlern", "52"}, exit_code::kUsage, "unexpected argument \"52\""},
       {{"--worksheet", "--aus-fehlern", "--verlauf", "/nirgends/leer.sqlite"},
        0,
@@ -112,7 +114,9 @@ TEST_F(MistakeSheet, CommandLine) {
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;
-    EXPECT_EQ(report::RunMistakeWorksheetCommand(c.args, out, err, [] { return 0; }, ""), c.code)
+    EXPECT_EQ(report::RunMistakeWorksheetCommand(
+                  c.args, out, err, [] { return 0; }, ""),
+              c.code)
         << c.args[2];
     EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");

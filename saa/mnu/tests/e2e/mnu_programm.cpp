@@ -7,10 +7,10 @@
 
 #include "saa/box/box.h"
 #include "saa/event/event.h"
-#include "shell/program/menubaum.h"
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 #include "saa/start/start.h"
+#include "shell/program/menubaum.h"
 #include "testsupport/test_program.h"
 
 namespace {
