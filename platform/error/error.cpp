@@ -1,15 +1,10 @@
 #include "platform/error/error.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 
 namespace pc {
-
-namespace {
-
-std::string g_program_name;
-
-}  // namespace
 
 std::string ErrorText(const Error& e) {
   std::string text = e.what;
@@ -31,8 +26,13 @@ Error SystemError(std::string what, std::string path, int errno_value) {
   return {std::move(what), std::move(path), std::strerror(errno_value)};
 }
 
-void SetProgramName(std::string name) { g_program_name = std::move(name); }
-const std::string& ProgramName() { return g_program_name; }
+std::string InvocationName() {
+#ifdef __GLIBC__
+  return program_invocation_short_name;
+#else
+  return {};
+#endif
+}
 
 Reporter::Reporter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
 

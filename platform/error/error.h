@@ -24,14 +24,13 @@ Error PathError(std::string what, std::string path, std::string_view message);
 // The error with the reason errno gives for errno_value.
 Error SystemError(std::string what, std::string path, int errno_value = errno);
 
-// The name every report begins with; the launcher sets it from the program it starts.
-void SetProgramName(std::string name);
-const std::string& ProgramName();
+// The name the program was started by, without its folder ("ziffel").
+std::string InvocationName();
 
-// Writes each message as one line, "name: message".
+// Writes each message as one line, "name: message" (without a name, the message alone).
 class Reporter {
  public:
-  explicit Reporter(std::ostream& out, std::string name = ProgramName());
+  explicit Reporter(std::ostream& out, std::string name = InvocationName());
   void operator()(std::string_view message) const;
   void operator()(const Error& e) const { (*this)(ErrorText(e)); }
 

@@ -28,8 +28,6 @@ namespace {
 constexpr int kUsageError = exit_code::kUsage;
 constexpr int kNoWindow = exit_code::kFailed;
 
-// Messages on standard error, one line each with the program's name.
-Reporter Say() { return Reporter(std::cerr); }
 
 struct LaunchOptions {
   bool help = false;
@@ -293,8 +291,8 @@ std::optional<Error> ReadWholeFile(const std::string& path, std::string& text) {
 }
 
 #ifdef ZIFFEL_HAVE_SDL
-void PrintNoDisplay() {
-  Say()(
+void PrintNoDisplay(const Reporter& say) {
+  say(
       "Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
       "No display found – run without a window with --headless.");
 }
@@ -318,17 +316,18 @@ std::optional<int> EarlyExit(LaunchOptions& o, const ProgramInfo& info) {
 
 // The headless front end with the script read and scheduled; nullptr after a message, with
 // the exit code in `code`.
-std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, int& code) {
+std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const Reporter& say,
+                                               int& code) {
   HeadlessOptions h;
   if (!o.script.empty()) {
     std::string text;
     if (const std::optional<Error> error = ReadWholeFile(o.script, text)) {
-      Say()(*error);
+      say(*error);
       code = exit_code::kHeadlessFiles;
       return nullptr;
     }
     if (const auto error = ParseScript(text, h.script)) {
-      Say()(o.script + ":" + std::to_string(error->line) + ": " + error->message);
+      say(o.script + ":" + std::to_string(error->line) + ": " + error->message);
       code = kUsageError;
       return nullptr;
     }
@@ -341,7 +340,7 @@ std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, int& code
   std::string error;
   auto fe = HeadlessFrontEnd::Create(std::move(h), &error);
   if (!fe) {
-    Say()(error);
+    say(error);
     code = exit_code::kHeadlessFiles;
     return nullptr;
   }
@@ -350,20 +349,21 @@ std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, int& code
 
 // The window front end; nullptr after a message.
 std::unique_ptr<FrontEnd> MakeWindow([[maybe_unused]] const LaunchOptions& o,
-                                     const ProgramInfo& info) {
+                                     [[maybe_unused]] const ProgramInfo& info,
+                                     const Reporter& say) {
 #ifdef ZIFFEL_HAVE_SDL
   try {
     return MakeSdlFrontEnd(
         SdlOptions{info.title, o.scale, o.fullscreen, o.mute, info.window_on_demand});
   } catch (const NoDisplay&) {
-    PrintNoDisplay();
+    PrintNoDisplay(say);
     return nullptr;
   } catch (const std::exception& e) {
-    Say()(Error{_("cannot open the window"), "", e.what()});
+    say(Error{_("cannot open the window"), "", e.what()});
     return nullptr;
   }
 #else
-  Say()(
+  say(
       "Ohne Fenster gebaut – nur mit --headless zu starten. / "
       "Built without a window – run with --headless.");
   return nullptr;
@@ -371,19 +371,19 @@ std::unique_ptr<FrontEnd> MakeWindow([[maybe_unused]] const LaunchOptions& o,
 }
 
 // Reports an exception the program did not handle; a missing display changes the exit code.
-void ReportUnhandled(int& code) {
+void ReportUnhandled(const Reporter& say, int& code) {
   if (const std::exception_ptr unhandled = GetExitState().unhandled) {
     try {
       std::rethrow_exception(unhandled);
 #ifdef ZIFFEL_HAVE_SDL
     } catch (const NoDisplay&) {  // the window opens at the first video mode set
-      PrintNoDisplay();
+      PrintNoDisplay(say);
       code = kNoWindow;
 #endif
     } catch (const std::exception& e) {
-      Say()(Error{_("internal error"), "", e.what()});
+      say(Error{_("internal error"), "", e.what()});
     } catch (...) {
-      Say()(_("internal error: an exception of unknown type"));
+      say(_("internal error: an exception of unknown type"));
     }
   }
 }
@@ -392,14 +392,14 @@ void ReportUnhandled(int& code) {
 
 int Launch(int argc, char** argv, const ProgramInfo& info,
            const std::function<void(const std::vector<std::string>& args)>& program_main) {
-  SetProgramName(info.name);
   InitMessages();
+  const Reporter say(std::cerr, info.name);
   LaunchOptions o;
   try {
     o = ParseOptions(argc, argv, info);
     if (const std::optional<int> code = EarlyExit(o, info)) return *code;
   } catch (const UsageError& e) {
-    Say()(std::string(e.what()) + _(" (see --help)"));
+    say(std::string(e.what()) + _(" (see --help)"));
     return kUsageError;
   }
 
@@ -407,14 +407,14 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   HeadlessFrontEnd* headless = nullptr;
   if (o.headless) {
     int refused = 0;
-    auto fe = MakeHeadless(o, refused);
+    auto fe = MakeHeadless(o, say, refused);
     if (!fe) return refused;
     headless = fe.get();
     front_end = std::move(fe);
   } else if (info.needs_screen && !info.needs_screen(o.program_args)) {
     front_end = std::make_unique<TerminalFrontEnd>();
   } else {
-    front_end = MakeWindow(o, info);
+    front_end = MakeWindow(o, info, say);
     if (!front_end) return kNoWindow;
   }
 
@@ -427,16 +427,16 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   if (info.uses_printer) {
     const PrinterDestination printer =
         ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
-    PrinterConnect(MakePrinterPort(printer, [](const std::string& line) { Say()(line); }));
+    PrinterConnect(MakePrinterPort(printer, [say](const std::string& line) { say(line); }));
   }
 
   int code = RunProgram([&] { program_main(o.program_args); });
-  ReportUnhandled(code);
+  ReportUnhandled(say, code);
   PrinterClose();
   if (headless) {
     std::string error;
     if (!headless->Finish(&error)) {
-      Say()(error);
+      say(error);
       if (code == 0 || code == kLingerExitCode) code = kHeadlessFailureCode;
     }
   }

@@ -56,8 +56,7 @@ std::string ReadOptions(WebOptions& o) {
 
 int Launch(int /*argc*/, char** /*argv*/, const ProgramInfo& info,
            const std::function<void(const std::vector<std::string>& args)>& program_main) {
-  SetProgramName(info.name);
-  const Reporter say(std::cerr);
+  const Reporter say(std::cerr, info.name);
   WebOptions options;
   if (const std::string problem = ReadOptions(options); !problem.empty()) {
     say(problem);

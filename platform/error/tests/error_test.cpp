@@ -31,17 +31,19 @@ TEST(Error, TextLeavesOutTheEmptyParts) {
 
 TEST(Error, TheReporterWritesOneLineWithTheProgramsName) {
   std::ostringstream out;
-  pc::SetProgramName("ziffel");
-  const pc::Reporter say(out);
+  const pc::Reporter say(out, "ziffel");
   say({"cannot write the worksheet", "b.pdf", "Permission denied"});
   say("unknown option --bogus");
   EXPECT_EQ(out.str(),
             "ziffel: cannot write the worksheet: b.pdf: Permission denied\n"
             "ziffel: unknown option --bogus\n");
-  pc::SetProgramName("");
   std::ostringstream bare;
-  pc::Reporter{bare}("no name");
+  pc::Reporter{bare, ""}("no name");
   EXPECT_EQ(bare.str(), "no name\n");
+  // By default the name the program was started by.
+  std::ostringstream own;
+  pc::Reporter{own}("message");
+  EXPECT_EQ(own.str(), "platform_error_tests: message\n");
 }
 
 }  // namespace
