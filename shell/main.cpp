@@ -10,32 +10,49 @@
 #include "platform/i18n/i18n.h"
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/options/options.h"
 #include "platform/printer/document_printer.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
 #include "shell/record/record.h"
+#include "shell/record/server/server.h"
 #include "shell/report/mistakes.h"
 #include "shell/report/report.h"
 #include "tasks/random.h"
 
 namespace {
 
-// The session's own options: where its record goes.
+// The session's own options: where its record goes and whose answers it holds.
 struct SessionOptions {
   std::optional<std::string> record;
+  std::optional<std::string> child;
   bool no_record = false;
+  bool set_up = false;
 };
 
 const std::vector<opt::Row<SessionOptions>>& SessionRows() {
   static const std::vector<opt::Row<SessionOptions>> rows = {
       {{"--verlauf", _("FILE"),
         _("keep it in FILE (default: ziffel/verlauf.sqlite under\nXDG_DATA_HOME or "
-          "~/.local/share; headless: none)")},
+          "~/.local/share; headless: none), or\non a school's PostgreSQL server (URI "
+          "postgresql://\nUSER@HOST[:PORT]/DB, a password only in ~/.pgpass);\nanswers wait in "
+          "ziffel/warteschlange.sqlite under\nXDG_STATE_HOME or ~/.local/state while it is "
+          "away")},
        [](SessionOptions& o, const std::string& v) { o.record = v; },
        _("a FILE")},
       {{"--kein-verlauf", "", _("keep no record")},
        [](SessionOptions& o, const std::string&) { o.no_record = true; }},
+      {{"--kind", _("NAME"),
+        _("every answer of this run is NAME's (also for --bericht\nand --aus-fehlern: that "
+          "child only; there --verlauf may\nbe given more than once to read several records\n"
+          "together)")},
+       [](SessionOptions& o, const std::string& v) { o.child = v; },
+       _("a NAME")},
+      {{"--einrichten", "",
+        _("with --verlauf postgresql://...: make the server's\ntables (once, with a role that "
+          "may)")},
+       [](SessionOptions& o, const std::string&) { o.set_up = true; }},
   };
   return rows;
 }
@@ -59,17 +76,19 @@ std::vector<pc::OptionGroup> OptionGroups() {
   };
 }
 
-enum class Command { kSession, kWorksheet, kMistakes, kReport };
+enum class Command { kSession, kSetUp, kWorksheet, kMistakes, kReport };
+
+bool Given(const std::vector<opt::Word>& words, std::string_view name) {
+  return std::any_of(words.begin(), words.end(),
+                     [name](const opt::Word& w) { return w.option && w.option->name == name; });
+}
 
 // Which command the words name.
 Command Which(const std::vector<opt::Word>& words) {
-  const auto has = [&](std::string_view name) {
-    return std::any_of(words.begin(), words.end(),
-                       [name](const opt::Word& w) { return w.option && w.option->name == name; });
-  };
-  if (has("--bericht")) return Command::kReport;
-  if (!has("--worksheet")) return Command::kSession;
-  return has("--aus-fehlern") ? Command::kMistakes : Command::kWorksheet;
+  if (Given(words, "--einrichten")) return Command::kSetUp;
+  if (Given(words, "--bericht")) return Command::kReport;
+  if (!Given(words, "--worksheet")) return Command::kSession;
+  return Given(words, "--aus-fehlern") ? Command::kMistakes : Command::kWorksheet;
 }
 
 // Every option the launcher passes on: the groups', and --help for the worksheet's own help.
@@ -96,38 +115,56 @@ std::string CommandsOf(const std::string& name) {
   return worksheet ? "--worksheet" : "--bericht";
 }
 
+// The --verlauf given, empty without one.
+std::string RecordArg(const std::vector<opt::Word>& words) {
+  for (const opt::Word& w : words)
+    if (w.option && w.option->name == "--verlauf") return w.text;
+  return {};
+}
+
 // Without a command the program takes only the record's options.
 void CheckArgs(const std::vector<std::string>& args) {
   const std::vector<opt::Option> all = AllOptions();
   const std::vector<opt::Word> words = Words(args, all);
-  const auto given = [&](std::string_view name) {
-    return std::any_of(words.begin(), words.end(),
-                       [name](const opt::Word& w) { return w.option && w.option->name == name; });
-  };
-  if (given("--worksheet") && given("--bericht"))
+  for (const opt::Word& w : words)
+    if (w.option && w.option->name == "--verlauf" && record::server::IsServerUri(w.text))
+      if (const std::string problem = record::server::UriProblem(w.text); !problem.empty())
+        throw opt::UsageError(problem);
+  if (Given(words, "--einrichten")) {
+    if (words.size() != 2 || !record::server::IsServerUri(RecordArg(words)))
+      throw opt::UsageError(_("--einrichten takes only --verlauf postgresql://..."));
+    return;
+  }
+  if (Given(words, "--worksheet") && Given(words, "--bericht"))
     throw opt::UsageError(_("--worksheet and --bericht exclude each other"));
   if (Which(words) != Command::kSession) {
-    if (given("--kein-verlauf"))
+    if (Given(words, "--kein-verlauf"))
       throw opt::UsageError(_("--kein-verlauf does not go with a command"));
     return;
   }
-  if (given("--kein-verlauf") && given("--verlauf"))
+  if (Given(words, "--kein-verlauf") && Given(words, "--verlauf"))
     throw opt::UsageError(_("--verlauf and --kein-verlauf exclude each other"));
-  const auto session = opt::Options<SessionOptions>(SessionRows());
+  for (const char* once : {"--verlauf", "--kind"})
+    if (std::count_if(words.begin(), words.end(), [once](const opt::Word& w) {
+          return w.option && w.option->name == once;
+        }) > 1)
+      throw opt::UsageError(
+          pc::Fill(_("%s is given twice; a session keeps one record for one child"), {once}));
+  const std::vector<opt::Row<SessionOptions>>& rows = SessionRows();
   for (const opt::Word& w : words) {
     if (!w.option) throw opt::UsageError(pc::Fill(_("unexpected argument '%s'"), {w.text}));
-    if (!opt::Find(session, w.option->name))
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+      return r.option.name == w.option->name;
+    });
+    if (row == rows.end())
       throw opt::UsageError(
           pc::Fill(_("option %s needs %s"), {w.option->name, CommandsOf(w.option->name)}));
-    if (w.option->TakesValue() && !w.has_value)
-      throw opt::UsageError(pc::Fill(_("%s needs a FILE"), {w.option->name}));
+    if (w.option->TakesValue() && w.text.empty()) throw opt::NeedsValue(row->option, row->needs);
   }
 }
 
 // The session's record: --verlauf FILE, none with --kein-verlauf or headless, else the default.
-void OpenSessionRecord(const std::vector<std::string>& args) {
-  SessionOptions o;
-  opt::Read<SessionOptions>(args, SessionRows(), o);  // checked before the launch
+void OpenSessionRecord(const SessionOptions& o) {
   std::filesystem::path path;
   if (o.record) {
     path = *o.record;
@@ -149,20 +186,34 @@ void OpenSessionRecord(const std::vector<std::string>& args) {
   });
 }
 
+// A session: the record opened, the child named, the program until its end.
+void RunSession(const std::vector<std::string>& args) {
+  SessionOptions o;
+  opt::Read<SessionOptions>(args, SessionRows(), o);  // checked before the launch
+  OpenSessionRecord(o);
+  // However the program ends (ENDE, a stop signal, an error, the end of a script), what waits
+  // is written or kept and the record closed.
+  pc::AddExitRoutine([] { record::CloseRecord(); });
+  if (o.child) record::SetChild(*o.child);
+  shell::ProgramMain();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  pc::CatchStopSignals();
   pc::InitMessages();  // before the option tables, whose texts are translated as they are made
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
-      .usage = _("[--verlauf FILE | --kein-verlauf]"),
+      .usage = _("[--verlauf FILE | --verlauf URI | --kein-verlauf] [--kind NAME]"),
       .description =
           _("Without a command: the trainer in its window. The commands, without the screen:\n"
             "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
             "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
             "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]\n"
-            "  ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"),
+            "  ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
+            "  ziffel --verlauf URI --einrichten\n"),
       .uses_printer = true,
       .tty_to_stdout = false,
       .option_groups = OptionGroups(),
@@ -173,10 +224,14 @@ int main(int argc, char** argv) {
             return Which(Words(args, AllOptions())) == Command::kSession;
           },
   };
-  return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
+  const int code = pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     int code = 0;
-    switch (Which(Words(args, AllOptions()))) {
+    const std::vector<opt::Word> words = Words(args, AllOptions());
+    switch (Which(words)) {
+      case Command::kSetUp:
+        code = record::server::SetUpTables(RecordArg(words), std::cerr);
+        break;
       case Command::kReport:
         code = report::RunReportCommand(args, std::cout, std::cerr);
         break;
@@ -189,11 +244,15 @@ int main(int argc, char** argv) {
                                    pc::DocumentDate(pc::Now()));
         break;
       case Command::kSession:
-        OpenSessionRecord(args);
-        shell::ProgramMain();
-        record::CloseRecord();
+        RunSession(args);
         return;
     }
     if (code != 0) pc::Halt(code);
   });
+  record::CloseRecord();  // the window was closed: no exit routines ran
+  // Ended by a signal: the run's end is done (documents delivered, record closed); the parent
+  // learns of the signal.
+  std::cout.flush();
+  pc::EndByStopSignal();
+  return code;
 }

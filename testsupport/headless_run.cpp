@@ -18,8 +18,11 @@ HeadlessResult RunHeadless(const std::filesystem::path& folder, const std::strin
   WriteAll(folder / "script.txt", script);
   std::error_code ignored;
   std::filesystem::remove(folder / "speaker.txt", ignored);
-  std::string cmd =
-      ShellQuoted(program) + " --headless --script script.txt --speaker-log speaker.txt";
+  // The folder stands in for the user's settings, so that a family's list of children on this
+  // machine never reaches a test; a test puts one at FOLDER/ziffel/kinder.
+  std::string cmd = "XDG_CONFIG_HOME=" + ShellQuoted(std::filesystem::absolute(folder).string()) +
+                    " " + ShellQuoted(program) +
+                    " --headless --script script.txt --speaker-log speaker.txt";
   if (!options.empty()) cmd += " " + options;
   const CommandResult c = RunIn(folder, cmd);
   return {c.code, c.out, c.err, ReadSpeakerLog(folder / "speaker.txt")};

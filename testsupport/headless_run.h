@@ -25,7 +25,8 @@ struct HeadlessResult {
 
 // Writes the script to FOLDER/script.txt and runs the program in the folder with
 // "--headless --script script.txt --speaker-log speaker.txt" and then `options` (the front
-// end's options, then "-- " and the program's own arguments where it has any).
+// end's options, then "-- " and the program's own arguments where it has any). The folder is
+// the program's XDG_CONFIG_HOME.
 HeadlessResult RunHeadless(const std::filesystem::path& folder, const std::string& program,
                            const std::string& script, const std::string& options = "");
 

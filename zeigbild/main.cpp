@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/exit_codes.h"
 #include "platform/i18n/i18n.h"
 #include "platform/launch/launch.h"
 #include "zeigbild/viewer.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
       .uses_printer = false,
       .tty_to_stdout = true,
       .window_on_demand = true,
+      .usage_code = exit_code::kViewerUsage,  // its 2 is an image it cannot show
   };
   return pc::Launch(argc, argv, info,
                     [](const std::vector<std::string>& args) { zb::ZeigbildMain(args, kEnding); });

@@ -11,7 +11,8 @@ namespace zb {
 // and returns to text mode; `zeigbild-sofort` ends at once and leaves the picture.
 enum class Ending : std::uint8_t { WaitForKey, AtOnce };
 
-// Display combination code of the adapter in use (the machine's --adapter setting).
+// Display combination code of the adapter in use (the machine's --adapter setting); the AT&T
+// 400-line card, found as a colour CRT controller, is a CGA (2).
 std::uint8_t DetectAdapter();
 // EGA (4, 5), VGA (7, 8) and MCGA (10, 11, 12).
 bool AdapterAccepted(std::uint8_t code);

@@ -95,6 +95,7 @@ TEST(GraphicsTest, ModeByteSevenReadsSixWhileGraphicsIsOn) {
       {pc::Adapter::Vga, pc::mode::kText80Colour, pc::mode::kVga640x480},
       {pc::Adapter::Vga, pc::mode::kText80Mono, pc::mode::kVga640x480},
       {pc::Adapter::Ega, pc::mode::kText80Colour, pc::mode::kEga640x350},
+      {pc::Adapter::Att, pc::mode::kText80Colour, pc::mode::kAtt640x400},
   };
   for (const Case& c : cases) {
     FreshMachine(c.adapter);

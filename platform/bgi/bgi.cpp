@@ -160,6 +160,7 @@ std::optional<Detected> DetectFor(pc::Adapter a) {
     case pc::Adapter::Mcga: return Detected{MCGA, MCGAHi};
     case pc::Adapter::Cga: return Detected{CGA, CGAHi};
     case pc::Adapter::Herc: return Detected{HercMono, HercMonoHi};
+    case pc::Adapter::Att: return Detected{ATT400, ATT400Hi};
     case pc::Adapter::Mda: return std::nullopt;
       // clang-format on
   }
@@ -175,6 +176,7 @@ bool AdapterShows(pc::Adapter a, int driver) {
     case pc::Adapter::Mcga: return driver == MCGA || driver == CGA;
     case pc::Adapter::Cga: return driver == CGA;
     case pc::Adapter::Herc: return driver == HercMono;
+    case pc::Adapter::Att: return driver == ATT400 || driver == CGA;
     case pc::Adapter::Mda: return false;
       // clang-format on
   }
@@ -314,8 +316,11 @@ void GetAspectRatio(int& xasp, int& yasp) {
   yasp = 10000;
 }
 
-void SetBkColor(int colour) { pc::GetVideo().palette[0] = static_cast<uint8_t>(colour & 15); }
-int GetBkColor() { return pc::GetVideo().palette[0]; }
+void SetBkColor(int colour) {
+  L().g.bk_colour = static_cast<uint8_t>(colour & 15);
+  pc::SetPaletteEntry(0, L().g.bk_colour);
+}
+int GetBkColor() { return L().g.bk_colour; }
 
 void ClearDevice() {
   if (!L().g.active) return;

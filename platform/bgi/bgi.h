@@ -48,6 +48,7 @@ constexpr int MCGAHi = 5;      // 640 x 480, 2 colours
 constexpr int EGAHi = 1;       // 640 x 350, 16 colours
 constexpr int HercMonoHi = 0;  // 720 x 348, 2 colours
 constexpr int ATT400Med = 4;   // 640 x 200, 2 colours
+constexpr int ATT400Hi = 5;    // 640 x 400, 2 colours
 constexpr int VGAMed = 1;      // 640 x 350, 16 colours
 constexpr int VGAHi = 2;       // 640 x 480, 16 colours
 
@@ -84,7 +85,8 @@ int GetMaxY();
 int GetMaxColor();
 // Xasp and Yasp: a pixel's width to its height is Xasp : Yasp (Yasp is 10000).
 void GetAspectRatio(int& xasp, int& yasp);
-void SetBkColor(int colour);  // palette entry 0
+// Palette entry 0, on screens with colour registers; the monochrome ones stay black.
+void SetBkColor(int colour);
 int GetBkColor();
 void ClearDevice();  // the whole screen in the background colour; position to (0, 0)
 

@@ -22,8 +22,9 @@ constexpr size_t kHeader = 15;
 constexpr uint8_t kVersion = 1;
 
 // clang-format off
-constexpr uint8_t kAtt[] = {'Z', 'B', 'D', '1', 'A', 'T', 'T', 0, 0, 0, 0, 0, kVersion, ATT400, 1,
-                            ATT400, ATT400Med, pc::mode::kCga640x200};
+constexpr uint8_t kAtt[] = {'Z', 'B', 'D', '1', 'A', 'T', 'T', 0, 0, 0, 0, 0, kVersion, ATT400, 2,
+                            ATT400, ATT400Med, pc::mode::kCga640x200,
+                            ATT400, ATT400Hi,  pc::mode::kAtt640x400};
 constexpr uint8_t kCga[] = {'Z', 'B', 'D', '1', 'C', 'G', 'A', 0, 0, 0, 0, 0, kVersion, CGA, 3,
                             CGA,  CGAHi,   pc::mode::kCga640x200,
                             MCGA, MCGAMed, pc::mode::kCga640x200,

@@ -55,6 +55,7 @@ struct GraphState {
   uint8_t saved_text_mode = 3;
   ViewPortType viewport;
   uint8_t colour = 15;
+  uint8_t bk_colour = 0;  // kept also where the screen cannot show it
   int fill_pattern = SolidFill;
   uint8_t fill_colour = 15;
   int line_style = SolidLn;

@@ -25,7 +25,6 @@
 namespace pc {
 namespace {
 
-constexpr int kUsageError = exit_code::kUsage;
 constexpr int kNoWindow = exit_code::kFailed;
 
 
@@ -116,15 +115,25 @@ std::string NotEmpty(const std::string& name, const std::string& v, const char* 
   return v;
 }
 
+// "vga, ega, …"; with mark_default the first, the default, reads "vga (default)".
+std::string AdapterList(bool mark_default) {
+  std::string list;
+  for (const std::string_view name : AdapterNames()) {
+    if (!list.empty()) list += ", ";
+    list += list.empty() && mark_default ? Fill(_("%s (default)"), {name}) : std::string(name);
+  }
+  return list;
+}
+
 // clang-format off
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> table = {
       {Group::Machine, {{"--adapter", _("NAME"),
-        _("display adapter: vga (default), ega, mcga, cga, herc, mda")},
+        Fill(_("display adapter: %s"), {AdapterList(true)})},
        [](LaunchOptions& o, const std::string& v) {
          const auto a = AdapterFromName(v);
          if (!a)
-           throw UsageError(Fill(_("--adapter: unknown adapter '%s' (vga, ega, mcga, cga, herc, mda)"), {v}));
+           throw UsageError(Fill(_("--adapter: unknown adapter '%s' (%s)"), {v, AdapterList(false)}));
          o.adapter = *a;
        }}},
       {Group::Machine, {{"--no-mouse", "", _("run without a mouse driver")},
@@ -317,7 +326,7 @@ std::optional<int> EarlyExit(LaunchOptions& o, const ProgramInfo& info) {
 // The headless front end with the script read and scheduled; nullptr after a message, with
 // the exit code in `code`.
 std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const Reporter& say,
-                                               int& code) {
+                                               int usage_code, int& code) {
   HeadlessOptions h;
   if (!o.script.empty()) {
     std::string text;
@@ -328,7 +337,7 @@ std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const Rep
     }
     if (const auto error = ParseScript(text, h.script)) {
       say(o.script + ":" + std::to_string(error->line) + ": " + error->message);
-      code = kUsageError;
+      code = usage_code;
       return nullptr;
     }
   }
@@ -400,14 +409,14 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
     if (const std::optional<int> code = EarlyExit(o, info)) return *code;
   } catch (const UsageError& e) {
     say(std::string(e.what()) + _(" (see --help)"));
-    return kUsageError;
+    return info.usage_code;
   }
 
   std::unique_ptr<FrontEnd> front_end;
   HeadlessFrontEnd* headless = nullptr;
   if (o.headless) {
     int refused = 0;
-    auto fe = MakeHeadless(o, say, refused);
+    auto fe = MakeHeadless(o, say, info.usage_code, refused);
     if (!fe) return refused;
     headless = fe.get();
     front_end = std::move(fe);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/exit_codes.h"
 #include "platform/options/options.h"
 #include "ziffel_version.h"
 
@@ -35,8 +36,9 @@ struct ProgramInfo {
   std::vector<OptionGroup> option_groups{};  // the program's own options; any other is refused
   std::string own_help{};  // with this option given, --help goes to the program for its own help
   // The program's arguments checked before anything starts: an opt::UsageError refuses them
-  // with the usage exit code.
+  // with usage_code.
   std::function<void(const std::vector<std::string>& args)> check_args{};
+  int usage_code = exit_code::kUsage;  // the exit code of a refused command line
   // Whether these arguments need a screen; when not, the program runs on the host's clock
   // without a window (unless --headless is given). Unset: always.
   std::function<bool(const std::vector<std::string>& args)> needs_screen{};

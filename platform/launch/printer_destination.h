@@ -24,12 +24,16 @@ struct PrinterDestination {
   std::string device;  // Line: a file name or "|command"; Spooler: the printer ("" default)
   std::string folder;  // Folder: where documents go; Spooler: where refused jobs stay
   std::string file;    // File: the PDF's name
+  // Folder, File: where a document goes that cannot be written there (kDocumentsPrinterFolder
+  // in the documents folder).
+  std::string fallback;
   PrinterEncoding encoding = PrinterEncoding::Utf8;  // of a line printer
 };
 
 // What the choice asks of the system; tests replace them.
 struct PrinterProbes {
-  // The standard output of a shell command, or nullopt when it cannot run or fails.
+  // The standard output of a command (its words split at blanks; no shell), or nullopt when it
+  // cannot run, fails or takes longer than kPrinterChildLimit_ms.
   std::function<std::optional<std::string>(const std::string& command)> run;
   // An environment variable, or nullopt when it is not set.
   std::function<std::optional<std::string>(const std::string& name)> env;

@@ -11,6 +11,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/machine/frontend.h"
+#include "platform/machine/stop_signal.h"
 
 namespace pc {
 
@@ -57,11 +58,14 @@ constexpr int64_t kDefaultVirtualStartUs = (19723LL * 86400 + 8 * 3600) * 1'000'
 struct ModeInfo {
   uint8_t mode;
   int width, height, colours;
+  bool colour_registers;
 };
 constexpr ModeInfo kGraphicsModes[] = {
-    {mode::kCga640x200, 640, 200, 2},      {mode::kEga640x350, 640, 350, 16},
-    {mode::kVga640x480x2, 640, 480, 2},    {mode::kVga640x480, 640, 480, 16},
-    {mode::kHercules720x348, 720, 348, 2},
+    // clang-format off
+    {mode::kCga640x200, 640, 200, 2, true},         {mode::kEga640x350, 640, 350, 16, true},
+    {mode::kVga640x480x2, 640, 480, 2, true},       {mode::kVga640x480, 640, 480, 16, true},
+    {mode::kHercules720x348, 720, 348, 2, false},   {mode::kAtt640x400, 640, 400, 2, false},
+    // clang-format on
 };
 
 const ModeInfo* FindGraphicsMode(uint8_t m) {
@@ -77,8 +81,14 @@ void ClearText(Video& v) {
   }
 }
 
+// A stop signal ends the program at the next input read or wait, as Halt does.
+void CheckStop() {
+  if (TakeStopRequest()) throw ProgramExit{128 + StopSignal()};
+}
+
 void Pump() {
   if (M().front_end) M().front_end->Pump();
+  CheckStop();
 }
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).
@@ -109,6 +119,7 @@ uint8_t DisplayCombinationCode(Adapter a) {
     case Adapter::Mcga:
       return 10;
     case Adapter::Cga:
+    case Adapter::Att:
       return 2;
     case Adapter::Herc:
       return 64;
@@ -120,10 +131,17 @@ uint8_t DisplayCombinationCode(Adapter a) {
 
 namespace {
 constexpr std::pair<Adapter, std::string_view> kAdapterNames[] = {
-    {Adapter::Vga, "vga"}, {Adapter::Ega, "ega"},   {Adapter::Mcga, "mcga"},
-    {Adapter::Cga, "cga"}, {Adapter::Herc, "herc"}, {Adapter::Mda, "mda"},
+    {Adapter::Vga, "vga"}, {Adapter::Ega, "ega"},   {Adapter::Mcga, "mcga"}, {Adapter::Cga, "cga"},
+    {Adapter::Att, "att"}, {Adapter::Herc, "herc"}, {Adapter::Mda, "mda"},
 };
+constexpr std::array<std::string_view, std::size(kAdapterNames)> kNamesInOrder = [] {
+  std::array<std::string_view, std::size(kAdapterNames)> names{};
+  for (size_t i = 0; i < names.size(); ++i) names[i] = kAdapterNames[i].second;
+  return names;
+}();
 }  // namespace
+
+std::span<const std::string_view> AdapterNames() { return kNamesInOrder; }
 
 std::optional<Adapter> AdapterFromName(std::string_view name) {
   for (const auto& [a, n] : kAdapterNames)
@@ -145,6 +163,16 @@ uint8_t StartupTextMode(Adapter a) {
 
 bool IsTextMode(uint8_t m) { return m == mode::kText80Colour || m == mode::kText80Mono; }
 bool IsGraphicsMode(uint8_t m) { return FindGraphicsMode(m) != nullptr; }
+
+bool HasColourRegisters(uint8_t m) {
+  const ModeInfo* info = FindGraphicsMode(m);
+  return info != nullptr && info->colour_registers;
+}
+
+void SetPaletteEntry(uint8_t entry, uint8_t colour) {
+  Video& v = M().video;
+  if (entry < v.palette.size() && HasColourRegisters(v.mode)) v.palette[entry] = colour & 0x0F;
+}
 
 void BiosSetVideoMode(uint8_t m) {
   Video& v = M().video;
@@ -283,6 +311,7 @@ void SetScanPort(uint8_t code) { M().keyboard.scan_port = code; }
 bool BiosKeyWaiting() {
   Pump();
   if (M().keyboard.count == 0 && M().front_end) M().front_end->Idle();
+  CheckStop();
   return M().keyboard.count > 0;
 }
 
@@ -322,6 +351,7 @@ bool WaitFor(const std::function<bool()>& done, int64_t deadline_us) {
       continue;
     }
     M().front_end->WaitForInput(deadline_us);
+    CheckStop();
   }
 }
 
@@ -460,6 +490,7 @@ void Delay(uint32_t delay_ms) {
     M().front_end->Sleep(delay_ms);
   else
     M().clock.virtual_us += int64_t{delay_ms} * 1000;
+  CheckStop();
 }
 
 void SetVirtualClock(int64_t local_us) { M().clock.virtual_us = local_us; }
@@ -527,7 +558,7 @@ PrinterError PrinterSettle(uint32_t limit_ms) {
       break;
     }
     if (now >= next_pump) {
-      if (M().front_end) M().front_end->Pump();
+      Pump();
       next_pump = now + kPumpEvery;
     }
     p.port->WaitForChange(5);

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +26,17 @@ class FrontEnd;
 
 // ---------------------------------------------------------------- display adapter and video
 
-enum class Adapter : uint8_t { Vga, Ega, Mcga, Cga, Herc, Mda };
+// Att: the AT&T 400-line adapter, a CGA with a 640 x 400 graphics mode and 16-line text cells.
+enum class Adapter : uint8_t { Vga, Ega, Mcga, Cga, Herc, Mda, Att };
 
 // The video BIOS display combination code of an adapter (VGA colour 8, EGA colour 4, MCGA 10,
-// CGA 2, Hercules 64, MDA 1).
+// CGA 2, Hercules 64, MDA 1). The AT&T card has no such BIOS call and answers as a colour CRT
+// controller, so it counts as a CGA (2).
 uint8_t DisplayCombinationCode(Adapter a);
 std::optional<Adapter> AdapterFromName(std::string_view name);  // "vga", "ega", ...
 std::string_view AdapterName(Adapter a);
+// Every adapter's name, in the order the programs list them.
+std::span<const std::string_view> AdapterNames();
 
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
@@ -43,6 +48,7 @@ namespace mode {
 constexpr uint8_t kText80Colour = 0x03;
 constexpr uint8_t kCga640x200 = 0x06;  // 2 colours
 constexpr uint8_t kText80Mono = 0x07;
+constexpr uint8_t kAtt640x400 = 0x40;  // 2 colours
 constexpr uint8_t kEga640x350 = 0x10;  // 16 colours
 constexpr uint8_t kVga640x480x2 = 0x11;
 constexpr uint8_t kVga640x480 = 0x12;       // 16 colours
@@ -72,7 +78,7 @@ struct Video {
   int height = 0;
   int colours = 0;  // 16 or 2
   std::vector<uint8_t> pixels;
-  std::array<uint8_t, 16> palette{};  // entry -> standard colour number
+  std::array<uint8_t, 16> palette{};  // entry -> standard colour number (SetPaletteEntry)
 
   uint64_t mode_changes = 0;  // counts mode sets; front ends may watch it
 };
@@ -82,6 +88,12 @@ Video& GetVideo();
 uint8_t StartupTextMode(Adapter a);
 bool IsTextMode(uint8_t m);
 bool IsGraphicsMode(uint8_t m);
+// Whether the graphics mode has colour registers. The monochrome modes (Hercules, AT&T 400 lines)
+// have none: pixel 0 shows black and pixel 1 white, whatever a program asks for.
+bool HasColourRegisters(uint8_t m);
+// Programs the colour that a palette entry of the current graphics mode shows; ignored where
+// the mode has no colour registers.
+void SetPaletteEntry(uint8_t entry, uint8_t colour);
 
 // BIOS video services (interrupt 10h).
 void BiosSetVideoMode(uint8_t m);  // sets the mode and its byte, clears the screen

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <random>
 
 namespace pdf {
 namespace {
@@ -30,12 +31,54 @@ std::mutex writers_mutex;
 int live_writers = 0;
 std::once_flag release_at_exit;
 
-// ".NAME.XXXXXX" for mkstemp, hidden beside the target.
-std::string TempName(const std::filesystem::path& target) {
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".XXXXXX";
-  return name;
+// A new hidden file ".zXXXXXX" in folder, short so that any legal target name has room beside
+// it, created with 0666 and the user's umask as any file is (mkstemp's 0600 would stay on the
+// target). The descriptor, or -1 with errno.
+int CreateTemp(const std::filesystem::path& folder, std::string& name) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::minstd_rand pick(std::random_device{}());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string leaf = ".z";
+    for (int i = 0; i < 6; ++i) leaf += kLetters[pick() % (sizeof kLetters - 1)];
+    name = (folder / leaf).string();
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes bytes into a new temporary file beside target, synced to the disk; its name, or ""
+// with a message.
+std::string WriteTemp(const std::filesystem::path& target, std::string_view bytes,
+                      std::string& error) {
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::string temp;
+  const int fd = CreateTemp(folder, temp);
+  if (fd < 0) {
+    error = target.string() + ": " + std::strerror(errno);
+    return "";
+  }
+  size_t done = 0;
+  int failure = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (failure == 0 && fsync(fd) != 0) failure = errno;
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    unlink(temp.c_str());
+    error = target.string() + ": " + std::strerror(failure);
+    return "";
+  }
+  return temp;
 }
 
 void SetSource(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.red, c.green, c.blue); }
@@ -219,33 +262,11 @@ bool RenderTextDocument(const TextDocument& doc, std::string& bytes, std::string
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / TempName(target)).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  const std::string temp = WriteTemp(path, bytes, error);
+  if (temp.empty()) return false;
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
     error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  int failure = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (failure == 0 && fsync(fd) != 0) failure = errno;
-  fchmod(fd, 0644);
-  if (close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && std::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
-  if (failure != 0) {
     unlink(temp.c_str());
-    error = path + ": " + std::strerror(failure);
     return false;
   }
   return true;
@@ -257,17 +278,8 @@ std::string WriteNewFile(const std::string& path, std::string_view bytes, std::s
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string stem = target.stem().string();
   const std::string extension = target.extension().string();
-  std::string temp = (folder / TempName(target)).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return "";
-  }
-  close(fd);
-  if (!WriteFileAtomically(temp, bytes, error)) {
-    unlink(temp.c_str());
-    return "";
-  }
+  const std::string temp = WriteTemp(target, bytes, error);
+  if (temp.empty()) return "";
   // A hard link never replaces a file: the first free name wins.
   for (int n = 1; n < 1000; ++n) {
     const std::string name =

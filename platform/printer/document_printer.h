@@ -1,6 +1,7 @@
 // A document printer behind LPT1: the bytes of each document the program marks (the protocol,
 // each worksheet) are gathered and become one PDF, handed to the spooler as one job or written
-// as one file. A job the spooler refuses, or cannot take in time, is kept as its file.
+// as one file. A job the spooler refuses, or cannot take in time, is kept as its file. A
+// document is settled (handed on, kept or found lost) before PrinterSettle returns.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "platform/machine/machine.h"
 #include "platform/pdf/pdf.h"
+#include "platform/printer/process.h"
 
 namespace pc {
 
@@ -20,9 +22,14 @@ struct DocumentPrinterOptions {
   std::string destination;  // Spooler: the printer's name ("" = the spooler's default)
   std::string folder;       // Folder, and where a Spooler keeps what it could not print
   std::string file;         // File: every document under this name, numbered from the second on
+  // Where a document goes that cannot be written to its folder or file ("" = nowhere).
+  std::string fallback_folder;
   // Receives one line per document: where it went (standard error in the program).
   std::function<void(const std::string& line)> report;
-  uint32_t spooler_limit_ms = 5000;  // a spooler that takes longer has not taken the job
+  // A spooler that takes longer has not taken the job; at the program's end the jobs left
+  // share one such limit.
+  uint32_t spooler_limit_ms = kPrinterChildLimit_ms;
+  ProcessRunner* processes = nullptr;  // nullptr: SystemProcesses()
 };
 
 std::unique_ptr<PrinterPort> MakeDocumentPrinter(DocumentPrinterOptions options);

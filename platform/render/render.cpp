@@ -123,7 +123,7 @@ RgbImage RenderText(const Video& v, const RenderOptions& options) {
   return image;
 }
 
-// The graphics mouse cursor: an arrow, its tip at the hot spot ('X' black edge, '.' white).
+// The graphics mouse cursor: an arrow, its tip at the hot spot ('X' edge, '.' inside).
 constexpr const char* kArrow[] = {
     // clang-format off
     "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",
@@ -142,14 +142,17 @@ RgbImage RenderGraphics(const Video& v, const RenderOptions& options) {
   for (size_t i = 0; i < n && i < v.pixels.size(); ++i)
     image.pixels[i] = kStandardRgb[v.palette[v.pixels[i] & 0x0F] & 0x0F];
   if (options.mouse_cursor && MouseCursorShown()) {
+    // The driver draws the arrow in the screen's own pixel values: its edge 0, its inside the
+    // highest colour, so that it shows in the colours the mode has.
+    const uint32_t edge = kStandardRgb[v.palette[0] & 0x0F];
+    const uint32_t inside = kStandardRgb[v.palette[(v.colours == 2 ? 1 : 15)] & 0x0F];
     const Mouse& m = GetMouse();
     int dy = 0;
     for (const char* line : kArrow) {
       for (int dx = 0; line[dx]; ++dx) {
         const int x = m.x + dx, y = m.y + dy;
         if (line[dx] == ' ' || x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
-        image.pixels[static_cast<size_t>(y) * image.width + x] =
-            line[dx] == 'X' ? kBlack : kStandardRgb[15];
+        image.pixels[static_cast<size_t>(y) * image.width + x] = line[dx] == 'X' ? edge : inside;
       }
       ++dy;
     }

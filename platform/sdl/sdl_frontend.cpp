@@ -27,6 +27,7 @@
 
 #include "platform/keymap/input_hold.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/render/render.h"
 #include "platform/sdl/frame.h"
 #include "platform/sdl/keys.h"
@@ -39,6 +40,8 @@ namespace {
 constexpr int64_t kIdlePeriodUs = 10'000;   // a polling loop's pace while its screen changes
 constexpr int64_t kStillPeriodUs = 40'000;  // ... and once it has not changed for a while
 constexpr int64_t kStillAfterUs = 100'000;
+// The longest the window waits on its events before it looks for a stop signal.
+constexpr int kStopLook_ms = 100;
 constexpr int64_t kPollIntervalUs = 1'000;        // Pump asks the window system this often at most
 constexpr int64_t kSpinWindowUs = 10'000;         // Pump calls counted over this time ...
 constexpr int kSpinCalls = 2'000;                 // ... beyond this many, each waits a little
@@ -503,6 +506,7 @@ void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     UpdateDisplay(false);
     MaybePauseAudio(SteadyUs());
     if ((input || mouse_moved_) && return_on_input) return;
+    if (StopRequested()) return;  // the machine ends the program
     const int64_t now = SteadyUs();
     if (now >= until_us) return;
     const int64_t wake = std::min(until_us, NextWake());
@@ -518,7 +522,7 @@ void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
       continue;
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(wait_ms, 1'000'000))) &&
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(wait_ms, kStopLook_ms))) &&
         HandleEvent(e)) {
       hold_.Hold(SteadyUs());
       if (return_on_input) return;
@@ -631,13 +635,16 @@ void SdlFrontEnd::ProgramEnded(int /*exit_code*/) {
   SpeakerChanged(0);
   check_pending_ = true;
   UpdateDisplay(true);
-  if (!IsGraphicsMode(GetVideo().mode)) return;
+  if (!IsGraphicsMode(GetVideo().mode) || StopSignal() != 0) return;
   // A picture left on a graphics screen stays, as the monitor kept it, until the window is
-  // closed, a key is pressed or the window clicked.
+  // closed, a key is pressed, the window clicked or a stop signal comes.
   SDL_ShowCursor(SDL_ENABLE);
   for (;;) {
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) return;
+    if (!SDL_WaitEventTimeout(&e, kStopLook_ms)) {
+      if (StopRequested()) return;
+      continue;
+    }
     switch (e.type) {
       case SDL_QUIT:
         return;

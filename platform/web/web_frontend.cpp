@@ -7,8 +7,9 @@
 // Frames: the screen is compared with the last one shown at most kFrameCheckUs apart and drawn
 // (by platform/render, as the headless shots are) only when it changed or a blink phase turned.
 // A program that polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs while
-// its screen or input changes, every kStillPeriodUs once they stand still, and every
-// kRestPeriodUs after seconds of nothing; input ends any wait at once.
+// its screen or input changes, every kStillPeriodUs once they stand still, every kRestPeriodUs
+// after two seconds of nothing and every kSleepPeriodUs after five; input ends any wait at
+// once, so a page that waits costs what an empty one does.
 //
 // With a script (the tests' hook) time is virtual as in the headless front end: the same script
 // and clock give the same screens, which the page captures at every `shot`.
@@ -36,6 +37,8 @@ constexpr int64_t kStillPeriodUs = 40'000;  // ... and once it has not changed f
 constexpr int64_t kStillAfterUs = 100'000;
 constexpr int64_t kRestPeriodUs = 250'000;  // ... and once nothing has happened for seconds
 constexpr int64_t kRestAfterUs = 2'000'000;
+constexpr int64_t kSleepPeriodUs = 2'000'000;  // ... and once nothing has happened for long
+constexpr int64_t kSleepAfterUs = 5'000'000;
 constexpr int64_t kFrameCheckUs = 16'667;  // the screen is looked at this often at most
 constexpr int64_t kYieldEveryUs = 20'000;  // a program that never waits still lets the page run
 constexpr int64_t kCursorBlinkUs = 133'333;
@@ -124,6 +127,7 @@ class WebFrontEnd : public FrontEnd {
   int spin_calls_ = 0;
   int64_t last_yield_us_ = 0;
   int64_t last_check_us_ = -kFrameCheckUs;
+  bool check_skipped_ = false;  // the last look at the screen was put off
   bool mouse_cursor_shown_ = false;
   int64_t next_blink_us_ = 0;  // when a blink phase of the screen shown turns; 0 = none blinks
 
@@ -159,6 +163,8 @@ void WebFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     if (now >= until_us) return;
     int64_t wake = until_us;
     if (next_blink_us_ != 0) wake = std::min(wake, next_blink_us_);
+    // A screen changed just after a look is shown at the next one, not after a long wait.
+    if (check_skipped_) wake = std::min(wake, last_check_us_ + kFrameCheckUs);
     const bool holding = hold_.Holding(now);
     if (holding) wake = std::min(wake, hold_.latest_end_us());
     wake = std::max(wake, now + 1000);
@@ -205,9 +211,10 @@ void WebFrontEnd::Idle() {
   const InputHold::IdleScope idle(hold_);
   const int64_t now = RealUs();
   const int64_t quiet = now - last_change_us_;
-  const int64_t period = quiet < kStillAfterUs  ? kIdlePeriodUs
-                         : quiet < kRestAfterUs ? kStillPeriodUs
-                                                : kRestPeriodUs;
+  const int64_t period = quiet < kStillAfterUs   ? kIdlePeriodUs
+                         : quiet < kRestAfterUs  ? kStillPeriodUs
+                         : quiet < kSleepAfterUs ? kRestPeriodUs
+                                                 : kSleepPeriodUs;
   if (!slept_since_idle_ && now - last_idle_us_ < period)
     WaitUntil(last_idle_us_ + period, true);
   else
@@ -247,7 +254,7 @@ void WebFrontEnd::WaitForInput(int64_t deadline_us) {
   }
   const InputHold::IdleScope idle(hold_);  // the program has looked at its input
   const int64_t now = RealUs();
-  const int64_t until = deadline_us == kNoDeadline ? now + kRestPeriodUs : deadline_us - local0_us_;
+  const int64_t until = deadline_us == kNoDeadline ? now + kSleepPeriodUs : deadline_us - local0_us_;
   WaitUntil(std::max(until, now), true);
   last_idle_us_ = RealUs();
 }
@@ -347,7 +354,8 @@ void WebFrontEnd::Give(const KeyEffects& fx) {
 
 void WebFrontEnd::UpdateDisplay(bool force) {
   const int64_t now = RealUs();
-  if (!force && now - last_check_us_ < kFrameCheckUs) return;
+  check_skipped_ = !force && now - last_check_us_ < kFrameCheckUs;
+  if (check_skipped_) return;
   last_check_us_ = now;
 
   const Video& v = GetVideo();

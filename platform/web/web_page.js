@@ -119,11 +119,29 @@ Module.ziffel = (() => {
   // ------------------------------------------------------------ screen
 
   let image = null;
+  const bar = document.getElementById('unten');
+  // The factor of 640 x 480 that the frame has room for.
+  const room = () => Math.min(frame.clientWidth / 640, frame.clientHeight / 480);
+  // The shown keys go where they leave the picture the larger whole factor: in rows under it, or
+  // in one row of small keys in the bar beside the keyboard's button (rows when both are equal).
+  function placeKeys() {
+    const inBar = keyPad.parentElement === bar;
+    if (keyPad.hidden) {
+      if (inBar) document.body.insertBefore(keyPad, bar);
+      return;
+    }
+    if (inBar) document.body.insertBefore(keyPad, bar);
+    const underRoom = Math.floor(room());
+    bar.insertBefore(keyPad, keyPadButton.nextSibling);
+    const cut = keyPad.getBoundingClientRect().right > document.documentElement.clientWidth;
+    if (cut || Math.floor(room()) <= underRoom) document.body.insertBefore(keyPad, bar);
+  }
   // The picture keeps the monitor's 4:3 whatever the mode (text mode 640 x 400 included), at a
   // whole factor of 640 x 480 where one fits. Every pixel is enlarged by a whole factor and the
   // browser smooths that down to the size shown, so text stays even and sharp.
   function fit() {
-    const fitted = Math.min(frame.clientWidth / 640, frame.clientHeight / 480);
+    placeKeys();
+    const fitted = room();
     const scale = fitted >= 1 ? Math.floor(fitted) : fitted;
     const cssWidth = Math.round(640 * scale), cssHeight = Math.round(480 * scale);
     canvas.style.width = cssWidth + 'px';
@@ -193,15 +211,20 @@ Module.ziffel = (() => {
     } else {
       gain.gain.setTargetAtTime(0, at, kFade);
       silentSince = performance.now();
+      restSoon();
     }
   }
-  setInterval(() => {  // the sound card rests after a second of silence
-    if (audio && audio.state === 'running' && silentSince !== null &&
-        performance.now() - silentSince > 1000) {
-      audio.suspend();
-      offset = 0;
-    }
-  }, 1000);
+  // The sound card rests after a second of silence; no timer runs while it is silent.
+  let restTimer = null;
+  function restSoon() {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (audio && audio.state === 'running' && silentSince !== null) {
+        audio.suspend();
+        offset = 0;
+      }
+    }, 1000);
+  }
 
   // ------------------------------------------------------------ printing
 

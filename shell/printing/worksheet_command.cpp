@@ -12,6 +12,7 @@
 #include "platform/error/exit_codes.h"
 #include "platform/i18n/i18n.h"
 #include "platform/options/options.h"
+#include "shell/topics/topic_names.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "tasks/catalogue.h"
@@ -166,14 +167,14 @@ void WriteHelp(std::ostream& out) {
       << "\n"
       << opt::HelpLines(WorksheetOptions()) << "\n"
       << _("Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
-           "behind), 64 bad TOPIC, N or option.\n")
+           "behind), 2 bad TOPIC, N or option.\n")
       << "\n"
       << _("Topics:\n");
   for (const tasks::Topic* topic : tasks::Catalogue()) {
     char head[16];
     std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
                   tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
-    out << head << pc::Cp437ToUtf8(topic->topicLine) << "\n";
+    out << head << topics::TopicName(topic->code) << "\n";
   }
 }
 

@@ -5,6 +5,7 @@
 #include "graphics/graphics.h"
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
+#include "rewards/children/children.h"
 #include "rewards/mainscreen/mainscreen.h"
 #include "rewards/praise/praise.h"
 #include "rewards/state/state.h"
@@ -14,6 +15,7 @@
 #include "saa/start/start.h"
 #include "shell/program/menubaum.h"
 #include "shell/program/program_intern.h"
+#include "shell/record/record.h"
 #include "shell/program/texts.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
@@ -95,6 +97,9 @@ void StartUp() {
   saa::CursorVerstecken();
   saa::MausAn();
   rewards::RunTitleSequence();
+  // The run's child: named with --kind, else asked from the family's list.
+  if (record::GetRecordState().child.empty())
+    record::SetChild(rewards::ChooseChild(rewards::ReadChildren(rewards::ChildrenFile())));
 
   tasks::ForgetLastB();
   rewards::ShowMainScreen();

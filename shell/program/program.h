@@ -48,8 +48,8 @@ struct ProgramState {
 // A read-only view of the shell's record.
 const ProgramState& Program();
 
-// Start-up of every module bottom up, the settings, the cursors, the title sequence and the
-// main screen.
+// Start-up of every module bottom up, the settings, the cursors, the title sequence, the child
+// of the run (asked from the family's list when it names several) and the main screen.
 void StartUp();
 // Polls the menus and carries out one command at a time; the end command leaves the program.
 [[noreturn]] void MainLoop();

@@ -18,17 +18,21 @@ namespace report {
 namespace {
 
 constexpr std::string_view kReportUsage =
-    "ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] [--verlauf FILE]";
+    "ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] "
+    "[--verlauf FILE]... [--kind NAME]";
 constexpr std::string_view kMistakesUsage =
     "ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE] "
-    "[--verlauf FILE]";
+    "[--verlauf FILE]... [--kind NAME]";
 constexpr long kMaxCount = 1'000'000;
 
 struct Options {
   std::optional<Day> since, until;
-  std::string pdf, html, record;
+  std::string pdf, html;
+  std::vector<std::filesystem::path> records;  // read together; none: the default record
+  std::optional<std::string> child;
   long count = 25;
   bool key = false;
+  bool forClass = false;
 };
 
 // A value that an option's row refuses; the message says what is accepted.
@@ -61,18 +65,35 @@ Row FlagRow(const char* name, const char* help) {
   return {{name, "", help}, [](Options&, const std::string&) {}};
 }
 
+// Given several times, the records are read together.
 Row RecordRow() {
-  return FileRow("--verlauf", _("the record to read (default: the program's)"), &Options::record);
+  return {{"--verlauf", _("FILE"),
+           _("a record to read (default: the program's); several\n--verlauf are read together")},
+          [](Options& o, const std::string& v) {
+            if (v.empty()) throw BadValue(pc::Fill(_("%s needs a file name"), {"--verlauf"}));
+            o.records.emplace_back(v);
+          }};
+}
+
+Row ChildRow() {
+  return {{"--kind", _("NAME"), _("only this child's answers")},
+          [](Options& o, const std::string& v) {
+            if (v.empty()) throw BadValue(_("--kind needs a name"));
+            o.child = v;
+          }};
 }
 
 const std::vector<Row>& ReportRows() {
   static const std::vector<Row> rows = {
       FlagRow("--bericht", _("the report for parents (German): plain text on standard\noutput")),
+      {{"--klasse", "", _("the class's overview first, then each child")},
+       [](Options& o, const std::string&) { o.forClass = true; }},
       DayRow("--seit", _("from this day on (2026-12-24 or 24.12.2026)")),
       DayRow("--bis", _("up to this day")),
       FileRow("--pdf", _("write the report as an A4 PDF"), &Options::pdf),
       FileRow("--html", _("write the report as one HTML page"), &Options::html),
       RecordRow(),
+      ChildRow(),
   };
   return rows;
 }
@@ -96,6 +117,7 @@ const std::vector<Row>& MistakeRows() {
        [](Options& o, const std::string&) { o.key = true; }},
       FileRow("--pdf", _("write the worksheet as the A4 worksheet PDF"), &Options::pdf),
       RecordRow(),
+      ChildRow(),
   };
   return rows;
 }
@@ -131,16 +153,17 @@ std::optional<Options> Parse(const std::vector<std::string>& args, const std::ve
 }
 
 std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& err) {
-  std::filesystem::path path = o.record;
-  if (path.empty()) path = record::DefaultRecordPath();
-  if (path.empty()) return std::vector<record::Answer>{};
+  std::vector<std::filesystem::path> paths = o.records;
+  if (paths.empty()) paths.push_back(record::DefaultRecordPath());
+  if (paths.front().empty()) return std::vector<record::Answer>{};
   const std::int64_t from =
       o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
   const std::int64_t to =
       o.until ? DayStart_us(*o.until) + 86'400'000'000 : std::numeric_limits<std::int64_t>::max();
   std::string error;
-  std::optional<std::vector<record::Answer>> answers = record::ReadAnswers(path, from, to, error);
-  if (!answers) pc::Reporter{err}(pc::PathError(_("cannot read the record"), path.string(), error));
+  std::optional<std::vector<record::Answer>> answers =
+      record::ReadAnswers(paths, from, to, o.child, error);
+  if (!answers) pc::Reporter{err}(pc::Error{_("cannot read the record"), "", error});
   return answers;
 }
 
@@ -165,7 +188,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (!o) return exit_code::kUsage;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
   if (!answers) return exit_code::kFailed;
-  const Report r = BuildReport(*answers, o->since, o->until);
+  const ReportDocument r = BuildReportDocument(*answers, o->since, o->until, o->forClass);
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {

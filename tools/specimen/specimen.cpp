@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: specimen [--adapter vga|ega|mcga|cga|herc] [-o FILE.png]\n"
+    "usage: specimen [--adapter vga|ega|mcga|cga|att|herc] [-o FILE.png]\n"
     "Draws the stroked fonts at the program's sizes, the exercise screen's layout with its\n"
     "longest texts, and the drawing primitives, and writes them as one PNG (default\n"
     "specimen.png).\n";

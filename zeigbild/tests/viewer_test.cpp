@@ -150,7 +150,7 @@ TEST_F(Viewer, AdapterFirstThenUsage) {
       {"vga", "", kUsage},           {"ega", "", kUsage},
       {"mcga", "", kUsage},          {"cga", "", kNeedsAdapter},
       {"herc", "", kNeedsAdapter},   {"mda", "", kNeedsAdapter},
-      {"cga", "BILD", kNeedsAdapter},
+      {"att", "", kNeedsAdapter},    {"cga", "BILD", kNeedsAdapter},
       // clang-format on
   };
   for (const AdapterCase& c : cases) {

@@ -57,7 +57,8 @@ TEST_F(ClockTest, LayoutFollowsScreenSizeAndAspect) {
   // high; at 200 rows the centre is at 49 and the top of the face is cut off.
   for (const Layout& l : {Layout{pc::Adapter::Vga, 319, 196, 159, 159, 119},
                           Layout{pc::Adapter::Ega, 319, 147, 159, 116, 119},
-                          Layout{pc::Adapter::Cga, 319, 49, 158, 66, 119}}) {
+                          Layout{pc::Adapter::Cga, 319, 49, 158, 66, 119},
+                          Layout{pc::Adapter::Att, 319, 147, 160, 133, 119}}) {
     Start(l.adapter);
     DrawClockFace("", "");
     const ClockState& c = GetClockState();

@@ -223,7 +223,7 @@ TEST_F(DrawTest, CirclesAreRoundOnTheScreenOfEveryAdapter) {
   };
   const Case cases[] = {
       {pc::Adapter::Vga, 10000, 50}, {pc::Adapter::Mcga, 10000, 50}, {pc::Adapter::Ega, 7292, 36},
-      {pc::Adapter::Cga, 4167, 21},  {pc::Adapter::Herc, 6444, 32},
+      {pc::Adapter::Cga, 4167, 21},  {pc::Adapter::Herc, 6444, 32},  {pc::Adapter::Att, 8333, 42},
   };
   for (const Case& c : cases) {
     bgi_test::StartScreen(c.adapter);
@@ -281,6 +281,25 @@ TEST_F(DrawTest, BackgroundColourIsPaletteEntryZero) {
   EXPECT_EQ(Count(0), 640 * 480);
   EXPECT_EQ(bgi::GetX(), 0);
   EXPECT_EQ(bgi::GetY(), 0);
+}
+
+// The colour adapters show the background colour in palette entry 0; the monochrome cards
+// have no colour registers and stay black, but the library still reports what was set.
+TEST_F(DrawTest, BackgroundColourShowsWhereTheAdapterHasColourRegisters) {
+  struct Case {
+    pc::Adapter adapter;
+    uint8_t shown;
+  };
+  for (const Case c :
+       {Case{pc::Adapter::Ega, 14}, Case{pc::Adapter::Mcga, 14}, Case{pc::Adapter::Cga, 14},
+        Case{pc::Adapter::Herc, 0}, Case{pc::Adapter::Att, 0}}) {
+    SCOPED_TRACE(pc::AdapterName(c.adapter));
+    bgi_test::StartScreen(c.adapter);
+    bgi::SetBkColor(14);
+    EXPECT_EQ(pc::GetVideo().palette[0], c.shown);
+    EXPECT_EQ(pc::GetVideo().palette[1], pc::GetVideo().colours == 2 ? 15 : 1);
+    EXPECT_EQ(bgi::GetBkColor(), 14);
+  }
 }
 
 TEST_F(DrawTest, PutImageInCopyModeRestoresExactly) {

@@ -35,6 +35,7 @@ TEST(ModeTest, DetectionFollowsTheAdapter) {
       {pc::Adapter::Mcga, bgi::MCGA, bgi::MCGAHi, pc::mode::kVga640x480x2, 639, 479, 1},
       {pc::Adapter::Cga, bgi::CGA, bgi::CGAHi, pc::mode::kCga640x200, 639, 199, 1},
       {pc::Adapter::Herc, bgi::HercMono, bgi::HercMonoHi, pc::mode::kHercules720x348, 719, 347, 1},
+      {pc::Adapter::Att, bgi::ATT400, bgi::ATT400Hi, pc::mode::kAtt640x400, 639, 399, 1},
   };
   for (const Case& c : cases) {
     FreshMachine(c.adapter);
@@ -76,6 +77,10 @@ TEST(ModeTest, InitGraphReportsWhatIsMissing) {
       {pc::Adapter::Vga, true, -3, 0, bgi::grInvalidDriver},
       {pc::Adapter::Vga, true, bgi::EGA, bgi::EGAHi, bgi::grOk},  // a VGA shows EGA modes
       {pc::Adapter::Vga, true, bgi::CGA, bgi::CGAHi, bgi::grOk},
+      {pc::Adapter::Vga, true, bgi::ATT400, bgi::ATT400Hi, bgi::grNotDetected},
+      {pc::Adapter::Att, true, bgi::VGA, bgi::VGAHi, bgi::grNotDetected},
+      {pc::Adapter::Att, true, bgi::ATT400, bgi::ATT400Med, bgi::grOk},  // its 200-line mode
+      {pc::Adapter::Att, true, bgi::CGA, bgi::CGAHi, bgi::grOk},
   };
   for (const Case& c : cases) {
     FreshMachine(c.adapter);

@@ -18,7 +18,8 @@ using testsupport::RunIn;
 using testsupport::ShellQuoted;
 using testsupport::TestFolder;
 
-constexpr int kUsage = exit_code::kUsage;
+// A bad command line: 2 in ziffel; the viewers, whose 2 is an image they cannot show, use 64.
+constexpr int kViewerUsage = exit_code::kViewerUsage;
 
 // Without a display, so that a row that wrongly wants a window fails.
 const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= ";
@@ -33,39 +34,39 @@ struct Row {
 
 TEST(CommandLine, EveryProgramReadsItsOptionsAlike) {
   const Row rows[] = {
-      {ZIFFEL, "--bogus", kUsage, "", "ziffel: unknown option --bogus (see --help)"},
-      {ZIFFEL, "--count 5", kUsage, "", "ziffel: option --count needs --worksheet (see --help)"},
-      {ZIFFEL, "stray", kUsage, "", "ziffel: unexpected argument 'stray' (see --help)"},
+      {ZIFFEL, "--bogus", 2, "", "ziffel: unknown option --bogus (see --help)"},
+      {ZIFFEL, "--count 5", 2, "", "ziffel: option --count needs --worksheet (see --help)"},
+      {ZIFFEL, "stray", 2, "", "ziffel: unexpected argument 'stray' (see --help)"},
       {ZIFFEL, "--worksheet=2E --count=3", 0, "Das kleine Einmaleins", ""},
       {ZIFFEL, "--worksheet 2E --headless", 0, "R E C H E N B L A T T", ""},
       {ZIFFEL, "--adapter ega --worksheet 1A --mute --no-mouse --printer=x.txt", 0, "30 + 6 = ?",
        ""},
-      {ZIFFEL, "--worksheet 2E --answers=yes", kUsage, "",
+      {ZIFFEL, "--worksheet 2E --answers=yes", 2, "",
        "ziffel: option --answers takes no value (see --help)"},
-      {ZIFFEL, "--worksheet 2E --scale=0", kUsage, "",
+      {ZIFFEL, "--worksheet 2E --scale=0", 2, "",
        "ziffel: --scale: '0' is not a whole number from 1 to 16 (see --help)"},
-      {ZIFFEL, "--worksheet 2E --linger 5", kUsage, "",
+      {ZIFFEL, "--worksheet 2E --linger 5", 2, "",
        "ziffel: option --linger needs --headless (see --help)"},
-      {ZIFFEL, "--worksheet --count 3", kUsage, "", "ziffel: --worksheet needs a TOPIC"},
-      {ZIFFEL, "--worksheet 2E --count", kUsage, "", "ziffel: --count needs a number"},
+      {ZIFFEL, "--worksheet --count 3", 2, "", "ziffel: --worksheet needs a TOPIC"},
+      {ZIFFEL, "--worksheet 2E --count", 2, "", "ziffel: --count needs a number"},
       {ZIFFEL, "--worksheet --help", 0, "Topics:", ""},
       {ZIFFEL, "--help", 0, "--worksheet TOPIC", ""},
       {ZIFFEL, "--version", 0, "GPL-2.0-or-later", ""},
-      {ZEIGBILD, "--bogus none.tif", kUsage, "", "zeigbild: unknown option --bogus (see --help)"},
-      {ZEIGBILD, "--headless -x.tif", kUsage, "", "zeigbild: unknown option -x.tif (see --help)"},
+      {ZEIGBILD, "--bogus none.tif", kViewerUsage, "", "zeigbild: unknown option --bogus (see --help)"},
+      {ZEIGBILD, "--headless -x.tif", kViewerUsage, "", "zeigbild: unknown option -x.tif (see --help)"},
       {ZEIGBILD_SOFORT, "--headless -- -x.tif", 0, "", ""},
       {ZEIGBILD, "--adapter=ega --headless --linger=0 -- -x.tif", 99, "", ""},  // shown, waiting
       {ZEIGBILD, "--headless --linger 0 missing", 1, "File nicht gefunden", ""},
       {ZEIGBILD, "-- --headless", 1, "File nicht gefunden", ""},  // a file named --headless
-      {ZEIGBILD, "--headless --final-shot", kUsage, "",
+      {ZEIGBILD, "--headless --final-shot", kViewerUsage, "",
        "zeigbild: option --final-shot needs a value (see --help)"},
       {ZEIGBILD_SOFORT, "--headless --mute --scale 2 --fullscreen -- -x.tif", 0, "", ""},
-      {ZEIGBILD_SOFORT, "--adapter", kUsage, "",
+      {ZEIGBILD_SOFORT, "--adapter", kViewerUsage, "",
        "zeigbild-sofort: option --adapter needs a value (see --help)"},
       {ZEIGBILD_SOFORT, "--version", 0, "zeigbild-sofort ", ""},
       // A picture viewer prints nothing: no printer options.
-      {ZEIGBILD, "--printer x.txt none.tif", kUsage, "", "zeigbild: unknown option --printer (see"},
-      {ZEIGBILD_SOFORT, "--printer-cp437 none.tif", kUsage, "",
+      {ZEIGBILD, "--printer x.txt none.tif", kViewerUsage, "", "zeigbild: unknown option --printer (see"},
+      {ZEIGBILD_SOFORT, "--printer-cp437 none.tif", kViewerUsage, "",
        "zeigbild-sofort: unknown option --printer-cp437 (see"},
   };
   const TestFolder folder("command_line");
@@ -181,8 +182,9 @@ TEST(CommandLine, ReadmeListsTheExitCodes) {
   for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it)
     listed.insert(std::stoi((*it)[1]));
   EXPECT_EQ(listed, (std::set<int>{exit_code::kOk, exit_code::kFailed, exit_code::kCannotShow,
-                                   exit_code::kUsage, exit_code::kInternal,
-                                   exit_code::kHeadlessFiles, exit_code::kLinger}));
+                                   exit_code::kUsage, exit_code::kViewerUsage,
+                                   exit_code::kInternal, exit_code::kHeadlessFiles,
+                                   exit_code::kLinger}));
 }
 
 // The command line speaks the parents' language: German under a German locale, English under

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/error/exit_codes.h"
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/png/png_writer.h"
@@ -64,9 +63,7 @@ class LaunchTest : public ::testing::Test {
   std::string err_, out_;
 };
 
-// A bad command line gives the usage code; a file of the headless run that cannot be used its
-// own code.
-TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndTheirCode) {
+TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndCodeTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {"--adapter", "xga"},
       {"--adapter"},
@@ -83,22 +80,18 @@ TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndTheirCode) {
       {"--script", "x"},
       {"--final-shot", "x"},
       {"--help=yes"},
-  };
-  const std::vector<std::vector<std::string>> unusable = {
       {"--headless", "--shots", "/no/such/folder"},
       {"--headless", "--speaker-log", "/no/such/folder/log"},
       {"--headless", "--script", "/no/such/script"},
       {"--headless", "--script", "/"},  // a folder opens, but is no script
   };
-  for (const auto& [list, code] :
-       {std::pair{&bad, exit_code::kUsage}, {&unusable, exit_code::kHeadlessFiles}})
-    for (const auto& args : *list) {
-      bool ran = false;
-      EXPECT_EQ(Run(args, [&](const auto&) { ran = true; }), code) << args[0];
-      EXPECT_FALSE(ran) << args[0];
-      EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
-      EXPECT_EQ(err_.rfind("prog: ", 0), 0u) << err_;
-    }
+  for (const auto& args : bad) {
+    bool ran = false;
+    EXPECT_EQ(Run(args, [&](const auto&) { ran = true; }), 2) << args[0];
+    EXPECT_FALSE(ran) << args[0];
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_EQ(err_.rfind("prog: ", 0), 0u) << err_;
+  }
 }
 
 TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
@@ -129,7 +122,7 @@ TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
     if (!args.empty()) throw opt::UsageError("no " + args[0]);
   };
   bool ran = false;
-  EXPECT_EQ(Run({"--headless", "x"}, [&](const auto&) { ran = true; }), exit_code::kUsage);
+  EXPECT_EQ(Run({"--headless", "x"}, [&](const auto&) { ran = true; }), 2);
   EXPECT_EQ(err_, "prog: no x (see --help)\n");
   EXPECT_FALSE(ran);
 }
@@ -204,8 +197,7 @@ TEST_F(LaunchTest, AProgramEndingByItselfGivesItsOwnCode) {
 TEST_F(LaunchTest, BadScriptLineStopsBeforeTheProgramStarts) {
   bool ran = false;
   const std::string script = Script("key Enter\n\nkey Bogus\n");
-  EXPECT_EQ(Run({"--headless", "--script", script}, [&](const auto&) { ran = true; }),
-            exit_code::kUsage);
+  EXPECT_EQ(Run({"--headless", "--script", script}, [&](const auto&) { ran = true; }), 2);
   EXPECT_FALSE(ran);
   EXPECT_EQ(err_, "prog: " + script + ":3: unknown key 'Bogus'\n");
 }

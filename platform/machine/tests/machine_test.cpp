@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/machine/frontend.h"
+#include "platform/machine/stop_signal.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -146,8 +148,8 @@ TEST_F(MachineTest, MonochromeCardsStartInModeSeven) {
     pc::Adapter adapter;
     uint8_t mode;
   } cases[] = {
-      {pc::Adapter::Vga, 3}, {pc::Adapter::Ega, 3},  {pc::Adapter::Mcga, 3},
-      {pc::Adapter::Cga, 3}, {pc::Adapter::Herc, 7}, {pc::Adapter::Mda, 7},
+      {pc::Adapter::Vga, 3},  {pc::Adapter::Ega, 3}, {pc::Adapter::Mcga, 3}, {pc::Adapter::Cga, 3},
+      {pc::Adapter::Herc, 7}, {pc::Adapter::Mda, 7}, {pc::Adapter::Att, 3},
   };
   for (const auto& c : cases) {
     pc::InitMachine({.adapter = c.adapter});
@@ -273,6 +275,66 @@ TEST_F(MachineTest, PrinterSettleGivesUpAtItsLimit) {
   EXPECT_GE(pc::PrinterLongestWait_us(), 30'000);
   EXPECT_LE(pc::NowMicroseconds() - before, 10);  // a clock read or two, no waiting
   pc::PrinterClose();
+}
+
+// A front end on which a signal arrives while the program waits (a still clock otherwise).
+class SignalledFrontEnd : public testsupport::StillFrontEnd {
+ public:
+  explicit SignalledFrontEnd(int sig) : sig_(sig) {}
+  void Idle() override { Arrive(); }
+  void Sleep(uint32_t delay_ms) override {
+    StillFrontEnd::Sleep(delay_ms);
+    Arrive();
+  }
+  void WaitForInput(int64_t) override { Arrive(); }
+
+ private:
+  void Arrive() {
+    if (++waits_ == 3) std::raise(sig_);
+  }
+  int sig_;
+  int waits_ = 0;
+};
+
+// Whatever the program waits in, a stop signal ends it as Halt does: the exit routines run (and
+// may wait for input themselves), the code is the shell's 128 + signal.
+TEST(StopSignal, EndsTheProgramAtTheNextWait) {
+  pc::CatchStopSignals();
+  const struct {
+    const char* what;
+    int sig;
+    std::function<void()> wait;
+  } cases[] = {
+      {"a key read", SIGTERM, [] { pc::BiosReadKey(); }},
+      {"polling for a key", SIGINT,
+       [] {
+         while (!pc::BiosKeyWaiting()) {
+         }
+       }},
+      {"a delay loop", SIGHUP,
+       [] {
+         for (;;) pc::Delay(10);
+       }},
+      {"a wait with a deadline", SIGTERM,
+       [] {
+         for (;;) pc::WaitForKey(pc::NowMicroseconds() + 1000);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignalledFrontEnd fe(c.sig);
+    pc::InitMachine({}, &fe);
+    int routines = 0;
+    pc::AddExitRoutine([&] {
+      pc::Delay(10);
+      ++routines;
+    });
+    EXPECT_EQ(pc::RunProgram(c.wait), 128 + c.sig);
+    EXPECT_EQ(routines, 1);
+    EXPECT_EQ(pc::StopSignal(), c.sig);
+    EXPECT_FALSE(pc::StopRequested());
+    pc::InitMachine({});
+  }
 }
 
 TEST_F(MachineTest, RunProgramRunsExitRoutinesLastFirst) {

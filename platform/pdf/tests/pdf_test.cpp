@@ -123,4 +123,32 @@ TEST(PdfTest, FilesAreWrittenWholeOrNotAtAll) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
 }
 
+// Any legal name works (the temporary file beside it is short), and files get 0666 less the
+// user's umask as every program's files do; nothing is left beside them.
+TEST(PdfTest, FilesTakeAnyLegalNameAndTheUsersUmask) {
+  TestFolder dir("pdf_names");
+  const std::string longest = std::string(250, 'b') + ".pdf";  // 254 characters
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const mode_t before = umask(c.umask);
+    std::string error;
+    const fs::path whole = dir / longest;
+    EXPECT_TRUE(pdf::WriteFileAtomically(whole.string(), "eins", error)) << error;
+    const std::string fresh = pdf::WriteNewFile((dir / "neu.pdf").string(), "zwei", error);
+    umask(before);
+    ASSERT_FALSE(fresh.empty()) << error;
+    for (const fs::path& p : {whole, fs::path(fresh)}) {
+      struct stat st {};
+      ASSERT_EQ(stat(p.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, c.mode) << p;
+      fs::remove(p);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 }  // namespace

@@ -172,8 +172,9 @@ TEST_F(RenderTest, GraphicsThroughThePalette) {
     uint8_t mode;
     int width, height;
   };
-  for (const Case c : {Case{pc::mode::kVga640x480, 640, 480}, Case{pc::mode::kEga640x350, 640, 350},
-                       Case{pc::mode::kHercules720x348, 720, 348}}) {
+  for (const Case c :
+       {Case{pc::mode::kVga640x480, 640, 480}, Case{pc::mode::kEga640x350, 640, 350},
+        Case{pc::mode::kHercules720x348, 720, 348}, Case{pc::mode::kAtt640x400, 640, 400}}) {
     pc::BiosSetVideoMode(c.mode);
     pc::Video& v = pc::GetVideo();
     v.pixels[0] = 1;
@@ -212,6 +213,29 @@ TEST_F(RenderTest, GraphicsMouseCursorIsAnArrowAtItsHotSpot) {
   // At the screen's corner the arrow is clipped.
   pc::MouseMoveTo(639, 479);
   EXPECT_EQ(Pixel(pc::RenderScreen(), 639, 479), 0x000000u);
+}
+
+// On a two-colour screen the arrow is drawn in the screen's two pixel values, so it adds no
+// colour of its own: over a yellow background its edge is yellow; a monochrome mode keeps black.
+TEST_F(RenderTest, GraphicsMouseCursorShowsInTheColoursOfATwoColourScreen) {
+  struct Case {
+    uint8_t mode;
+    uint32_t edge;
+  };
+  for (const Case c : {Case{pc::mode::kCga640x200, pc::kStandardRgb[14]},
+                       Case{pc::mode::kAtt640x400, pc::kStandardRgb[0]},
+                       Case{pc::mode::kHercules720x348, pc::kStandardRgb[0]}}) {
+    SCOPED_TRACE(int{c.mode});
+    pc::BiosSetVideoMode(c.mode);
+    pc::SetPaletteEntry(0, 14);
+    pc::MouseReset();
+    pc::MouseMoveTo(100, 100);
+    pc::MouseShow();
+    const pc::RgbImage img = pc::RenderScreen();
+    EXPECT_EQ(Pixel(img, 100, 100), c.edge);
+    EXPECT_EQ(Pixel(img, 101, 105), pc::kStandardRgb[15]);
+    EXPECT_EQ(Pixel(img, 99, 100), c.edge);  // the background beside it
+  }
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TEST(Credits, NameVersionAndLicence) {
 // Both lines fit between their left edge and the right edge of the screen on every adapter's
 // width, and the version line starts below the copyright line.
 TEST(Credits, FitTheBand) {
-  for (const pc::Adapter adapter : {pc::Adapter::Vga, pc::Adapter::Herc, pc::Adapter::Cga}) {
+  for (const pc::Adapter adapter :
+       {pc::Adapter::Vga, pc::Adapter::Herc, pc::Adapter::Cga, pc::Adapter::Att}) {
     pc::InitMachine({.adapter = adapter});
     con::InitConsole();
     bgi::ResetLibrary();

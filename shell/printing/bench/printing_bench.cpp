@@ -1,11 +1,15 @@
 // Printing figures (not a test): the time to make a 25-task worksheet PDF and a 200-line
-// protocol PDF, and how long the program waits on line printers that fail.
+// protocol PDF, and how long the program waits on printers that fail: after a worksheet, and
+// at its end with a protocol open.
 //   printing_bench [FOLDER]   (FOLDER takes the PDFs; default: the system's temporary folder)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,19 +80,74 @@ int main(int argc, char** argv) {
   WriteWorksheet(
       "Das kleine Einmaleins", kWorksheetTaskCount, [] { return std::string("3 x 4 = "); },
       [&](std::string_view line) { (sheet_bytes += line) += "\r\n"; });
-  for (const char* device :
-       {"/dev/full", "|exit 3", "|sleep 5", "|dd bs=1 count=10 of=/dev/null 2>/dev/null",
-        "|ziffel-no-such-command 2>/dev/null"}) {
+  // Stand-ins for lp: LP_MODE says how it behaves.
+  const std::filesystem::path bin = folder / "bench-bin";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin / "lp")
+      << "#!/bin/sh\n"
+         "case \"$LP_MODE\" in\n"
+         "  refuse) cat >/dev/null; echo 'lp: no such printer' >&2; exit 1;;\n"
+         "  hang) sleep 20;;\n"
+         "  linger) cat >/dev/null; exec >&- 2>&-; sleep 20;;\n"
+         "  *) cat >/dev/null; echo 'request id is Bench-1 (1 file(s))';;\n"
+         "esac\n";
+  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+  struct Case {
+    std::string name;
+    std::function<std::unique_ptr<pc::PrinterPort>()> make;
+  };
+  const auto line = [](const char* device) {
+    return Case{device,
+                [device] { return pc::MakeLinePrinter(device, pc::PrinterEncoding::Utf8); }};
+  };
+  const auto documents = [&](const std::string& name, pc::DocumentPrinterOptions::Kind kind,
+                             const std::string& where, const char* lp_mode) {
+    return Case{name, [=] {
+                  setenv("LP_MODE", lp_mode, 1);
+                  pc::DocumentPrinterOptions o;
+                  o.kind = kind;
+                  o.folder = where;
+                  o.fallback_folder = (folder / "bench-kept").string();
+                  return pc::MakeDocumentPrinter(o);
+                }};
+  };
+  using Kind = pc::DocumentPrinterOptions::Kind;
+  const std::vector<Case> cases = {
+      line("/dev/full"),
+      line("|exit 3"),
+      line("|sleep 20"),
+      line("|dd bs=1 count=10 of=/dev/null 2>/dev/null"),
+      line("|ziffel-no-such-command 2>/dev/null"),
+      line("|cat >/dev/null; exec >&-; sleep 20"),
+      documents("folder /proc/nope/", Kind::Folder, "/proc/nope/", ""),
+      documents("lp", Kind::Spooler, (folder / "bench-kept").string(), "take"),
+      documents("lp that refuses", Kind::Spooler, (folder / "bench-kept").string(), "refuse"),
+      documents("lp that hangs", Kind::Spooler, (folder / "bench-kept").string(), "hang"),
+      documents("lp that runs on with its output closed", Kind::Spooler,
+                (folder / "bench-kept").string(), "linger"),
+  };
+  for (const Case& c : cases) {
     pc::InitMachine({});
-    pc::PrinterConnect(pc::MakeLinePrinter(device, pc::PrinterEncoding::Utf8));
+    pc::PrinterConnect(c.make());
+    pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
+    pc::PrinterWrite(protocol);
     pc::PrinterBeginDocument(pc::PrinterDocument::Worksheet);
     pc::PrinterWrite(sheet_bytes);
     pc::PrinterEndDocument(pc::PrinterDocument::Worksheet);
     const pc::PrinterError e = pc::PrinterSettle();
-    std::printf("worksheet on '%s': error %d after waiting %.3f s\n", device, static_cast<int>(e),
-                pc::PrinterLongestWait_us() / 1e6);
-    pc::PrinterClose();
+    const double settle_s = pc::PrinterLongestWait_us() / 1e6;
+    const auto start = Clock::now();
+    pc::PrinterClose();  // the program's end: the protocol is still open
+    const double end_s = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%-45s worksheet: error %d after %.3f s; program end: %.3f s\n",
+                ("'" + c.name + "'").c_str(), static_cast<int>(e), settle_s, end_s);
   }
+  setenv("PATH", path.c_str(), 1);
+  std::filesystem::remove_all(bin);
+  std::filesystem::remove_all(folder / "bench-kept");
   std::filesystem::remove(folder / "bench-worksheet.pdf");
   std::filesystem::remove(folder / "bench-protocol.pdf");
   return 0;

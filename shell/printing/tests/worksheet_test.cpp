@@ -480,7 +480,7 @@ TEST(WorksheetCommand, BadUsageGivesOneLineAndTheUsageCode) {
     for (const auto& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
     const Result run = RunCommand(c.args);
-    EXPECT_EQ(run.code, exit_code::kUsage);
+    EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.out.empty());
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
@@ -492,10 +492,14 @@ TEST(WorksheetCommand, HelpListsTheOptionsAndTopics) {
   const Result run = RunCommand({"--worksheet", "--help"});
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(run.err.empty());
-  for (const char* text : {"--count N", "--answers", "--json", "--help", "2E  52",
-                           "1L  121  37 + 12 + 24 = 73,  65 - 13 - 23 = 29  ...",
-                           "ohne \xC3\x9C"
-                           "bertrag"}) {
+  // Topics whose own lines are equal are told apart by their menu items.
+  for (const char* text : {"--count N", "--answers", "--json", "--help",
+                           "2E  52   2. Teil E · Das kleine Einmaleins\n",
+                           "1L  121  1. Teil L · 37 + 12 + 24 = ?\n",
+                           "1C  31   1. Teil C · Wenn a + 6 = 27, so a = ?\n",
+                           "1H  81   1. Teil H · Wenn 34 − b = 28, so b = ?\n",
+                           "2I  92   2. Teil I · Gemischte Mal- und Plus-Aufgaben\n",
+                           "3E  53   3. Teil E · Gemischte Mal- und Plus-Aufgaben\n"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(RunCommand({"--worksheet", "99", "--help"}).code, 0);

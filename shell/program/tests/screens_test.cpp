@@ -274,3 +274,31 @@ TEST_F(Ziffel, ClockScreensReturnToTheMainScreen) {
 }
 
 }  // namespace
+
+// A family's list of two or more children: after the title the box asks who practises, F1
+// shows its help, and the chosen name leads to the main screen as it always is. One name, or
+// none, asks nothing.
+TEST_F(Ziffel, TheFamilysChildrenAreAskedForAfterTheTitle) {
+  const struct {
+    const char* name;
+    const char* kinder;  // nullptr: no file
+    bool asks;
+  } cases[] = {{"zwei", "Anna\nBen\n", true}, {"eins", "Anna\n", false}, {"keine", nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.name;
+    fs::create_directories(folder / "ziffel");
+    if (c.kinder) testsupport::WriteAll(folder / "ziffel" / "kinder", c.kinder);
+    const std::string steps = c.asks ? "shot box\nkey F1\nwait 500\nshot hilfe\nkey Esc\nwait 300\n"
+                                       "key Down\nkey Enter\nwait 500\n"
+                                     : "";
+    const HeadlessResult run = Run(steps + "shot main\n", folder);
+    ASSERT_TRUE(fs::exists(folder / "main.txt")) << run.err;
+    ExpectScreen(folder, "main", "main", run.err);
+    if (!c.asks) continue;
+    const TextShot box = TextShot::Load(folder / "box");
+    EXPECT_TRUE(box.Contains("Wer rechnet heute?"));
+    EXPECT_TRUE(box.Contains("Anna"));
+    EXPECT_TRUE(TextShot::Load(folder / "hilfe").Contains("Hier suchst du dir deinen Namen aus"));
+  }
+}

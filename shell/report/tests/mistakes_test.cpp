@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/error/exit_codes.h"
+#include "platform/cp437/cp437.h"
 #include "shell/printing/worksheet.h"
 #include "shell/report/tests/fixture.h"
 #include "tasks/random.h"
@@ -41,9 +41,7 @@ TEST_F(MistakeSheet, TakesEachTaskThatWentWrongOnceLatestFirstKept) {
   const report::MistakeSheet all = report::MistakeWorksheetTasks(rows, 3);
   EXPECT_EQ(all.tasks, (std::vector<SheetTask>{
                            {"64 - 5  ?  55", ">"}, {"7 * 8 = ", "56"}, {"45 + 38 = ", "83"}}));
-  EXPECT_EQ(all.topicLines,
-            (std::vector<std::string>{"Gilt 29 - 6 > 22 ?", "Plus-Aufgaben von  20 bis 100",
-                                      "Das kleine Einmaleins"}));
+  EXPECT_EQ(all.topicCodes, (std::vector<int>{41, 12, 52}));
   EXPECT_EQ(report::MistakeWorksheetTasks(rows, 2).tasks,
             (std::vector<SheetTask>{{"7 * 8 = ", "56"}, {"45 + 38 = ", "83"}}));
   rows.erase(rows.begin() + 2, rows.end());
@@ -75,24 +73,24 @@ TEST_F(MistakeSheet, FillsUpWithFreshTasksOfTheSameVariants) {
 // One topic: the same lines as the worksheet of that topic with the same tasks.
 TEST_F(MistakeSheet, LaidOutAsEveryWorksheet) {
   report::MistakeSheet sheet;
-  sheet.topicLines = {"Gilt 29 - 6 > 22 ?"};
+  sheet.topicCodes = {41};
   for (int i = 0; i < 7; ++i) sheet.tasks.push_back({std::to_string(60 + i) + " - 5  ?  55", ">"});
   for (const bool key : {false, true}) {
     std::vector<std::string> expected;
     std::size_t next = 0;
     WriteWorksheet(
-        "Gilt 29 - 6 > 22 ?", 7,
+        "1. Teil D \xFA Gilt 29 - 6 > 22 ?", 7,
         [&] {
           const SheetTask& t = sheet.tasks[next++];
           return key ? std::to_string(60 + next - 1) + " - 5  >  55" : t.question;
         },
-        [&](std::string_view line) { expected.emplace_back(line); });
+        [&](std::string_view line) { expected.push_back(pc::Cp437ToUtf8(line)); });
     EXPECT_EQ(report::MistakeWorksheetLines(sheet, key), expected) << key;
   }
-  sheet.topicLines.push_back("Das kleine Einmaleins");
+  sheet.topicCodes.push_back(52);
   const std::vector<std::string> lines = report::MistakeWorksheetLines(sheet, false);
-  EXPECT_EQ(lines[3], "               Gilt 29 - 6 > 22 ?");
-  EXPECT_EQ(lines[4], "               Das kleine Einmaleins");
+  EXPECT_EQ(lines[3], "               1. Teil D · Gilt 29 - 6 > 22 ?");
+  EXPECT_EQ(lines[4], "               2. Teil E · Das kleine Einmaleins");
   EXPECT_EQ(lines[5], std::string(kPrintRuleLine));
 }
 
@@ -103,20 +101,16 @@ TEST_F(MistakeSheet, CommandLine) {
     const char* err;
   };
   const Case cases[] = {
-      {{"--worksheet", "--aus-fehlern", "--count", "0"}, exit_code::kUsage, "bad count \"0\""},
-      {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"},
-       exit_code::kUsage,
-       "--bis does not go"},
-      {{"--worksheet", "--aus-fehlern", "52"}, exit_code::kUsage, "unexpected argument \"52\""},
+      {{"--worksheet", "--aus-fehlern", "--count", "0"}, 2, "bad count \"0\""},
+      {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"}, 2, "--bis does not go"},
+      {{"--worksheet", "--aus-fehlern", "52"}, 2, "unexpected argument \"52\""},
       {{"--worksheet", "--aus-fehlern", "--verlauf", "/nirgends/leer.sqlite"},
        0,
        "no wrong answer"},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;
-    EXPECT_EQ(report::RunMistakeWorksheetCommand(
-                  c.args, out, err, [] { return 0; }, ""),
-              c.code)
+    EXPECT_EQ(report::RunMistakeWorksheetCommand(c.args, out, err, [] { return 0; }, ""), c.code)
         << c.args[2];
     EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");

@@ -259,6 +259,37 @@ async function main() {
       await page.close();
     });
 
+    await check('the on-screen keys leave the picture its whole factor where one fits', async () => {
+      const {page, errors} = await openPage(browser, base);
+      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+      const layout = () => page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const c = box('bildschirm'), k = box('tasten');
+        return {width: c.width, height: c.height, keysTop: k.top, keysRight: k.right,
+                keysShown: !document.getElementById('tasten').hidden,
+                pictureBottom: c.bottom, viewWidth: document.documentElement.clientWidth};
+      });
+      // [width, height, the picture's width with the keys shown]
+      for (const [width, height, expected] of [[1280, 1000, 1280], [1280, 860, 640], [700, 1000, 640]]) {
+        await page.setViewport({width, height});
+        await pause(200);
+        const shownBefore = (await layout()).keysShown;
+        if (!shownBefore) await page.click('#tastatur');
+        await pause(200);
+        const l = await layout();
+        const at = `${width} x ${height}`;
+        assert.ok(l.keysShown, at);
+        assert.strictEqual(l.width, expected, at);
+        assert.strictEqual(l.height, expected * 3 / 4, at);
+        assert.ok(l.keysTop >= l.pictureBottom, `${at}: the keys lie beside the picture, not on it`);
+        assert.ok(l.keysRight <= l.viewWidth, `${at}: every key is inside the page`);
+        await page.click('#tastatur');
+        await pause(200);
+      }
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
     await check('a session with praise and the kaleidoscope runs live', async () => {
       const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) + '&tonelog');
       await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
@@ -339,6 +370,53 @@ async function main() {
                                  {timeout: 20000});
       assert.strictEqual(errors.length, 1, 'the refusal on the console');
       await page.close();
+    });
+
+    await check('once opened, the page starts without a network; a new version replaces it', async () => {
+      // A copy of the page on a server of its own, in a browser context of its own.
+      const dir = path.join(work, 'offline');
+      fs.cpSync(pageDir, dir, {recursive: true, filter: (f) => !f.includes(`${path.sep}cmake`)});
+      let own = await serve(dir);
+      const port = own.address().port;
+      const url = `http://127.0.0.1:${port}/ziffel.html?mute`;
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      await page.setViewport({width: 1280, height: 1024});
+      await page.goto(url, {waitUntil: 'load'});
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
+      const manifest = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel=manifest]');
+        return (await fetch(link.href)).json();
+      });
+      assert.strictEqual(manifest.display, 'standalone');
+      assert.ok(manifest.icons.some((i) => i.sizes === '512x512'), 'a large icon');
+
+      const stop = (s) => new Promise((resolve) => { s.closeAllConnections(); s.close(resolve); });
+      await stop(own);
+      await page.reload({waitUntil: 'load'});
+      await page.waitForFunction(() => typeof window.ziffelFirstPictureMs === 'number', {timeout: 30000});
+      assert.deepStrictEqual(await page.evaluate(() => window.ziffelExitCode), null);
+
+      // A new version on the server: the next visit with a network shows it, and its worker
+      // drops the old version's files.
+      const html = path.join(dir, 'ziffel.html');
+      fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace('<title>', '<meta name="neu" content="1"><title>'));
+      const worker = path.join(dir, 'service_worker.js');
+      const oldVersion = fs.readFileSync(worker, 'utf8').match(/kVersion = '([^']*)'/)[1];
+      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(oldVersion, 'neu'));
+      own = await serve(dir, port);
+      await page.reload({waitUntil: 'load'});
+      assert.ok(await page.evaluate(() => document.querySelector('meta[name=neu]') !== null),
+                'the new version is shown');
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === 'ziffel-neu';
+      }, {timeout: 30000, polling: 200});
+      assert.deepStrictEqual(errors, []);
+      await context.close();
+      await stop(own);
     });
   } finally {
     await browser.close();

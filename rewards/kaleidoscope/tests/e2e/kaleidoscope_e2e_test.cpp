@@ -136,12 +136,20 @@ TEST_F(Kaleidoscope, WithoutSoundTheRestIsShorter) {
 }
 
 TEST_F(Kaleidoscope, TwoColourScreenDrawsInColourOne) {
-  const Outcome o = Pause("wait 6000\nshot cga\ntype a\n", "--adapter cga");
-  ASSERT_EQ(o.code, 0) << o.out;
-  const Shot s = Load("cga");
-  std::set<int> colours(s.colour.begin(), s.colour.end());
-  EXPECT_LE(colours.size(), 2u);
-  EXPECT_EQ(s.height, 200);
+  struct Case {
+    const char* adapter;
+    int height;
+  };
+  for (const Case c : {Case{"cga", 200}, Case{"att", 400}, Case{"herc", 348}}) {
+    SCOPED_TRACE(c.adapter);
+    const Outcome o =
+        Pause("wait 6000\nshot zwei\ntype a\n", std::string("--adapter ") + c.adapter);
+    ASSERT_EQ(o.code, 0) << o.out;
+    const Shot s = Load("zwei");
+    std::set<int> colours(s.colour.begin(), s.colour.end());
+    EXPECT_LE(colours.size(), 2u);
+    EXPECT_EQ(s.height, c.height);
+  }
 }
 
 }  // namespace

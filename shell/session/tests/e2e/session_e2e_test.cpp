@@ -518,7 +518,7 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
   fs::create_directories(dir_ / "bin");
   {
     std::ofstream lp(dir_ / "bin" / "lp");
-    lp << "#!/bin/sh\ncat >> \"$(dirname \"$0\")/../spooled.txt\"\n"
+    lp << "#!/bin/sh\ncat > \"$(mktemp \"$(dirname \"$0\")/../spooled.XXXXXX\")\"\n"
           "echo 'lp: no default destination' >&2\nexit 1\n";
   }
   fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
@@ -537,6 +537,8 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
        "write_error"},
       {"a spooler that refuses the job", "'|lp'", path_with_lp, "write_error"},
       {"no such spooler", "'|ziffel-kein-spooler'", "", "not_connected"},
+      {"a folder that cannot be made", "/proc/nope/", "HOME='" + dir_.string() + "'",
+       "write_error"},
   };
   const std::string args = std::to_string(kTopicUmlaut);
   const std::string script = Resolve(
@@ -561,11 +563,21 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
       boxes[c.box] = box.rgb;
     }
   }
-  // The spooler had the protocol's head and the whole worksheet, as UTF-8 lines.
-  const std::vector<std::string> spooled = Split(ReadAll(dir_ / "spooled.txt"), "\r\n");
-  ASSERT_GE(spooled.size(), 7u);
-  EXPECT_EQ(spooled[1], std::string(kMargin) + "P R O T O K O L L");
-  ExpectWorksheet(spooled, 7, "73 + 5 = ?, 39 - 2 = ?, ohne Übertrag", " = ");
+  // The worksheet the folder did not take is kept in the documents folder.
+  EXPECT_TRUE(fs::exists(dir_ / "MATHE-Ziffel" / "Rechenblatt 2026-12-22 10-00.pdf"));
+  // The spooler had the protocol's head and the whole worksheet, as UTF-8 lines, each in a run
+  // of its own.
+  std::vector<std::string> protocol, sheet;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    if (e.path().filename().string().rfind("spooled.", 0) != 0) continue;
+    const std::vector<std::string> lines = Split(ReadAll(e.path()), "\r\n");
+    if (lines.size() > 1 && lines[1] == std::string(kMargin) + "P R O T O K O L L")
+      protocol = lines;
+    if (lines.size() > 1 && lines[1] == std::string(kMargin) + "R E C H E N B L A T T")
+      sheet = lines;
+  }
+  EXPECT_GE(protocol.size(), 7u);
+  ExpectWorksheet(sheet, 0, "73 + 5 = ?, 39 - 2 = ?, ohne Übertrag", " = ");
 }
 
 std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {

@@ -1,0 +1,96 @@
+// The box "Wer rechnet heute?" end to end: its look in the toolbox's style, the names as
+// written (code page 437, '?' for the rest), the bar moved by the cursor keys, a first letter
+// that chooses or moves among the names that share it, the mouse, and the main screen given
+// back; one name or none asks nothing.
+#include <string>
+
+#include "testsupport/headless_test.h"
+
+namespace {
+
+constexpr const char* kProgram = CHILDREN_PROGRAM;
+const std::string kThree = "Anna Ben Björn 'Zoë 😀'";
+
+class ChildrenBox : public testsupport::HeadlessTest {};
+
+struct Place {
+  int x = 0, y = 0;
+};
+// Where text first stands on the screen; {0, 0} when nowhere.
+Place Find(const testsupport::TextShot& shot, const std::string& text, int chars) {
+  for (int y = 1; y <= 25; ++y)
+    for (int x = 1; x + chars - 1 <= 80; ++x)
+      if (shot.Text(x, y, chars) == text) return {x, y};
+  return {};
+}
+
+TEST_F(ChildrenBox, ShowsTheNamesInAToolboxBox) {
+  ASSERT_EQ(Run(kProgram, "wait 1000\nshot box\nkey Enter\nwait 300\ntype q\n", kThree), 0)
+      << Errors();
+  const testsupport::TextShot b = Shot("box");
+  ASSERT_TRUE(b.Complete());
+  // The title, the names below its rule, the legends, all inside one frame.
+  const int title_row = Find(b, "Wer rechnet heute?", 18).y;
+  ASSERT_GT(title_row, 0);
+  const Place anna = Find(b, "Anna", 4);
+  ASSERT_EQ(anna.y, title_row + 2);
+  const int x = anna.x;
+  EXPECT_EQ(b.Text(x, title_row + 3, 3), "Ben");
+  EXPECT_EQ(b.Text(x, title_row + 4, 5), "Björn");
+  EXPECT_EQ(b.Text(x, title_row + 5, 5), "Zoë ?");
+  EXPECT_EQ(Find(b, "F1=Hilfe", 8).y, title_row + 7);
+  // The bar lies on the first name only.
+  EXPECT_NE(b.Attr(x, title_row + 2), b.Attr(x, title_row + 3));
+  EXPECT_EQ(b.Attr(x, title_row + 3), b.Attr(x, title_row + 4));
+  EXPECT_EQ(Output().substr(0, 11), "kind 'Anna'");
+  ExpectSameScreen(Shot("start"), Shot("ende"));
+}
+
+struct Choice {
+  const char* keys;  // script lines after the box has come
+  const char* want;
+};
+
+class ChildrenChoice : public ChildrenBox, public ::testing::WithParamInterface<Choice> {};
+
+TEST_P(ChildrenChoice, ChoosesTheNameMeant) {
+  const Choice c = GetParam();
+  ASSERT_EQ(Run(kProgram, std::string("wait 1000\n") + c.keys + "\nwait 300\ntype q\n", kThree), 0)
+      << Errors();
+  EXPECT_EQ(Output(), std::string("kind '") + c.want + "' fenster 2 1 cursor 32\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChildrenChoice,
+    ::testing::Values(Choice{"key Down\nkey Enter", "Ben"},
+                      Choice{"key Up\nkey Enter", "Zoë 😀"},                // round to the last
+                      Choice{"key Down\nkey Down\nkey Down\nkey Down\nkey Enter", "Anna"},
+                      Choice{"key End\nkey Home\nkey Enter", "Anna"},
+                      Choice{"type z", "Zoë 😀"},                           // the only Z
+                      Choice{"type b\nkey Enter", "Ben"},                   // two names with B
+                      Choice{"type bB\nkey Enter", "Björn"},
+                      Choice{"type xq1\nkey Esc\nkey Down\nkey Enter", "Ben"}));  // no such name
+
+TEST_F(ChildrenBox, ANameClickedIsChosen) {
+  ASSERT_EQ(Run(kProgram, "wait 1000\nshot box\nkey Enter\nwait 300\ntype q\n", kThree), 0)
+      << Errors();
+  const testsupport::TextShot b = Shot("box");
+  const Place bjoern = Find(b, "Björn", 5);
+  ASSERT_GT(bjoern.y, 0);
+  // The first run ended on the letter q; now click the name.
+  ASSERT_EQ(Run(kProgram, "wait 1000\nmouse " + std::to_string(bjoern.x + 2) + " " +
+                              std::to_string(bjoern.y) + "\nclick left\nwait 300\ntype q\n",
+                kThree),
+            0)
+      << Errors();
+  EXPECT_EQ(Output().substr(0, 13), "kind 'Björn'");
+}
+
+TEST_F(ChildrenBox, OneNameOrNoneAsksNothing) {
+  ASSERT_EQ(Run(kProgram, "wait 300\ntype q\n", "Anna"), 0) << Errors();
+  EXPECT_EQ(Output(), "kind 'Anna' fenster 2 1 cursor 32\n");
+  ASSERT_EQ(Run(kProgram, "wait 300\ntype q\n", ""), 0) << Errors();
+  EXPECT_EQ(Output(), "kind '' fenster 2 1 cursor 32\n");
+}
+
+}  // namespace
