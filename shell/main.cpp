@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
   const int code = pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     int code = 0;
-    const std::vector<opt::Word> words = Words(args, AllOptions());
+    const std::vector<opt::Option> all = AllOptions();  // the words point into it
+    const std::vector<opt::Word> words = Words(args, all);
     switch (Which(words)) {
       case Command::kSetUp:
         code = record::server::SetUpTables(RecordArg(words), std::cerr);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/error/error.h"
-#include "platform/error/exit_codes.h"
 #include "platform/headless/script.h"
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
@@ -61,7 +60,7 @@ int Launch(int /*argc*/, char** /*argv*/, const ProgramInfo& info,
   if (const std::string problem = ReadOptions(options); !problem.empty()) {
     say(problem);
     web_page_refused(problem.c_str());
-    return exit_code::kUsage;
+    return info.usage_code;
   }
   std::unique_ptr<FrontEnd> front_end = MakeWebFrontEnd(options);
   MachineConfig config;
