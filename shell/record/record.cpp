@@ -25,8 +25,8 @@
 #include <thread>
 #include <unordered_set>
 
+#include "platform/error/error.h"
 #include "shell/record/record_intern.h"
-#include "shell/record/server/server.h"
 #include "shell/record/server/server.h"
 
 namespace record {
@@ -395,7 +395,7 @@ void TurnOff(const std::string& why) {
   Disconnect();
   g_record.state.open = false;
   g_record.state.dropped = true;
-  Err() << "ziffel: no record of answers in this run: " << why << "\n";
+  pc::Reporter{Err()}("no record of answers in this run: " + why);
 }
 
 // After a damaged database: set it aside so that a new one is started.
@@ -406,23 +406,25 @@ bool SetDamagedAside(int rc) {
     TurnOff(path.string() + " is damaged (" + Reason(rc) + ") and cannot be set aside");
     return false;
   }
-  Err() << "ziffel: the record " << path.string() << " was damaged (" << Reason(rc)
-        << "); it is set aside as " << aside.filename().string() << " and a new one is started\n";
+  pc::Reporter{Err()}("the record " + path.string() + " was damaged (" + Reason(rc) +
+                      "); it is set aside as " + aside.filename().string() +
+                      " and a new one is started");
   return true;
 }
 
 void TellWaiting() {
   if (g_record.state.told_waiting) return;
   g_record.state.told_waiting = true;
-  Err() << "ziffel: the record " << g_record.state.path.string()
-        << " is locked by another program; answers wait and are written when it is free\n";
+  pc::Reporter{Err()}("the record " + g_record.state.path.string() +
+                      " is locked by another program; answers wait and are written when it is "
+                      "free");
 }
 
 void TellLoss(int rc) {
   if (g_record.state.told_loss) return;
   g_record.state.told_loss = true;
-  Err() << "ziffel: an answer could not be recorded in " << g_record.state.path.string() << " ("
-        << Reason(rc) << "); the session goes on\n";
+  pc::Reporter{Err()}("an answer could not be recorded in " + g_record.state.path.string() +
+                      " (" + Reason(rc) + "); the session goes on");
 }
 
 // The answers that cannot be written now are let go; those from waiting files stay in them.
@@ -990,12 +992,12 @@ void CloseRecord(int wait_ms) {
     std::string error;
     fs::path kept;
     if (KeepWaiting(error, kept)) {
-      Err() << "ziffel: " << m.waiting.size() << " answers wait for the record "
-            << m.state.path.string() << "; they are kept in " << kept.filename().string()
-            << " and added at the next start\n";
+      pc::Reporter{Err()}(std::to_string(m.waiting.size()) + " answers wait for the record " +
+                          m.state.path.string() + "; they are kept in " +
+                          kept.filename().string() + " and added at the next start");
     } else {
-      Err() << "ziffel: " << m.waiting.size() << " answers for the record " << m.state.path.string()
-            << " are lost: " << error << "\n";
+      pc::Reporter{Err()}(std::to_string(m.waiting.size()) + " answers for the record " +
+                          m.state.path.string() + " are lost: " + error);
     }
     m.waiting.clear();
     m.state.waiting = 0;
