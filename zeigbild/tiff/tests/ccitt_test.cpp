@@ -56,18 +56,18 @@ std::string RowBits(const std::vector<int>& runs) {
 }
 
 std::vector<Bytes> Decode(std::uint16_t width, int rows, const Bytes& data, std::string* console) {
-  zb::TiffInit();
-  ConsoleCapture capture;
+  zb::TiffReader reader;
+  ConsoleCapture capture(reader);
   // Without the Photometric tag white runs are delivered as 1 bits.
   TiffFile f = WithoutPhotometric(Bilevel(width, static_cast<std::uint16_t>(rows), 2, {data}));
-  EXPECT_TRUE(zb::TiffOpen(WriteTemp("ccitt", Build(f))));
-  zb::TiffStartImage();
+  EXPECT_TRUE(reader.Open(WriteTemp("ccitt", Build(f))));
+  reader.StartImage();
   std::vector<Bytes> out;
   for (int r = 0; r < rows; ++r) {
-    const auto row = zb::TiffReadRow();
+    const auto row = reader.ReadRow();
     out.emplace_back(row.begin(), row.end());
   }
-  zb::TiffClose();
+  reader.Close();
   if (console) *console = capture.text;
   return out;
 }

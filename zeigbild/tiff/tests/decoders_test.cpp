@@ -52,16 +52,16 @@ struct Read {
 
 Read ReadAll(TiffFile f) {
   Read r;
-  ConsoleCapture capture;
-  zb::TiffInit();
+  zb::TiffReader reader;
+  ConsoleCapture capture(reader);
   const Bytes bytes = Build(f);
-  EXPECT_TRUE(zb::TiffOpenBytes(bytes));
-  zb::TiffStartImage();
-  for (unsigned i = 0; i < zb::TiffDescription().height; ++i) {
-    const auto row = zb::TiffReadRow();
+  EXPECT_TRUE(reader.OpenBytes(bytes));
+  reader.StartImage();
+  for (unsigned i = 0; i < reader.Description().height; ++i) {
+    const auto row = reader.ReadRow();
     r.rows.emplace_back(row.begin(), row.end());
   }
-  zb::TiffClose();
+  reader.Close();
   r.console = capture.text;
   return r;
 }

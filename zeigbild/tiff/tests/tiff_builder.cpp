@@ -172,12 +172,12 @@ std::string WriteTemp(const std::string& name, const Bytes& bytes) {
   return path;
 }
 
-ConsoleCapture::ConsoleCapture() {
-  zb::TiffSetConsole({[this](std::string_view t) { text.append(t); },
-                      [this] { text.push_back('\n'); }, [this] { text.push_back('\a'); }});
+ConsoleCapture::ConsoleCapture(zb::TiffReader& reader) : reader_(reader) {
+  reader.SetConsole({[this](std::string_view t) { text.append(t); },
+                     [this] { text.push_back('\n'); }, [this] { text.push_back('\a'); }});
 }
 
-ConsoleCapture::~ConsoleCapture() { zb::TiffSetConsole({}); }
+ConsoleCapture::~ConsoleCapture() { reader_.SetConsole({}); }
 
 Bytes BitString(const std::string& bits) {
   Bytes out;

@@ -60,8 +60,13 @@ std::string WriteTemp(const std::string& name, const Bytes& bytes);
 // Captures the reader's console: text as written, "\n" for a line end, "\a" for the bell.
 struct ConsoleCapture {
   std::string text;
-  ConsoleCapture();
+  explicit ConsoleCapture(zb::TiffReader& reader);
   ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+ private:
+  zb::TiffReader& reader_;
 };
 
 // Bits "1110 0000 00" -> bytes, most significant first, padded with 0.
