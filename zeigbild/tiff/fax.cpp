@@ -121,6 +121,27 @@ void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint
   ended_ = false;
 }
 
+void Decoder::Rebase(std::span<const std::uint8_t> data, std::size_t skipBits) {
+  in_ = BitReader(data);
+  for (; skipBits > 0; skipBits -= std::min<std::size_t>(skipBits, 32)) {
+    in_.Fill();
+    in_.Skip(static_cast<int>(std::min<std::size_t>(skipBits, 32)));
+  }
+}
+
+void Decoder::Save(Saved& saved) const {
+  saved.ref.assign(ref_.begin(), ref_.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min(refCount_ + 8, ref_.size())));
+  saved.refCount = refCount_;
+  saved.ended = ended_;
+}
+
+void Decoder::Restore(const Saved& saved) {
+  std::copy(saved.ref.begin(), saved.ref.end(), ref_.begin());
+  refCount_ = saved.refCount;
+  ended_ = saved.ended;
+}
+
 bool Decoder::Push(std::uint32_t change) {
   if (curCount_ + 8 >= cur_.size()) return false;
   cur_[curCount_++] = change;

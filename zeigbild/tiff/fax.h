@@ -45,8 +45,18 @@ class Decoder {
     invalid_ = note;
     invalidContext_ = context;
   }
-  // Whole bytes of the data the rows have taken so far.
-  std::size_t BytesTaken() const { return in_.BitsTaken() / 8; }
+  // Bits of the data the rows have taken so far (past its end too).
+  std::size_t BitsTaken() const { return in_.BitsTaken(); }
+  // Goes on in other data from its bit `skipBits` on, with the same reference row.
+  void Rebase(std::span<const std::uint8_t> data, std::size_t skipBits);
+  // The reference row and the end of the page, to decode a row again.
+  struct Saved {
+    std::vector<std::uint32_t> ref;
+    std::size_t refCount = 0;
+    bool ended = false;
+  };
+  void Save(Saved& saved) const;
+  void Restore(const Saved& saved);
   // The decoded row's colour changes, white first: each is the first pixel of a run.
   std::span<const std::uint32_t> Changes() const { return {ref_.data(), refCount_}; }
   // How far the row was decoded: the width, or less for a damaged row.

@@ -128,8 +128,8 @@ class Source {
   std::uint64_t size_ = 0;
 };
 
-// The data of the stream paths from a position to the end of the file, read a window at a time
-// (the bytes in memory themselves when they need no change).
+// Data of the file from a position up to a limit (the end of the file or of a strip), read a
+// window at a time (the bytes in memory themselves when they need no change).
 class Window {
  public:
   void Reset(const Source* source, bool reverse) {
@@ -138,30 +138,33 @@ class Window {
     direct_ = source->InMemory() && !reverse;
     Seek(source->Size());
   }
-  void Seek(std::uint64_t offset) {
-    pos_ = std::min<std::uint64_t>(offset, source_->Size());
+  void Seek(std::uint64_t offset, std::uint64_t limit = ~std::uint64_t{0}) {
+    limit_ = std::min(limit, source_->Size());
+    pos_ = std::min(offset, limit_);
     at_ = end_ = 0;
     next_ = pos_;
   }
   // At least `want` bytes from the position on, or all that are left: the span may be longer.
   std::span<const std::uint8_t> Ahead(std::size_t want) {
-    if (direct_) return source_->Memory().subspan(static_cast<std::size_t>(pos_));
-    if (end_ - at_ < want && next_ < source_->Size()) {
+    if (direct_)
+      return source_->Memory().subspan(static_cast<std::size_t>(pos_),
+                                       static_cast<std::size_t>(limit_ - pos_));
+    if (end_ - at_ < want && next_ < limit_) {
       std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
       end_ -= at_;
       at_ = 0;
       if (buf_.size() < std::max(want, kWindowBytes)) buf_.resize(std::max(want, kWindowBytes));
-      const std::size_t got = source_->ReadAt(next_, buf_.data() + end_, buf_.size() - end_);
+      const auto room = static_cast<std::size_t>(
+          std::min<std::uint64_t>(buf_.size() - end_, limit_ - next_));
+      const std::size_t got = source_->ReadAt(next_, buf_.data() + end_, room);
       if (reverse_) ReverseBits(buf_.data() + end_, got);
       end_ += got;
-      next_ = got == 0 ? source_->Size() : next_ + got;
+      next_ = got == 0 ? limit_ : next_ + got;
     }
     return {buf_.data() + at_, end_ - at_};
   }
-  // Whether bytes are left behind the span Ahead gave.
-  bool MoreBehind(std::size_t spanBytes) const {
-    return direct_ ? false : next_ < source_->Size() || spanBytes < end_ - at_;
-  }
+  // Whether data is left behind the span Ahead gave.
+  bool MoreBehind() const { return !direct_ && next_ < limit_; }
   void Take(std::size_t n) {
     pos_ += n;
     if (!direct_) at_ += n;
@@ -175,8 +178,9 @@ class Window {
   const Source* source_ = nullptr;
   bool reverse_ = false;
   bool direct_ = true;
-  std::uint64_t pos_ = 0;   // file offset of the next byte
-  std::uint64_t next_ = 0;  // file offset of buf_[end_]
+  std::uint64_t pos_ = 0;    // file offset of the next byte
+  std::uint64_t next_ = 0;   // file offset of buf_[end_]
+  std::uint64_t limit_ = 0;  // where the data ends
   std::vector<std::uint8_t> buf_;
   std::size_t at_ = 0, end_ = 0;  // the bytes read and not taken
 };
@@ -300,6 +304,10 @@ struct TiffReader::State {
   std::uint32_t rowsLeft = 0;     // rows of the current strip still to deliver
   std::uint32_t rowNumber = 0;    // the next row's number in the image
   fax::Decoder fax;
+  // The span of the window the fax decoder reads, and how it stands before a row.
+  std::size_t faxSpanBytes = 0;
+  bool faxStarted = false;
+  fax::Decoder::Saved faxSaved;
   std::unique_ptr<StripStream> stream;
   std::vector<std::uint8_t> stripBytes;  // a strip's data read from the file
 
@@ -559,6 +567,7 @@ struct TiffReader::State {
 
   void StopData() {
     window.Seek(source.Size());
+    faxStarted = false;
     dataEnd = true;
     literalLeft = repeatLeft = 0;
   }
@@ -571,6 +580,7 @@ struct TiffReader::State {
     bytesLeft = s.byteCount;
     if (s.offset < source.Size()) {
       window.Seek(s.offset);
+      faxStarted = false;
       dataEnd = false;
     }
   }
@@ -689,29 +699,54 @@ struct TiffReader::State {
         {step.outcome == ccitt::Outcome::InvalidBell, text});
   }
 
-  // Returns false when the data ended inside the row. A row is decoded from a window of the
-  // data; one that runs into the window's end is decoded again from a wider one.
-  bool ReadHuffmanRow(std::span<std::uint8_t> row) {
-    std::size_t want = std::max(kWindowBytes / 4, 2 * row.size());
+  // The fax decoder on the window's data from `bits` on (counted from the span it reads now).
+  void RebaseFax(std::size_t want, std::size_t bits) {
+    window.Take(bits / 8);
+    const std::span<const std::uint8_t> data = window.Ahead(want);
+    fax.Rebase(data, bits % 8);
+    faxSpanBytes = data.size();
+  }
+
+  // The next fax row. The decoder reads a span of the window; a row that comes near the span's
+  // end while the data goes on is decoded again from a wider one, so that rows read as from
+  // the whole data. `bits` is what the row took.
+  fax::Row NextFaxRow(std::size_t& bits) {
+    constexpr std::size_t kMarginBits = 64;
+    std::size_t want = kWindowBytes / 4;
+    if (window.MoreBehind() && fax.BitsTaken() + 8 * want > 8 * faxSpanBytes)
+      RebaseFax(want, fax.BitsTaken());
     for (;;) {
       huffmanNotes.clear();
-      const std::span<const std::uint8_t> data = window.Ahead(want);
-      fax.Start(data, fax::Coding::ModifiedHuffman, image.width);
+      const bool more = window.MoreBehind();
+      const std::size_t before = fax.BitsTaken();
+      if (more) fax.Save(faxSaved);
       const fax::Row r = fax.Next();
-      if (r == fax::Row::Damaged && window.MoreBehind(data.size())) {
-        want = data.size() * 2;
-        continue;
-      }
-      fax.Paint(!complement, row.data());
-      for (const HuffmanNote& note : huffmanNotes) {
-        if (note.bell) Bell();
-        Write(note.text);
-      }
-      const std::size_t taken = fax.BytesTaken();
-      window.Take(taken);
-      bytesLeft -= static_cast<std::int64_t>(taken);
-      return r == fax::Row::Decoded;
+      bits = fax.BitsTaken() - before;
+      if (!more || fax.BitsTaken() + kMarginBits <= 8 * faxSpanBytes) return r;
+      fax.Restore(faxSaved);
+      want = 2 * faxSpanBytes;
+      RebaseFax(want, before);
     }
+  }
+
+  // Returns false when the data ended inside the row.
+  bool ReadHuffmanRow(std::span<std::uint8_t> rowSpan) {
+    if (!faxStarted) {
+      const std::span<const std::uint8_t> data = window.Ahead(kWindowBytes / 4);
+      fax.Start(data, fax::Coding::ModifiedHuffman, image.width);
+      faxSpanBytes = data.size();
+      faxStarted = true;
+    }
+    std::size_t bits = 0;
+    const fax::Row r = NextFaxRow(bits);
+    fax.Paint(!complement, rowSpan.data());
+    for (const HuffmanNote& note : huffmanNotes) {
+      if (note.bell) Bell();
+      Write(note.text);
+    }
+    // The rows start at byte boundaries.
+    bytesLeft -= static_cast<std::int64_t>(bits / 8);
+    return r == fax::Row::Decoded;
   }
 
   std::span<const std::uint8_t> ReadStreamRow() {
@@ -793,25 +828,24 @@ struct TiffReader::State {
     const std::uint32_t perStrip = image.rowsPerStrip == 0 ? height : image.rowsPerStrip;
     rowsLeft = std::min(perStrip, height - rowsStarted);
     rowsStarted += rowsLeft;
-    const std::span<const std::uint8_t> in = StripData(i);
-    switch (image.compression) {
-      case kTiffGroup3:
-        fax.Start(in,
-                  image.t4Options & kTiffT4TwoD ? fax::Coding::Group3TwoD : fax::Coding::Group3OneD,
-                  image.width);
-        break;
-      case kTiffGroup4:
-        fax.Start(in, fax::Coding::Group4, image.width);
-        break;
-      default:
-        stream->Start(image.compression == kTiffLzw, in, RowBytes(), rowsLeft);
-        break;
+    if (image.compression == kTiffGroup3 || image.compression == kTiffGroup4) {
+      const TiffStrip& s = image.strips[i];
+      window.Seek(s.offset, s.byteCount == 0 ? source.Size() : std::uint64_t{s.offset} + s.byteCount);
+      const std::span<const std::uint8_t> data = window.Ahead(kWindowBytes / 4);
+      const fax::Coding coding = image.compression == kTiffGroup4 ? fax::Coding::Group4
+                                 : image.t4Options & kTiffT4TwoD ? fax::Coding::Group3TwoD
+                                                                 : fax::Coding::Group3OneD;
+      fax.Start(data, coding, image.width);
+      faxSpanBytes = data.size();
+    } else {
+      stream->Start(image.compression == kTiffLzw, StripData(i), RowBytes(), rowsLeft);
     }
     return true;
   }
 
   void ReadFaxRow(std::span<std::uint8_t> rowSpan) {
-    const fax::Row r = fax.Next();
+    std::size_t bits = 0;
+    const fax::Row r = NextFaxRow(bits);
     if (r == fax::Row::End) {
       std::memset(rowSpan.data(), 0, rowSpan.size());
       return;

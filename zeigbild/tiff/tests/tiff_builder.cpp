@@ -179,6 +179,44 @@ ConsoleCapture::ConsoleCapture(zb::TiffReader& reader) : reader_(reader) {
 
 ConsoleCapture::~ConsoleCapture() { reader_.SetConsole({}); }
 
+std::vector<zb::ccitt::Code> CodesOf(zb::ccitt::Colour colour) {
+  std::vector<zb::ccitt::Code> all;
+  for (auto list : colour == zb::ccitt::Colour::White
+                       ? std::vector{zb::ccitt::WhiteTerminating(), zb::ccitt::WhiteMakeUp()}
+                       : std::vector{zb::ccitt::BlackTerminating(), zb::ccitt::BlackMakeUp()})
+    all.insert(all.end(), list.begin(), list.end());
+  const auto ext = zb::ccitt::ExtendedMakeUp();
+  all.insert(all.end(), ext.begin(), ext.end());
+  return all;
+}
+
+std::string CodeFor(zb::ccitt::Colour colour, int run) {
+  for (const zb::ccitt::Code& c : CodesOf(colour))
+    if (c.run == run) return c.bits;
+  ADD_FAILURE() << "no code for " << run;
+  return {};
+}
+
+// The bits of one run: make-up codes (2560 as often as needed), then the terminating code.
+std::string RunBits(zb::ccitt::Colour colour, int run) {
+  std::string bits;
+  for (; run > 2560 + 63; run -= 2560) bits += CodeFor(colour, 2560);
+  if (run >= 64) bits += CodeFor(colour, run / 64 * 64);
+  return bits + CodeFor(colour, run % 64);
+}
+
+// Bits of one row of runs, white first, padded to a byte boundary.
+std::string RowBits(const std::vector<int>& runs) {
+  std::string bits;
+  zb::ccitt::Colour colour = zb::ccitt::Colour::White;
+  for (int r : runs) {
+    bits += RunBits(colour, r);
+    colour = colour == zb::ccitt::Colour::White ? zb::ccitt::Colour::Black : zb::ccitt::Colour::White;
+  }
+  while (bits.size() % 8) bits += '0';
+  return bits;
+}
+
 Bytes BitString(const std::string& bits) {
   Bytes out;
   int n = 0;

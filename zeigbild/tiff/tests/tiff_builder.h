@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "zeigbild/tiff/ccitt.h"
 #include "zeigbild/tiff/tiff.h"
 
 namespace zbtest {
@@ -68,6 +69,14 @@ struct ConsoleCapture {
  private:
   zb::TiffReader& reader_;
 };
+
+// Modified Huffman: every code of a colour (terminating, make-up, extended make-up), the code
+// of a run length, the bits of one run (make-up codes, 2560 as often as needed, then the
+// terminating code), and of one row of runs, white first, padded to a byte boundary.
+std::vector<zb::ccitt::Code> CodesOf(zb::ccitt::Colour colour);
+std::string CodeFor(zb::ccitt::Colour colour, int run);
+std::string RunBits(zb::ccitt::Colour colour, int run);
+std::string RowBits(const std::vector<int>& runs);
 
 // Bits "1110 0000 00" -> bytes, most significant first, padded with 0.
 Bytes BitString(const std::string& bits);
