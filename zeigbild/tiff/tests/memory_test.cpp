@@ -3,7 +3,6 @@
 // page is read must stay a small part of the page's size.
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -146,31 +145,6 @@ Bytes LzwOfZeros(std::size_t n) {
   return out;
 }
 
-Bytes DeflateOfZeros(std::size_t n) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
-  const Bytes zeros(1 << 20, 0);
-  Bytes out;
-  Bytes chunk(1 << 16);
-  for (;;) {
-    const std::size_t k = std::min(n, zeros.size());
-    n -= k;
-    z.next_in = const_cast<Bytef*>(zeros.data());
-    z.avail_in = static_cast<uInt>(k);
-    const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
-    int status = Z_OK;
-    do {
-      z.next_out = chunk.data();
-      z.avail_out = static_cast<uInt>(chunk.size());
-      status = deflate(&z, flush);
-      out.insert(out.end(), chunk.data(), z.next_out);
-    } while (z.avail_out == 0);
-    if (status == Z_STREAM_END || n == 0) break;
-  }
-  deflateEnd(&z);
-  return out;
-}
-
 // An uncompressed page whose strip is a hole of the file: no disk, no memory.
 std::string SparseUncompressed(std::uint16_t height) {
   const std::size_t strip = kRowBytes * height;
@@ -228,7 +202,7 @@ TEST(TiffMemory, APageFarLargerThanTheScreenIsReadInLittleMemory) {
       {"lzw", zb::kTiffLzw, 65535, white,
        [&] { return file("lzw", zb::kTiffLzw, 65535, LzwOfZeros(kRowBytes * 65535)); }},
       {"deflate", zb::kTiffDeflate, 65535, white,
-       [&] { return file("deflate", zb::kTiffDeflate, 65535, DeflateOfZeros(kRowBytes * 65535)); }},
+       [&] { return file("deflate", zb::kTiffDeflate, 65535, DeflatedRows(65535, kRowBytes, [](std::size_t, Bytes&) {})); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

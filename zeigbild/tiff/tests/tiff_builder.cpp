@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,6 +216,28 @@ std::string RowBits(const std::vector<int>& runs) {
   }
   while (bits.size() % 8) bits += '0';
   return bits;
+}
+
+Bytes DeflatedRows(std::size_t rows, std::size_t rowBytes,
+                   const std::function<void(std::size_t, Bytes&)>& draw) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+  Bytes out, row(rowBytes), chunk(1 << 16);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::fill(row.begin(), row.end(), 0);
+    draw(r, row);
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    const int flush = r + 1 == rows ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+      deflate(&z, flush);
+      out.insert(out.end(), chunk.data(), z.next_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
 }
 
 Bytes BitString(const std::string& bits) {
