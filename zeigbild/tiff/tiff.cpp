@@ -251,21 +251,50 @@ class StripStream {
 constexpr const char* kDamaged = "Daten fehlerhaft";
 constexpr const char* kUncompressed = "unkomprimierter Modus wird nicht unterst\x81tzt";
 
-bool DecodesStripWise(std::uint16_t compression) {
-  switch (compression) {
-    // clang-format off
-    case kTiffGroup3: case kTiffGroup4: case kTiffLzw: case kTiffDeflate: case kTiffDeflateOld:
-      return true;
-    default: return false;
-      // clang-format on
-  }
+// How the rows of a compression are decoded. The first three read the data from a strip's
+// offset on as a stream and go to the next strip by the byte counts; the others decode each
+// strip on its own, RowsPerStrip rows of it.
+enum class Decoder : std::uint8_t { Uncompressed, PackBits, ModifiedHuffman, Fax, Lzw, Deflate };
+
+struct Codec {
+  std::uint16_t compression;
+  Decoder decoder;
+  bool ccitt;        // without the Photometric tag white runs are delivered as 1 bits
+  const char* kind;  // in the notes on damaged data
+};
+
+constexpr Codec kCodecs[] = {
+    {kTiffNoCompression, Decoder::Uncompressed, false, ""},
+    {kTiffCcittHuffman, Decoder::ModifiedHuffman, true, ""},
+    {kTiffGroup3, Decoder::Fax, true, "G3"},
+    {kTiffGroup4, Decoder::Fax, true, "G4"},
+    {kTiffLzw, Decoder::Lzw, false, "LZW"},
+    {kTiffDeflate, Decoder::Deflate, false, "Deflate"},
+    {kTiffDeflateOld, Decoder::Deflate, false, "Deflate"},
+    {kTiffPackBits, Decoder::PackBits, false, ""},
+};
+// Every other compression is read as PackBits; the viewer refuses those.
+constexpr Codec kOtherCodec = {0, Decoder::PackBits, false, ""};
+
+const Codec* KnownCodec(std::uint16_t compression) {
+  for (const Codec& c : kCodecs)
+    if (c.compression == compression) return &c;
+  return nullptr;
 }
 
-bool DeliversComplement(const TiffImage& im) {
+const Codec& CodecOf(std::uint16_t compression) {
+  const Codec* c = KnownCodec(compression);
+  return c ? *c : kOtherCodec;
+}
+
+bool DecodesStripWise(const Codec& c) {
+  return c.decoder == Decoder::Fax || c.decoder == Decoder::Lzw || c.decoder == Decoder::Deflate;
+}
+
+bool DeliversComplement(const TiffImage& im, const Codec& codec) {
   if (im.photometricGiven && im.photometric == kTiffWhiteIsZero) return false;
   if (im.photometricGiven && im.photometric == kTiffBlackIsZero) return true;
-  return im.compression == kTiffCcittHuffman || im.compression == kTiffGroup3 ||
-         im.compression == kTiffGroup4;
+  return codec.ccitt;
 }
 
 }  // namespace
@@ -279,6 +308,7 @@ struct TiffReader::State {
   Source source;
   bool open = false;
   bool reading = false;
+  const Codec* codec = &kOtherCodec;  // of the image being read
   bool complement = false;  // rows deliver the complement of the stored bits
   std::vector<std::uint8_t> row;
   std::size_t currentStrip = 0;  // 1-based for the stream paths, the strips begun for the others
@@ -759,10 +789,10 @@ struct TiffReader::State {
     // A row of width 0 takes nothing from the data.
     if (!rowSpan.empty()) {
       std::size_t valid = rowSpan.size();
-      if (image.compression == kTiffCcittHuffman) {
+      if (codec->decoder == Decoder::ModifiedHuffman) {
         complete = ReadHuffmanRow(rowSpan);
       } else {
-        valid = image.compression == kTiffNoCompression ? ReadUncompressedRow(rowSpan)
+        valid = codec->decoder == Decoder::Uncompressed ? ReadUncompressedRow(rowSpan)
                                                         : ReadPackBitsRow(rowSpan);
         complete = valid == rowSpan.size();
         if (complement) ComplementBytes(rowSpan.data(), valid);
@@ -804,17 +834,9 @@ struct TiffReader::State {
 
   // "!!G4 Zeile 17: Daten fehlerhaft !!" and a line end.
   void Note(std::uint32_t rowIndex, const char* reason) const {
-    const char* kind = "Deflate";
-    switch (image.compression) {
-      // clang-format off
-      case kTiffGroup3: kind = "G3"; break;
-      case kTiffGroup4: kind = "G4"; break;
-      case kTiffLzw: kind = "LZW"; break;
-      default: break;
-        // clang-format on
-    }
     char text[96];
-    std::snprintf(text, sizeof text, "!!%s Zeile %u: %s !!", kind, unsigned{rowIndex} + 1, reason);
+    std::snprintf(text, sizeof text, "!!%s Zeile %u: %s !!", codec->kind, unsigned{rowIndex} + 1,
+                  reason);
     Write(text);
     LineEnd();
   }
@@ -828,7 +850,7 @@ struct TiffReader::State {
     const std::uint32_t perStrip = image.rowsPerStrip == 0 ? height : image.rowsPerStrip;
     rowsLeft = std::min(perStrip, height - rowsStarted);
     rowsStarted += rowsLeft;
-    if (image.compression == kTiffGroup3 || image.compression == kTiffGroup4) {
+    if (codec->decoder == Decoder::Fax) {
       const TiffStrip& s = image.strips[i];
       window.Seek(s.offset, s.byteCount == 0 ? source.Size() : std::uint64_t{s.offset} + s.byteCount);
       const std::span<const std::uint8_t> data = window.Ahead(kWindowBytes / 4);
@@ -838,7 +860,7 @@ struct TiffReader::State {
       fax.Start(data, coding, image.width);
       faxSpanBytes = data.size();
     } else {
-      stream->Start(image.compression == kTiffLzw, StripData(i), RowBytes(), rowsLeft);
+      stream->Start(codec->decoder == Decoder::Lzw, StripData(i), RowBytes(), rowsLeft);
     }
     return true;
   }
@@ -876,7 +898,7 @@ struct TiffReader::State {
       std::memset(rowSpan.data(), 0, rowSpan.size());
     } else {
       --rowsLeft;
-      if (image.compression == kTiffGroup3 || image.compression == kTiffGroup4)
+      if (codec->decoder == Decoder::Fax)
         ReadFaxRow(rowSpan);
       else
         result = ReadDecodedRow(rowSpan);
@@ -908,12 +930,12 @@ int TiffReader::Error() const { return s_->error; }
 const TiffImage& TiffReader::Description() const { return s_->image; }
 
 bool TiffCompressionKnown(std::uint16_t compression) {
-  return compression == kTiffNoCompression || compression == kTiffCcittHuffman ||
-         compression == kTiffPackBits || DecodesStripWise(compression);
+  return KnownCodec(compression) != nullptr;
 }
 
-bool TiffUsesPredictor(std::uint16_t c) {
-  return c == kTiffLzw || c == kTiffDeflate || c == kTiffDeflateOld;
+bool TiffUsesPredictor(std::uint16_t compression) {
+  const Decoder d = CodecOf(compression).decoder;
+  return d == Decoder::Lzw || d == Decoder::Deflate;
 }
 
 bool TiffReader::Open(const std::string& fileName) {
@@ -971,19 +993,18 @@ void TiffReader::StartImage() {
   if (!t.open) throw std::logic_error("TiffReader::StartImage: no open TIFF file");
   t.row.assign(t.RowBytes() + kSpareBytes, 0);
   t.reading = true;
-  t.complement = DeliversComplement(t.image);
+  t.codec = &CodecOf(t.image.compression);
+  t.complement = DeliversComplement(t.image, *t.codec);
   t.window.Reset(&t.source, t.image.fillOrder == 2);
   t.currentStrip = 0;
   t.bytesLeft = 0;
   t.rowsStarted = t.rowsLeft = t.rowNumber = 0;
   t.StopData();
-  if (DecodesStripWise(t.image.compression)) {
-    const bool coded = t.image.compression != kTiffGroup3 && t.image.compression != kTiffGroup4;
-    if (coded && !t.stream) t.stream = std::make_unique<StripStream>();
+  t.fax.OnInvalidCode(&State::NoteInvalidCode, &t);
+  if (DecodesStripWise(*t.codec)) {
+    if (t.codec->decoder != Decoder::Fax && !t.stream) t.stream = std::make_unique<StripStream>();
     return;
   }
-  if (t.image.compression == kTiffCcittHuffman)
-    t.fax.OnInvalidCode(&State::NoteInvalidCode, &t);
   if (t.image.stripCount > 0) t.BeginStrip(1);
 }
 
@@ -992,7 +1013,7 @@ std::size_t TiffReader::RowBytes() const { return s_->RowBytes(); }
 std::span<const std::uint8_t> TiffReader::ReadRow() {
   State& t = *s_;
   if (!t.reading || !t.open) throw std::logic_error("TiffReader::ReadRow: StartImage first");
-  return DecodesStripWise(t.image.compression) ? t.ReadStripRow() : t.ReadStreamRow();
+  return DecodesStripWise(*t.codec) ? t.ReadStripRow() : t.ReadStreamRow();
 }
 
 void TiffReader::Close() { s_->Close(); }
