@@ -43,8 +43,7 @@ constexpr std::uint16_t kTypeByte = 1;
 constexpr std::uint16_t kTypeShort = 3;
 constexpr std::uint16_t kTypeLong = 4;
 
-// What the stream paths read of the file at a time, and what a Modified Huffman row may take
-// before the window is widened for it.
+// What is read of the file at a time: the window, wider only for a row whose data is longer.
 constexpr std::size_t kWindowBytes = 256 * 1024;
 // The stretch LZW and Deflate decode into at a time, behind the history they keep.
 constexpr std::size_t kStretchBytes = 192 * 1024;
@@ -150,7 +149,7 @@ class Window {
       return source_->Memory().subspan(static_cast<std::size_t>(pos_),
                                        static_cast<std::size_t>(limit_ - pos_));
     if (end_ - at_ < want && next_ < limit_) {
-      std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
+      if (at_ > 0) std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
       end_ -= at_;
       at_ = 0;
       if (buf_.size() < std::max(want, kWindowBytes)) buf_.resize(std::max(want, kWindowBytes));
@@ -214,7 +213,6 @@ class StripStream {
     read_ += valid;
     return row;
   }
-  void Release() { buf_ = {}; }
 
  private:
   void Decode() {
