@@ -13,7 +13,7 @@ class BitReader {
  public:
   BitReader() = default;
   explicit BitReader(std::span<const std::uint8_t> data)
-      : begin_(data.data()), p_(data.data()), end_(data.data() + data.size()) {}
+      : p_(data.data()), end_(data.data() + data.size()) {}
 
   // At least 32 bits (real or past the end) are in the word afterwards.
   [[gnu::always_inline]] void Fill() {
@@ -31,9 +31,9 @@ class BitReader {
   bool PastEnd() const { return count_ < fake_; }
   // Real bits left in the word.
   int Available() const { return count_ - fake_; }
-  // Bits taken since the start, real or past the end.
-  std::size_t BitsTaken() const {
-    return static_cast<std::size_t>(p_ - begin_) * 8 + static_cast<std::size_t>(fake_) -
+  // Bits taken since the start of the data at `begin`, real or past the end.
+  std::size_t BitsTaken(const std::uint8_t* begin) const {
+    return static_cast<std::size_t>(p_ - begin) * 8 + static_cast<std::size_t>(fake_) -
            static_cast<std::size_t>(count_);
   }
   // Drops the bits up to the next byte boundary.
@@ -59,7 +59,6 @@ class BitReader {
     }
   }
 
-  const std::uint8_t* begin_ = nullptr;
   const std::uint8_t* p_ = nullptr;
   const std::uint8_t* end_ = nullptr;
   std::uint64_t buf_ = 0;

@@ -25,9 +25,12 @@ std::size_t LzwBound(std::size_t inBytes) { return (inBytes * 8 / kMinWidth + 1)
 // the stream's start) and how long, and also its last byte and the entry it extends, for a
 // string that lies before the buffer's history.
 struct LzwDecoder::Table {
-  std::array<std::uint32_t, kTableSize> where{}, length{};
+  struct String {
+    std::uint32_t where = 0, length = 0;
+  };
+  std::array<String, kTableSize> strings{};
   std::array<std::uint16_t, kTableSize> prefix{};
-  std::array<std::uint8_t, kTableSize> first{}, last{};
+  std::array<std::uint8_t, kTableSize> last{};
   BitReader bits;
   std::uint32_t next = kFirstFree;
   int width = kMinWidth;
@@ -39,10 +42,13 @@ struct LzwDecoder::Table {
   bool ended = true;
   bool damaged = false;
 
+  template <bool Resumable>
+  Inflated Run(std::uint8_t* begin, std::uint8_t* at, std::uint8_t* end);
+
   // Bytes [off, off + n) of the string of `code`, walked back from its end.
   void Walk(std::uint32_t code, std::uint32_t off, std::uint32_t n, std::uint8_t* dst) const {
     std::uint32_t c = code;
-    while (length[c] > off + n) c = prefix[c];
+    while (strings[c].length > off + n) c = prefix[c];
     for (std::uint32_t i = off + n; i > off; --i) {
       dst[i - 1 - off] = last[c];
       c = prefix[c];
@@ -52,8 +58,8 @@ struct LzwDecoder::Table {
 
 LzwDecoder::LzwDecoder() : t_(std::make_unique<Table>()) {
   for (std::uint32_t c = 0; c < kClear; ++c) {
-    t_->length[c] = 1;
-    t_->first[c] = t_->last[c] = static_cast<std::uint8_t>(c);
+    t_->strings[c].length = 1;
+    t_->last[c] = static_cast<std::uint8_t>(c);
   }
 }
 LzwDecoder::~LzwDecoder() = default;
@@ -70,8 +76,16 @@ void LzwDecoder::Start(std::span<const std::uint8_t> in) {
   t.damaged = false;
 }
 
-Inflated LzwDecoder::Continue(std::uint8_t* begin, std::uint8_t* at, std::uint8_t* end) {
-  Table& t = *t_;
+Inflated LzwDecoder::Continue(std::uint8_t* begin, std::uint8_t* at, std::uint8_t* end,
+                              bool final) {
+  return final ? t_->Run<false>(begin, at, end) : t_->Run<true>(begin, at, end);
+}
+
+// Without `Resumable` no later stretch follows and every string lies in the buffer: what only
+// a later stretch would need is not kept.
+template <bool Resumable>
+Inflated LzwDecoder::Table::Run(std::uint8_t* begin, std::uint8_t* at, std::uint8_t* end) {
+  Table& t = *this;
   if (t.ended) return {0, t.damaged, true};
   // o[p] is the byte the stream gave at p, for p from base on.
   const std::uint32_t start = t.w;
@@ -79,97 +93,116 @@ Inflated LzwDecoder::Continue(std::uint8_t* begin, std::uint8_t* at, std::uint8_
   std::uint8_t* const o = begin - base;
   const std::uint32_t n = start + static_cast<std::uint32_t>(end - at);
   std::uint32_t w = t.w;
-  const auto finish = [&](bool ended) {
-    t.w = w;
-    t.ended = ended;
-    return Inflated{w - start, t.damaged, ended};
-  };
   if (t.pendingLength > 0) {
     const std::uint32_t code = t.pendingCode;
-    const std::uint32_t off = t.length[code] - t.pendingLength;
+    const std::uint32_t off = t.strings[code].length - t.pendingLength;
     const std::uint32_t k = std::min(t.pendingLength, n - w);
-    if (t.where[code] >= base) {
-      for (std::uint32_t i = 0; i < k; ++i) o[w + i] = o[t.where[code] + off + i];
+    if (t.strings[code].where >= base) {
+      for (std::uint32_t i = 0; i < k; ++i) o[w + i] = o[t.strings[code].where + off + i];
     } else {
       t.Walk(code, off, k, o + w);
     }
     w += k;
     t.pendingLength -= k;
-    if (t.pendingLength > 0) return finish(false);
+    if (t.pendingLength > 0) {
+      t.w = w;
+      return {w - start, false, false};
+    }
   }
-  BitReader& bits = t.bits;
+  // The state in locals: the stores to the output could change any of the table's members.
+  String* const strings = t.strings.data();
+  std::uint16_t* const prefix = t.prefix.data();
+  std::uint8_t* const last = t.last.data();
+  BitReader bits = t.bits;
+  std::uint32_t next = t.next;
+  int width = t.width;
+  std::uint32_t prevAt = t.prevAt, prevLength = t.prevLength, prevCode = t.prevCode;
+  bool ended = false;
   while (w < n) {
     bits.Fill();
-    if (bits.Available() < t.width) return finish(true);
-    const std::uint32_t code = bits.Peek(t.width);
-    bits.Skip(t.width);
+    if (bits.Available() < width) {
+      ended = true;
+      break;
+    }
+    const std::uint32_t code = bits.Peek(width);
+    bits.Skip(width);
     if (code == kClear) {
-      t.next = kFirstFree;
-      t.width = kMinWidth;
-      t.prevLength = 0;
+      next = kFirstFree;
+      width = kMinWidth;
+      prevLength = 0;
       continue;
     }
-    if (code == kEnd) return finish(true);
-    const std::uint32_t at = w;
+    if (code == kEnd) {
+      ended = true;
+      break;
+    }
+    const std::uint32_t stringAt = w;
     std::uint32_t len = 1;
     std::uint32_t stringCode = code;
-    std::uint8_t head = 0;  // the string's first byte
     if (code < kClear) {
       o[w] = static_cast<std::uint8_t>(code);
-      head = o[w];
-    } else if (code < t.next) {
-      const std::uint32_t from = t.where[code];
-      len = t.length[code];
-      head = t.first[code];
+    } else if (code < next) {
+      const std::uint32_t from = strings[code].where;
+      len = strings[code].length;
       const std::uint32_t k = std::min(len, n - w);
-      if (from < base)
+      if (Resumable && from < base)  // before the buffer's history
         t.Walk(code, 0, k, o + w);
       else if (len <= kCodecSpareBytes && from + kCodecSpareBytes <= w)
         std::memcpy(o + w, o + from, kCodecSpareBytes);
       else
         std::memcpy(o + w, o + from, k);
-    } else if (code == t.next && t.prevLength > 0) {
+    } else if (code == next && prevLength > 0) {
       // The last string and its own first byte.
-      len = t.prevLength + 1;
-      head = t.first[t.prevCode];
-      const std::uint32_t k = std::min(t.prevLength, n - w);
-      if (t.prevAt < base)
-        t.Walk(t.prevCode, 0, k, o + w);
+      len = prevLength + 1;
+      const std::uint32_t k = std::min(prevLength, n - w);
+      if (Resumable && prevAt < base)
+        t.Walk(prevCode, 0, k, o + w);
       else
-        std::memcpy(o + w, o + t.prevAt, k);
-      if (w + t.prevLength < n) o[w + t.prevLength] = head;
+        std::memcpy(o + w, o + prevAt, k);
+      if (w + prevLength < n) o[w + prevLength] = o[w];
     } else {
       t.damaged = true;
-      return finish(true);
+      ended = true;
+      break;
     }
-    if (t.prevLength > 0 && t.next < kTableSize) {
-      t.where[t.next] = t.prevAt;
-      t.length[t.next] = t.prevLength + 1;
-      t.prefix[t.next] = static_cast<std::uint16_t>(t.prevCode);
-      t.first[t.next] = t.first[t.prevCode];
-      t.last[t.next] = head;
-      if (code == t.next) stringCode = t.next;
-      ++t.next;
-      if (t.next == (1u << t.width) - 1 && t.width < kMaxWidth) ++t.width;
+    if (prevLength > 0 && next < kTableSize) {
+      strings[next] = {prevAt, prevLength + 1};
+      if constexpr (Resumable) {
+        prefix[next] = static_cast<std::uint16_t>(prevCode);
+        last[next] = o[stringAt];  // the string's first byte
+        if (code == next) stringCode = next;
+      }
+      ++next;
+      if (next == (1u << width) - 1 && width < kMaxWidth) ++width;
     }
-    t.prevAt = at;
-    t.prevLength = len;
-    t.prevCode = stringCode;
-    if (len > n - w) {
-      t.pendingCode = stringCode;
-      t.pendingLength = len - (n - w);
-      w = n;
-      return finish(false);
+    prevAt = stringAt;
+    prevLength = len;
+    if constexpr (Resumable) {
+      prevCode = stringCode;
+      if (len > n - w) {
+        t.pendingCode = stringCode;
+        t.pendingLength = len - (n - w);
+        w = n;
+        break;
+      }
     }
-    w += len;
+    w = std::min(w + len, n);
   }
-  return finish(false);
+  t.bits = bits;
+  t.next = next;
+  t.width = width;
+  t.prevAt = prevAt;
+  t.prevLength = prevLength;
+  t.prevCode = prevCode;
+  t.w = w;
+  t.ended = ended;
+  return {w - start, t.damaged, ended};
 }
 
 Decoded LzwDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   LzwDecoder lzw;
   lzw.Start(in);
-  const Inflated r = lzw.Continue(out.data(), out.data(), out.data() + out.size());
+  const Inflated r = lzw.Continue(out.data(), out.data(), out.data() + out.size(), true);
   return {r.bytes, r.damaged};
 }
 

@@ -39,7 +39,8 @@ class LzwDecoder {
   LzwDecoder& operator=(const LzwDecoder&) = delete;
   // The data must stay in place until the stream ends or Start is called again.
   void Start(std::span<const std::uint8_t> in);
-  Inflated Continue(std::uint8_t* begin, std::uint8_t* at, std::uint8_t* end);
+  // `final`: no later stretch follows (and every string lies in the buffer).
+  Inflated Continue(std::uint8_t* begin, std::uint8_t* at, std::uint8_t* end, bool final = false);
 
  private:
   struct Table;

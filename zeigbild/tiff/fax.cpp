@@ -104,6 +104,7 @@ void Decoder::Paint(bool blackIsOne, std::uint8_t* row) {
 
 void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint32_t width) {
   in_ = BitReader(data);
+  data_ = data.data();
   whiteSteps_ = ccitt::StepTable(ccitt::Colour::White).data();
   blackSteps_ = ccitt::StepTable(ccitt::Colour::Black).data();
   coding_ = coding;
@@ -123,6 +124,7 @@ void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint
 
 void Decoder::Rebase(std::span<const std::uint8_t> data, std::size_t skipBits) {
   in_ = BitReader(data);
+  data_ = data.data();
   for (; skipBits > 0; skipBits -= std::min<std::size_t>(skipBits, 32)) {
     in_.Fill();
     in_.Skip(static_cast<int>(std::min<std::size_t>(skipBits, 32)));

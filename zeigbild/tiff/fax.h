@@ -46,7 +46,7 @@ class Decoder {
     invalidContext_ = context;
   }
   // Bits of the data the rows have taken so far (past its end too).
-  std::size_t BitsTaken() const { return in_.BitsTaken(); }
+  std::size_t BitsTaken() const { return in_.BitsTaken(data_); }
   // Goes on in other data from its bit `skipBits` on, with the same reference row.
   void Rebase(std::span<const std::uint8_t> data, std::size_t skipBits);
   // The reference row and the end of the page, to decode a row again.
@@ -77,6 +77,7 @@ class Decoder {
   void EndRow();
 
   BitReader in_;
+  const std::uint8_t* data_ = nullptr;  // where in_ began
   const ccitt::Step* whiteSteps_ = nullptr;  // the code tables by the next 13 bits
   const ccitt::Step* blackSteps_ = nullptr;
   Coding coding_ = Coding::Group4;

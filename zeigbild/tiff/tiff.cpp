@@ -135,11 +135,23 @@ class Window {
     source_ = source;
     reverse_ = reverse;
     direct_ = source->InMemory() && !reverse;
+    at_ = end_ = 0;
+    next_ = 0;
     Seek(source->Size());
   }
   void Seek(std::uint64_t offset, std::uint64_t limit = ~std::uint64_t{0}) {
     limit_ = std::min(limit, source_->Size());
     pos_ = std::min(offset, limit_);
+    // Bytes read already (the next strip's, often) are kept.
+    const std::uint64_t first = next_ - end_;
+    if (!direct_ && pos_ >= first && pos_ <= next_) {
+      at_ = static_cast<std::size_t>(pos_ - first);
+      if (next_ > limit_) {
+        end_ -= static_cast<std::size_t>(next_ - limit_);
+        next_ = limit_;
+      }
+      return;
+    }
     at_ = end_ = 0;
     next_ = pos_;
   }
@@ -224,7 +236,9 @@ class StripStream {
     }
     std::uint8_t* const at = buf_.data() + written_;
     std::uint8_t* const end = at + std::min(size_ - written_, left_);
-    const Inflated r = lzw_ ? lzwDecoder_.Continue(buf_.data(), at, end)
+    // A strip whose rows all fit is decoded in one stretch.
+    const bool final = at == buf_.data() && end - at == static_cast<std::ptrdiff_t>(left_);
+    const Inflated r = lzw_ ? lzwDecoder_.Continue(buf_.data(), at, end, final)
                             : inflater_.Continue(buf_.data(), at, end);
     written_ += r.bytes;
     left_ -= r.bytes;
@@ -602,15 +616,13 @@ struct TiffReader::State {
 
   // Goes to the strip's offset; the data goes on to the end of the file.
   void BeginStrip(std::size_t strip) {
-    StopData();
     currentStrip = strip;
     const TiffStrip& s = image.strips[strip - 1];
     bytesLeft = s.byteCount;
-    if (s.offset < source.Size()) {
-      window.Seek(s.offset);
-      faxStarted = false;
-      dataEnd = false;
-    }
+    literalLeft = repeatLeft = 0;
+    faxStarted = false;
+    dataEnd = s.offset >= source.Size();
+    window.Seek(s.offset);
   }
 
   bool NextByte(std::uint8_t& b) {
