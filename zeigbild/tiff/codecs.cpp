@@ -26,7 +26,7 @@ std::size_t LzwBound(std::size_t inBytes) { return (inBytes * 8 / kMinWidth + 1)
 // string that lies before the buffer's history.
 struct LzwDecoder::Table {
   struct String {
-    std::uint32_t where = 0, length = 0;
+    std::uint32_t where, length;
   };
   std::array<String, kTableSize> strings{};
   std::array<std::uint16_t, kTableSize> prefix{};
@@ -110,7 +110,10 @@ Inflated LzwDecoder::Table::Run(std::uint8_t* begin, std::uint8_t* at, std::uint
     }
   }
   // The state in locals: the stores to the output could change any of the table's members.
-  String* const strings = t.strings.data();
+  // A stream decoded in one stretch keeps its strings on the stack, where they are found
+  // fastest; each is written before it is read.
+  std::array<String, Resumable ? 1 : kTableSize> local;
+  String* const strings = Resumable ? t.strings.data() : local.data();
   std::uint16_t* const prefix = t.prefix.data();
   std::uint8_t* const last = t.last.data();
   BitReader bits = t.bits;

@@ -127,6 +127,24 @@ class Source {
   std::uint64_t size_ = 0;
 };
 
+// Bytes that are not cleared when they are had: they are written before they are read.
+class Buffer {
+ public:
+  std::uint8_t* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  // At least n bytes, the first `keep` kept.
+  void Grow(std::size_t n, std::size_t keep) {
+    std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[n]);
+    if (keep > 0) std::memcpy(bigger.get(), bytes_.get(), keep);
+    bytes_ = std::move(bigger);
+    size_ = n;
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 // Data of the file from a position up to a limit (the end of the file or of a strip), read a
 // window at a time (the bytes in memory themselves when they need no change).
 class Window {
@@ -137,42 +155,40 @@ class Window {
     direct_ = source->InMemory() && !reverse;
     at_ = end_ = 0;
     next_ = 0;
-    Seek(source->Size());
+    readable_ = source->Size();
+    Seek(readable_);
   }
+  // Reads go on past the limit (the next strip's data, often), but the spans end at it.
   void Seek(std::uint64_t offset, std::uint64_t limit = ~std::uint64_t{0}) {
-    limit_ = std::min(limit, source_->Size());
+    limit_ = std::min(limit, readable_);
     pos_ = std::min(offset, limit_);
-    // Bytes read already (the next strip's, often) are kept.
-    const std::uint64_t first = next_ - end_;
+    const std::uint64_t first = next_ - end_;  // of buf_[0]
     if (!direct_ && pos_ >= first && pos_ <= next_) {
       at_ = static_cast<std::size_t>(pos_ - first);
-      if (next_ > limit_) {
-        end_ -= static_cast<std::size_t>(next_ - limit_);
-        next_ = limit_;
-      }
-      return;
+    } else {
+      at_ = end_ = 0;
+      next_ = pos_;
     }
-    at_ = end_ = 0;
-    next_ = pos_;
+    stop_ = Visible();
   }
   // At least `want` bytes from the position on, or all that are left: the span may be longer.
   std::span<const std::uint8_t> Ahead(std::size_t want) {
     if (direct_)
       return source_->Memory().subspan(static_cast<std::size_t>(pos_),
                                        static_cast<std::size_t>(limit_ - pos_));
-    if (end_ - at_ < want && next_ < limit_) {
+    if (stop_ - at_ < want && next_ < limit_) {
       if (at_ > 0) std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
       end_ -= at_;
       at_ = 0;
-      if (buf_.size() < std::max(want, kWindowBytes)) buf_.resize(std::max(want, kWindowBytes));
-      const auto room = static_cast<std::size_t>(
-          std::min<std::uint64_t>(buf_.size() - end_, limit_ - next_));
-      const std::size_t got = source_->ReadAt(next_, buf_.data() + end_, room);
+      if (buf_.size() < std::max(want, kWindowBytes)) buf_.Grow(std::max(want, kWindowBytes), end_);
+      const std::size_t got = source_->ReadAt(next_, buf_.data() + end_, buf_.size() - end_);
       if (reverse_) ReverseBits(buf_.data() + end_, got);
       end_ += got;
-      next_ = got == 0 ? limit_ : next_ + got;
+      next_ += got;
+      if (got == 0) readable_ = limit_ = next_;  // a read failed: the data ends here
+      stop_ = Visible();
     }
-    return {buf_.data() + at_, end_ - at_};
+    return {buf_.data() + at_, stop_ - at_};
   }
   // Whether data is left behind the span Ahead gave.
   bool MoreBehind() const { return !direct_ && next_ < limit_; }
@@ -181,19 +197,27 @@ class Window {
     if (!direct_) at_ += n;
   }
   void Release() {
-    buf_ = {};
-    at_ = end_ = 0;
+    buf_ = Buffer{};
+    at_ = end_ = stop_ = 0;
   }
 
  private:
+  // The end of the bytes in buf_ before the limit.
+  std::size_t Visible() const {
+    const std::uint64_t first = next_ - end_;
+    return limit_ <= first ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(end_, limit_ - first));
+  }
+
   const Source* source_ = nullptr;
   bool reverse_ = false;
   bool direct_ = true;
   std::uint64_t pos_ = 0;    // file offset of the next byte
   std::uint64_t next_ = 0;   // file offset of buf_[end_]
   std::uint64_t limit_ = 0;  // where the data ends
-  std::vector<std::uint8_t> buf_;
+  std::uint64_t readable_ = 0;
+  Buffer buf_;
   std::size_t at_ = 0, end_ = 0;  // the bytes read and not taken
+  std::size_t stop_ = 0;          // the end of those before the limit
 };
 
 // LZW or Deflate rows of one strip: decoded into a buffer a stretch at a time, the last
@@ -209,7 +233,7 @@ class StripStream {
     rowBytes_ = rowBytes;
     left_ = rowBytes * rows;
     const std::size_t size = kCodecHistoryBytes + std::max(kStretchBytes, 2 * rowBytes);
-    if (buf_.size() < size + kCodecSpareBytes) buf_.assign(size + kCodecSpareBytes, 0);
+    if (buf_.size() < size + kCodecSpareBytes) buf_.Grow(size + kCodecSpareBytes, 0);
     size_ = size;
     read_ = written_ = 0;
     ended_ = damaged_ = noted_ = false;
@@ -251,7 +275,7 @@ class StripStream {
   bool lzw_ = false;
   LzwDecoder lzwDecoder_;
   Inflater inflater_;
-  std::vector<std::uint8_t> buf_;
+  Buffer buf_;
   std::size_t size_ = 0;     // of buf_ without its spare bytes
   std::size_t rowBytes_ = 0;
   std::size_t left_ = 0;     // bytes of the strip's rows still to decode
@@ -321,6 +345,8 @@ struct TiffReader::State {
   bool open = false;
   bool reading = false;
   const Codec* codec = &kOtherCodec;  // of the image being read
+  Decoder decoder = Decoder::PackBits;  // its decoder
+  bool stripWise = false;
   bool complement = false;  // rows deliver the complement of the stored bits
   std::vector<std::uint8_t> row;
   std::size_t currentStrip = 0;  // 1-based for the stream paths, the strips begun for the others
@@ -351,7 +377,6 @@ struct TiffReader::State {
   bool faxStarted = false;
   fax::Decoder::Saved faxSaved;
   std::unique_ptr<StripStream> stream;
-  std::vector<std::uint8_t> stripBytes;  // a strip's data read from the file
 
   // ---- console ----
 
@@ -789,7 +814,7 @@ struct TiffReader::State {
     return r == fax::Row::Decoded;
   }
 
-  std::span<const std::uint8_t> ReadStreamRow() {
+  [[gnu::always_inline]] std::span<const std::uint8_t> ReadStreamRow() {
     const std::span<std::uint8_t> rowSpan(row.data(), RowBytes());
     if (dataEnd && repeatLeft == 0) {  // past the data: empty rows
       std::memset(rowSpan.data(), 0, rowSpan.size());
@@ -799,10 +824,10 @@ struct TiffReader::State {
     // A row of width 0 takes nothing from the data.
     if (!rowSpan.empty()) {
       std::size_t valid = rowSpan.size();
-      if (codec->decoder == Decoder::ModifiedHuffman) {
+      if (decoder == Decoder::ModifiedHuffman) {
         complete = ReadHuffmanRow(rowSpan);
       } else {
-        valid = codec->decoder == Decoder::Uncompressed ? ReadUncompressedRow(rowSpan)
+        valid = decoder == Decoder::Uncompressed ? ReadUncompressedRow(rowSpan)
                                                         : ReadPackBitsRow(rowSpan);
         complete = valid == rowSpan.size();
         if (complement) ComplementBytes(rowSpan.data(), valid);
@@ -828,18 +853,15 @@ struct TiffReader::State {
   // ---- the strip-wise paths ----
 
   // The data of strip i (0-based): from its offset for its byte count, or to the end of the
-  // file without one.
+  // file without one; read through the window, which holds it until the next strip.
   std::span<const std::uint8_t> StripData(std::size_t i) {
     const TiffStrip& s = image.strips[i];
-    if (s.offset >= source.Size()) return {};
-    const std::uint64_t left = source.Size() - s.offset;
-    const auto n = static_cast<std::size_t>(s.byteCount == 0 ? left : std::min<std::uint64_t>(left, s.byteCount));
-    if (source.InMemory() && image.fillOrder != 2)
-      return source.Memory().subspan(s.offset, n);
-    stripBytes.resize(n);
-    stripBytes.resize(ReadAt(s.offset, stripBytes.data(), n));
-    if (image.fillOrder == 2) ReverseBits(stripBytes.data(), stripBytes.size());
-    return stripBytes;
+    window.Seek(s.offset, s.byteCount == 0 ? source.Size() : std::uint64_t{s.offset} + s.byteCount);
+    const std::uint64_t left = source.Size() - std::min<std::uint64_t>(s.offset, source.Size());
+    const auto n = static_cast<std::size_t>(
+        s.byteCount == 0 ? left : std::min<std::uint64_t>(left, s.byteCount));
+    const std::span<const std::uint8_t> data = window.Ahead(n);
+    return data.first(std::min(n, data.size()));
   }
 
   // "!!G4 Zeile 17: Daten fehlerhaft !!" and a line end.
@@ -860,7 +882,7 @@ struct TiffReader::State {
     const std::uint32_t perStrip = image.rowsPerStrip == 0 ? height : image.rowsPerStrip;
     rowsLeft = std::min(perStrip, height - rowsStarted);
     rowsStarted += rowsLeft;
-    if (codec->decoder == Decoder::Fax) {
+    if (decoder == Decoder::Fax) {
       const TiffStrip& s = image.strips[i];
       window.Seek(s.offset, s.byteCount == 0 ? source.Size() : std::uint64_t{s.offset} + s.byteCount);
       const std::span<const std::uint8_t> data = window.Ahead(kWindowBytes / 4);
@@ -870,7 +892,7 @@ struct TiffReader::State {
       fax.Start(data, coding, image.width);
       faxSpanBytes = data.size();
     } else {
-      stream->Start(codec->decoder == Decoder::Lzw, StripData(i), RowBytes(), rowsLeft);
+      stream->Start(decoder == Decoder::Lzw, StripData(i), RowBytes(), rowsLeft);
     }
     return true;
   }
@@ -908,7 +930,7 @@ struct TiffReader::State {
       std::memset(rowSpan.data(), 0, rowSpan.size());
     } else {
       --rowsLeft;
-      if (codec->decoder == Decoder::Fax)
+      if (decoder == Decoder::Fax)
         ReadFaxRow(rowSpan);
       else
         result = ReadDecodedRow(rowSpan);
@@ -923,7 +945,6 @@ struct TiffReader::State {
     source.Close();
     window.Release();
     stream.reset();
-    stripBytes = {};
     row = {};
     huffmanNotes = {};
   }
@@ -1004,6 +1025,8 @@ void TiffReader::StartImage() {
   t.row.assign(t.RowBytes() + kSpareBytes, 0);
   t.reading = true;
   t.codec = &CodecOf(t.image.compression);
+  t.decoder = t.codec->decoder;
+  t.stripWise = DecodesStripWise(*t.codec);
   t.complement = DeliversComplement(t.image, *t.codec);
   t.window.Reset(&t.source, t.image.fillOrder == 2);
   t.currentStrip = 0;
@@ -1011,8 +1034,8 @@ void TiffReader::StartImage() {
   t.rowsStarted = t.rowsLeft = t.rowNumber = 0;
   t.StopData();
   t.fax.OnInvalidCode(&State::NoteInvalidCode, &t);
-  if (DecodesStripWise(*t.codec)) {
-    if (t.codec->decoder != Decoder::Fax && !t.stream) t.stream = std::make_unique<StripStream>();
+  if (t.stripWise) {
+    if (t.decoder != Decoder::Fax && !t.stream) t.stream = std::make_unique<StripStream>();
     return;
   }
   if (t.image.stripCount > 0) t.BeginStrip(1);
@@ -1023,7 +1046,7 @@ std::size_t TiffReader::RowBytes() const { return s_->RowBytes(); }
 std::span<const std::uint8_t> TiffReader::ReadRow() {
   State& t = *s_;
   if (!t.reading || !t.open) throw std::logic_error("TiffReader::ReadRow: StartImage first");
-  return DecodesStripWise(*t.codec) ? t.ReadStripRow() : t.ReadStreamRow();
+  return t.stripWise ? t.ReadStripRow() : t.ReadStreamRow();
 }
 
 void TiffReader::Close() { s_->Close(); }
