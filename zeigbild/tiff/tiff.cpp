@@ -152,68 +152,73 @@ class Window {
   void Reset(const Source* source, bool reverse) {
     source_ = source;
     reverse_ = reverse;
-    direct_ = source->InMemory() && !reverse;
-    at_ = end_ = 0;
-    next_ = 0;
     readable_ = source->Size();
+    if (source->InMemory() && !reverse) {  // all of it read already
+      data_ = source->Memory().data();
+      end_ = static_cast<std::size_t>(readable_);
+      next_ = readable_;
+    } else {
+      data_ = buf_.data();
+      end_ = 0;
+      next_ = 0;
+    }
+    at_ = 0;
     Seek(readable_);
   }
   // Reads go on past the limit (the next strip's data, often), but the spans end at it.
   void Seek(std::uint64_t offset, std::uint64_t limit = ~std::uint64_t{0}) {
     limit_ = std::min(limit, readable_);
-    pos_ = std::min(offset, limit_);
-    const std::uint64_t first = next_ - end_;  // of buf_[0]
-    if (!direct_ && pos_ >= first && pos_ <= next_) {
-      at_ = static_cast<std::size_t>(pos_ - first);
+    const std::uint64_t pos = std::min(offset, limit_);
+    const std::uint64_t first = next_ - end_;  // of data_[0]
+    if (pos >= first && pos <= next_) {
+      at_ = static_cast<std::size_t>(pos - first);
     } else {
       at_ = end_ = 0;
-      next_ = pos_;
+      next_ = pos;
     }
     stop_ = Visible();
   }
   // At least `want` bytes from the position on, or all that are left: the span may be longer.
   std::span<const std::uint8_t> Ahead(std::size_t want) {
-    if (direct_)
-      return source_->Memory().subspan(static_cast<std::size_t>(pos_),
-                                       static_cast<std::size_t>(limit_ - pos_));
-    if (stop_ - at_ < want && next_ < limit_) {
-      if (at_ > 0) std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
-      end_ -= at_;
-      at_ = 0;
-      if (buf_.size() < std::max(want, kWindowBytes)) buf_.Grow(std::max(want, kWindowBytes), end_);
-      const std::size_t got = source_->ReadAt(next_, buf_.data() + end_, buf_.size() - end_);
-      if (reverse_) ReverseBits(buf_.data() + end_, got);
-      end_ += got;
-      next_ += got;
-      if (got == 0) readable_ = limit_ = next_;  // a read failed: the data ends here
-      stop_ = Visible();
-    }
-    return {buf_.data() + at_, stop_ - at_};
+    if (stop_ - at_ < want && next_ < limit_) Read(want);
+    return {data_ + at_, stop_ - at_};
   }
   // Whether data is left behind the span Ahead gave.
-  bool MoreBehind() const { return !direct_ && next_ < limit_; }
-  void Take(std::size_t n) {
-    pos_ += n;
-    if (!direct_) at_ += n;
-  }
+  bool MoreBehind() const { return next_ < limit_; }
+  void Take(std::size_t n) { at_ += n; }
   void Release() {
     buf_ = Buffer{};
+    data_ = nullptr;
     at_ = end_ = stop_ = 0;
+    next_ = 0;
   }
 
  private:
-  // The end of the bytes in buf_ before the limit.
+  void Read(std::size_t want) {
+    if (at_ > 0) std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    if (buf_.size() < std::max(want, kWindowBytes)) buf_.Grow(std::max(want, kWindowBytes), end_);
+    data_ = buf_.data();
+    const std::size_t got = source_->ReadAt(next_, buf_.data() + end_, buf_.size() - end_);
+    if (reverse_) ReverseBits(buf_.data() + end_, got);
+    end_ += got;
+    next_ += got;
+    if (got == 0) readable_ = limit_ = next_;  // a read failed: the data ends here
+    stop_ = Visible();
+  }
+  // The end of the bytes at data_ before the limit.
   std::size_t Visible() const {
     const std::uint64_t first = next_ - end_;
-    return limit_ <= first ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(end_, limit_ - first));
+    return limit_ <= first ? 0
+                           : static_cast<std::size_t>(std::min<std::uint64_t>(end_, limit_ - first));
   }
 
   const Source* source_ = nullptr;
   bool reverse_ = false;
-  bool direct_ = true;
-  std::uint64_t pos_ = 0;    // file offset of the next byte
-  std::uint64_t next_ = 0;   // file offset of buf_[end_]
-  std::uint64_t limit_ = 0;  // where the data ends
+  const std::uint8_t* data_ = nullptr;  // the bytes in memory, or buf_
+  std::uint64_t next_ = 0;              // file offset of data_[end_]
+  std::uint64_t limit_ = 0;             // where the data ends
   std::uint64_t readable_ = 0;
   Buffer buf_;
   std::size_t at_ = 0, end_ = 0;  // the bytes read and not taken
