@@ -1,6 +1,7 @@
 #include "zeigbild/viewer.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ constexpr std::string_view kTooManyStrips = "Zu viele Strips";
 constexpr std::string_view kCompressionBefore = "Kompressionsart ";
 constexpr std::string_view kCompressionAfter = " wird nicht unterst\x81tzt";  // unterstützt
 constexpr std::string_view kPredictorBefore = "Pr\204diktor ";  // Prädiktor (octal 204)
+constexpr std::string_view kOutOfMemory =
+    "Zu wenig Speicher f\x81r dieses Bild";  // für
 
 constexpr std::string_view kDefaultExtension = ".TIF";
 
@@ -53,34 +56,69 @@ std::string ImageFileName(const std::string& argument) {
   return argument + std::string(kDefaultExtension);
 }
 
-void ConnectTiffConsole() {
-  TiffSetConsole({[](std::string_view text) { con::Write(text); }, [] { con::WriteLn(); },
-                  [] { con::Write('\a'); }});
+TiffConsole ViewerConsole() {
+  return {[](std::string_view text) { con::Write(text); }, [] { con::WriteLn(); },
+          [] { con::Write('\a'); }};
 }
 
-void ShowImage(std::uint8_t adapter) {
+void ShowImage(TiffReader& reader, std::uint8_t adapter) {
+  // What the rows need is had before the screen changes.
+  reader.StartImage();
   pc::BiosSetVideoMode(ScreenRows(adapter) == 350 ? pc::mode::kEga640x350 : pc::mode::kVga640x480);
-  TiffStartImage();
   pc::Video& video = pc::GetVideo();
   const std::size_t bytesPerScreenRow = static_cast<std::size_t>(video.width) / 8;
-  for (int r = 0; r < TiffDescription().height; ++r) {
-    const auto row = TiffReadRow();
-    for (std::uint8_t& b : row) b = static_cast<std::uint8_t>(~b);
+  for (int r = 0; r < reader.Description().height; ++r) {
+    const auto row = reader.ReadRow();
     if (r >= video.height) continue;
-    // All four colour planes at once: a 1 bit lights a white pixel, a 0 bit a black one.
+    // All four colour planes at once: a 1 bit (of the inverted row) lights a white pixel, a 0
+    // bit a black one.
     std::uint8_t* screen = video.pixels.data() + static_cast<std::size_t>(r * video.width);
     const std::size_t bytes = std::min(row.size(), bytesPerScreenRow);
     for (std::size_t i = 0; i < bytes; ++i) {
+      const auto inverted = static_cast<std::uint8_t>(~row[i]);
       for (unsigned bit = 0; bit < 8; ++bit)
-        screen[i * 8 + bit] = (row[i] & (0x80u >> bit)) ? kWhite : kBlack;
+        screen[i * 8 + bit] = (inverted & (0x80u >> bit)) ? kWhite : kBlack;
     }
   }
 }
 
+namespace {
+
+// A refusal: its line, the reader closed, the exit code.
+[[noreturn]] void Refuse(TiffReader& reader, std::string_view line, int code) {
+  reader.Close();
+  con::WriteLn(line);
+  pc::Halt(code);
+}
+
+void ShowFile(TiffReader& reader, const std::string& argument, std::uint8_t adapter) {
+  if (!reader.Open(ImageFileName(argument))) {
+    reader.ReportError();
+    pc::Halt(kExitUnreadable);
+  }
+  const TiffImage& image = reader.Description();
+  if (image.imageClass > kTiffBilevel) Refuse(reader, kNotBilevel, kExitNotShown);
+  if (!TiffCompressionKnown(image.compression)) {
+    Refuse(reader,
+           std::string(kCompressionBefore) + std::to_string(image.compression) +
+               std::string(kCompressionAfter),
+           kExitNotShown);
+  }
+  if (image.predictor != 1 && TiffUsesPredictor(image.compression)) {
+    Refuse(reader,
+           std::string(kPredictorBefore) + std::to_string(image.predictor) +
+               std::string(kCompressionAfter),
+           kExitNotShown);
+  }
+  if (image.stripCount > kTiffMaxStrips) Refuse(reader, kTooManyStrips, kExitNotShown);
+  ShowImage(reader, adapter);
+  reader.Close();
+}
+
+}  // namespace
+
 void ZeigbildMain(const std::vector<std::string>& args, Ending ending) {
   con::InitConsole();
-  TiffInit();
-  ConnectTiffConsole();
 
   const std::uint8_t adapter = DetectAdapter();
   if (!AdapterAccepted(adapter)) {
@@ -92,36 +130,15 @@ void ZeigbildMain(const std::vector<std::string>& args, Ending ending) {
     con::WriteLn(kUsage);
     pc::Halt(kExitShown);
   }
-  if (!TiffOpen(ImageFileName(args.front()))) {
-    TiffReportError();
+  try {
+    TiffReader reader(ViewerConsole());
+    ShowFile(reader, args.front(), adapter);
+  } catch (const std::bad_alloc&) {
+    // The line goes to the text screen, as every other refusal.
+    if (pc::IsGraphicsMode(pc::GetVideo().mode)) pc::BiosSetVideoMode(pc::mode::kText80Colour);
+    con::WriteLn(kOutOfMemory);
     pc::Halt(kExitUnreadable);
   }
-  if (TiffDescription().imageClass > kTiffBilevel) {
-    TiffClose();
-    con::WriteLn(kNotBilevel);
-    pc::Halt(kExitNotShown);
-  }
-  if (const std::uint16_t c = TiffDescription().compression; !TiffCompressionKnown(c)) {
-    TiffClose();
-    con::Write(kCompressionBefore);
-    con::Write(std::to_string(c));
-    con::WriteLn(kCompressionAfter);
-    pc::Halt(kExitNotShown);
-  }
-  if (const std::uint16_t p = TiffDescription().predictor; p != 1 && TiffUsesPredictor()) {
-    TiffClose();
-    con::Write(kPredictorBefore);
-    con::Write(std::to_string(p));
-    con::WriteLn(kCompressionAfter);
-    pc::Halt(kExitNotShown);
-  }
-  if (TiffDescription().stripCount > kTiffMaxStrips) {
-    TiffClose();
-    con::WriteLn(kTooManyStrips);
-    pc::Halt(kExitNotShown);
-  }
-  ShowImage(adapter);
-  TiffClose();
 
   if (ending == Ending::WaitForKey) {
     while (con::ReadKeyCode() == kEnter) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "zeigbild/tiff/tiff.h"
+
 namespace zb {
 
 // How the program ends after the image is shown: `zeigbild` waits for a key that is not Enter
@@ -22,12 +24,13 @@ int ScreenRows(std::uint8_t adapter);
 // The file the argument names: ".TIF" appended when it contains no dot.
 std::string ImageFileName(const std::string& argument);
 
-// Sends the reader's messages, diagnostics and bell to the console.
-void ConnectTiffConsole();
+// The reader's messages, diagnostics and bell on the console.
+TiffConsole ViewerConsole();
 
-// Sets the graphics mode and draws every row of the open image, inverted, one image pixel per
-// screen pixel from the top left corner; what lies beyond the screen's edges is not drawn.
-void ShowImage(std::uint8_t adapter);
+// Starts the image, sets the graphics mode and draws every row of the open image, inverted,
+// one image pixel per screen pixel from the top left corner; what lies beyond the screen's
+// edges is not drawn.
+void ShowImage(TiffReader& reader, std::uint8_t adapter);
 
 // The program: adapter, command line, file, refusals, the image, the ending. Ends through
 // pc::Halt with exit code 0, 1 (file cannot be read) or 2 (image cannot be shown), or returns

@@ -54,12 +54,15 @@ class Viewer : public testing::Test {
     bool graphics = false;  // the final screen is a graphics screen (no text dump)
   };
 
-  // Runs a program headless in dir_ with the final shot "final".
-  Result Run(const char* program, const std::string& args, const std::string& script = "") {
+  // Runs a program headless in dir_ with the final shot "final"; with `memoryKb`, in that much
+  // address space (ulimit -v).
+  Result Run(const char* program, const std::string& args, const std::string& script = "",
+             long memoryKb = 0) {
     fs::remove(dir_ / "final.png");
     fs::remove(dir_ / "final.txt");
-    std::string cmd =
-        "cd '" + dir_.string() + "' && '" + program + "' --headless --final-shot final";
+    const std::string limit = memoryKb > 0 ? "ulimit -v " + std::to_string(memoryKb) + " && " : "";
+    std::string cmd = "cd '" + dir_.string() + "' && " + limit + "'" + program +
+                      "' --headless --final-shot final";
     if (!script.empty()) {
       std::ofstream(dir_ / "script.txt") << script;
       cmd += " --script script.txt";
@@ -86,6 +89,69 @@ class Viewer : public testing::Test {
   const testsupport::TestFolder folder_{"zeigbild_test"};
   const fs::path& dir_ = folder_.path();
 };
+
+// The address space is limited to the 300 MB a small machine might give; the sanitizers need
+// far more of it for themselves.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZBTEST_ADDRESS_SPACE_OF_ITS_OWN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZBTEST_ADDRESS_SPACE_OF_ITS_OWN 1
+#endif
+#endif
+#ifdef ZBTEST_ADDRESS_SPACE_OF_ITS_OWN
+#define ZBTEST_NEEDS_ADDRESS_SPACE() GTEST_SKIP() << "the sanitizers need the address space"
+#else
+#define ZBTEST_NEEDS_ADDRESS_SPACE() static_cast<void>(0)
+#endif
+constexpr long kSmallMachineKb = 300000;
+
+// The largest page there is, 65535 x 65535 pixels in one Deflate strip (536 MB of rows from a
+// file of half a megabyte), shows in the address space of a small machine: its screen's part
+// is a frame and a diagonal.
+TEST_F(Viewer, TheLargestPageShowsInTheMemoryOfASmallMachine) {
+  ZBTEST_NEEDS_ADDRESS_SPACE();
+  constexpr std::size_t kRowBytes = 65535 / 8 + 1;
+  const auto draw = [](std::size_t r, Bytes& row) {  // 1 = black (photometric 0)
+    if (r >= 480) return;
+    if (r == 0 || r == 479) std::fill_n(row.begin(), 80, 0xFF);
+    row[0] |= 0x80;
+    row[79] |= 0x01;
+    row[r / 8] |= static_cast<std::uint8_t>(0x80 >> (r % 8));
+  };
+  TiffFile f = Bilevel(65535, 65535, 8, {DeflatedRows(65535, kRowBytes, draw)});
+  const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, Put("largest.tif", Build(f)), "", kSmallMachineKb);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const Screen shot = Shot();
+  ASSERT_EQ(shot.height, 480);
+  std::size_t wrong = 0;
+  for (int y = 0; y < 480; ++y) {
+    Bytes row(kRowBytes, 0);
+    draw(static_cast<std::size_t>(y), row);
+    for (int x = 0; x < 640; ++x)
+      if (shot.Black(x, y) != ((row[static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u) << "pixels that differ";
+}
+
+// A strip that claims a gigabyte of compressed data (the file is a hole behind its directory)
+// cannot be had there: one line and the exit code of a file that cannot be read.
+TEST_F(Viewer, MemoryThatCannotBeHadIsOneLineAndCodeOne) {
+  ZBTEST_NEEDS_ADDRESS_SPACE();
+  constexpr std::uint32_t kStrip = 1u << 30;
+  TiffFile f = Bilevel(640, 480, 8, {{}});
+  for (Field& field : f.fields) {
+    if (field.tag == 273) field = Long(273, 4096);
+    if (field.tag == 279) field = Long(279, kStrip);
+  }
+  const std::string name = Put("gigabyte.tif", Build(f));
+  fs::resize_file(dir_ / name, 4096 + std::uintmax_t{kStrip});
+  const Result r = Run(ZEIGBILD_SOFORT_PROGRAM, name, "", kSmallMachineKb);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.out, "Zu wenig Speicher für dieses Bild\n");
+  EXPECT_FALSE(r.graphics);
+}
 
 TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {
   ZBTEST_NEEDS_SHARED_CASES();

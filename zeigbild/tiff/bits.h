@@ -31,6 +31,13 @@ class BitReader {
   bool PastEnd() const { return count_ < fake_; }
   // Real bits left in the word.
   int Available() const { return count_ - fake_; }
+  // Bits taken since the start of the data at `begin`, real or past the end.
+  std::size_t BitsTaken(const std::uint8_t* begin) const {
+    return static_cast<std::size_t>(p_ - begin) * 8 + static_cast<std::size_t>(fake_) -
+           static_cast<std::size_t>(count_);
+  }
+  // Drops the bits up to the next byte boundary.
+  void AlignToByte() { Skip(count_ & 7); }
 
  private:
   [[gnu::always_inline]] void Refill() {

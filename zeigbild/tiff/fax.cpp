@@ -104,6 +104,7 @@ void Decoder::Paint(bool blackIsOne, std::uint8_t* row) {
 
 void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint32_t width) {
   in_ = BitReader(data);
+  data_ = data.data();
   whiteSteps_ = ccitt::StepTable(ccitt::Colour::White).data();
   blackSteps_ = ccitt::StepTable(ccitt::Colour::Black).data();
   coding_ = coding;
@@ -119,6 +120,28 @@ void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint
   refCount_ = curCount_ = 0;
   extent_ = 0;
   ended_ = false;
+}
+
+void Decoder::Rebase(std::span<const std::uint8_t> data, std::size_t skipBits) {
+  in_ = BitReader(data);
+  data_ = data.data();
+  for (; skipBits > 0; skipBits -= std::min<std::size_t>(skipBits, 32)) {
+    in_.Fill();
+    in_.Skip(static_cast<int>(std::min<std::size_t>(skipBits, 32)));
+  }
+}
+
+void Decoder::Save(Saved& saved) const {
+  saved.ref.assign(ref_.begin(), ref_.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min(refCount_ + 8, ref_.size())));
+  saved.refCount = refCount_;
+  saved.ended = ended_;
+}
+
+void Decoder::Restore(const Saved& saved) {
+  std::copy(saved.ref.begin(), saved.ref.end(), ref_.begin());
+  refCount_ = saved.refCount;
+  ended_ = saved.ended;
 }
 
 bool Decoder::Push(std::uint32_t change) {
@@ -141,6 +164,59 @@ inline bool Decoder::Run(BitReader& in, bool black, std::uint32_t& run) const {
     if (in.PastEnd() || run > kMaxRun) return false;
     if (s.outcome == ccitt::Outcome::Terminating) return true;
   }
+}
+
+// Changes at one place cancel: a run of no pixels takes its change back.
+Row Decoder::HuffmanRow() {
+  const std::uint64_t width = width_;
+  std::uint32_t* cur = cur_.data();
+  std::size_t n = 0;
+  const auto change = [&](std::uint64_t at) {
+    const auto c = static_cast<std::uint32_t>(std::min(at, width));
+    if (n > 0 && cur[n - 1] == c)
+      --n;
+    else
+      cur[n++] = c;
+  };
+  BitReader in = in_;
+  std::uint64_t pos = 0;
+  bool black = false;
+  Row result = Row::Decoded;
+  while (pos < width) {
+    const ccitt::Step* table = black ? blackSteps_ : whiteSteps_;
+    std::uint64_t run = 0;
+    for (;;) {
+      in.Fill();
+      const ccitt::Step& s = table[in.Peek(ccitt::kMaxCodeBits)];
+      if (s.bits > in.Available()) {
+        result = Row::Damaged;
+        break;
+      }
+      in.Skip(s.bits);
+      if (s.outcome == ccitt::Outcome::MakeUp) {
+        run += s.value;
+        continue;
+      }
+      if (s.outcome == ccitt::Outcome::Terminating) run += s.value;
+      if (s.outcome == ccitt::Outcome::Invalid || s.outcome == ccitt::Outcome::InvalidBell) {
+        if (invalid_)
+          invalid_(invalidContext_, black ? ccitt::Colour::Black : ccitt::Colour::White, s, run);
+        if (black) change(pos);  // the run is white
+        black = false;
+        if (run == 0) run = width;
+      }
+      break;
+    }
+    if (result != Row::Decoded) break;
+    change(pos + run);
+    pos += run;
+    black = !black;
+  }
+  in.AlignToByte();  // the next row starts at a byte boundary
+  in_ = in;
+  curCount_ = n;
+  extent_ = static_cast<std::uint32_t>(std::min(pos, width));
+  return result;
 }
 
 Row Decoder::OneDRow() {
@@ -277,6 +353,11 @@ void Decoder::EndRow() {
 Row Decoder::Next() {
   curCount_ = 0;
   extent_ = 0;
+  if (coding_ == Coding::ModifiedHuffman) {
+    const Row r = HuffmanRow();
+    EndRow();
+    return r;
+  }
   if (ended_) {
     refCount_ = 0;
     return Row::End;

@@ -1,4 +1,5 @@
-// Deflate (RFC 1951) in its zlib wrapper (RFC 1950), decoded whole into a buffer.
+// Deflate (RFC 1951) in its zlib wrapper (RFC 1950), decoded whole into a buffer or in
+// stretches of one that keeps the last 32 KiB before each.
 //
 // Codes are looked up in tables indexed by the next bits of a 64-bit bit buffer (least
 // significant bit first): one entry gives a literal, a length or distance base with its extra
@@ -313,17 +314,17 @@ std::uint32_t Adler32Plain(std::uint32_t adler, const std::uint8_t* p, std::size
 #undef ZB_ADLER32_BLOCKS
 #endif
 
-std::uint32_t Adler32(const std::uint8_t* p, std::size_t n) {
+std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* p, std::size_t n) {
 #ifdef ZB_X86
   static const bool avx2 = __builtin_cpu_supports("avx2");
   static const bool vnni = avx2 && [] {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     return __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) && (eax & (1u << 4));  // AVX-VNNI
   }();
-  if (vnni) return Adler32AvxVnni(1, p, n);
-  if (avx2) return Adler32Avx2(1, p, n);
+  if (vnni) return Adler32AvxVnni(adler, p, n);
+  if (avx2) return Adler32Avx2(adler, p, n);
 #endif
-  return Adler32Plain(1, p, n);
+  return Adler32Plain(adler, p, n);
 }
 
 // ---- the bit buffer ----
@@ -431,6 +432,10 @@ struct Out {
   std::uint8_t* begin;
   std::uint8_t* at;
   std::uint8_t* end;
+  // What did not fit when the room ran out: the rest of a match (distance > 0) or a literal.
+  std::uint32_t pendingLength = 0;
+  std::uint32_t pendingDistance = 0;
+  std::uint8_t pendingLiteral = 0;
 };
 
 // The code lengths of a dynamic block, into the tables.
@@ -572,7 +577,8 @@ template <std::size_t Piece>
 template <std::size_t Piece>
 [[gnu::always_inline]] inline Step CarefulSymbol(Bits& in, std::uint8_t*& o,
                                                  std::uint8_t* const begin,
-                                                 std::uint8_t* const end, const Tables& t) {
+                                                 std::uint8_t* const end, const Tables& t,
+                                                 Out& out) {
   in.Fill();
   const std::uint32_t e = Lookup(t.litlen.data(), kLitlenBits, in);
   if (e & (kLiteral | kEndOfBlock | kInvalid)) {
@@ -580,7 +586,12 @@ template <std::size_t Piece>
     if (in.PastEnd()) return Step::Truncated;
     if (e & kEndOfBlock) return Step::EndOfBlock;
     if (e & kInvalid) return Step::Damaged;
-    if (o == end) return Step::Full;
+    if (o == end) {
+      out.pendingLength = 1;
+      out.pendingDistance = 0;
+      out.pendingLiteral = static_cast<std::uint8_t>(e >> 16);
+      return Step::Full;
+    }
     *o++ = static_cast<std::uint8_t>(e >> 16);
     return Step::Go;
   }
@@ -590,7 +601,11 @@ template <std::size_t Piece>
   const std::uint32_t distance = TakeValue(d, in);
   if (in.PastEnd()) return Step::Truncated;
   if (d & kInvalid) return Step::Damaged;
-  if (o == end) return Step::Full;  // how far back it goes no longer matters
+  if (o == end) {  // how far back it goes is looked at when there is room
+    out.pendingLength = length;
+    out.pendingDistance = distance;
+    return Step::Full;
+  }
   if (distance > static_cast<std::size_t>(o - begin)) return Step::Damaged;
   if (end - o >= static_cast<std::ptrdiff_t>(kMatchRoom<Piece>)) {
     CopyMatch<Piece>(o, distance, length);
@@ -601,7 +616,10 @@ template <std::size_t Piece>
   const std::uint8_t* from = o - distance;
   for (std::size_t k = 0; k < n; ++k) o[k] = from[k];
   o += n;
-  return n < length ? Step::Full : Step::Go;
+  if (n == length) return Step::Go;
+  out.pendingLength = static_cast<std::uint32_t>(length - n);
+  out.pendingDistance = distance;
+  return Step::Full;
 }
 
 // The symbols of one Huffman block up to its end, the end of the room or of the data.
@@ -667,7 +685,7 @@ template <std::size_t Piece>
       o += length;
     }
     in.count &= 0xFF;
-    const Step step = CarefulSymbol<Piece>(in, o, begin, end, t);
+    const Step step = CarefulSymbol<Piece>(in, o, begin, end, t, out);
     if (step != Step::Go) return stop(step);
   }
 }
@@ -692,22 +710,47 @@ Step DecodeBlock(Bits& bits, Out& out, const Tables& t, InflaterPieces pieces) {
   return DecodeBlockPlain(bits, out, t);
 }
 
-Step StoredBlock(Bits& in, Out& out) {
+// The bytes of a stored block, `left` of them still to copy; Step::Full leaves the rest in it.
+Step StoredBytes(Bits& in, Out& out, std::uint32_t& left) {
+  const std::size_t room = static_cast<std::size_t>(out.end - out.at);
+  const std::size_t have = static_cast<std::size_t>(in.end - in.p);
+  const std::size_t n = std::min<std::size_t>({left, room, have});
+  std::memcpy(out.at, in.p, n);
+  out.at += n;
+  in.p += n;
+  left -= static_cast<std::uint32_t>(n);
+  if (left > 0) return n == room ? Step::Full : Step::Truncated;
+  return Step::EndOfBlock;
+}
+
+Step StoredBlock(Bits& in, Out& out, std::uint32_t& left) {
   in.AlignToBytes();
   if (in.end - in.p < 4) return Step::Truncated;
   const unsigned len = in.p[0] | in.p[1] << 8;
   const unsigned nlen = in.p[2] | in.p[3] << 8;
   in.p += 4;
   if ((len ^ 0xFFFF) != nlen) return Step::Damaged;
-  const std::size_t room = static_cast<std::size_t>(out.end - out.at);
-  const std::size_t have = static_cast<std::size_t>(in.end - in.p);
-  const std::size_t n = std::min<std::size_t>({len, room, have});
-  std::memcpy(out.at, in.p, n);
-  out.at += n;
-  in.p += n;
-  if (n < len) return n == room ? Step::Full : Step::Truncated;
-  return Step::EndOfBlock;
+  left = len;
+  return StoredBytes(in, out, left);
 }
+
+// The rest of a match or a literal that did not fit before; Step::Go when all of it is out.
+Step PendingBytes(Out& out) {
+  if (out.pendingDistance > static_cast<std::size_t>(out.at - out.begin)) return Step::Damaged;
+  const std::size_t n =
+      std::min<std::size_t>(out.pendingLength, static_cast<std::size_t>(out.end - out.at));
+  if (out.pendingDistance == 0) {
+    if (n > 0) *out.at = out.pendingLiteral;
+  } else {
+    const std::uint8_t* from = out.at - out.pendingDistance;
+    for (std::size_t k = 0; k < n; ++k) out.at[k] = from[k];
+  }
+  out.at += n;
+  out.pendingLength -= static_cast<std::uint32_t>(n);
+  return out.pendingLength > 0 ? Step::Full : Step::Go;
+}
+
+enum class Phase : std::uint8_t { Header, Block, Huffman, Stored, Ended };
 
 }  // namespace
 
@@ -716,6 +759,75 @@ struct Inflater::Stream {
   Tables fixed;
   bool fixedBuilt = false;
   InflaterPieces pieces = InflaterPieces::Widest;
+
+  std::span<const std::uint8_t> data;
+  Bits in{nullptr, nullptr};
+  Phase phase = Phase::Ended;
+  bool last = false;
+  const Tables* tables = nullptr;  // of the Huffman block under way
+  std::uint32_t storedLeft = 0;
+  Out pending{nullptr, nullptr, nullptr};  // only its pending fields
+  std::uint32_t adler = 1;
+  bool damaged = false;
+
+  // The zlib header; false when the stream ends there.
+  bool Header() {
+    phase = Phase::Ended;
+    if (data.size() < 2) return false;
+    const unsigned cmf = data[0], flg = data[1];
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf << 8 | flg) % 31 != 0) {
+      damaged = true;
+      return false;
+    }
+    if (flg & 0x20) {  // a preset dictionary (after its number)
+      damaged = data.size() >= 6;
+      return false;
+    }
+    in = Bits{data.data() + 2, data.data() + data.size()};
+    phase = Phase::Block;
+    return true;
+  }
+
+  // The blocks up to the room's end, the stream's end or a fault.
+  Step Blocks(Out& o) {
+    for (;;) {
+      Step step = Step::Go;
+      if (phase == Phase::Block) {
+        if (last) return Step::EndOfBlock;
+        in.Fill();
+        last = in.Peek(1) != 0;
+        const unsigned type = in.Peek(3) >> 1;
+        in.Skip(3);
+        if (in.PastEnd()) return Step::Truncated;
+        if (type == 0) {
+          phase = Phase::Stored;
+          step = StoredBlock(in, o, storedLeft);
+        } else if (type == 1) {
+          if (!fixedBuilt) {
+            BuildFixedTables(fixed);
+            fixedBuilt = true;
+          }
+          tables = &fixed;
+          phase = Phase::Huffman;
+          step = DecodeBlock(in, o, fixed, pieces);
+        } else if (type == 2) {
+          step = ReadDynamicHeader(in, dynamic);
+          if (step != Step::Go) return step;
+          tables = &dynamic;
+          phase = Phase::Huffman;
+          step = DecodeBlock(in, o, dynamic, pieces);
+        } else {
+          return Step::Damaged;
+        }
+      } else if (phase == Phase::Stored) {
+        step = StoredBytes(in, o, storedLeft);
+      } else {
+        step = DecodeBlock(in, o, *tables, pieces);
+      }
+      if (step != Step::EndOfBlock) return step;
+      phase = Phase::Block;
+    }
+  }
 };
 
 Inflater::Inflater(InflaterPieces pieces) : stream_(std::make_unique<Stream>()) {
@@ -725,49 +837,53 @@ Inflater::~Inflater() = default;
 
 std::size_t InflateBound(std::size_t inBytes) { return inBytes * 1032 + 1024; }
 
-Decoded Inflater::Decode(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
-  if (data.size() < 2) return {0, false};
-  const unsigned cmf = data[0], flg = data[1];
-  if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf << 8 | flg) % 31 != 0) return {0, true};
-  if (flg & 0x20) return {0, data.size() >= 6};  // a preset dictionary (after its number)
-  Bits in{data.data() + 2, data.data() + data.size()};
-  Out o{out.data(), out.data(), out.data() + out.size()};
-  Step step = Step::Go;
-  bool last = false;
-  while (!last) {
-    in.Fill();
-    last = in.Peek(1) != 0;
-    const unsigned type = in.Peek(3) >> 1;
-    in.Skip(3);
-    if (in.PastEnd()) {
-      step = Step::Truncated;
-      break;
+void Inflater::Start(std::span<const std::uint8_t> data) {
+  Stream& s = *stream_;
+  s.data = data;
+  s.phase = Phase::Header;
+  s.last = false;
+  s.storedLeft = 0;
+  s.pending.pendingLength = 0;
+  s.adler = 1;
+  s.damaged = false;
+}
+
+Inflated Inflater::Continue(std::uint8_t* begin, std::uint8_t* at, std::uint8_t* end) {
+  Stream& s = *stream_;
+  if (s.phase == Phase::Header && !s.Header()) return {0, s.damaged, true};
+  if (s.phase == Phase::Ended) return {0, s.damaged, true};
+  Out o{begin, at, end};
+  o.pendingLength = s.pending.pendingLength;
+  o.pendingDistance = s.pending.pendingDistance;
+  o.pendingLiteral = s.pending.pendingLiteral;
+  Step step = o.pendingLength > 0 ? PendingBytes(o) : Step::Go;
+  if (step == Step::Go) step = s.Blocks(o);
+  s.pending.pendingLength = step == Step::Full ? o.pendingLength : 0;
+  s.pending.pendingDistance = o.pendingDistance;
+  s.pending.pendingLiteral = o.pendingLiteral;
+  const auto written = static_cast<std::size_t>(o.at - at);
+  s.adler = Adler32(s.adler, at, written);
+  if (step == Step::Full) return {written, false, false};
+  s.phase = Phase::Ended;
+  if (step == Step::Damaged) {
+    s.damaged = true;
+  } else if (step == Step::EndOfBlock) {
+    // The stream's end: its Adler-32 of the bytes, when the data holds it.
+    s.in.AlignToBytes();
+    if (s.in.end - s.in.p >= 4) {
+      const std::uint32_t stored = std::uint32_t{s.in.p[0]} << 24 |
+                                   std::uint32_t{s.in.p[1]} << 16 |
+                                   std::uint32_t{s.in.p[2]} << 8 | s.in.p[3];
+      s.damaged = stored != s.adler;
     }
-    if (type == 0) {
-      step = StoredBlock(in, o);
-    } else if (type == 1) {
-      if (!stream_->fixedBuilt) {
-        BuildFixedTables(stream_->fixed);
-        stream_->fixedBuilt = true;
-      }
-      step = DecodeBlock(in, o, stream_->fixed, stream_->pieces);
-    } else if (type == 2) {
-      step = ReadDynamicHeader(in, stream_->dynamic);
-      if (step == Step::Go) step = DecodeBlock(in, o, stream_->dynamic, stream_->pieces);
-    } else {
-      step = Step::Damaged;
-    }
-    if (step != Step::EndOfBlock) break;
   }
-  const auto written = static_cast<std::size_t>(o.at - o.begin);
-  if (step == Step::Damaged) return {written, true};
-  if (step != Step::EndOfBlock) return {written, false};
-  // The stream's end: its Adler-32 of the bytes, when the data holds it.
-  in.AlignToBytes();
-  if (in.end - in.p < 4) return {written, false};
-  const std::uint32_t stored = std::uint32_t{in.p[0]} << 24 | std::uint32_t{in.p[1]} << 16 |
-                               std::uint32_t{in.p[2]} << 8 | in.p[3];
-  return {written, stored != Adler32(out.data(), written)};
+  return {written, s.damaged, true};
+}
+
+Decoded Inflater::Decode(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+  Start(data);
+  const Inflated r = Continue(out.data(), out.data(), out.data() + out.size());
+  return {r.bytes, r.damaged};
 }
 
 }  // namespace zb

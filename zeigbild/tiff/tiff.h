@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ inline constexpr std::uint16_t kTiffDeflateOld = 32946;
 inline constexpr std::uint16_t kTiffPackBits = 32773;
 bool TiffCompressionKnown(std::uint16_t compression);
 // LZW and Deflate data may be coded with a predictor (tag 317); the reader reads only 1 (none).
-bool TiffUsesPredictor();
+bool TiffUsesPredictor(std::uint16_t compression);
 
 // Group 3 options (tag 292).
 inline constexpr std::uint32_t kTiffT4TwoD = 1;      // rows may be coded two-dimensionally
@@ -97,16 +98,7 @@ struct TiffConsole {
   std::function<void()> bell;
 };
 
-// Closes any open file and returns the module to its state at start-up (the console stays).
-void TiffInit();
-void TiffSetConsole(TiffConsole console);
-
-// Loads the file and reads its first image directory from its bytes. False with TiffError() set
-// on failure.
-bool TiffOpen(const std::string& fileName);
-// The same for bytes in memory, which must stay unchanged until TiffClose (or the next opening).
-bool TiffOpenBytes(std::span<const std::uint8_t> bytes);
-// Error codes of the last opening.
+// Error codes of an opening.
 inline constexpr int kTiffErrorNone = 0;
 inline constexpr int kTiffErrorOpen = 1;            // "File nicht gefunden"
 inline constexpr int kTiffErrorRead = 2;            // "File Lesefehler"
@@ -115,24 +107,50 @@ inline constexpr int kTiffErrorVersion = 4;         // "TIFF- Version falsch : .
 inline constexpr int kTiffErrorFirstDirectory = 5;  // "1. IFD- Pointer falsch : ..."
 inline constexpr int kTiffErrorDirectorySize = 6;   // "IFD- ist zu groß : ..."
 inline constexpr int kTiffErrorEntry = 7;           // "nicht interpretierbarer Eintrag in IFD"
-int TiffError();
-const TiffImage& TiffDescription();
-// Writes the message for TiffError() and a line end (nothing for 0).
-void TiffReportError();
 // The message for an error code; detail is the value the message shows (codes 3 to 6).
 std::string TiffErrorMessage(int code, std::uint32_t detail);
 
-// Positions at the first strip, before the first row.
-void TiffStartImage();
-// Bytes per row: width / 8 rounded up.
-std::size_t TiffRowBytes();
-// Delivers the next row, decoded and not inverted: a 1 bit is a pixel the viewer shows black.
-// Photometric 0 delivers the stored bits, photometric 1 their complement; without the tag (or
-// with another value) CCITT images deliver the complement and the others the stored bits. The
-// bits after the last pixel of a CCITT row are 0. Parts that cannot be decoded are 0; a row
-// where the data is damaged writes one "!!" note line.
-std::span<std::uint8_t> TiffReadRow();
-// Closes the file if it is open and gives back its bytes.
-void TiffClose();
+// One file at a time: its first image directory, then its rows. The file is read as the rows
+// need it, a strip's compressed data at most at once, and decoded rows are not kept: what it
+// holds is bounded by a row and a strip's data, not by the image. Running out of memory throws
+// std::bad_alloc.
+class TiffReader {
+ public:
+  explicit TiffReader(TiffConsole console = {});
+  ~TiffReader();
+  TiffReader(const TiffReader&) = delete;
+  TiffReader& operator=(const TiffReader&) = delete;
+
+  void SetConsole(TiffConsole console);
+
+  // Opens the file and reads its first image directory. False with Error() set on failure.
+  bool Open(const std::string& fileName);
+  // The same for bytes in memory, which must stay unchanged until Close (or the next opening).
+  bool OpenBytes(std::span<const std::uint8_t> bytes);
+  // The error code of the last opening.
+  int Error() const;
+  const TiffImage& Description() const;
+  // Writes the message for Error() and a line end (nothing for 0).
+  void ReportError();
+
+  // Positions at the first strip, before the first row.
+  void StartImage();
+  // Bytes per row: width / 8 rounded up.
+  std::size_t RowBytes() const;
+  // Delivers the next row, decoded and not inverted: a 1 bit is a pixel the viewer shows
+  // black; it stays valid until the next call. Photometric 0 delivers the stored bits,
+  // photometric 1 their complement; without the tag (or with another value) CCITT images
+  // deliver the complement and the others the stored bits. The bits after the last pixel of a
+  // CCITT row are 0. Parts that cannot be decoded are 0; a row where the data is damaged writes
+  // one "!!" note line.
+  std::span<const std::uint8_t> ReadRow();
+  // Closes the file if it is open and gives back what the reading held.
+  void Close();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> s_;
+};
 
 }  // namespace zb

@@ -160,15 +160,16 @@ void Write(const Page& p, const std::string& path, int compression, std::uint32_
 }
 
 std::uint64_t DecodeWithReader(const std::string& path) {
-  if (!zb::TiffOpen(path)) throw std::runtime_error("reader cannot open " + path);
-  zb::TiffStartImage();
+  zb::TiffReader reader;
+  if (!reader.Open(path)) throw std::runtime_error("reader cannot open " + path);
+  reader.StartImage();
   std::uint64_t sum = 0;
-  const int height = zb::TiffDescription().height;
+  const int height = reader.Description().height;
   for (int y = 0; y < height; ++y) {
-    const auto row = zb::TiffReadRow();
+    const auto row = reader.ReadRow();
     sum += row[0] + row[row.size() / 2];
   }
-  zb::TiffClose();
+  reader.Close();
   return sum;
 }
 
@@ -204,13 +205,14 @@ std::uint64_t DecodeWithLibtiffStrips(const std::string& path) {
 // Every row as the reader delivers it against libtiff's (photometric 0: both deliver the stored
 // bits).
 void CrossCheck(const std::string& path, const Page& p) {
-  if (!zb::TiffOpen(path)) throw std::runtime_error("reader cannot open " + path);
+  zb::TiffReader reader;
+  if (!reader.Open(path)) throw std::runtime_error("reader cannot open " + path);
   TIFF* t = TIFFOpen(path.c_str(), "r");
   std::vector<std::uint8_t> theirs(static_cast<std::size_t>(TIFFScanlineSize(t)));
-  zb::TiffStartImage();
+  reader.StartImage();
   const int tail = p.width % 8;
   for (int y = 0; y < p.height; ++y) {
-    const auto ours = zb::TiffReadRow();
+    const auto ours = reader.ReadRow();
     TIFFReadScanline(t, theirs.data(), static_cast<std::uint32_t>(y), 0);
     for (std::size_t i = 0; i < ours.size(); ++i) {
       auto mask =
@@ -223,7 +225,7 @@ void CrossCheck(const std::string& path, const Page& p) {
     }
   }
   TIFFClose(t);
-  zb::TiffClose();
+  reader.Close();
 }
 
 struct Files {

@@ -2,7 +2,9 @@
 // the room for the output and whether the rest is taken as a zlib stream or first compressed by
 // zlib (level and strategy from the second byte) and then damaged (a bit flipped, or the stream
 // cut short, where the third and fourth bytes say). Each must give zlib's bytes and its verdict:
-// damaged where zlib finds an error, whole where it reaches the stream's end or fills the room.
+// damaged where zlib finds an error, whole where it reaches the stream's end or fills the room;
+// and the same decoded a stretch at a time (its size from the fourth byte) into a buffer that
+// keeps only the last 32 KiB before each stretch.
 #include <zlib.h>
 
 #include <algorithm>
@@ -33,6 +35,33 @@ Result ZlibInflate(std::span<const std::uint8_t> in, std::span<std::uint8_t> out
                  status == Z_DATA_ERROR || status == Z_NEED_DICT};
   inflateEnd(&z);
   return r;
+}
+
+Result Stretched(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                 std::size_t stretch) {
+  zb::Inflater inflater;
+  inflater.Start(in);
+  const std::size_t size = zb::kCodecHistoryBytes + stretch;
+  std::vector<std::uint8_t> buf(size + zb::kCodecSpareBytes);
+  Result r;
+  std::size_t written = 0;
+  for (bool first = true;; first = false) {
+    if (written == size) {
+      std::memmove(buf.data(), buf.data() + stretch, zb::kCodecHistoryBytes);
+      written = zb::kCodecHistoryBytes;
+    }
+    const std::size_t k = std::min(size - written, out.size() - r.bytes);
+    if (k == 0 && !first) return r;
+    const zb::Inflated step =
+        inflater.Continue(buf.data(), buf.data() + written, buf.data() + written + k);
+    std::memcpy(out.data() + r.bytes, buf.data() + written, step.bytes);
+    r.bytes += step.bytes;
+    written += step.bytes;
+    if (step.ended) {
+      r.damaged = step.damaged;
+      return r;
+    }
+  }
 }
 
 }  // namespace
@@ -72,5 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!z.damaged && d.bytes != z.bytes) __builtin_trap();
     if (std::memcmp(ours.data(), theirs.data(), std::min(d.bytes, z.bytes)) != 0) __builtin_trap();
   }
+  std::vector<std::uint8_t> whole(room + zb::kCodecSpareBytes), pieces(room + 1);
+  const zb::Decoded d = zb::Inflater().Decode(stream, std::span(whole.data(), room));
+  const Result s = Stretched(stream, std::span(pieces.data(), room), 1 + data[3] % 64 * 37);
+  if (s.bytes != d.bytes || s.damaged != d.damaged) __builtin_trap();
+  if (std::memcmp(pieces.data(), whole.data(), d.bytes) != 0) __builtin_trap();
   return 0;
 }

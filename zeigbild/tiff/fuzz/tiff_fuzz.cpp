@@ -10,17 +10,17 @@
 constexpr unsigned kMaxRows = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zb::TiffInit();
-  if (zb::TiffOpenBytes(std::span<const std::uint8_t>(data, size))) {
-    zb::TiffStartImage();
-    const unsigned rows = std::min<unsigned>(zb::TiffDescription().height, kMaxRows);
+  zb::TiffReader reader;
+  if (reader.OpenBytes(std::span<const std::uint8_t>(data, size))) {
+    reader.StartImage();
+    const unsigned rows = std::min<unsigned>(reader.Description().height, kMaxRows);
     for (unsigned r = 0; r < rows; ++r) {
-      const auto row = zb::TiffReadRow();
-      if (row.size() != zb::TiffRowBytes()) __builtin_trap();
+      const auto row = reader.ReadRow();
+      if (row.size() != reader.RowBytes()) __builtin_trap();
     }
   } else {
-    zb::TiffReportError();
+    reader.ReportError();
   }
-  zb::TiffClose();
+  reader.Close();
   return 0;
 }

@@ -17,57 +17,19 @@ using zb::ccitt::Outcome;
 
 namespace {
 
-std::vector<Code> CodesOf(Colour colour) {
-  std::vector<Code> all;
-  for (auto list : colour == Colour::White
-                       ? std::vector{zb::ccitt::WhiteTerminating(), zb::ccitt::WhiteMakeUp()}
-                       : std::vector{zb::ccitt::BlackTerminating(), zb::ccitt::BlackMakeUp()})
-    all.insert(all.end(), list.begin(), list.end());
-  const auto ext = zb::ccitt::ExtendedMakeUp();
-  all.insert(all.end(), ext.begin(), ext.end());
-  return all;
-}
-
-std::string CodeFor(Colour colour, int run) {
-  for (const Code& c : CodesOf(colour))
-    if (c.run == run) return c.bits;
-  ADD_FAILURE() << "no code for " << run;
-  return {};
-}
-
-// The bits of one run: make-up codes (2560 as often as needed), then the terminating code.
-std::string RunBits(Colour colour, int run) {
-  std::string bits;
-  for (; run > 2560 + 63; run -= 2560) bits += CodeFor(colour, 2560);
-  if (run >= 64) bits += CodeFor(colour, run / 64 * 64);
-  return bits + CodeFor(colour, run % 64);
-}
-
-// Bits of one row of runs, white first, padded to a byte boundary.
-std::string RowBits(const std::vector<int>& runs) {
-  std::string bits;
-  Colour colour = Colour::White;
-  for (int r : runs) {
-    bits += RunBits(colour, r);
-    colour = colour == Colour::White ? Colour::Black : Colour::White;
-  }
-  while (bits.size() % 8) bits += '0';
-  return bits;
-}
-
 std::vector<Bytes> Decode(std::uint16_t width, int rows, const Bytes& data, std::string* console) {
-  zb::TiffInit();
-  ConsoleCapture capture;
+  zb::TiffReader reader;
+  ConsoleCapture capture(reader);
   // Without the Photometric tag white runs are delivered as 1 bits.
   TiffFile f = WithoutPhotometric(Bilevel(width, static_cast<std::uint16_t>(rows), 2, {data}));
-  EXPECT_TRUE(zb::TiffOpen(WriteTemp("ccitt", Build(f))));
-  zb::TiffStartImage();
+  EXPECT_TRUE(reader.Open(WriteTemp("ccitt", Build(f))));
+  reader.StartImage();
   std::vector<Bytes> out;
   for (int r = 0; r < rows; ++r) {
-    const auto row = zb::TiffReadRow();
+    const auto row = reader.ReadRow();
     out.emplace_back(row.begin(), row.end());
   }
-  zb::TiffClose();
+  reader.Close();
   if (console) *console = capture.text;
   return out;
 }

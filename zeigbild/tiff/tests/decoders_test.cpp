@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,12 +33,66 @@ Bytes LzwLiterals(const Bytes& bytes, std::vector<unsigned> extra = {}) {
   return BitString(bits);
 }
 
+// LZW as an encoder writes it: the longest string of the table, then that string and the
+// next byte as a new entry; a clear code before the table is full. The code width follows the
+// decoder's table, which gains its entry one code later.
+Bytes LzwEncoded(const Bytes& bytes) {
+  std::string bits;
+  std::map<std::pair<unsigned, std::uint8_t>, unsigned> table;
+  unsigned next = 258, decoderNext = 258, width = 9;
+  bool decoderHasString = false;
+  auto put = [&](unsigned code) {
+    for (int i = static_cast<int>(width) - 1; i >= 0; --i) bits += (code >> i) & 1 ? '1' : '0';
+    if (code == 256) {
+      table.clear();
+      next = decoderNext = 258;
+      width = 9;
+      decoderHasString = false;
+      return;
+    }
+    if (decoderHasString && ++decoderNext == (1u << width) - 1 && width < 12) ++width;
+    decoderHasString = true;
+  };
+  put(256);
+  int string = -1;
+  for (const std::uint8_t b : bytes) {
+    if (string < 0) {
+      string = b;
+      continue;
+    }
+    const auto it = table.find({static_cast<unsigned>(string), b});
+    if (it != table.end()) {
+      string = static_cast<int>(it->second);
+      continue;
+    }
+    put(static_cast<unsigned>(string));
+    table[{static_cast<unsigned>(string), b}] = next++;
+    if (next == 4093) put(256);
+    string = b;
+  }
+  if (string >= 0) put(static_cast<unsigned>(string));
+  put(257);
+  return BitString(bits);
+}
+
 Bytes Deflated(const Bytes& bytes) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
   Bytes out(size);
   EXPECT_EQ(compress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())), Z_OK);
   out.resize(size);
   return out;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+std::uint8_t Reversed(std::uint8_t b) {
+  std::uint8_t r = 0;
+  for (int i = 0; i < 8; ++i) r = static_cast<std::uint8_t>(r | ((b >> i) & 1) << (7 - i));
+  return r;
 }
 
 // The bytes without their last n.
@@ -52,16 +108,16 @@ struct Read {
 
 Read ReadAll(TiffFile f) {
   Read r;
-  ConsoleCapture capture;
-  zb::TiffInit();
+  zb::TiffReader reader;
+  ConsoleCapture capture(reader);
   const Bytes bytes = Build(f);
-  EXPECT_TRUE(zb::TiffOpenBytes(bytes));
-  zb::TiffStartImage();
-  for (unsigned i = 0; i < zb::TiffDescription().height; ++i) {
-    const auto row = zb::TiffReadRow();
+  EXPECT_TRUE(reader.OpenBytes(bytes));
+  reader.StartImage();
+  for (unsigned i = 0; i < reader.Description().height; ++i) {
+    const auto row = reader.ReadRow();
     r.rows.emplace_back(row.begin(), row.end());
   }
-  zb::TiffClose();
+  reader.Close();
   r.console = capture.text;
   return r;
 }
@@ -190,6 +246,74 @@ TEST(TiffDecoders, DamagedDataShowsWhiteFromWhereItBreaks) {
     const Read r = ReadAll(f);
     EXPECT_EQ(r.rows, c.rows);
     EXPECT_EQ(r.console, c.console);
+  }
+}
+
+// Rows of a page drawn from a few patterns: the table's strings grow long and are used again
+// long after they were made, far behind the 32 KiB a decoder in stretches keeps.
+TEST(TiffDecoders, LzwInStretchesGivesTheWholeStream) {
+  std::mt19937 random(3);
+  std::vector<Bytes> patterns(12, Bytes(1000));
+  for (Bytes& p : patterns)
+    for (auto& b : p) b = random() % 5 == 0 ? static_cast<std::uint8_t>(random()) : 0;
+  Bytes page;
+  for (int r = 0; r < 600; ++r) {
+    const Bytes& p = patterns[random() % patterns.size()];
+    page.insert(page.end(), p.begin(), p.end());
+  }
+  const Bytes stream = LzwEncoded(page);
+  const Bytes literals = LzwLiterals({0xCA, 0x30, 0xFF}, {400});  // damaged after 3 bytes
+  for (const std::size_t stretch : {1u, 97u, 5000u, 700000u}) {
+    SCOPED_TRACE(stretch);
+    zb::LzwDecoder lzw;
+    EXPECT_EQ(Stretched(lzw, stream, page.size(), stretch), std::pair(page, false));
+    EXPECT_EQ(Stretched(lzw, stream, 1234, stretch),
+              std::pair(Bytes(page.begin(), page.begin() + 1234), false));
+    EXPECT_EQ(Stretched(lzw, literals, 10, stretch), std::pair(Bytes{0xCA, 0x30, 0xFF}, true));
+  }
+}
+
+// The reader reads a file a window of some hundred KiB at a time. Rows whose data is far
+// longer (fill bits before an EOL, EOL codes that stand for runs of no pixels, PackBits codes
+// that do nothing) must read as from the whole file at once, as from memory, in both fill
+// orders, and the rows after them too.
+TEST(TiffDecoders, RowsLongerThanTheReadWindowReadAsFromTheWholeData) {
+  const std::string eol = "000000000001";
+  std::string eols;  // an even number of EOLs: runs of no pixels, white again after them
+  for (int i = 0; i < 200000; ++i) eols += eol;
+  const std::string fill(8 * 700000, '0');
+  const Bytes noops(300000, 0x80);
+  struct Long {
+    const char* name;
+    std::uint16_t compression;
+    Bytes data;
+  };
+  const Long cases[] = {
+      {"modified huffman", zb::kTiffCcittHuffman,
+       Joined({BitString(eols + kOneD), BitString(kOneD), BitString(kOneD)})},
+      {"group 3", zb::kTiffGroup3, BitString(eol + kOneD + fill + eol + kOneD + eol + kOneD)},
+      {"packbits", zb::kTiffPackBits, Joined({noops, {0x01, 0xCA, 0x30}, noops, {0x01, 0xCA, 0x30}, {0x01, 0xCA, 0x30}})},
+  };
+  const std::vector<Bytes> rows(3, Bytes{0xCA, 0x30});
+  for (const Long& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool lsb : {false, true}) {
+      Bytes data = c.data;
+      if (lsb)
+        for (auto& b : data) b = Reversed(b);
+      TiffFile f = Bilevel(12, 3, c.compression, {data});
+      f.fields.pop_back();  // no byte counts: the data goes on to the end of the file
+      if (lsb) f.fields.push_back(Short(266, 2));
+      const Bytes file = Build(f);
+      EXPECT_EQ(ReadAll(f).rows, rows) << "from memory";
+      zb::TiffReader reader;
+      ASSERT_TRUE(reader.Open(WriteTemp("long_rows", file)));
+      reader.StartImage();
+      for (const Bytes& expected : rows) {
+        const auto row = reader.ReadRow();
+        EXPECT_EQ(Bytes(row.begin(), row.end()), expected);
+      }
+    }
   }
 }
 

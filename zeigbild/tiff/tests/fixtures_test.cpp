@@ -22,14 +22,14 @@ using zbtest::TestData;
 
 // The viewer's drawing: the screen starts black, each row is inverted and copied to its screen
 // row as whole bytes, clipped at the screen's edges.
-Screen Draw(int screenRows) {
+Screen Draw(zb::TiffReader& reader, int screenRows) {
   Screen s;
   s.width = 640;
   s.height = screenRows;
   std::vector<std::uint8_t> lit(static_cast<std::size_t>(80 * screenRows), 0);  // 1 = white
-  zb::TiffStartImage();
-  for (int r = 0; r < zb::TiffDescription().height; ++r) {
-    const auto row = zb::TiffReadRow();
+  reader.StartImage();
+  for (int r = 0; r < reader.Description().height; ++r) {
+    const auto row = reader.ReadRow();
     if (r >= screenRows) continue;
     for (std::size_t i = 0; i < row.size() && i < 80; ++i)
       lit[static_cast<std::size_t>(r) * 80 + i] = static_cast<std::uint8_t>(~row[i]);
@@ -58,24 +58,24 @@ TEST(TiffFixtures, EveryCaseReadsAsExpected) {
   ASSERT_GE(cases.size(), 15u) << "no cases.tsv under " << TestData();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " " + c.adapter);
-    zb::TiffInit();
-    zbtest::ConsoleCapture console;
-    const bool opened = zb::TiffOpen((TestData() / c.file).string());
+    zb::TiffReader reader;
+    zbtest::ConsoleCapture console(reader);
+    const bool opened = reader.Open((TestData() / c.file).string());
     if (c.kind == "error") {
       EXPECT_FALSE(opened);
-      zb::TiffReportError();
+      reader.ReportError();
       EXPECT_EQ(Utf8(console.text), c.stdoutText);
       continue;
     }
-    ASSERT_TRUE(opened) << zb::TiffError();
+    ASSERT_TRUE(opened) << reader.Error();
     if (c.kind == "refuse") {
-      EXPECT_GT(zb::TiffDescription().imageClass, zb::kTiffBilevel);
+      EXPECT_GT(reader.Description().imageClass, zb::kTiffBilevel);
       continue;
     }
-    EXPECT_LE(zb::TiffDescription().imageClass, zb::kTiffBilevel);
-    EXPECT_LE(zb::TiffDescription().stripCount, zb::kTiffMaxStrips);
+    EXPECT_LE(reader.Description().imageClass, zb::kTiffBilevel);
+    EXPECT_LE(reader.Description().stripCount, zb::kTiffMaxStrips);
     const Screen expected = ReadPbm(TestData() / c.screen);
-    const Screen drawn = Draw(c.adapter == "ega" ? 350 : 480);
+    const Screen drawn = Draw(reader, c.adapter == "ega" ? 350 : 480);
     ASSERT_EQ(drawn.height, expected.height);
     std::size_t wrong = 0, first = drawn.bits.size();
     for (std::size_t i = 0; i < drawn.bits.size(); ++i) {
@@ -86,7 +86,7 @@ TEST(TiffFixtures, EveryCaseReadsAsExpected) {
     }
     EXPECT_EQ(wrong, 0u) << "first differing byte: row " << first / 80 << ", byte " << first % 80;
     EXPECT_EQ(console.text, "");
-    zb::TiffClose();
+    reader.Close();
   }
 }
 

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tiff_builder.h"
 #include "zeigbild/tiff/codecs.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using zbtest::Bytes;
 
 Bytes Compressed(const Bytes& data, int level, int strategy) {
   z_stream z{};
@@ -45,12 +46,19 @@ Verdict InflatedWith(zb::InflaterPieces pieces, const Bytes& stream, std::size_t
   return {out, d.damaged};
 }
 
-// Our verdict, the same whichever pieces copy the matches.
+// Our verdict, the same whichever pieces copy the matches, and the same when the stream is
+// decoded a stretch at a time with only the last 32 KiB kept before each.
 Verdict Ours(const Bytes& stream, std::size_t room) {
   const Verdict widest = InflatedWith(zb::InflaterPieces::Widest, stream, room);
   const Verdict plain = InflatedWith(zb::InflaterPieces::Plain, stream, room);
   EXPECT_EQ(plain.damaged, widest.damaged);
   EXPECT_EQ(plain.bytes, widest.bytes);
+  for (const std::size_t stretch : {97u, 40000u}) {
+    zb::Inflater inflater;
+    const auto [bytes, damaged] = zbtest::Stretched(inflater, stream, room, stretch);
+    EXPECT_EQ(damaged, widest.damaged) << "in stretches of " << stretch;
+    EXPECT_EQ(bytes, widest.bytes) << "in stretches of " << stretch;
+  }
   return widest;
 }
 

@@ -94,19 +94,19 @@ std::vector<Picture> Pictures() {
 }
 
 std::vector<Bytes> Rows(const std::string& path, bool ccitt, std::string& console) {
-  ConsoleCapture capture;
-  zb::TiffInit();
-  EXPECT_TRUE(zb::TiffOpen(path)) << path;
+  zb::TiffReader reader;
+  ConsoleCapture capture(reader);
+  EXPECT_TRUE(reader.Open(path)) << path;
   std::vector<Bytes> rows;
-  zb::TiffStartImage();
-  const unsigned width = zb::TiffDescription().width;
-  for (unsigned r = 0; r < zb::TiffDescription().height; ++r) {
-    const auto row = zb::TiffReadRow();
+  reader.StartImage();
+  const unsigned width = reader.Description().width;
+  for (unsigned r = 0; r < reader.Description().height; ++r) {
+    const auto row = reader.ReadRow();
     rows.emplace_back(row.begin(), row.end());
     if (ccitt && width % 8)
       rows.back().back() &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
   }
-  zb::TiffClose();
+  reader.Close();
   console = capture.text;
   return rows;
 }
@@ -143,10 +143,10 @@ TEST(TiffReference, EveryCompressionGivesTheRowsOfTheOriginal) {
         args.insert(args.end(), {original, copy});
         ASSERT_TRUE(Tiffcp(args));
         ASSERT_TRUE(Tiffcp({"-c", "none", "-f", "msb2lsb", copy, back}));
-        zb::TiffInit();
-        ASSERT_TRUE(zb::TiffOpen(copy));
-        EXPECT_EQ(zb::TiffDescription().compression, v.compression);
-        EXPECT_EQ(zb::TiffDescription().fillOrder, lsb ? 2 : 1);
+        zb::TiffReader reader;
+        ASSERT_TRUE(reader.Open(copy));
+        EXPECT_EQ(reader.Description().compression, v.compression);
+        EXPECT_EQ(reader.Description().fillOrder, lsb ? 2 : 1);
         EXPECT_EQ(Rows(copy, ccitt, console), expected);
         EXPECT_EQ(console, "");
         EXPECT_EQ(Rows(back, ccitt, console), expected) << "libtiff's copy back differs";

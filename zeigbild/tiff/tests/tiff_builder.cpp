@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -172,12 +173,72 @@ std::string WriteTemp(const std::string& name, const Bytes& bytes) {
   return path;
 }
 
-ConsoleCapture::ConsoleCapture() {
-  zb::TiffSetConsole({[this](std::string_view t) { text.append(t); },
-                      [this] { text.push_back('\n'); }, [this] { text.push_back('\a'); }});
+ConsoleCapture::ConsoleCapture(zb::TiffReader& reader) : reader_(reader) {
+  reader.SetConsole({[this](std::string_view t) { text.append(t); },
+                     [this] { text.push_back('\n'); }, [this] { text.push_back('\a'); }});
 }
 
-ConsoleCapture::~ConsoleCapture() { zb::TiffSetConsole({}); }
+ConsoleCapture::~ConsoleCapture() { reader_.SetConsole({}); }
+
+std::vector<zb::ccitt::Code> CodesOf(zb::ccitt::Colour colour) {
+  std::vector<zb::ccitt::Code> all;
+  for (auto list : colour == zb::ccitt::Colour::White
+                       ? std::vector{zb::ccitt::WhiteTerminating(), zb::ccitt::WhiteMakeUp()}
+                       : std::vector{zb::ccitt::BlackTerminating(), zb::ccitt::BlackMakeUp()})
+    all.insert(all.end(), list.begin(), list.end());
+  const auto ext = zb::ccitt::ExtendedMakeUp();
+  all.insert(all.end(), ext.begin(), ext.end());
+  return all;
+}
+
+std::string CodeFor(zb::ccitt::Colour colour, int run) {
+  for (const zb::ccitt::Code& c : CodesOf(colour))
+    if (c.run == run) return c.bits;
+  ADD_FAILURE() << "no code for " << run;
+  return {};
+}
+
+// The bits of one run: make-up codes (2560 as often as needed), then the terminating code.
+std::string RunBits(zb::ccitt::Colour colour, int run) {
+  std::string bits;
+  for (; run > 2560 + 63; run -= 2560) bits += CodeFor(colour, 2560);
+  if (run >= 64) bits += CodeFor(colour, run / 64 * 64);
+  return bits + CodeFor(colour, run % 64);
+}
+
+// Bits of one row of runs, white first, padded to a byte boundary.
+std::string RowBits(const std::vector<int>& runs) {
+  std::string bits;
+  zb::ccitt::Colour colour = zb::ccitt::Colour::White;
+  for (int r : runs) {
+    bits += RunBits(colour, r);
+    colour = colour == zb::ccitt::Colour::White ? zb::ccitt::Colour::Black : zb::ccitt::Colour::White;
+  }
+  while (bits.size() % 8) bits += '0';
+  return bits;
+}
+
+Bytes DeflatedRows(std::size_t rows, std::size_t rowBytes,
+                   const std::function<void(std::size_t, Bytes&)>& draw) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+  Bytes out, row(rowBytes), chunk(1 << 16);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::fill(row.begin(), row.end(), 0);
+    draw(r, row);
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    const int flush = r + 1 == rows ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+      deflate(&z, flush);
+      out.insert(out.end(), chunk.data(), z.next_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
 
 Bytes BitString(const std::string& bits) {
   Bytes out;
