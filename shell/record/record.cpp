@@ -18,12 +18,14 @@
 #include <ctime>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "shell/record/record_intern.h"
@@ -86,7 +88,7 @@ struct Module {
   Stmt insert;
   std::deque<Answer> waiting;   // oldest first
   std::vector<fs::path> taken;  // waiting files whose answers are all in `waiting`
-  bool checked = false;          // the file passed its integrity check in this run
+  bool checked = false;         // the file passed its integrity check in this run
   std::function<std::optional<long>(const fs::path&)> fs_type;
   std::mutex mutex;
   std::condition_variable wake;
@@ -760,9 +762,11 @@ Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
   return open(UriPath(copied), SQLITE_OPEN_READWRITE);
 }
 
-// The answers of one record file, appended to `answers`; false with `error` when it is unreadable.
-bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_us,
-                    std::vector<Answer>& answers, std::string& error) {
+// Hands each answer of one record file in the period to `take`, in the order written; false with
+// `error` when the file is unreadable.
+bool VisitRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_us,
+                     const std::function<void(Answer&&)>& take, std::string& error,
+                     bool mapped = true) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
   auto failed = [&](int code) {
@@ -790,7 +794,7 @@ bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_
       (version >= 3 ? "child, coalesce(answer_id, " + old_id + ")" : "'', " + old_id) +
       " FROM answers WHERE " +
       (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") + " ORDER BY id";
-  Exec(db.get(), "PRAGMA mmap_size = 268435456");
+  if (mapped) Exec(db.get(), "PRAGMA mmap_size = 268435456");
   Stmt stmt = Prepare(db.get(), select, rc);
   if (rc != SQLITE_OK) return failed(rc);
   sqlite3_bind_int64(stmt.get(), 1, from_us);
@@ -816,10 +820,382 @@ bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_
     a.seconds = sqlite3_column_double(stmt.get(), 10);
     a.child = text(11);
     a.id = text(12);
-    answers.push_back(std::move(a));
+    take(std::move(a));
   }
   if (rc != SQLITE_DONE) return failed(rc);
   return true;
+}
+
+// ---- The summary for the report ----
+
+constexpr std::int64_t kDay_us = 86'400'000'000;
+
+std::int64_t DayNumber(std::int64_t local_us) {
+  return local_us >= 0 ? local_us / kDay_us : -((-local_us + kDay_us - 1) / kDay_us);
+}
+
+std::string_view ColumnView(sqlite3_stmt* stmt, int column) {
+  const unsigned char* t = sqlite3_column_text(stmt, column);
+  return t != nullptr
+             ? std::string_view(reinterpret_cast<const char*>(t),
+                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+             : std::string_view();
+}
+
+// Where the answers are read from: a table with the columns of an answer, in the order read.
+struct Source {
+  sqlite3* db = nullptr;
+  std::string child;  // the child column, or '' for records from before children
+  std::string order;  // the column of the order read
+  std::string from;   // "answers WHERE …" with ?1, ?2 (the period) and ?3 (the child) as used
+  std::int64_t from_us = 0, to_us = 0;
+  std::optional<std::string> only;  // bound to ?3
+  void Bind(sqlite3_stmt* stmt) const {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    if (count >= 1) sqlite3_bind_int64(stmt, 1, from_us);
+    if (count >= 2) sqlite3_bind_int64(stmt, 2, to_us);
+    if (count >= 3 && only)
+      sqlite3_bind_text(stmt, 3, only->data(), static_cast<int>(only->size()), SQLITE_STATIC);
+  }
+};
+
+// Counts the answers as they are read, one pass, holding only the tasks with a wrong first
+// answer (they may turn out to need the solution).
+class Tallier {
+ public:
+  struct Row {
+    std::string_view child;
+    std::int64_t session_us = 0;
+    int task = 0;
+    std::int64_t at_us = 0;
+    int topic = 0;
+    bool right = false;
+    bool first = false;  // at the first try
+    std::string_view question, solution;
+    std::int64_t rowid = 0;
+  };
+
+  void Take(const Row& r) {
+    const std::size_t c = ScopeOf(r.child);
+    Scope& s = scopes_[c];
+    auto [session, added] = s.sessions.try_emplace(r.session_us, r.at_us);
+    if (!added) session->second = std::max(session->second, r.at_us);
+    const TaskKey key{c, r.session_us, r.task};
+    if (!r.first) {
+      if (const auto it = pending_.find(key); it != pending_.end()) {
+        it->second.last_rowid = r.rowid;
+        if (!r.right) ++it->second.wrong;
+      }
+      return;
+    }
+    const std::int64_t order = next_order_++;
+    TopicAcc& t = s.topics[r.topic];
+    ++t.tally.tasks;
+    t.rights.push_back(r.right);
+    whole_rights_[r.topic].push_back(r.right);
+    if (r.right) {
+      ++t.tally.firstRight;
+    } else {
+      ++t.tally.withErrors;
+      pending_[key] = Pending{r.topic, 1, order, r.at_us, r.rowid, r.rowid};
+    }
+    DayTally& d = s.days[DayNumber(r.at_us)];
+    ++d.tasks;
+    if (!r.right) ++d.errors;
+    question_key_.assign(r.question);
+    question_key_ += '\x1f';
+    question_key_ += r.solution;
+    const auto [q, fresh] = s.question_index.try_emplace(question_key_, s.questions.size());
+    if (fresh)
+      s.questions.push_back({std::string(r.question), std::string(r.solution), 0, 0, order});
+    QuestionTally& qt = s.questions[q->second];
+    ++qt.set;
+    if (!r.right) ++qt.wrong;
+  }
+
+  // The summary; the tasks that needed the solution are read again by `fetch` (their scope's
+  // child, first and last row).
+  bool Finish(const Source& source, Summary& out, std::string& error) {
+    int rc = SQLITE_OK;
+    Stmt fetch =
+        Prepare(source.db,
+                "SELECT " + source.child + ", session_us, task, typed, question, solution, " +
+                    source.order + " FROM " + source.from + " AND " + source.order +
+                    " BETWEEN ?4 AND ?5 ORDER BY " + source.order,
+                rc);
+    if (rc != SQLITE_OK) {
+      error = Reason(rc);
+      return false;
+    }
+    std::vector<std::vector<HelpedRows>> helped(scopes_.size());
+    for (const auto& [key, p] : pending_) {
+      if (p.wrong < 2) continue;
+      HelpedRows h{p.topic, p.order, p.first_us, {}, {}, {}};
+      sqlite3_reset(fetch.get());
+      source.Bind(fetch.get());
+      sqlite3_bind_int64(fetch.get(), 4, p.first_rowid);
+      sqlite3_bind_int64(fetch.get(), 5, p.last_rowid);
+      while ((rc = sqlite3_step(fetch.get())) == SQLITE_ROW) {
+        if (ColumnView(fetch.get(), 0) != scopes_[key.scope].child ||
+            sqlite3_column_int64(fetch.get(), 1) != key.session_us ||
+            sqlite3_column_int(fetch.get(), 2) != key.task)
+          continue;
+        if (h.typed.empty()) {
+          h.question = ColumnView(fetch.get(), 4);
+          h.solution = ColumnView(fetch.get(), 5);
+        }
+        h.typed.emplace_back(ColumnView(fetch.get(), 3));
+      }
+      if (rc != SQLITE_DONE) {
+        error = Reason(rc);
+        return false;
+      }
+      helped[key.scope].push_back(std::move(h));
+    }
+    std::vector<std::size_t> byName(scopes_.size());
+    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+    std::sort(byName.begin(), byName.end(),
+              [&](std::size_t a, std::size_t b) { return scopes_[a].child < scopes_[b].child; });
+    out = Summary{};
+    std::map<int, TopicTally> topics;
+    std::map<std::int64_t, DayTally> days;
+    std::map<std::int64_t, std::int64_t> sessions;
+    std::unordered_map<std::string, std::size_t> questions;
+    for (const std::size_t i : byName) {
+      Scope& s = scopes_[i];
+      Tally t = s.Done(std::move(helped[i]));
+      for (const TopicTally& tt : t.topics) {
+        TopicTally& w = topics[tt.topic];
+        w.topic = tt.topic;
+        w.tasks += tt.tasks;
+        w.firstRight += tt.firstRight;
+        w.withErrors += tt.withErrors;
+      }
+      for (const DayTally& d : t.days) {
+        DayTally& w = days[d.day];
+        w.day = d.day;
+        w.tasks += d.tasks;
+        w.errors += d.errors;
+      }
+      for (const SessionSpan& span : t.sessions) {
+        const auto [it, added] = sessions.try_emplace(span.start_us, span.last_us);
+        if (!added) it->second = std::max(it->second, span.last_us);
+      }
+      for (const QuestionTally& q : t.questions) {
+        const auto [it, added] =
+            questions.try_emplace(q.question + '\x1f' + q.solution, out.whole.questions.size());
+        if (added) {
+          out.whole.questions.push_back(q);
+          continue;
+        }
+        QuestionTally& w = out.whole.questions[it->second];
+        w.set += q.set;
+        w.wrong += q.wrong;
+        w.first = std::min(w.first, q.first);
+      }
+      for (const HelpedRows& h : t.helped) out.whole.helped.push_back(h);
+      out.children.push_back(std::move(t));
+    }
+    for (auto& [code, tally] : topics) {
+      tally.earlierRight = EarlierRight(whole_rights_[code]);
+      out.whole.topics.push_back(tally);
+    }
+    for (const auto& [day, tally] : days) out.whole.days.push_back(tally);
+    for (const auto& [start, last] : sessions) out.whole.sessions.push_back({start, last});
+    SortByOrder(out.whole);
+    return true;
+  }
+
+ private:
+  struct TaskKey {
+    std::size_t scope;
+    std::int64_t session_us;
+    int task;
+    bool operator==(const TaskKey&) const = default;
+  };
+  struct TaskKeyHash {
+    std::size_t operator()(const TaskKey& k) const {
+      return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.session_us) * 1'000'003u +
+                                        static_cast<std::uint64_t>(k.task) * 131u + k.scope);
+    }
+  };
+  struct Pending {
+    int topic = 0;
+    int wrong = 0;
+    std::int64_t order = 0;
+    std::int64_t first_us = 0;
+    std::int64_t first_rowid = 0, last_rowid = 0;
+  };
+  struct TopicAcc {
+    TopicTally tally;
+    std::vector<bool> rights;  // each task's first try, in order
+  };
+  struct Scope {
+    std::string child;
+    std::unordered_map<int, TopicAcc> topics;
+    std::map<std::int64_t, DayTally> days;
+    std::unordered_map<std::int64_t, std::int64_t> sessions;
+    std::unordered_map<std::string, std::size_t> question_index;
+    std::vector<QuestionTally> questions;
+
+    Tally Done(std::vector<HelpedRows> helped) {
+      Tally t;
+      t.child = child;
+      for (auto& [code, acc] : topics) {
+        acc.tally.topic = code;
+        acc.tally.earlierRight = EarlierRight(acc.rights);
+        t.topics.push_back(acc.tally);
+      }
+      std::sort(t.topics.begin(), t.topics.end(),
+                [](const TopicTally& a, const TopicTally& b) { return a.topic < b.topic; });
+      for (auto& [day, tally] : days) {
+        tally.day = day;
+        t.days.push_back(tally);
+      }
+      for (const auto& [start, last] : sessions) t.sessions.push_back({start, last});
+      std::sort(t.sessions.begin(), t.sessions.end(),
+                [](const SessionSpan& a, const SessionSpan& b) { return a.start_us < b.start_us; });
+      t.questions = std::move(questions);
+      t.helped = std::move(helped);
+      SortByOrder(t);
+      return t;
+    }
+  };
+
+  static int EarlierRight(const std::vector<bool>& rights) {
+    return static_cast<int>(std::count(
+        rights.begin(), rights.begin() + static_cast<std::ptrdiff_t>(rights.size() / 2), true));
+  }
+  static void SortByOrder(Tally& t) {
+    std::sort(t.questions.begin(), t.questions.end(),
+              [](const QuestionTally& a, const QuestionTally& b) { return a.first < b.first; });
+    std::sort(t.helped.begin(), t.helped.end(),
+              [](const HelpedRows& a, const HelpedRows& b) { return a.order < b.order; });
+  }
+
+  std::size_t ScopeOf(std::string_view child) {
+    if (last_scope_ < scopes_.size() && scopes_[last_scope_].child == child) return last_scope_;
+    for (std::size_t i = 0; i < scopes_.size(); ++i)
+      if (scopes_[i].child == child) return last_scope_ = i;
+    scopes_.emplace_back();
+    scopes_.back().child = child;
+    return last_scope_ = scopes_.size() - 1;
+  }
+
+  std::vector<Scope> scopes_;
+  std::size_t last_scope_ = 0;
+  std::unordered_map<TaskKey, Pending, TaskKeyHash> pending_;
+  std::map<int, std::vector<bool>> whole_rights_;
+  std::int64_t next_order_ = 0;
+  std::string question_key_;
+};
+
+bool TallySource(const Source& source, Summary& out, std::string& error) {
+  int rc = SQLITE_OK;
+  Stmt scan = Prepare(source.db,
+                      "SELECT " + source.child +
+                          ", session_us, task, at_us, topic, correct, stage, question, solution, " +
+                          source.order + " FROM " + source.from + " ORDER BY " + source.order,
+                      rc);
+  if (rc != SQLITE_OK) {
+    error = Reason(rc);
+    return false;
+  }
+  source.Bind(scan.get());
+  Tallier tallier;
+  sqlite3_stmt* s = scan.get();
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    Tallier::Row r;
+    r.child = ColumnView(s, 0);
+    r.session_us = sqlite3_column_int64(s, 1);
+    r.task = sqlite3_column_int(s, 2);
+    r.at_us = sqlite3_column_int64(s, 3);
+    r.topic = sqlite3_column_int(s, 4);
+    r.right = sqlite3_column_int(s, 5) != 0;
+    r.first = sqlite3_column_int(s, 6) <= 1;
+    if (r.first) {
+      r.question = ColumnView(s, 7);
+      r.solution = ColumnView(s, 8);
+    }
+    r.rowid = sqlite3_column_int64(s, 9);
+    tallier.Take(r);
+  }
+  if (rc != SQLITE_DONE) {
+    error = Reason(rc);
+    return false;
+  }
+  return tallier.Finish(source, out, error);
+}
+
+// Several records (or one with answers kept beside it): every answer once, by its id, the first
+// read kept, in a private temporary table.
+bool TallyMerged(const std::vector<fs::path>& paths, std::int64_t from_us, std::int64_t to_us,
+                 const std::optional<std::string>& child, Summary& out, std::string& error) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2("", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Db db(raw);
+  if (rc == SQLITE_OK)
+    rc = Exec(db.get(),
+              "CREATE TABLE merged (pos INTEGER PRIMARY KEY, answer_id TEXT NOT NULL UNIQUE,"
+              " child TEXT NOT NULL, session_us INTEGER NOT NULL, task INTEGER NOT NULL,"
+              " at_us INTEGER NOT NULL, topic INTEGER NOT NULL, question TEXT NOT NULL,"
+              " typed TEXT NOT NULL, solution TEXT NOT NULL, correct INTEGER NOT NULL,"
+              " stage INTEGER NOT NULL); BEGIN");
+  Stmt insert;
+  if (rc == SQLITE_OK)
+    insert = Prepare(db.get(),
+                     "INSERT OR IGNORE INTO merged (answer_id, child, session_us, task, at_us,"
+                     " topic, question, typed, solution, correct, stage)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                     rc);
+  if (rc != SQLITE_OK) {
+    error = "a temporary table: " + Reason(rc);
+    return false;
+  }
+  auto take = [&](Answer&& a) {
+    if (rc != SQLITE_OK || (child && a.child != *child)) return;
+    sqlite3_stmt* s = insert.get();
+    sqlite3_reset(s);
+    auto text = [&](int n, const std::string& t) {
+      sqlite3_bind_text(s, n, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    };
+    text(1, a.id);
+    text(2, a.child);
+    sqlite3_bind_int64(s, 3, a.session_us);
+    sqlite3_bind_int(s, 4, a.task);
+    sqlite3_bind_int64(s, 5, a.at_us);
+    sqlite3_bind_int(s, 6, a.topic);
+    text(7, a.question);
+    text(8, a.typed);
+    text(9, a.solution);
+    sqlite3_bind_int(s, 10, a.right ? 1 : 0);
+    sqlite3_bind_int(s, 11, static_cast<int>(a.stage));
+    if (const int step = sqlite3_step(s); step != SQLITE_DONE) rc = step;
+  };
+  for (const fs::path& path : paths) {
+    if (!VisitRecordFile(path, from_us, to_us, take, error, false)) return false;
+    for (const fs::path& file : WaitingFiles(path)) {
+      std::optional<std::vector<Answer>> waiting = ReadWaitingFile(file);
+      if (!waiting) continue;
+      for (Answer& a : *waiting)
+        if (a.at_us >= from_us && a.at_us < to_us) take(std::move(a));
+    }
+    if (rc != SQLITE_OK) {
+      error = "a temporary table: " + Reason(rc);
+      return false;
+    }
+  }
+  insert.reset();
+  if ((rc = Exec(db.get(), "COMMIT")) != SQLITE_OK) {
+    error = "a temporary table: " + Reason(rc);
+    return false;
+  }
+  Source source;
+  source.db = db.get();
+  source.child = "child";
+  source.order = "pos";
+  source.from = "merged WHERE 1";
+  return TallySource(source, out, error);
 }
 
 }  // namespace
@@ -1012,7 +1388,9 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
   std::vector<Answer> answers;
   std::size_t sources = 0;
   for (const fs::path& path : paths) {
-    if (!ReadRecordFile(path, from_us, to_us, answers, error)) return std::nullopt;
+    if (!VisitRecordFile(
+            path, from_us, to_us, [&](Answer&& a) { answers.push_back(std::move(a)); }, error))
+      return std::nullopt;
     ++sources;
     for (const fs::path& file : WaitingFiles(path)) {
       std::optional<std::vector<Answer>> waiting = ReadWaitingFile(file);
@@ -1030,6 +1408,52 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
     });
   }
   return answers;
+}
+
+std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& paths,
+                                   std::int64_t from_us, std::int64_t to_us,
+                                   const std::optional<std::string>& child, std::string& error) {
+  Summary summary;
+  if (paths.size() != 1 || !WaitingFiles(paths.front()).empty()) {
+    if (!TallyMerged(paths, from_us, to_us, child, summary, error)) return std::nullopt;
+    return summary;
+  }
+  // One record: counted where it lies.
+  const fs::path& path = paths.front();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return summary;
+  auto failed = [&](int code) -> std::optional<Summary> {
+    error = path.string() + ": " + Reason(code);
+    return std::nullopt;
+  };
+  const FileKind kind = KindOfFile(path);
+  if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
+  if (kind == FileKind::Empty) return summary;
+  PrivateCopy copy;
+  int rc = SQLITE_OK;
+  Db db = OpenForReading(path, copy, rc);
+  if (rc != SQLITE_OK) return failed(rc);
+  const std::int64_t version = QueryInt(db.get(), "PRAGMA user_version", rc);
+  if (rc != SQLITE_OK) return failed(rc);
+  if (version == 0) return summary;
+  const bool whole = from_us == std::numeric_limits<std::int64_t>::min() &&
+                     to_us == std::numeric_limits<std::int64_t>::max();
+  Source source;
+  source.db = db.get();
+  source.child = version >= 3 ? "child" : "''";
+  source.order = "id";
+  source.from = std::string("answers WHERE ") +
+                (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") +
+                (child ? " AND " + source.child + " = ?3" : std::string());
+  source.from_us = from_us;
+  source.to_us = to_us;
+  source.only = child;
+  std::string why;
+  if (!TallySource(source, summary, why)) {
+    error = path.string() + ": " + why;
+    return std::nullopt;
+  }
+  return summary;
 }
 
 std::string LocalTimeText(std::int64_t local_us) {

@@ -118,6 +118,60 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
                                                const std::optional<std::string>& child,
                                                std::string& error);
 
+// The report's figures over a period, counted where the answers are kept. A task is counted by
+// its first answer (the one at the first try): its topic, its day, right or not; a task with a
+// wrong first answer is a task with errors, and one with a further wrong answer needed the
+// solution. Orders are those of the answers as read (file after file, in the order written).
+struct TopicTally {
+  int topic = 0;
+  int tasks = 0;
+  int firstRight = 0;
+  int withErrors = 0;
+  int earlierRight = 0;  // right at the first try among the topic's first tasks / 2 tasks
+};
+struct DayTally {
+  std::int64_t day = 0;  // local days since 1970
+  int tasks = 0;
+  int errors = 0;
+};
+struct SessionSpan {
+  std::int64_t start_us = 0;
+  std::int64_t last_us = 0;  // the session's last answer in the period
+};
+// The tasks set with one question and solution (at their first answer).
+struct QuestionTally {
+  std::string question, solution;
+  int set = 0;
+  int wrong = 0;
+  std::int64_t first = 0;  // order of the first of these tasks
+};
+// A task that needed the solution, with every answer typed.
+struct HelpedRows {
+  int topic = 0;
+  std::int64_t order = 0;
+  std::int64_t first_us = 0;
+  std::string question, solution;
+  std::vector<std::string> typed;
+};
+struct Tally {
+  std::string child;  // empty: the unnamed child (or, for the whole, every child)
+  std::vector<TopicTally> topics;
+  std::vector<DayTally> days;            // in order
+  std::vector<SessionSpan> sessions;     // by start
+  std::vector<QuestionTally> questions;  // by `first`
+  std::vector<HelpedRows> helped;        // by order
+};
+struct Summary {
+  Tally whole;                  // every answer read
+  std::vector<Tally> children;  // by name, the unnamed child first
+};
+
+// The summary of the answers ReadAnswers(paths, from_us, to_us, child) would give, each once,
+// without holding them.
+std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& paths,
+                                   std::int64_t from_us, std::int64_t to_us,
+                                   const std::optional<std::string>& child, std::string& error);
+
 // Local microseconds since 1970 as "YYYY-MM-DD HH:MM:SS".
 std::string LocalTimeText(std::int64_t local_us);
 

@@ -100,19 +100,23 @@ std::optional<Options> Parse(const std::vector<std::string>& args,
   return o;
 }
 
-std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& err) {
-  std::vector<std::filesystem::path> paths = o.records;
-  if (paths.empty()) paths.push_back(record::DefaultRecordPath());
-  if (paths.front().empty()) return std::vector<record::Answer>{};
-  const std::int64_t from =
-      o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
-  const std::int64_t to =
+// The records the options name (the default one when none) and their period.
+struct Records {
+  std::vector<std::filesystem::path> paths;
+  std::int64_t from_us = 0, to_us = 0;
+};
+Records RecordsOf(const Options& o) {
+  Records r{o.records, 0, 0};
+  if (r.paths.empty()) r.paths.push_back(record::DefaultRecordPath());
+  if (r.paths.front().empty()) r.paths.clear();
+  r.from_us = o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
+  r.to_us =
       o.until ? DayStart_us(*o.until) + 86'400'000'000 : std::numeric_limits<std::int64_t>::max();
-  std::string error;
-  std::optional<std::vector<record::Answer>> answers =
-      record::ReadAnswers(paths, from, to, o.child, error);
-  if (!answers) err << "ziffel: cannot read the record " << error << "\n";
-  return answers;
+  return r;
+}
+
+void TellUnreadable(const std::string& error, std::ostream& err) {
+  err << "ziffel: cannot read the record " << error << "\n";
 }
 
 // The whole file or, on failure, nothing new.
@@ -132,9 +136,15 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
       args, {"--bericht", "--klasse", "--seit", "--bis", "--pdf", "--html", "--verlauf", "--kind"},
       kReportUsage, err);
   if (!o) return 2;
-  const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
-  if (!answers) return 1;
-  const ReportDocument r = BuildReportDocument(*answers, o->since, o->until, o->forClass);
+  const Records records = RecordsOf(*o);
+  std::string error;
+  const std::optional<record::Summary> summary =
+      record::ReadSummary(records.paths, records.from_us, records.to_us, o->child, error);
+  if (!summary) {
+    TellUnreadable(error, err);
+    return 1;
+  }
+  const ReportDocument r = BuildReportDocument(*summary, o->since, o->until, o->forClass);
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {
@@ -160,8 +170,14 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
                                           "--key", "--answers", "--pdf", "--verlauf", "--kind"},
                                          kMistakesUsage, err);
   if (!o) return 2;
-  const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
-  if (!answers) return 1;
+  const Records records = RecordsOf(*o);
+  std::string error;
+  const std::optional<std::vector<record::Answer>> answers =
+      record::ReadAnswers(records.paths, records.from_us, records.to_us, o->child, error);
+  if (!answers) {
+    TellUnreadable(error, err);
+    return 1;
+  }
 
   tasks::InitTasks();
   tasks::InitRandom(std::move(clock));

@@ -1,0 +1,181 @@
+// The report counted in the record against the report built from every answer in memory: the
+// same text, HTML and PDF for the same answers, over periods, children and several records.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "shell/record/record.h"
+#include "shell/report/report.h"
+#include "shell/report/tests/fixture.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+using report::Day;
+using report::testing::AddTask;
+
+const std::vector<int> kTopics = {11, 21, 41, 52, 12, 13};
+// Tasks and facts that repeat, in several forms (one with trailing blanks, one without).
+const std::vector<std::pair<std::string, std::string>> kQuestions = {
+    {"7 x 8 = ", "56"},
+    {"7 x 8 =", "56"},
+    {"Wenn a x 8 = 56, so a = ", "7"},
+    {"64 - 5  ?  55", ">"},
+    {"45 + 38 = ", "83"},
+    {"(3 + 4) x 2 = ", "14"},
+    {"32 - 6 = ", "26"},
+    {"Wenn 32 - b = 26, so b = ", "6"}};
+
+// Answers of three children (one unnamed) over nine days: tasks right at once, after one or two
+// wrong answers, left after one or two; sessions that run past midnight; a task of a topic in
+// sessions of another.
+std::vector<record::Answer> VariedAnswers() {
+  std::vector<record::Answer> rows;
+  std::mt19937 random(20270103);
+  const std::vector<std::string> children = {"Ben", "", "Anna"};
+  for (int d = 0; d < 9; ++d) {
+    const Day day{2026, 12, 20 + d};
+    for (int s = 0; s < 3; ++s) {
+      const std::string& child = children[static_cast<std::size_t>(d + s) % children.size()];
+      const int hour = s == 2 ? 23 : 8 + 5 * s;
+      const int tasks = 6 + static_cast<int>(random() % 14);
+      for (int t = 1; t <= tasks; ++t) {
+        const auto& [question, solution] = kQuestions[random() % kQuestions.size()];
+        const int topic =
+            kTopics[(static_cast<std::size_t>(d) + (t % 4 == 0 ? 1 : 0)) % kTopics.size()];
+        std::vector<std::string> typed;
+        switch (random() % 8) {
+          case 0:
+            typed = {"1"};
+            break;  // left after a wrong answer
+          case 1:
+            typed = {"1", "2"};
+            break;  // left after two
+          case 2:
+            typed = {"1", solution};
+            break;
+          case 3:
+            typed = {"1", "2", solution};
+            break;  // the solution shown
+          case 4:
+            typed = {"1", "2", "3", solution};
+            break;
+          default:
+            typed = {solution};
+            break;
+        }
+        AddTask(rows, day, hour, t, topic, question, solution, typed, 100 * t, 1 + t % 3, child);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    char id[33];
+    std::snprintf(id, sizeof id, "%032zx", i + 1);
+    rows[i].id = id;
+  }
+  return rows;
+}
+
+void Write(const std::filesystem::path& path, const std::vector<record::Answer>& rows) {
+  std::ostringstream err;
+  ASSERT_TRUE(record::OpenRecord(path, err)) << err.str();
+  for (const record::Answer& a : rows) record::RecordAnswer(a);
+  record::CloseRecord();
+  ASSERT_EQ(err.str(), "");
+}
+
+// Answers kept at a program's end beside the record, in the form the record writes.
+void WriteWaiting(const std::filesystem::path& record, const std::vector<record::Answer>& rows) {
+  std::string text = "ziffel wartende Antworten 1\n";
+  for (const record::Answer& a : rows) {
+    for (const std::string& field :
+         {a.id, a.child, std::to_string(a.session_us), std::to_string(a.task),
+          std::to_string(a.at_us), std::to_string(a.topic), std::to_string(a.variant), a.question,
+          a.typed, a.solution, std::string(a.right ? "1" : "0"),
+          std::to_string(static_cast<int>(a.stage)), std::string("5")})
+      text += field + '\t';
+    text.back() = '\n';
+  }
+  testsupport::WriteAll(record.string() + ".wartend-0123", text);
+}
+
+struct Case {
+  const char* what;
+  std::optional<Day> since, until;
+  std::optional<std::string> child;
+  bool forClass;
+};
+
+TEST(ReportSummary, GivesTheReportOfTheAnswersInMemory) {
+  testsupport::TestFolder folder("summary");
+  const std::vector<record::Answer> rows = VariedAnswers();
+  ASSERT_GT(rows.size(), 300u);
+  // Two machines' records that share their first third (a copy taken along), the second with
+  // answers still waiting beside it, some of them in the first record as well.
+  const std::size_t third = rows.size() / 3;
+  std::vector<record::Answer> first(rows.begin(), rows.begin() + 2 * static_cast<long>(third));
+  std::vector<record::Answer> second(rows.begin(), rows.begin() + static_cast<long>(third));
+  second.insert(second.end(), rows.begin() + 2 * static_cast<long>(third), rows.end() - 20);
+  std::vector<record::Answer> waiting(rows.end() - 20, rows.end());
+  waiting.insert(waiting.end(), rows.begin() + 5, rows.begin() + 9);
+  Write(folder / "a.sqlite", first);
+  Write(folder / "b.sqlite", second);
+  WriteWaiting(folder / "b.sqlite", waiting);
+
+  const std::vector<Case> cases = {
+      {"everything", std::nullopt, std::nullopt, std::nullopt, false},
+      {"the class", std::nullopt, std::nullopt, std::nullopt, true},
+      {"a period cutting through a night's session", Day{2026, 12, 22}, Day{2026, 12, 25},
+       std::nullopt, true},
+      {"one child", std::nullopt, std::nullopt, std::string("Anna"), false},
+      {"the unnamed child since a day", Day{2026, 12, 24}, std::nullopt, std::string(), false},
+      {"a child with no answers", std::nullopt, std::nullopt, std::string("Carla"), false},
+  };
+  const std::vector<std::vector<std::filesystem::path>> sources = {
+      {folder / "a.sqlite"},
+      {folder / "a.sqlite", folder / "b.sqlite"},
+      {folder / "b.sqlite", folder / "a.sqlite"},
+      {folder / "b.sqlite"}};
+  for (const auto& paths : sources) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(paths.size()) + " records from " +
+                   paths.front().filename().string());
+      const std::int64_t from = c.since ? report::DayStart_us(*c.since) : INT64_MIN;
+      const std::int64_t to = c.until ? report::DayStart_us(*c.until) + 86'400'000'000 : INT64_MAX;
+      std::string error;
+      const auto answers = record::ReadAnswers(paths, from, to, c.child, error);
+      ASSERT_TRUE(answers) << error;
+      const auto summary = record::ReadSummary(paths, from, to, c.child, error);
+      ASSERT_TRUE(summary) << error;
+      const report::ReportDocument expected =
+          report::BuildReportDocument(*answers, c.since, c.until, c.forClass);
+      const report::ReportDocument counted =
+          report::BuildReportDocument(*summary, c.since, c.until, c.forClass);
+      EXPECT_EQ(report::ReportText(counted), report::ReportText(expected));
+      EXPECT_EQ(report::ReportHtml(counted), report::ReportHtml(expected));
+      ASSERT_TRUE(report::WriteReportPdf(expected, folder / "expected.pdf", error)) << error;
+      ASSERT_TRUE(report::WriteReportPdf(counted, folder / "counted.pdf", error)) << error;
+      EXPECT_EQ(testsupport::ReadAll(folder / "counted.pdf"),
+                testsupport::ReadAll(folder / "expected.pdf"));
+    }
+  }
+}
+
+TEST(ReportSummary, AnUnreadableRecordIsAnError) {
+  testsupport::TestFolder folder("summary");
+  testsupport::WriteAll(folder / "kaputt.sqlite", "not a database at all");
+  for (const auto& paths : std::vector<std::vector<std::filesystem::path>>{
+           {folder / "kaputt.sqlite"}, {folder / "fehlt.sqlite", folder / "kaputt.sqlite"}}) {
+    std::string error;
+    EXPECT_FALSE(record::ReadSummary(paths, INT64_MIN, INT64_MAX, std::nullopt, error));
+    EXPECT_NE(error.find("kaputt.sqlite"), std::string::npos) << error;
+  }
+  std::string error;
+  const auto missing =
+      record::ReadSummary({folder / "fehlt.sqlite"}, INT64_MIN, INT64_MAX, std::nullopt, error);
+  ASSERT_TRUE(missing);
+  EXPECT_TRUE(missing->children.empty());
+}
+
+}  // namespace
