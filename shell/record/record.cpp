@@ -730,7 +730,7 @@ struct PrivateCopy {
 Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
   auto open = [&](const std::string& uri, int flags) {
     sqlite3* raw = nullptr;
-    rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+    rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     Db db(raw);
     if (rc == SQLITE_OK) {
       sqlite3_busy_timeout(db.get(), 2000);
@@ -878,37 +878,58 @@ class Tallier {
   void Take(const Row& r) {
     const std::size_t c = ScopeOf(r.child);
     Scope& s = scopes_[c];
-    auto [session, added] = s.sessions.try_emplace(r.session_us, r.at_us);
-    if (!added) session->second = std::max(session->second, r.at_us);
+    if (s.last == nullptr || s.start_us != r.session_us) {
+      s.start_us = r.session_us;
+      s.last = &s.sessions.try_emplace(r.session_us, r.at_us).first->second;
+    }
+    *s.last = std::max(*s.last, r.at_us);
     const TaskKey key{c, r.session_us, r.task};
     if (!r.first) {
-      if (const auto it = pending_.find(key); it != pending_.end()) {
-        it->second.last_rowid = r.rowid;
-        if (!r.right) ++it->second.wrong;
+      // A task's answers mostly follow one another.
+      if (last_pending_ == nullptr || !(last_key_ == key)) {
+        const auto it = pending_.find(key);
+        if (it == pending_.end()) return;
+        last_key_ = key;
+        last_pending_ = &it->second;
       }
+      last_pending_->last_rowid = r.rowid;
+      if (!r.right) ++last_pending_->wrong;
       return;
     }
     const std::int64_t order = next_order_++;
-    TopicAcc& t = s.topics[r.topic];
+    if (s.topic == nullptr || s.topic->tally.topic != r.topic) {
+      s.topic = &s.topics[r.topic];
+      s.topic->tally.topic = r.topic;
+      s.topic->whole = &whole_rights_[r.topic];
+    }
+    TopicAcc& t = *s.topic;
     ++t.tally.tasks;
     t.rights.push_back(r.right);
-    whole_rights_[r.topic].push_back(r.right);
+    t.whole->push_back(r.right);
     if (r.right) {
       ++t.tally.firstRight;
     } else {
       ++t.tally.withErrors;
-      pending_[key] = Pending{r.topic, 1, order, r.at_us, r.rowid, r.rowid};
+      last_key_ = key;
+      last_pending_ = &(pending_[key] = Pending{r.topic, 1, order, r.at_us, r.rowid, r.rowid});
     }
-    DayTally& d = s.days[DayNumber(r.at_us)];
+    const std::int64_t day = DayNumber(r.at_us);
+    if (s.day == nullptr || s.day->day != day) {
+      s.day = &s.days[day];
+      s.day->day = day;
+    }
+    DayTally& d = *s.day;
     ++d.tasks;
     if (!r.right) ++d.errors;
-    question_key_.assign(r.question);
-    question_key_ += '\x1f';
-    question_key_ += r.solution;
-    const auto [q, fresh] = s.question_index.try_emplace(question_key_, s.questions.size());
-    if (fresh)
-      s.questions.push_back({std::string(r.question), std::string(r.solution), 0, 0, order});
-    QuestionTally& qt = s.questions[q->second];
+    QuestionTally& qt = s.questions[questions_.Find(
+        c, r.question, r.solution,
+        [&](std::uint32_t i) {
+          return s.questions[i].question == r.question && s.questions[i].solution == r.solution;
+        },
+        [&] {
+          s.questions.push_back({std::string(r.question), std::string(r.solution), 0, 0, order});
+          return static_cast<std::uint32_t>(s.questions.size() - 1);
+        })];
     ++qt.set;
     if (!r.right) ++qt.wrong;
   }
@@ -1028,14 +1049,20 @@ class Tallier {
   };
   struct TopicAcc {
     TopicTally tally;
-    std::vector<bool> rights;  // each task's first try, in order
+    std::vector<bool> rights;            // each task's first try, in order
+    std::vector<bool>* whole = nullptr;  // the same over every child
   };
+  // One child's counts; the last topic, day and session taken are kept at hand (the elements
+  // of node-based containers stay where they are).
   struct Scope {
     std::string child;
     std::unordered_map<int, TopicAcc> topics;
     std::map<std::int64_t, DayTally> days;
     std::unordered_map<std::int64_t, std::int64_t> sessions;
-    std::unordered_map<std::string, std::size_t> question_index;
+    TopicAcc* topic = nullptr;
+    DayTally* day = nullptr;
+    std::int64_t start_us = 0;
+    std::int64_t* last = nullptr;  // the last answer of the session starting at start_us
     std::vector<QuestionTally> questions;
 
     Tally Done(std::vector<HelpedRows> helped) {
@@ -1082,16 +1109,70 @@ class Tallier {
     return last_scope_ = scopes_.size() - 1;
   }
 
-  std::vector<Scope> scopes_;
+  std::deque<Scope> scopes_;
   std::size_t last_scope_ = 0;
   std::unordered_map<TaskKey, Pending, TaskKeyHash> pending_;
+  TaskKey last_key_{};
+  Pending* last_pending_ = nullptr;
   std::map<int, std::vector<bool>> whole_rights_;
   std::int64_t next_order_ = 0;
-  std::string question_key_;
+  // The scopes' questions by their texts: open addressing over (hash, index) pairs, so that a
+  // look-up touches a tally only when the hash matches.
+  class QuestionIndex {
+   public:
+    // The index of the scope's tally for the texts; `is(index)` tells whether a tally has them,
+    // `add()` makes a new one.
+    template <typename Is, typename Add>
+    std::uint32_t Find(std::size_t scope, std::string_view question, std::string_view solution,
+                       Is is, Add add) {
+      std::uint64_t h = std::hash<std::string_view>()(question) * 0x9e3779b97f4a7c15ULL;
+      h ^= std::hash<std::string_view>()(solution) + scope * 0x100000001b3ULL;
+      h |= 1;  // 0 marks a free slot
+      if (2 * (used_ + 1) > slots_.size()) Grow();
+      for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        Slot& slot = slots_[i];
+        if (slot.hash == 0) {
+          slot = {h, static_cast<std::uint32_t>(scope), add()};
+          ++used_;
+          return slot.index;
+        }
+        if (slot.hash == h && slot.scope == scope && is(slot.index)) return slot.index;
+      }
+    }
+
+   private:
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::uint32_t scope = 0;
+      std::uint32_t index = 0;
+    };
+    void Grow() {
+      std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+      old.swap(slots_);
+      for (const Slot& slot : old) {
+        if (slot.hash == 0) continue;
+        std::size_t i = slot.hash & (slots_.size() - 1);
+        while (slots_[i].hash != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = slot;
+      }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
+  QuestionIndex questions_;
 };
 
 bool TallySource(const Source& source, Summary& out, std::string& error) {
-  int rc = SQLITE_OK;
+  // One read transaction: the tasks read again are those of the same snapshot.
+  int rc = Exec(source.db, "BEGIN");
+  if (rc != SQLITE_OK) {
+    error = Reason(rc);
+    return false;
+  }
+  struct End {
+    sqlite3* db;
+    ~End() { Exec(db, "COMMIT"); }
+  } end{source.db};
   Stmt scan = Prepare(source.db,
                       "SELECT " + source.child +
                           ", session_us, task, at_us, topic, correct, stage, question, solution, " +

@@ -138,13 +138,14 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (!o) return 2;
   const Records records = RecordsOf(*o);
   std::string error;
-  const std::optional<record::Summary> summary =
+  std::optional<record::Summary> summary =
       record::ReadSummary(records.paths, records.from_us, records.to_us, o->child, error);
   if (!summary) {
     TellUnreadable(error, err);
     return 1;
   }
-  const ReportDocument r = BuildReportDocument(*summary, o->since, o->until, o->forClass);
+  const ReportDocument r =
+      BuildReportDocument(std::move(*summary), o->since, o->until, o->forClass);
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {

@@ -331,8 +331,7 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
   return r;
 }
 
-Report BuildTallyReport(const record::Tally& tally, std::optional<Day> from,
-                        std::optional<Day> to) {
+Report BuildTallyReport(record::Tally tally, std::optional<Day> from, std::optional<Day> to) {
   Report r;
   r.from = from;
   r.to = to;
@@ -362,10 +361,12 @@ Report BuildTallyReport(const record::Tally& tally, std::optional<Day> from,
     r.firstRight += t.firstRight;
     r.topics.push_back(s);
     HelpedTopic helped{s.topic, s.title, {}};
-    for (const record::HelpedRows& h : tally.helped)
-      if (h.topic == t.topic)
+    for (record::HelpedRows& h : tally.helped)
+      if (h.topic == t.topic) {
+        std::string solved = WithSolution(h.question, h.solution);
         helped.tasks.push_back(
-            {h.question, WithSolution(h.question, h.solution), h.typed, DayOf(h.first_us)});
+            {std::move(h.question), std::move(solved), std::move(h.typed), DayOf(h.first_us)});
+      }
     if (!helped.tasks.empty()) r.helped.push_back(std::move(helped));
   }
   WrongCounter shown, facts;
@@ -405,13 +406,15 @@ ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
   return doc;
 }
 
-ReportDocument BuildReportDocument(const record::Summary& summary, std::optional<Day> from,
+ReportDocument BuildReportDocument(record::Summary summary, std::optional<Day> from,
                                    std::optional<Day> to, bool forClass) {
   ReportDocument doc;
   doc.forClass = forClass;
-  doc.total = BuildTallyReport(summary.whole, from, to);
-  for (const record::Tally& t : summary.children)
-    doc.children.push_back({t.child, BuildTallyReport(t, from, to)});
+  doc.total = BuildTallyReport(std::move(summary.whole), from, to);
+  for (record::Tally& t : summary.children) {
+    std::string child = t.child;
+    doc.children.push_back({std::move(child), BuildTallyReport(std::move(t), from, to)});
+  }
   PlaceSections(doc);
   return doc;
 }

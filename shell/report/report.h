@@ -86,7 +86,7 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
                    std::optional<Day> to);
 
 // The same from the record's summary of the answers.
-Report BuildTallyReport(const record::Tally& tally, std::optional<Day> from, std::optional<Day> to);
+Report BuildTallyReport(record::Tally tally, std::optional<Day> from, std::optional<Day> to);
 
 // One child's part of the record.
 struct ChildReport {
@@ -104,7 +104,7 @@ struct ReportDocument {
 };
 ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
                                    std::optional<Day> from, std::optional<Day> to, bool forClass);
-ReportDocument BuildReportDocument(const record::Summary& summary, std::optional<Day> from,
+ReportDocument BuildReportDocument(record::Summary summary, std::optional<Day> from,
                                    std::optional<Day> to, bool forClass);
 
 // A row of the class overview.
