@@ -766,7 +766,7 @@ Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
 // `error` when the file is unreadable.
 bool VisitRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_us,
                      const std::function<void(Answer&&)>& take, std::string& error,
-                     bool mapped = true) {
+                     bool mapped = true, bool wrong_only = false) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
   auto failed = [&](int code) {
@@ -793,7 +793,8 @@ bool VisitRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to
       " stage, seconds, " +
       (version >= 3 ? "child, coalesce(answer_id, " + old_id + ")" : "'', " + old_id) +
       " FROM answers WHERE " +
-      (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") + " ORDER BY id";
+      (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") +
+      (wrong_only ? " AND NOT correct" : "") + " ORDER BY id";
   if (mapped) Exec(db.get(), "PRAGMA mmap_size = 268435456");
   Stmt stmt = Prepare(db.get(), select, rc);
   if (rc != SQLITE_OK) return failed(rc);
@@ -1462,15 +1463,18 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path
   return ReadAnswers(std::vector<fs::path>{path}, from_us, to_us, std::nullopt, error);
 }
 
-std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem::path>& paths,
-                                               std::int64_t from_us, std::int64_t to_us,
-                                               const std::optional<std::string>& child,
-                                               std::string& error) {
+namespace {
+
+std::optional<std::vector<Answer>> ReadAnswersOf(const std::vector<fs::path>& paths,
+                                                 std::int64_t from_us, std::int64_t to_us,
+                                                 const std::optional<std::string>& child,
+                                                 bool wrong_only, std::string& error) {
   std::vector<Answer> answers;
   std::size_t sources = 0;
   for (const fs::path& path : paths) {
     if (!VisitRecordFile(
-            path, from_us, to_us, [&](Answer&& a) { answers.push_back(std::move(a)); }, error))
+            path, from_us, to_us, [&](Answer&& a) { answers.push_back(std::move(a)); }, error, true,
+            wrong_only))
       return std::nullopt;
     ++sources;
     for (const fs::path& file : WaitingFiles(path)) {
@@ -1478,7 +1482,8 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
       if (!waiting) continue;
       ++sources;
       for (Answer& a : *waiting)
-        if (a.at_us >= from_us && a.at_us < to_us) answers.push_back(std::move(a));
+        if (a.at_us >= from_us && a.at_us < to_us && !(wrong_only && a.right))
+          answers.push_back(std::move(a));
     }
   }
   // One file's own ids are unique; only what comes together from several is sorted out.
@@ -1489,6 +1494,22 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
     });
   }
   return answers;
+}
+
+}  // namespace
+
+std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem::path>& paths,
+                                               std::int64_t from_us, std::int64_t to_us,
+                                               const std::optional<std::string>& child,
+                                               std::string& error) {
+  return ReadAnswersOf(paths, from_us, to_us, child, false, error);
+}
+
+std::optional<std::vector<Answer>> ReadWrongAnswers(const std::vector<std::filesystem::path>& paths,
+                                                    std::int64_t from_us, std::int64_t to_us,
+                                                    const std::optional<std::string>& child,
+                                                    std::string& error) {
+  return ReadAnswersOf(paths, from_us, to_us, child, true, error);
 }
 
 std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& paths,

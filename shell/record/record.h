@@ -118,6 +118,12 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
                                                const std::optional<std::string>& child,
                                                std::string& error);
 
+// Only the wrong answers of those, for the worksheet of mistakes.
+std::optional<std::vector<Answer>> ReadWrongAnswers(const std::vector<std::filesystem::path>& paths,
+                                                    std::int64_t from_us, std::int64_t to_us,
+                                                    const std::optional<std::string>& child,
+                                                    std::string& error);
+
 // The report's figures over a period, counted where the answers are kept. A task is counted by
 // its first answer (the one at the first try): its topic, its day, right or not; a task with a
 // wrong first answer is a task with errors, and one with a further wrong answer needed the

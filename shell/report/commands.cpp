@@ -174,7 +174,7 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
   const Records records = RecordsOf(*o);
   std::string error;
   const std::optional<std::vector<record::Answer>> answers =
-      record::ReadAnswers(records.paths, records.from_us, records.to_us, o->child, error);
+      record::ReadWrongAnswers(records.paths, records.from_us, records.to_us, o->child, error);
   if (!answers) {
     TellUnreadable(error, err);
     return 1;

@@ -132,28 +132,35 @@ void ClassReport(const fs::path& dir, std::ostream& err) {
     std::printf("%-34s median %8.1f MB   worst %8.1f MB\n", "  peak memory", mb[mb.size() / 2],
                 mb.back());
   };
-  const auto write = [&](const report::ReportDocument& doc) {
+  const auto pdf = [&](const report::ReportDocument& doc) {
     std::string error;
     if (!report::WriteReportPdf(doc, dir / "klasse.pdf", error)) {
       std::cerr << error << "\n";
       std::_Exit(1);
     }
   };
+  const auto html = [&](const report::ReportDocument& doc) {
+    std::ofstream(dir / "klasse.html") << report::ReportHtml(doc);
+  };
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  run("class report as PDF (summary)", [&] {
-    std::string error;
-    auto summary = record::ReadSummary({path}, kMin, kMax, std::nullopt, error);
-    if (!summary) std::_Exit(1);
-    write(report::BuildReportDocument(std::move(*summary), std::nullopt, std::nullopt, true));
-  });
-  run("class report as PDF (in memory)", [&] {
-    std::string error;
-    const auto rows = record::ReadAnswers({path}, kMin, kMax, std::nullopt, error);
-    if (!rows) std::_Exit(1);
-    write(report::BuildReportDocument(*rows, std::nullopt, std::nullopt, true));
-  });
+  using Write = std::function<void(const report::ReportDocument&)>;
+  for (const auto& [form, write] : {std::pair<const char*, Write>{"PDF", pdf}, {"HTML", html}}) {
+    run((std::string("class report as ") + form + " (summary)").c_str(), [&] {
+      std::string error;
+      auto summary = record::ReadSummary({path}, kMin, kMax, std::nullopt, error);
+      if (!summary) std::_Exit(1);
+      write(report::BuildReportDocument(std::move(*summary), std::nullopt, std::nullopt, true));
+    });
+    run((std::string("class report as ") + form + " (in memory)").c_str(), [&] {
+      std::string error;
+      const auto rows = record::ReadAnswers({path}, kMin, kMax, std::nullopt, error);
+      if (!rows) std::_Exit(1);
+      write(report::BuildReportDocument(*rows, std::nullopt, std::nullopt, true));
+    });
+  }
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
