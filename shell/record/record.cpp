@@ -90,6 +90,7 @@ struct Module {
   std::vector<fs::path> taken;  // waiting files whose answers are all in `waiting`
   bool checked = false;         // the file passed its integrity check in this run
   std::function<std::optional<long>(const fs::path&)> fs_type;
+  std::function<int(const fs::path&)> create_file;
   std::mutex mutex;
   std::condition_variable wake;
   std::thread retry;
@@ -113,6 +114,28 @@ std::string HostToday() {
   char text[48];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
+}
+
+// Where answers wait that the record's folder cannot take: ziffel/ under XDG_STATE_HOME, else
+// ~/.local/state; empty when neither that nor HOME is set.
+fs::path StateFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+    return fs::path(state) / "ziffel";
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+    return fs::path(home) / ".local" / "state" / "ziffel";
+  return {};
+}
+
+// The start of the names of a record's waiting files in the state folder: its file name and a
+// hash of its whole path, so that records of one name in several folders keep theirs apart.
+std::string StatePrefix(const fs::path& record) {
+  std::error_code ec;
+  fs::path whole = fs::absolute(record, ec).lexically_normal();
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const unsigned char c : whole.string()) h = (h ^ c) * 0x100000001b3ULL;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h));
+  return record.filename().string() + "-" + hash + std::string(kWaitingInfix);
 }
 
 std::ostream& Err() {
@@ -642,13 +665,10 @@ std::optional<std::vector<Answer>> ReadWaitingFile(const fs::path& file) {
   return answers;
 }
 
-// Writes the waiting answers to a new file beside the record, whole or not at all.
-bool KeepWaiting(std::string& error, fs::path& kept) {
-  const fs::path& path = g_record.state.path;
-  kept = path.string() + std::string(kWaitingInfix) + NewAnswerId();
+// Writes `text` to a new file `kept`, whole or not at all.
+bool WriteWhole(const fs::path& kept, const std::string& text, std::string& error) {
   const fs::path temporary = kept.string() + "~";
-  const std::string text = WaitingText(g_record.waiting);
-  const int fd = CreateFile(temporary);
+  const int fd = g_record.create_file ? g_record.create_file(temporary) : CreateFile(temporary);
   bool ok = fd >= 0;
   for (std::size_t done = 0; ok && done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -668,10 +688,27 @@ bool KeepWaiting(std::string& error, fs::path& kept) {
     ok = false;
     error = std::strerror(errno);
   }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return false;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+// Writes the waiting answers to a new file beside the record or, when its folder cannot take
+// it, in the state folder; whole or not at all.
+bool KeepWaiting(std::string& error, fs::path& kept) {
+  const fs::path& path = g_record.state.path;
+  const std::string id = NewAnswerId();
+  const std::string text = WaitingText(g_record.waiting);
+  kept = path.string() + std::string(kWaitingInfix) + id;
+  bool ok = WriteWhole(kept, text, error);
+  if (const fs::path state = StateFolder(); !ok && !state.empty()) {
+    std::error_code ec;
+    fs::create_directories(state, ec);
+    std::string beside = error;
+    kept = state / (StatePrefix(path) + id);
+    ok = WriteWhole(kept, text, error);
+    if (!ok) error = beside + "; in " + state.string() + ": " + error;
   }
+  if (!ok) return false;
   std::error_code ec;
   for (const fs::path& file : g_record.taken) fs::remove(file, ec);
   g_record.taken.clear();
@@ -1344,6 +1381,11 @@ void SetFileSystemTypeProbe(
   g_record.fs_type = std::move(probe);
 }
 
+void SetWaitingFileCreator(std::function<int(const std::filesystem::path&)> create) {
+  std::lock_guard lock(g_record.mutex);
+  g_record.create_file = std::move(create);
+}
+
 void SetChild(std::string name) {
   std::lock_guard lock(g_record.mutex);
   g_record.state.child = std::move(name);
@@ -1430,7 +1472,8 @@ void CloseRecord(int wait_ms) {
     fs::path kept;
     if (KeepWaiting(error, kept)) {
       Err() << "ziffel: " << m.waiting.size() << " answers wait for the record "
-            << m.state.path.string() << "; they are kept in " << kept.filename().string()
+            << m.state.path.string() << "; they are kept in "
+            << (kept.parent_path() == m.state.path.parent_path() ? kept.filename() : kept).string()
             << " and added at the next start\n";
     } else {
       Err() << "ziffel: " << m.waiting.size() << " answers for the record " << m.state.path.string()
@@ -1445,15 +1488,18 @@ void CloseRecord(int wait_ms) {
 
 std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& record) {
   std::vector<fs::path> files;
-  const fs::path folder = record.has_parent_path() ? record.parent_path() : fs::path(".");
-  const std::string prefix = record.filename().string() + std::string(kWaitingInfix);
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && name.back() != '~')
-      files.push_back(record.parent_path() / name);
-  }
-  std::sort(files.begin(), files.end());
+  auto look = [&](const fs::path& folder, const std::string& prefix) {
+    const std::size_t first = files.size();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && name.back() != '~') files.push_back(folder / name);
+    }
+    std::sort(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
+  };
+  look(record.parent_path(), record.filename().string() + std::string(kWaitingInfix));
+  if (const fs::path state = StateFolder(); !state.empty()) look(state, StatePrefix(record));
   return files;
 }
 

@@ -97,7 +97,8 @@ void RecordAnswer(const Answer& answer);
 void CloseRecord(int wait_ms = kCloseWait_ms);
 
 // Where answers kept at a program's end wait for the next start: files named
-// "<record>.wartend-<id>" beside the record.
+// "<record>.wartend-<id>" beside the record or, when its folder could not take them, under
+// ziffel/ in XDG_STATE_HOME (else ~/.local/state), named after the record and its whole path.
 std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& record);
 
 // The journal the record keeps on a file system of this statfs f_type: "wal", or "delete" on
