@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "shell/record/record.h"
@@ -100,6 +101,11 @@ void WriteWaiting(const std::filesystem::path& record, const std::vector<record:
   testsupport::WriteAll(record.string() + ".wartend-0123", text);
 }
 
+// A PDF without the second it was made in.
+std::string WithoutDate(std::string pdf) {
+  return std::regex_replace(pdf, std::regex("/CreationDate \\(D:[0-9Z+'-]*\\)"), "");
+}
+
 struct Case {
   const char* what;
   std::optional<Day> since, until;
@@ -156,8 +162,9 @@ TEST(ReportSummary, GivesTheReportOfTheAnswersInMemory) {
       EXPECT_EQ(report::ReportHtml(counted), report::ReportHtml(expected));
       ASSERT_TRUE(report::WriteReportPdf(expected, folder / "expected.pdf", error)) << error;
       ASSERT_TRUE(report::WriteReportPdf(counted, folder / "counted.pdf", error)) << error;
-      EXPECT_EQ(testsupport::ReadAll(folder / "counted.pdf"),
-                testsupport::ReadAll(folder / "expected.pdf"));
+      EXPECT_TRUE(WithoutDate(testsupport::ReadAll(folder / "counted.pdf")) ==
+                  WithoutDate(testsupport::ReadAll(folder / "expected.pdf")))
+          << "the PDFs differ";
     }
   }
 }
