@@ -913,7 +913,10 @@ class Tallier {
     std::int64_t rowid = 0;
   };
 
-  void Take(const Row& r) {
+  // Takes a row that continues a task begun in this pass; false for the first row of a task
+  // here (at the first try, or the first in the period of a task begun before it), which
+  // Begin then takes with its texts.
+  bool Continues(const Row& r) {
     const std::size_t c = ScopeOf(r.child);
     Scope& s = scopes_[c];
     if (s.last == nullptr || s.start_us != r.session_us) {
@@ -921,19 +924,25 @@ class Tallier {
       s.last = &s.sessions.try_emplace(r.session_us, r.at_us).first->second;
     }
     *s.last = std::max(*s.last, r.at_us);
+    if (r.first) return false;
+    // Only a wrong answer is followed by more; a task's answers mostly follow one another.
     const TaskKey key{c, r.session_us, r.task};
-    if (!r.first) {
-      // A task's answers mostly follow one another.
-      if (last_pending_ == nullptr || !(last_key_ == key)) {
-        const auto it = pending_.find(key);
-        if (it == pending_.end()) return;
-        last_key_ = key;
-        last_pending_ = &it->second;
-      }
-      last_pending_->last_rowid = r.rowid;
-      if (!r.right) ++last_pending_->wrong;
-      return;
+    if (last_pending_ == nullptr || !(last_key_ == key)) {
+      const auto it = pending_.find(key);
+      if (it == pending_.end()) return false;
+      last_key_ = key;
+      last_pending_ = &it->second;
     }
+    last_pending_->last_rowid = r.rowid;
+    if (!r.right) ++last_pending_->wrong;
+    return true;
+  }
+
+  void Begin(const Row& r) {
+    const std::size_t c = last_scope_;
+    Scope& s = scopes_[c];
+    const TaskKey key{c, r.session_us, r.task};
+    const bool firstRight = r.right && r.first;
     const std::int64_t order = next_order_++;
     if (s.topic == nullptr || s.topic->tally.topic != r.topic) {
       s.topic = &s.topics[r.topic];
@@ -942,11 +951,10 @@ class Tallier {
     }
     TopicAcc& t = *s.topic;
     ++t.tally.tasks;
-    t.rights.push_back(r.right);
-    t.whole->push_back(r.right);
-    if (r.right) {
-      ++t.tally.firstRight;
-    } else {
+    t.rights.push_back(firstRight);
+    t.whole->push_back(firstRight);
+    if (firstRight) ++t.tally.firstRight;
+    if (!r.right) {
       ++t.tally.withErrors;
       last_key_ = key;
       last_pending_ = &(pending_[key] = Pending{r.topic, 1, order, r.at_us, r.rowid, r.rowid});
@@ -1232,12 +1240,11 @@ bool TallySource(const Source& source, Summary& out, std::string& error) {
     r.topic = sqlite3_column_int(s, 4);
     r.right = sqlite3_column_int(s, 5) != 0;
     r.first = sqlite3_column_int(s, 6) <= 1;
-    if (r.first) {
-      r.question = ColumnView(s, 7);
-      r.solution = ColumnView(s, 8);
-    }
     r.rowid = sqlite3_column_int64(s, 9);
-    tallier.Take(r);
+    if (tallier.Continues(r)) continue;
+    r.question = ColumnView(s, 7);
+    r.solution = ColumnView(s, 8);
+    tallier.Begin(r);
   }
   if (rc != SQLITE_DONE) {
     error = Reason(rc);

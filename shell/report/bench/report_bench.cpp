@@ -145,7 +145,9 @@ void ClassReport(const fs::path& dir, std::ostream& err) {
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   using Write = std::function<void(const report::ReportDocument&)>;
-  for (const auto& [form, write] : {std::pair<const char*, Write>{"PDF", pdf}, {"HTML", html}}) {
+  for (const auto& entry : {std::pair<const char*, Write>{"PDF", pdf}, {"HTML", html}}) {
+    const char* form = entry.first;
+    const Write& write = entry.second;
     run((std::string("class report as ") + form + " (summary)").c_str(), [&] {
       std::string error;
       auto summary = record::ReadSummary({path}, kMin, kMax, std::nullopt, error);

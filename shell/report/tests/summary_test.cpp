@@ -29,8 +29,8 @@ const std::vector<std::pair<std::string, std::string>> kQuestions = {
     {"Wenn 32 - b = 26, so b = ", "6"}};
 
 // Answers of three children (one unnamed) over nine days: tasks right at once, after one or two
-// wrong answers, left after one or two; sessions that run past midnight; a task of a topic in
-// sessions of another.
+// wrong answers, left after one or two; sessions that run past midnight, with a task across it;
+// a task of a topic in sessions of another.
 std::vector<record::Answer> VariedAnswers() {
   std::vector<record::Answer> rows;
   std::mt19937 random(20270103);
@@ -39,14 +39,16 @@ std::vector<record::Answer> VariedAnswers() {
     const Day day{2026, 12, 20 + d};
     for (int s = 0; s < 3; ++s) {
       const std::string& child = children[static_cast<std::size_t>(d + s) % children.size()];
+      // The night's sixth task straddles midnight.
       const int hour = s == 2 ? 23 : 8 + 5 * s;
+      const int offset_s = s == 2 ? 2997 : 0;
       const int tasks = 6 + static_cast<int>(random() % 14);
       for (int t = 1; t <= tasks; ++t) {
         const auto& [question, solution] = kQuestions[random() % kQuestions.size()];
         const int topic =
             kTopics[(static_cast<std::size_t>(d) + (t % 4 == 0 ? 1 : 0)) % kTopics.size()];
         std::vector<std::string> typed;
-        switch (random() % 8) {
+        switch (s == 2 && t == 6 ? 3 : random() % 8) {
           case 0:
             typed = {"1"};
             break;  // left after a wrong answer
@@ -66,7 +68,8 @@ std::vector<record::Answer> VariedAnswers() {
             typed = {solution};
             break;
         }
-        AddTask(rows, day, hour, t, topic, question, solution, typed, 100 * t, 1 + t % 3, child);
+        AddTask(rows, day, hour, t, topic, question, solution, typed, offset_s + 100 * t, 1 + t % 3,
+                child);
       }
     }
   }
