@@ -1591,14 +1591,28 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
   const std::int64_t version = QueryInt(db.get(), "PRAGMA user_version", rc);
   if (rc != SQLITE_OK) return failed(rc);
   if (version == 0) return summary;
-  const bool whole = from_us == std::numeric_limits<std::int64_t>::min() &&
-                     to_us == std::numeric_limits<std::int64_t>::max();
+  // The table is read in the order written; a short period of a long record is found through
+  // the index of times and put in that order (a long one so would cost a sort of most of it).
+  bool through_index = false;
+  if (from_us != std::numeric_limits<std::int64_t>::min() ||
+      to_us != std::numeric_limits<std::int64_t>::max()) {
+    Stmt count =
+        Prepare(db.get(), "SELECT count(*) FROM answers WHERE at_us >= ?1 AND at_us < ?2", rc);
+    if (rc != SQLITE_OK) return failed(rc);
+    sqlite3_bind_int64(count.get(), 1, from_us);
+    sqlite3_bind_int64(count.get(), 2, to_us);
+    const std::int64_t in_period =
+        sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0) : 0;
+    const std::int64_t rows = QueryInt(db.get(), "SELECT max(id) FROM answers", rc);
+    if (rc != SQLITE_OK) return failed(rc);
+    through_index = in_period * 4 < rows;
+  }
   Source source;
   source.db = db.get();
   source.child = version >= 3 ? "child" : "''";
   source.order = "id";
   source.from = std::string("answers WHERE ") +
-                (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") +
+                (through_index ? "at_us >= ?1 AND at_us < ?2" : "+at_us >= ?1 AND +at_us < ?2") +
                 (child ? " AND " + source.child + " = ?3" : std::string());
   source.from_us = from_us;
   source.to_us = to_us;

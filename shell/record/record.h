@@ -125,10 +125,12 @@ std::optional<std::vector<Answer>> ReadWrongAnswers(const std::vector<std::files
                                                     const std::optional<std::string>& child,
                                                     std::string& error);
 
-// The report's figures over a period, counted where the answers are kept. A task is counted by
-// its first answer (the one at the first try): its topic, its day, right or not; a task with a
-// wrong first answer is a task with errors, and one with a further wrong answer needed the
-// solution. Orders are those of the answers as read (file after file, in the order written).
+// The report's figures over a period, counted where the answers are kept. A task counts by its
+// first answer in the period (the one at the first try, unless the task began before): its
+// topic, its day, its texts, right at the first try or not. Only a wrong answer is followed by
+// another, so a task with a wrong first answer is a task with errors, and one with a further
+// wrong answer needed the solution. Orders are those of the answers as read (file after file,
+// in the order written).
 struct TopicTally {
   int topic = 0;
   int tasks = 0;

@@ -137,6 +137,8 @@ TEST(ReportSummary, GivesTheReportOfTheAnswersInMemory) {
       {"the class", std::nullopt, std::nullopt, std::nullopt, true},
       {"a period cutting through a night's session", Day{2026, 12, 22}, Day{2026, 12, 25},
        std::nullopt, true},
+      {"one day, after a night's session", Day{2026, 12, 23}, Day{2026, 12, 23}, std::nullopt,
+       false},
       {"one child", std::nullopt, std::nullopt, std::string("Anna"), false},
       {"the unnamed child since a day", Day{2026, 12, 24}, std::nullopt, std::string(), false},
       {"a child with no answers", std::nullopt, std::nullopt, std::string("Carla"), false},
