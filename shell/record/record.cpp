@@ -799,27 +799,44 @@ Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
   return open(UriPath(copied), SQLITE_OPEN_READWRITE);
 }
 
+// Opens a record file for reading, with its schema version; no database when it holds no answers
+// (missing, empty, never set up), nullopt with `error` when it cannot be read.
+std::optional<Db> OpenRecordFile(const fs::path& path, PrivateCopy& copy, std::int64_t& version,
+                                 std::string& error) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return Db();
+  auto failed = [&](int code) -> std::optional<Db> {
+    error = path.string() + ": " + Reason(code);
+    return std::nullopt;
+  };
+  const FileKind kind = KindOfFile(path);
+  if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
+  if (kind == FileKind::Empty) return Db();
+  int rc = SQLITE_OK;
+  Db db = OpenForReading(path, copy, rc);
+  if (rc != SQLITE_OK) return failed(rc);
+  version = QueryInt(db.get(), "PRAGMA user_version", rc);
+  if (rc != SQLITE_OK) return failed(rc);
+  if (version == 0) return Db();
+  return db;
+}
+
 // Hands each answer of one record file in the period to `take`, in the order written; false with
 // `error` when the file is unreadable.
 bool VisitRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_us,
                      const std::function<void(Answer&&)>& take, std::string& error,
                      bool mapped = true, bool wrong_only = false) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return true;
+  PrivateCopy copy;
+  std::int64_t version = 0;
+  std::optional<Db> opened = OpenRecordFile(path, copy, version, error);
+  if (!opened) return false;
+  if (!*opened) return true;
+  Db db = std::move(*opened);
   auto failed = [&](int code) {
     error = path.string() + ": " + Reason(code);
     return false;
   };
-  const FileKind kind = KindOfFile(path);
-  if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
-  if (kind == FileKind::Empty) return true;
-  PrivateCopy copy;
   int rc = SQLITE_OK;
-  Db db = OpenForReading(path, copy, rc);
-  if (rc != SQLITE_OK) return failed(rc);
-  const std::int64_t version = QueryInt(db.get(), "PRAGMA user_version", rc);
-  if (rc != SQLITE_OK) return failed(rc);
-  if (version == 0) return true;
 
   // The whole record is read fastest straight through the table; a period through the index.
   const bool whole = from_us == std::numeric_limits<std::int64_t>::min() &&
@@ -1575,22 +1592,17 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
   }
   // One record: counted where it lies.
   const fs::path& path = paths.front();
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return summary;
+  PrivateCopy copy;
+  std::int64_t version = 0;
+  std::optional<Db> opened = OpenRecordFile(path, copy, version, error);
+  if (!opened) return std::nullopt;
+  if (!*opened) return summary;
+  Db db = std::move(*opened);
   auto failed = [&](int code) -> std::optional<Summary> {
     error = path.string() + ": " + Reason(code);
     return std::nullopt;
   };
-  const FileKind kind = KindOfFile(path);
-  if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
-  if (kind == FileKind::Empty) return summary;
-  PrivateCopy copy;
   int rc = SQLITE_OK;
-  Db db = OpenForReading(path, copy, rc);
-  if (rc != SQLITE_OK) return failed(rc);
-  const std::int64_t version = QueryInt(db.get(), "PRAGMA user_version", rc);
-  if (rc != SQLITE_OK) return failed(rc);
-  if (version == 0) return summary;
   // The table is read in the order written; a short period of a long record is found through
   // the index of times and put in that order (a long one so would cost a sort of most of it).
   bool through_index = false;
