@@ -147,7 +147,6 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const ReportDocument r =
       BuildReportDocument(std::move(*summary), o->since, o->until, o->forClass);
   if (!o->pdf.empty()) {
-    std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {
       err << "ziffel: cannot write the report: " << error << "\n";
       return 1;
@@ -190,7 +189,6 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
     return 0;
   }
   if (!o->pdf.empty()) {
-    std::string error;
     if (!WriteMistakeWorksheetPdf(sheet, o->key, date, o->pdf, error)) {
       err << "ziffel: cannot write the worksheet: " << error << "\n";
       return 1;
