@@ -2,6 +2,7 @@
 // the report) and without the record, which needs a database the page does not have.
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
+#include "shell/printing/layout.h"
 #include "shell/program/program.h"
 #include "tasks/random.h"
 
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
       .title = "MATHE-Ziffel",
       .version = "0.1.0",
       .uses_printer = true,
+      .render_document =
+          [](const pc::Document& doc, std::string& pdf, std::string& error) {
+            return printing::DocumentPdf(doc, {}, pdf, error);
+          },
       .tty_to_stdout = false,
   };
   return pc::Launch(argc, argv, info, [](const std::vector<std::string>& /*args*/) {

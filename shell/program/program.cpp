@@ -1,9 +1,11 @@
 #include "shell/program/program.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "graphics/graphics.h"
 #include "platform/console/console.h"
+#include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
 #include "rewards/children/children.h"
 #include "rewards/mainscreen/mainscreen.h"
@@ -11,8 +13,10 @@
 #include "rewards/state/state.h"
 #include "rewards/title/title.h"
 #include "saa/box/box.h"
+#include "saa/hilfe/hilfe.h"
 #include "saa/mnu/mnu.h"
 #include "saa/start/start.h"
+#include "shell/printing/delivery.h"
 #include "shell/program/program_intern.h"
 #include "shell/record/record.h"
 #include "shell/program/texts.h"
@@ -86,6 +90,9 @@ void StartUp() {
   graphics::InitGraphics();
   graphics::ResetViewports();
   saa::SaaStart();
+  const char* home = std::getenv("HOME");
+  saa::HilfePlatzhalter(printing::kHelpPlaceholder,
+                        pc::Utf8ToCp437(printing::PlaceForHelp(pc::PrinterWhere(), home ? home : "")));
   rewards::MainScreenInit();
   tasks::InitRandom(pc::TimeOfDay_ns);
   tasks::InitTasks();

@@ -1,5 +1,4 @@
 #include "shell/record/record.h"
-
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/random.h>
@@ -29,6 +28,7 @@
 #include <unordered_set>
 
 #include "shell/record/record_intern.h"
+#include "shell/record/server/server.h"
 
 namespace record {
 
@@ -86,9 +86,10 @@ struct Module {
   RecordState state;
   Db db;
   Stmt insert;
-  std::deque<Answer> waiting;   // oldest first
-  std::vector<fs::path> taken;  // waiting files whose answers are all in `waiting`
-  bool checked = false;         // the file passed its integrity check in this run
+  std::unique_ptr<server::Store> server;  // a postgresql:// record instead of the file
+  std::deque<Answer> waiting;             // oldest first
+  std::vector<fs::path> taken;            // waiting files whose answers are all in `waiting`
+  bool checked = false;                   // the file passed its integrity check in this run
   std::function<std::optional<long>(const fs::path&)> fs_type;
   std::function<int(const fs::path&)> create_file;
   std::mutex mutex;
@@ -1270,8 +1271,8 @@ bool TallySource(const Source& source, Summary& out, std::string& error) {
   return tallier.Finish(source, out, error);
 }
 
-// Several records (or one with answers kept beside it): every answer once, by its id, the first
-// read kept, in a private temporary table.
+// Several records (or one with answers kept beside it, or a server's): every answer once, by its
+// id, the first read kept, in a private temporary table.
 bool TallyMerged(const std::vector<fs::path>& paths, std::int64_t from_us, std::int64_t to_us,
                  const std::optional<std::string>& child, Summary& out, std::string& error) {
   sqlite3* raw = nullptr;
@@ -1316,12 +1317,16 @@ bool TallyMerged(const std::vector<fs::path>& paths, std::int64_t from_us, std::
     if (const int step = sqlite3_step(s); step != SQLITE_DONE) rc = step;
   };
   for (const fs::path& path : paths) {
-    if (!VisitRecordFile(path, from_us, to_us, take, error, false)) return false;
-    for (const fs::path& file : WaitingFiles(path)) {
-      std::optional<std::vector<Answer>> waiting = ReadWaitingFile(file);
-      if (!waiting) continue;
-      for (Answer& a : *waiting)
-        if (a.at_us >= from_us && a.at_us < to_us) take(std::move(a));
+    if (server::IsServerUri(path.string())) {  // a server keeps no waiting files
+      if (!server::VisitAnswers(path.string(), from_us, to_us, take, error)) return false;
+    } else {
+      if (!VisitRecordFile(path, from_us, to_us, take, error, false)) return false;
+      for (const fs::path& file : WaitingFiles(path)) {
+        std::optional<std::vector<Answer>> waiting = ReadWaitingFile(file);
+        if (!waiting) continue;
+        for (Answer& a : *waiting)
+          if (a.at_us >= from_us && a.at_us < to_us) take(std::move(a));
+      }
     }
     if (rc != SQLITE_OK) {
       error = "a temporary table: " + Reason(rc);
@@ -1418,6 +1423,7 @@ void SetChild(std::string name) {
 void InitRecord() {
   StopRetry();
   std::lock_guard lock(g_record.mutex);
+  g_record.server.reset();
   Disconnect();
   g_record.state = RecordState{};
   g_record.waiting.clear();
@@ -1433,6 +1439,16 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
   state.path = path;
   state.err = &err;
   state.today = std::move(today);
+  if (server::IsServerUri(path.string())) {
+    if (const std::string problem = server::UriProblem(path.string()); !problem.empty()) {
+      TurnOff(problem);
+      return false;
+    }
+    g_record.server = std::make_unique<server::Store>(
+        path.string(), err, server::StoreOptions{.queue = server::DefaultQueuePath()});
+    state.open = true;
+    return true;
+  }
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   const bool existed = fs::exists(path, ec);
@@ -1475,6 +1491,7 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
 void RecordAnswer(const Answer& answer) {
   std::lock_guard lock(g_record.mutex);
   if (!g_record.state.open) return;
+  if (g_record.server) return g_record.server->Write(answer);
   g_record.waiting.push_back(answer);
   if (g_record.waiting.back().id.empty()) g_record.waiting.back().id = NewAnswerId();
   Flush();
@@ -1485,6 +1502,11 @@ void CloseRecord(int wait_ms) {
   StopRetry();
   std::lock_guard lock(g_record.mutex);
   Module& m = g_record;
+  if (m.server) {  // sends what it can, keeps the rest in its queue
+    m.server.reset();
+    m.state.open = false;
+    return;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
     Flush();
@@ -1542,6 +1564,17 @@ std::optional<std::vector<Answer>> ReadAnswersOf(const std::vector<fs::path>& pa
   std::vector<Answer> answers;
   std::size_t sources = 0;
   for (const fs::path& path : paths) {
+    if (server::IsServerUri(path.string())) {
+      if (!server::VisitAnswers(
+              path.string(), from_us, to_us,
+              [&](Answer&& a) {
+                if (!(wrong_only && a.right)) answers.push_back(std::move(a));
+              },
+              error))
+        return std::nullopt;
+      ++sources;
+      continue;
+    }
     if (!VisitRecordFile(
             path, from_us, to_us, [&](Answer&& a) { answers.push_back(std::move(a)); }, error, true,
             wrong_only))
@@ -1586,7 +1619,9 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
                                    std::int64_t from_us, std::int64_t to_us,
                                    const std::optional<std::string>& child, std::string& error) {
   Summary summary;
-  if (paths.size() != 1 || !WaitingFiles(paths.front()).empty()) {
+  // A server's answers come whole over the connection, and are counted like several records.
+  if (paths.size() != 1 || server::IsServerUri(paths.front().string()) ||
+      !WaitingFiles(paths.front()).empty()) {
     if (!TallyMerged(paths, from_us, to_us, child, summary, error)) return std::nullopt;
     return summary;
   }

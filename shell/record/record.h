@@ -81,6 +81,7 @@ void SetChild(std::string name);
 // Closes any open database and forgets the run's child; nothing is recorded until OpenRecord.
 void InitRecord();
 // Opens (or creates) the database at path for writing; its folder is created when missing.
+// A postgresql:// or postgres:// path is a school's server (shell/record/server).
 // A file that is not a database or fails its integrity check is set aside and a new one
 // started; a locked one makes answers wait; one that cannot be written now (full disk, I/O
 // error) stays and answers are dropped until there is room. Answers kept at an earlier end

@@ -30,7 +30,7 @@ constexpr double Mm(double points) { return points * kMmPerPoint; }
 // gets the running head (the report's heading, and the section's child); every page its number.
 class PageWriter {
  public:
-  PageWriter(pdf::PdfWriter& pdf, std::string_view title, int pages)
+  PageWriter(pdf::Page& pdf, std::string_view title, int pages)
       : pdf_(pdf), title_(title), pages_(pages) {}
 
   void SetFont(double size, bool bold) {
@@ -108,7 +108,7 @@ class PageWriter {
   void Colour(pdf::Rgb colour) { pdf_.SetColour(colour); }
 
  private:
-  pdf::PdfWriter& pdf_;
+  pdf::Page& pdf_;
   std::string_view title_;
   std::string section_;
   int pages_ = 0;

@@ -67,14 +67,27 @@ async function check(name, body) {
 }
 
 // The headless front end's shots and printout of a script, in dir.
-function headlessRun(script, dir, lastShot) {
+function headlessRun(script, dir, lastShot, more = []) {
   fs.mkdirSync(dir, {recursive: true});
   fs.writeFileSync(path.join(dir, 'script.txt'), script);
   const run = childProcess.spawnSync(
-      ziffel, ['--headless', '--clock', kClock, '--script', 'script.txt', '--linger', '100'],
+      ziffel, ['--headless', '--clock', kClock, '--script', 'script.txt', '--linger', '100', ...more],
       {cwd: dir, encoding: 'utf8'});
   assert.ok(fs.existsSync(path.join(dir, lastShot + '.png')),
             `the headless run made no shots: ${run.status} ${run.stderr}`);
+}
+
+// The numbered tasks of a worksheet's text as pdftotext -layout reads it, in any columns, in
+// the order of their numbers.
+function numberedTasks(text) {
+  const tasks = [];
+  for (const line of text.split('\n')) {
+    for (const cell of line.trim().split(/\s{2,}/)) {
+      const m = /^(\d+)\. (.*)$/.exec(cell);
+      if (m) tasks[Number(m[1]) - 1] = m[2].trim();
+    }
+  }
+  return tasks;
 }
 
 function headlessShot(name, dir = work) {
@@ -187,15 +200,29 @@ async function main() {
       const docs = await page.evaluate(() => window.ziffelDocuments.map((d) => d.text));
       assert.strictEqual(docs.length, 1, 'one printed document');
       assert.strictEqual(docs[0], fs.readFileSync(path.join(work, 'LPT1.txt'), 'utf8'));
-      // Its PDF reads back as the same lines.
+      // Its PDF is laid out as the desktop's: the same run printed to a folder gives the same
+      // sheet, read back with pdftotext.
       const pdf = path.join(work, 'blatt.pdf');
-      fs.writeFileSync(pdf, Buffer.from(await page.evaluate((t) => window.ziffelPdf(t), docs[0])));
-      const read = childProcess.spawnSync('pdftotext', ['-layout', pdf, '-'], {encoding: 'utf8'});
-      if (read.error) {
+      fs.writeFileSync(pdf, Buffer.from(await page.evaluate(() => Array.from(window.ziffelDocuments[0].pdf))));
+      const desktop = path.join(work, 'desktop');
+      headlessRun(kScript, desktop, 'clock', ['--printer', 'blaetter/']);
+      const [sheet] = fs.readdirSync(path.join(desktop, 'blaetter'));
+      const read = (file) => childProcess.spawnSync('pdftotext', ['-layout', file, '-'], {encoding: 'utf8'});
+      if (read(pdf).error) {
         console.log('     (pdftotext is missing: the PDF was not read back)');
       } else {
-        const words = (t) => t.split(/\r?\n/).map((l) => l.trim().replace(/\s+/g, ' ')).filter((l) => l);
-        assert.deepStrictEqual(words(read.stdout), words(docs[0]), 'the PDF');
+        const page = read(pdf).stdout;
+        const desktopPage = read(path.join(desktop, 'blaetter', sheet)).stdout;
+        for (const text of ['Rechenblatt', 'Name:', 'Datum:', 'Seite 1 von 1'])
+          assert.ok(page.includes(text), `the page's PDF has "${text}":\n${page}`);
+        assert.ok(!page.includes('\f', page.indexOf('\f') + 1), 'one page');
+        const tasks = numberedTasks(page);
+        const lines = docs[0].split(/\r?\n/).map((l) => l.trim()).filter((l) => l);
+        assert.deepStrictEqual(tasks.map((t) => t.replace(/\s+/g, ' ')),
+                               lines.slice(lines.findIndex((l) => /^=+$/.test(l)) + 1)
+                                   .map((l) => l.replace(/\s+/g, ' ')),
+                               'the tasks of the line printer');
+        assert.deepStrictEqual(tasks, numberedTasks(desktopPage), 'the desktop\'s sheet');
       }
       assert.deepStrictEqual(errors, []);
       await page.close();
