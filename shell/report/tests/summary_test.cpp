@@ -1,5 +1,6 @@
 // The report counted in the record against the report built from every answer in memory: the
-// same text, HTML and PDF for the same answers, over periods, children and several records.
+// same text, HTML and PDF for the same answers, over periods, children, several records and a
+// school's server.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,8 +8,10 @@
 #include <sstream>
 
 #include "shell/record/record.h"
+#include "shell/record/server/server.h"
 #include "shell/report/report.h"
 #include "shell/report/tests/fixture.h"
+#include "testsupport/postgres_server.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -116,6 +119,45 @@ struct Case {
   bool forClass;
 };
 
+const std::vector<Case> kCases = {
+    {"everything", std::nullopt, std::nullopt, std::nullopt, false},
+    {"the class", std::nullopt, std::nullopt, std::nullopt, true},
+    {"a period cutting through a night's session", Day{2026, 12, 22}, Day{2026, 12, 25},
+     std::nullopt, true},
+    {"one day, after a night's session", Day{2026, 12, 23}, Day{2026, 12, 23}, std::nullopt, false},
+    {"one child", std::nullopt, std::nullopt, std::string("Anna"), false},
+    {"the unnamed child since a day", Day{2026, 12, 24}, std::nullopt, std::string(), false},
+    {"a child with no answers", std::nullopt, std::nullopt, std::string("Carla"), false},
+};
+
+// The report counted from `paths` against the one built from their answers in memory, for every
+// case: text, HTML and PDF.
+void ExpectTheReportsInMemory(const std::vector<std::filesystem::path>& paths,
+                              const std::filesystem::path& folder) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(paths.size()) + " records from " +
+                 paths.front().filename().string());
+    const std::int64_t from = c.since ? report::DayStart_us(*c.since) : INT64_MIN;
+    const std::int64_t to = c.until ? report::DayStart_us(*c.until) + 86'400'000'000 : INT64_MAX;
+    std::string error;
+    const auto answers = record::ReadAnswers(paths, from, to, c.child, error);
+    ASSERT_TRUE(answers) << error;
+    const auto summary = record::ReadSummary(paths, from, to, c.child, error);
+    ASSERT_TRUE(summary) << error;
+    const report::ReportDocument expected =
+        report::BuildReportDocument(*answers, c.since, c.until, c.forClass);
+    const report::ReportDocument counted =
+        report::BuildReportDocument(*summary, c.since, c.until, c.forClass);
+    EXPECT_EQ(report::ReportText(counted), report::ReportText(expected));
+    EXPECT_EQ(report::ReportHtml(counted), report::ReportHtml(expected));
+    ASSERT_TRUE(report::WriteReportPdf(expected, folder / "expected.pdf", error)) << error;
+    ASSERT_TRUE(report::WriteReportPdf(counted, folder / "counted.pdf", error)) << error;
+    EXPECT_TRUE(WithoutDate(testsupport::ReadAll(folder / "counted.pdf")) ==
+                WithoutDate(testsupport::ReadAll(folder / "expected.pdf")))
+        << "the PDFs differ";
+  }
+}
+
 TEST(ReportSummary, GivesTheReportOfTheAnswersInMemory) {
   testsupport::TestFolder folder("summary");
   const std::vector<record::Answer> rows = VariedAnswers();
@@ -132,46 +174,38 @@ TEST(ReportSummary, GivesTheReportOfTheAnswersInMemory) {
   Write(folder / "b.sqlite", second);
   WriteWaiting(folder / "b.sqlite", waiting);
 
-  const std::vector<Case> cases = {
-      {"everything", std::nullopt, std::nullopt, std::nullopt, false},
-      {"the class", std::nullopt, std::nullopt, std::nullopt, true},
-      {"a period cutting through a night's session", Day{2026, 12, 22}, Day{2026, 12, 25},
-       std::nullopt, true},
-      {"one day, after a night's session", Day{2026, 12, 23}, Day{2026, 12, 23}, std::nullopt,
-       false},
-      {"one child", std::nullopt, std::nullopt, std::string("Anna"), false},
-      {"the unnamed child since a day", Day{2026, 12, 24}, std::nullopt, std::string(), false},
-      {"a child with no answers", std::nullopt, std::nullopt, std::string("Carla"), false},
-  };
   const std::vector<std::vector<std::filesystem::path>> sources = {
       {folder / "a.sqlite"},
       {folder / "a.sqlite", folder / "b.sqlite"},
       {folder / "b.sqlite", folder / "a.sqlite"},
       {folder / "b.sqlite"}};
-  for (const auto& paths : sources) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(paths.size()) + " records from " +
-                   paths.front().filename().string());
-      const std::int64_t from = c.since ? report::DayStart_us(*c.since) : INT64_MIN;
-      const std::int64_t to = c.until ? report::DayStart_us(*c.until) + 86'400'000'000 : INT64_MAX;
-      std::string error;
-      const auto answers = record::ReadAnswers(paths, from, to, c.child, error);
-      ASSERT_TRUE(answers) << error;
-      const auto summary = record::ReadSummary(paths, from, to, c.child, error);
-      ASSERT_TRUE(summary) << error;
-      const report::ReportDocument expected =
-          report::BuildReportDocument(*answers, c.since, c.until, c.forClass);
-      const report::ReportDocument counted =
-          report::BuildReportDocument(*summary, c.since, c.until, c.forClass);
-      EXPECT_EQ(report::ReportText(counted), report::ReportText(expected));
-      EXPECT_EQ(report::ReportHtml(counted), report::ReportHtml(expected));
-      ASSERT_TRUE(report::WriteReportPdf(expected, folder / "expected.pdf", error)) << error;
-      ASSERT_TRUE(report::WriteReportPdf(counted, folder / "counted.pdf", error)) << error;
-      EXPECT_TRUE(WithoutDate(testsupport::ReadAll(folder / "counted.pdf")) ==
-                  WithoutDate(testsupport::ReadAll(folder / "expected.pdf")))
-          << "the PDFs differ";
-    }
+  for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.path());
+}
+
+TEST(ReportSummary, GivesTheReportOfAServersAnswersInMemory) {
+  std::string why;
+  const auto server = testsupport::PostgresServer::Start(why);
+  if (!server) GTEST_SKIP() << why;
+  testsupport::TestFolder folder("summary");
+  const std::vector<record::Answer> rows = VariedAnswers();
+  {
+    std::ostringstream err;
+    record::server::Store store(server->Uri(), err);
+    for (const record::Answer& a : rows) store.Write(a);
+    ASSERT_TRUE(store.WaitSent(10'000)) << err.str();
   }
+  // A machine's own record that holds the first half as well.
+  Write(folder / "a.sqlite", std::vector<record::Answer>(
+                                 rows.begin(), rows.begin() + static_cast<long>(rows.size() / 2)));
+  const std::vector<std::vector<std::filesystem::path>> sources = {
+      {server->Uri()}, {folder / "a.sqlite", server->Uri()}};
+  for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.path());
+
+  // A server that cannot be reached is an error naming it.
+  ASSERT_TRUE(server->Stop());
+  std::string error;
+  EXPECT_FALSE(record::ReadSummary({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt, error));
+  EXPECT_NE(error.find(server->Uri()), std::string::npos) << error;
 }
 
 TEST(ReportSummary, AnUnreadableRecordIsAnError) {
