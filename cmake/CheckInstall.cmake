@@ -5,7 +5,9 @@ install_tree(${BUILD_DIR} ${PREFIX})
 set(expected
   bin/ziffel bin/zeigbild bin/zeigbild-sofort bin/ziffel-bericht
   share/man/man6/ziffel.6 share/man/man6/ziffel-bericht.6 share/man/man1/zeigbild.1
-  share/man/man1/zeigbild-sofort.1
+  share/man/man1/zeigbild-sofort.1 share/locale/de/LC_MESSAGES/ziffel.mo
+  share/man/de/man6/ziffel.6 share/man/de/man6/ziffel-bericht.6 share/man/de/man1/zeigbild.1
+  share/man/de/man1/zeigbild-sofort.1
   share/applications/ziffel.desktop share/icons/hicolor/scalable/apps/ziffel.svg
   share/applications/zeigbild.desktop share/icons/hicolor/scalable/apps/zeigbild.svg
   share/metainfo/org.ziffel.ziffel.metainfo.xml share/metainfo/org.ziffel.zeigbild.metainfo.xml

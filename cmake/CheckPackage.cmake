@@ -97,11 +97,13 @@ foreach(file
     usr/bin/ziffel usr/bin/zeigbild usr/bin/zeigbild-sofort usr/bin/ziffel-bericht
     usr/share/man/man6/ziffel.6.gz usr/share/man/man6/ziffel-bericht.6.gz usr/share/man/man1/zeigbild.1.gz
     usr/share/man/man1/zeigbild-sofort.1.gz
+    usr/share/man/de/man6/ziffel.6.gz usr/share/man/de/man6/ziffel-bericht.6.gz
+    usr/share/man/de/man1/zeigbild.1.gz usr/share/man/de/man1/zeigbild-sofort.1.gz
     usr/share/applications/ziffel.desktop usr/share/icons/hicolor/scalable/apps/ziffel.svg
     usr/share/applications/zeigbild.desktop usr/share/icons/hicolor/scalable/apps/zeigbild.svg
     usr/share/metainfo/org.ziffel.ziffel.metainfo.xml
     usr/share/metainfo/org.ziffel.zeigbild.metainfo.xml
-    usr/share/ziffel/SAAHILFE.HLP
+    usr/share/ziffel/SAAHILFE.HLP usr/share/locale/de/LC_MESSAGES/ziffel.mo
     usr/share/doc/ziffel/copyright usr/share/doc/ziffel/changelog.Debian.gz)
   if(NOT "./${file}" IN_LIST paths)
     message(FATAL_ERROR "not in the package: ${file}")
@@ -145,6 +147,16 @@ foreach(program ziffel zeigbild zeigbild-sofort)
     message(FATAL_ERROR "${program} --version: ${said}")
   endif()
 endforeach()
+
+# Under a German locale the unpacked ziffel speaks German from its own tree's catalogue.
+execute_process(COMMAND locale -a OUTPUT_VARIABLE locales)
+if(locales MATCHES "de_DE\\.utf-?8")
+  execute_process(COMMAND env LANGUAGE= LC_ALL=de_DE.UTF-8 ${root}/usr/bin/ziffel --bogus
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE said)
+  if(NOT said MATCHES "^ziffel: unbekannte Option --bogus")
+    message(FATAL_ERROR "the unpacked ziffel under de_DE.UTF-8 said: ${said}")
+  endif()
+endif()
 
 # The unpacked ziffel opens its first help page, started from a folder without the help file.
 function(help_shot folder)

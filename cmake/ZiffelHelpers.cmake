@@ -1,7 +1,9 @@
 # ziffel_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # A GoogleTest executable whose cases CTest discovers; the working directory is the source
-# folder of the test, so fixtures can be named relative to it. ZIFFEL_SHARED_DEFAULT names the
-# outside test corpus found at configure time; a ZIFFEL_SHARED set when the tests run wins.
+# folder of the test, so fixtures can be named relative to it. The programs' messages are the
+# English ones there (LC_ALL=C.UTF-8) whatever the developer's locale. ZIFFEL_SHARED_DEFAULT
+# names the outside test corpus found at configure time; a ZIFFEL_SHARED set when the tests run
+# wins.
 function(ziffel_test name)
   if(NOT ZIFFEL_TESTS)
     return()
@@ -17,7 +19,7 @@ function(ziffel_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ${sanitizer_properties}
-               ENVIRONMENT "ZIFFEL_SHARED_DEFAULT=${ZIFFEL_SHARED_DIR};ZIFFEL_BIN=${CMAKE_BINARY_DIR}"
+               ENVIRONMENT "ZIFFEL_SHARED_DEFAULT=${ZIFFEL_SHARED_DIR};ZIFFEL_BIN=${CMAKE_BINARY_DIR};LC_ALL=C.UTF-8;LANGUAGE="
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/error/error.h"
+#include "platform/i18n/i18n.h"
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signal.h"
+#include "platform/options/options.h"
 #include "shell/printing/delivery.h"
 #include "shell/printing/layout.h"
 #include "shell/printing/worksheet.h"
@@ -22,87 +26,158 @@
 
 namespace {
 
-bool Has(const std::vector<std::string>& args, std::string_view word) {
-  return std::find(args.begin(), args.end(), word) != args.end();
+// The session's own options: where its record goes and whose answers it holds.
+struct SessionOptions {
+  std::optional<std::string> record;
+  std::optional<std::string> child;
+  bool no_record = false;
+  bool set_up = false;
+};
+
+const std::vector<opt::Row<SessionOptions>>& SessionRows() {
+  static const std::vector<opt::Row<SessionOptions>> rows = {
+      {{"--verlauf", _("FILE"),
+        _("keep it in FILE (default: ziffel/verlauf.sqlite under\nXDG_DATA_HOME or "
+          "~/.local/share; headless: none), or\non a school's PostgreSQL server (URI "
+          "postgresql://\nUSER@HOST[:PORT]/DB, a password only in ~/.pgpass);\nanswers wait in "
+          "ziffel/warteschlange.sqlite under\nXDG_STATE_HOME or ~/.local/state while it is "
+          "away")},
+       [](SessionOptions& o, const std::string& v) { o.record = v; },
+       _("a FILE")},
+      {{"--kein-verlauf", "", _("keep no record")},
+       [](SessionOptions& o, const std::string&) { o.no_record = true; }},
+      {{"--kind", _("NAME"),
+        _("every answer of this run is NAME's (also for --bericht\nand --aus-fehlern: that "
+          "child only; there --verlauf may\nbe given more than once to read several records\n"
+          "together)")},
+       [](SessionOptions& o, const std::string& v) { o.child = v; },
+       _("a NAME")},
+      {{"--einrichten", "",
+        _("with --verlauf postgresql://...: make the server's\ntables (once, with a role that "
+          "may)")},
+       [](SessionOptions& o, const std::string&) { o.set_up = true; }},
+  };
+  return rows;
 }
-bool IsWorksheet(const std::vector<std::string>& args) { return Has(args, "--worksheet"); }
-bool IsReport(const std::vector<std::string>& args) { return Has(args, "--bericht"); }
-bool IsSetUp(const std::vector<std::string>& args) { return Has(args, "--einrichten"); }
-bool IsCommand(const std::vector<std::string>& args) {
-  return IsWorksheet(args) || IsReport(args) || IsSetUp(args);
+
+std::vector<opt::Option> Without(std::vector<opt::Option> options, std::string_view name) {
+  std::erase_if(options, [name](const opt::Option& o) { return o.name == name; });
+  return options;
+}
+
+// The program's option groups, in the order --help lists them.
+std::vector<pc::OptionGroup> OptionGroups() {
+  return {
+      {_("The record of answers (for the report and the worksheet of mistakes):"),
+       opt::Options<SessionOptions>(SessionRows())},
+      {_("Worksheets without the screen: ziffel --worksheet TOPIC [OPTIONS]\n"
+         "(see ziffel --worksheet --help):"),
+       Without(WorksheetOptions(), "--help")},
+      {_("The worksheet of mistakes: ziffel --worksheet --aus-fehlern [OPTIONS]:"),
+       Without(report::MistakeWorksheetOptions(), "--worksheet")},
+      {_("The report for parents (German): ziffel --bericht [OPTIONS]:"), report::ReportOptions()},
+  };
+}
+
+enum class Command { kSession, kSetUp, kWorksheet, kMistakes, kReport };
+
+bool Given(const std::vector<opt::Word>& words, std::string_view name) {
+  return std::any_of(words.begin(), words.end(),
+                     [name](const opt::Word& w) { return w.option && w.option->name == name; });
+}
+
+// Which command the words name.
+Command Which(const std::vector<opt::Word>& words) {
+  if (Given(words, "--einrichten")) return Command::kSetUp;
+  if (Given(words, "--bericht")) return Command::kReport;
+  if (!Given(words, "--worksheet")) return Command::kSession;
+  return Given(words, "--aus-fehlern") ? Command::kMistakes : Command::kWorksheet;
+}
+
+// Every option the launcher passes on: the groups', and --help for the worksheet's own help.
+std::vector<opt::Option> AllOptions() {
+  std::vector<opt::Option> all = {{"--help"}};
+  for (const pc::OptionGroup& g : OptionGroups())
+    for (const opt::Option& o : g.options)
+      if (!opt::Find(all, o.name)) all.push_back(o);
+  return all;
+}
+
+// The words as the launcher passes them on (every option known, values perhaps missing).
+std::vector<opt::Word> Words(const std::vector<std::string>& args,
+                             const std::vector<opt::Option>& all) {
+  return opt::ReadWords(args, all, opt::MissingValue::kLeave);
+}
+
+// The commands an option belongs to, for the message that it needs one of them.
+std::string CommandsOf(const std::string& name) {
+  const bool worksheet =
+      opt::Find(WorksheetOptions(), name) || opt::Find(report::MistakeWorksheetOptions(), name);
+  const bool report = opt::Find(report::ReportOptions(), name) != nullptr;
+  if (worksheet && report) return _("--worksheet or --bericht");
+  return worksheet ? "--worksheet" : "--bericht";
 }
 
 // The --verlauf given, empty without one.
-std::string RecordArg(const std::vector<std::string>& args) {
-  const auto it = std::find(args.begin(), args.end(), "--verlauf");
-  return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
-}
-
-// Without a command the program takes only the record's options.
-std::string CheckArgs(const std::vector<std::string>& args) {
-  for (std::size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == "--verlauf" && record::server::IsServerUri(args[i + 1]))
-      if (std::string problem = record::server::UriProblem(args[i + 1]); !problem.empty())
-        return problem;
-  if (IsSetUp(args)) {
-    if (args.size() != 3 || !record::server::IsServerUri(RecordArg(args)))
-      return "--einrichten takes only --verlauf postgresql://…";
-    return {};
-  }
-  if (IsWorksheet(args) && IsReport(args)) return "--worksheet and --bericht exclude each other";
-  if (IsCommand(args)) {
-    if (Has(args, "--kein-verlauf")) return "--kein-verlauf does not go with a command";
-    return {};
-  }
-  if (Has(args, "--kein-verlauf") && Has(args, "--verlauf"))
-    return "--verlauf and --kein-verlauf exclude each other";
-  for (const char* once : {"--verlauf", "--kind"})
-    if (std::count(args.begin(), args.end(), once) > 1)
-      return std::string(once) + " is given twice; a session keeps one record for one child";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--kein-verlauf") continue;
-    if (args[i] == "--kind") {
-      if (i + 1 == args.size() || args[i + 1].empty()) return "--kind needs a NAME";
-      ++i;
-      continue;
-    }
-    if (args[i] == "--verlauf") {
-      if (i + 1 == args.size() || args[i + 1].empty()) return "--verlauf needs a FILE";
-      ++i;
-      continue;
-    }
-    if (args[i] == "--bis" || args[i] == "--html" || args[i] == "--klasse")
-      return "option " + args[i] + " needs --bericht";
-    if (args[i] == "--seit" || args[i] == "--pdf")
-      return "option " + args[i] + " needs --worksheet or --bericht";
-    if (args[i].rfind("--", 0) == 0) return "option " + args[i] + " needs --worksheet";
-    return "unexpected argument '" + args[i] + "'";
-  }
+std::string RecordArg(const std::vector<opt::Word>& words) {
+  for (const opt::Word& w : words)
+    if (w.option && w.option->name == "--verlauf") return w.text;
   return {};
 }
 
-// --headless among the front end's options (before any "--").
-bool HeadlessRun(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return false;
-    if (std::strcmp(argv[i], "--headless") == 0) return true;
+// Without a command the program takes only the record's options.
+void CheckArgs(const std::vector<std::string>& args) {
+  const std::vector<opt::Option> all = AllOptions();
+  const std::vector<opt::Word> words = Words(args, all);
+  for (const opt::Word& w : words)
+    if (w.option && w.option->name == "--verlauf" && record::server::IsServerUri(w.text))
+      if (const std::string problem = record::server::UriProblem(w.text); !problem.empty())
+        throw opt::UsageError(problem);
+  if (Given(words, "--einrichten")) {
+    if (words.size() != 2 || !record::server::IsServerUri(RecordArg(words)))
+      throw opt::UsageError(_("--einrichten takes only --verlauf postgresql://..."));
+    return;
   }
-  return false;
+  if (Given(words, "--worksheet") && Given(words, "--bericht"))
+    throw opt::UsageError(_("--worksheet and --bericht exclude each other"));
+  if (Which(words) != Command::kSession) {
+    if (Given(words, "--kein-verlauf"))
+      throw opt::UsageError(_("--kein-verlauf does not go with a command"));
+    return;
+  }
+  if (Given(words, "--kein-verlauf") && Given(words, "--verlauf"))
+    throw opt::UsageError(_("--verlauf and --kein-verlauf exclude each other"));
+  for (const char* once : {"--verlauf", "--kind"})
+    if (std::count_if(words.begin(), words.end(), [once](const opt::Word& w) {
+          return w.option && w.option->name == once;
+        }) > 1)
+      throw opt::UsageError(
+          pc::Fill(_("%s is given twice; a session keeps one record for one child"), {once}));
+  const std::vector<opt::Row<SessionOptions>>& rows = SessionRows();
+  for (const opt::Word& w : words) {
+    if (!w.option) throw opt::UsageError(pc::Fill(_("unexpected argument '%s'"), {w.text}));
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+      return r.option.name == w.option->name;
+    });
+    if (row == rows.end())
+      throw opt::UsageError(
+          pc::Fill(_("option %s needs %s"), {w.option->name, CommandsOf(w.option->name)}));
+    if (w.option->TakesValue() && w.text.empty()) throw opt::NeedsValue(row->option, row->needs);
+  }
 }
 
 // The session's record: --verlauf FILE, none with --kein-verlauf or headless, else the default.
-void OpenSessionRecord(const std::vector<std::string>& args, bool headless) {
+void OpenSessionRecord(const SessionOptions& o) {
   std::filesystem::path path;
-  if (const auto it = std::find(args.begin(), args.end(), "--verlauf");
-      it != args.end() && it + 1 != args.end()) {
-    path = *(it + 1);
-  } else if (Has(args, "--kein-verlauf") || headless) {
+  if (o.record) {
+    path = *o.record;
+  } else if (o.no_record || pc::GetConfig().headless) {
     return;
   } else {
     path = record::DefaultRecordPath();
     if (path.empty()) {
-      std::cerr << "ziffel: no record of answers in this run: neither XDG_DATA_HOME nor HOME is "
-                   "set\n";
+      pc::Reporter{std::cerr}(
+          _("no record of answers in this run: neither XDG_DATA_HOME nor HOME is set"));
       return;
     }
   }
@@ -114,42 +189,34 @@ void OpenSessionRecord(const std::vector<std::string>& args, bool headless) {
   });
 }
 
+// A session: the record opened, the child named, the program until its end.
+void RunSession(const std::vector<std::string>& args) {
+  SessionOptions o;
+  opt::Read<SessionOptions>(args, SessionRows(), o);  // checked before the launch
+  OpenSessionRecord(o);
+  // However the program ends (ENDE, a stop signal, an error, the end of a script), what waits
+  // is written or kept and the record closed.
+  pc::AddExitRoutine([] { record::CloseRecord(); });
+  if (o.child) record::SetChild(*o.child);
+  shell::ProgramMain();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   pc::CatchStopSignals();
+  pc::InitMessages();  // before the option tables, whose texts are translated as they are made
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
-      .version = "0.1.0",
-      .usage = "[--verlauf FILE | --verlauf URI | --kein-verlauf] [--kind NAME]",
+      .usage = _("[--verlauf FILE | --verlauf URI | --kein-verlauf] [--kind NAME]"),
       .description =
-          "The record of answers (for the report and the worksheet of mistakes):\n"
-          "  --verlauf FILE        keep it in FILE (default: ziffel/verlauf.sqlite under\n"
-          "                        XDG_DATA_HOME or ~/.local/share; headless: none)\n"
-          "  --verlauf URI         keep it on a school's PostgreSQL server\n"
-          "                        (postgresql://USER@HOST[:PORT]/DB; a password only in\n"
-          "                        ~/.pgpass); answers wait in ziffel/warteschlange.sqlite\n"
-          "                        under XDG_STATE_HOME or ~/.local/state while it is away\n"
-          "  --kein-verlauf        keep no record\n"
-          "  --kind NAME           every answer of this run is NAME's (also for --bericht and\n"
-          "                        --aus-fehlern: that child only; there --verlauf may be given\n"
-          "                        more than once to read several records together)\n"
-          "  ziffel --verlauf URI --einrichten\n"
-          "                       make the server's tables (once, with a role that may)\n"
-          "\n"
-          "Worksheets without the screen:\n"
-          "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
-          "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
-          "                       (see ziffel --worksheet --help)\n"
-          "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]\n"
-          "                       the tasks that went wrong, then fresh ones like them\n"
-          "\n"
-          "The report for parents (German):\n"
-          "  ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
-          "                       plain text on standard output without --pdf or --html;\n"
-          "                       --klasse: the class's overview first, then each child\n"
-          "                       DATUM as 2026-12-24 or 24.12.2026\n",
+          _("Without a command: the trainer in its window. The commands, without the screen:\n"
+            "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
+            "  ziffel --worksheet TOPIC --pdf FILE [--count N] [--answers] [--key] [--title TEXT]\n"
+            "  ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]\n"
+            "  ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
+            "  ziffel --verlauf URI --einrichten\n"),
       .uses_printer = true,
       .render_document =
           [](const pc::Document& doc, std::string& pdf, std::string& error) {
@@ -161,53 +228,37 @@ int main(int argc, char** argv) {
             return printing::DeliveryNote(delivery, home ? home : "");
           },
       .tty_to_stdout = false,
-      .options = {{"--worksheet", "TOPIC", true},
-                  {"--count", "N"},
-                  {"--answers"},
-                  {"--json"},
-                  {"--pdf", "FILE"},
-                  {"--key"},
-                  {"--title", "TEXT"},
-                  {"--aus-fehlern"},
-                  {"--bericht"},
-                  {"--klasse"},
-                  {"--seit", "DATUM"},
-                  {"--bis", "DATUM"},
-                  {"--html", "FILE"},
-                  {"--verlauf", "FILE"},
-                  {"--kein-verlauf"},
-                  {"--kind", "NAME"},
-                  {"--einrichten"}},
+      .option_groups = OptionGroups(),
+      .own_help = "--worksheet",
       .check_args = CheckArgs,
-      .needs_screen = [](const std::vector<std::string>& args) { return !IsCommand(args); },
-  };
-  const bool headless = HeadlessRun(argc, argv);
-  const auto run_ziffel = [headless](const std::vector<std::string>& args) {
-    OpenSessionRecord(args, headless);
-    // However the program ends (ENDE, a stop signal, an error, the end of a script), what waits
-    // is written or kept and the record closed.
-    pc::AddExitRoutine([] { record::CloseRecord(); });
-    if (const auto it = std::find(args.begin(), args.end(), "--kind");
-        it != args.end() && it + 1 != args.end())
-      record::SetChild(*(it + 1));
-    shell::ProgramMain();
+      .needs_screen =
+          [](const std::vector<std::string>& args) {
+            return Which(Words(args, AllOptions())) == Command::kSession;
+          },
   };
   const int code = pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     int code = 0;
-    if (IsSetUp(args)) {
-      code = record::server::SetUpTables(RecordArg(args), std::cerr);
-    } else if (IsReport(args)) {
-      code = report::RunReportCommand(args, std::cout, std::cerr);
-    } else if (IsWorksheet(args) && Has(args, "--aus-fehlern")) {
-      code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                                printing::DocumentDate(pc::Now()));
-    } else if (IsWorksheet(args)) {
-      code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                 printing::DocumentDate(pc::Now()));
-    } else {
-      run_ziffel(args);
-      return;
+    const std::vector<opt::Option> all = AllOptions();  // the words point into it
+    const std::vector<opt::Word> words = Words(args, all);
+    switch (Which(words)) {
+      case Command::kSetUp:
+        code = record::server::SetUpTables(RecordArg(words), std::cerr);
+        break;
+      case Command::kReport:
+        code = report::RunReportCommand(args, std::cout, std::cerr);
+        break;
+      case Command::kMistakes:
+        code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
+                                                  printing::DocumentDate(pc::Now()));
+        break;
+      case Command::kWorksheet:
+        code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
+                                   printing::DocumentDate(pc::Now()));
+        break;
+      case Command::kSession:
+        RunSession(args);
+        return;
     }
     if (code != 0) pc::Halt(code);
   });

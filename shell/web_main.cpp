@@ -10,7 +10,6 @@ int main(int argc, char** argv) {
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
-      .version = "0.1.0",
       .uses_printer = true,
       .render_document =
           [](const pc::Document& doc, std::string& pdf, std::string& error) {

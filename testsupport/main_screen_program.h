@@ -1,5 +1,5 @@
 // The main screen of a screen test program, brought up as the program's start-up does (link
-// saa_start, graphics, rewards_state, rewards_mainscreen and tasks).
+// saa_start, graphics, rewards_state, rewards_mainscreen, shell_menus and tasks).
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "rewards/mainscreen/mainscreen.h"
 #include "saa/event/event.h"
 #include "saa/win/win.h"
+#include "shell/program/menubaum.h"
 #include "tasks/random.h"
 #include "testsupport/program_modules.h"
 
@@ -21,7 +22,7 @@ inline void StartMainScreen(tasks::DrawScript draws = {}) {
   con::InitConsole();
   StartProgramModules();
   if (draws) tasks::InitRandom(pc::TimeOfDay_ns, std::move(draws));
-  rewards::MainScreenInit();
+  rewards::MainScreenInit(shell::ProgramMenus());
   rewards::SetBanner(rewards::kBanner);
   saa::CursorVerstecken();
   saa::MausAn();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/console/console.h"
+#include "platform/error/exit_codes.h"
 #include "platform/machine/machine.h"
 #include "zeigbild/tiff/tiff.h"
 
@@ -24,9 +25,9 @@ constexpr std::string_view kPredictorBefore = "Pr\204diktor ";  // Prädiktor (o
 
 constexpr std::string_view kDefaultExtension = ".TIF";
 
-constexpr int kExitShown = 0;
-constexpr int kExitUnreadable = 1;
-constexpr int kExitNotShown = 2;
+constexpr int kExitShown = exit_code::kOk;
+constexpr int kExitUnreadable = exit_code::kFailed;
+constexpr int kExitNotShown = exit_code::kCannotShow;
 
 constexpr std::uint8_t kWhite = 15;
 constexpr std::uint8_t kBlack = 0;

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/exit_codes.h"
 #include "platform/headless/script.h"
 #include "platform/machine/frontend.h"
 
 namespace pc {
 
 constexpr uint32_t kDefaultLingerMs = 1000;
-constexpr int kLingerExitCode = 99;      // the script is over and the program did not end
-constexpr int kHeadlessFailureCode = 2;  // a shot or the speaker log could not be written
+constexpr int kLingerExitCode = exit_code::kLinger;  // the script is over, the program runs on
+constexpr int kHeadlessFailureCode = exit_code::kHeadlessFiles;  // a shot or the log not written
 
 struct HeadlessOptions {
   std::vector<ScriptStep> script;

@@ -11,7 +11,10 @@
 #include <optional>
 #include <thread>
 
+#include "platform/error/error.h"
+#include "platform/error/exit_codes.h"
 #include "platform/headless/headless.h"
+#include "platform/i18n/i18n.h"
 #include "platform/launch/printer_destination.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
@@ -22,8 +25,8 @@
 namespace pc {
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kNoWindow = 1;
+constexpr int kNoWindow = exit_code::kFailed;
+
 
 struct LaunchOptions {
   bool help = false;
@@ -75,9 +78,7 @@ class TerminalFrontEnd : public FrontEnd {
   int64_t offset_us_ = 0;
 };
 
-struct UsageError {
-  std::string message;
-};
+using opt::UsageError;
 
 std::optional<int64_t> WholeNumber(const std::string& s) {
   int64_t v = 0;
@@ -92,124 +93,138 @@ bool IsShotName(const std::string& name) {
 
 enum class Group { Machine, Window, Headless, General };
 
-// One front-end option: its name, the name of its value (empty: it takes none), its group, its
-// lines in --help and what it does. Headless options other than --headless need --headless.
+// One front-end option, in its group of --help. Headless options other than --headless need
+// --headless.
 struct OptionRow {
-  std::string name;
-  std::string value;
   Group group;
-  std::string help;
-  std::function<void(LaunchOptions&, const std::string& value)> apply;
+  opt::Row<LaunchOptions> row;
+  const std::string& name() const { return row.option.name; }
 };
 
 uint32_t Bounded(const std::string& name, const std::string& v, int64_t low, int64_t high,
-                 const std::string& what) {
+                 const char* what) {
   const auto n = WholeNumber(v);
   if (!n || *n < low || *n > high)
-    throw UsageError{name + ": '" + v + "' is not " + what + " from " + std::to_string(low) +
-                     " to " + std::to_string(high)};
+    throw UsageError(Fill(_("%s: '%s' is not %s from %s to %s"),
+                          {name, v, what, std::to_string(low), std::to_string(high)}));
   return static_cast<uint32_t>(*n);
 }
 
-std::string NotEmpty(const std::string& name, const std::string& v, const std::string& what) {
-  if (v.empty()) throw UsageError{name + " needs " + what};
+std::string NotEmpty(const std::string& name, const std::string& v, const char* what) {
+  if (v.empty()) throw UsageError(Fill(_("%s needs %s"), {name, what}));
   return v;
 }
 
-// "vga, ega, …", the first (the default) followed by first_note.
-std::string AdapterList(const std::string& first_note = "") {
+// "vga, ega, …"; with mark_default the first, the default, reads "vga (default)".
+std::string AdapterList(bool mark_default) {
   std::string list;
-  for (const std::string_view name : AdapterNames())
-    list += (list.empty() ? std::string(name) + first_note : ", " + std::string(name));
+  for (const std::string_view name : AdapterNames()) {
+    if (!list.empty()) list += ", ";
+    list += list.empty() && mark_default ? Fill(_("%s (default)"), {name}) : std::string(name);
+  }
   return list;
 }
 
+// clang-format off
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> table = {
-      {"--adapter", "NAME", Group::Machine, "display adapter: " + AdapterList(" (default)"),
+      {Group::Machine, {{"--adapter", _("NAME"),
+        Fill(_("display adapter: %s"), {AdapterList(true)})},
        [](LaunchOptions& o, const std::string& v) {
          const auto a = AdapterFromName(v);
-         if (!a) throw UsageError{"--adapter: unknown adapter '" + v + "' (" + AdapterList() + ")"};
+         if (!a)
+           throw UsageError(Fill(_("--adapter: unknown adapter '%s' (%s)"), {v, AdapterList(false)}));
          o.adapter = *a;
-       }},
-      {"--no-mouse", "", Group::Machine, "run without a mouse driver",
-       [](LaunchOptions& o, const std::string&) { o.mouse = false; }},
-      {"--printer", "WHERE", Group::Machine,
-       "where printing goes. A line printer: a FILE, or\n'|command'; the bytes as they are "
-       "printed. A document\nprinter, one PDF per protocol and per worksheet: lp\nor lp:NAME "
-       "(the spooler), DIR/ (a folder), NAME.pdf.\nDefault: lp when the spooler has a default "
-       "printer,\nelse the folder " +
-           std::string(kDocumentsPrinterFolder) +
-           "/ in the documents folder\n(xdg-user-dir DOCUMENTS, else the home folder); with\n"
-           "--headless the file " +
-           std::string(kDefaultPrinterFile) + " in the current folder",
+       }}},
+      {Group::Machine, {{"--no-mouse", "", _("run without a mouse driver")},
+       [](LaunchOptions& o, const std::string&) { o.mouse = false; }}},
+      {Group::Machine, {{"--printer", _("WHERE"),
+        Fill(_("where printing goes. A line printer: a FILE, or\n'|command'; the bytes as they "
+               "are printed. A document\nprinter, one PDF per protocol and per worksheet: lp\nor "
+               "lp:NAME (the spooler), DIR/ (a folder), NAME.pdf.\nDefault: lp when the spooler "
+               "has a default printer,\nelse the folder %s/ in the documents folder\n"
+               "(xdg-user-dir DOCUMENTS, else the home folder); with\n--headless the file %s in "
+               "the current folder"),
+             {kDocumentsPrinterFolder, kDefaultPrinterFile})},
        [](LaunchOptions& o, const std::string& v) {
          if (v.empty() || v == "|" || v == "lp:")
-           throw UsageError{"--printer needs a file, '|command', lp, lp:NAME or DIR/"};
+           throw UsageError(_("--printer needs a file, '|command', lp, lp:NAME or DIR/"));
          o.printer = v;
-       }},
-      {"--printer-cp437", "", Group::Machine,
-       "send the printer's bytes in code page 437, as a line\nprinter takes them (default: UTF-8 "
-       "text)",
-       [](LaunchOptions& o, const std::string&) { o.printer_cp437 = true; }},
-      {"--scale", "N", Group::Window,
-       "whole scale factor of the window, 1 to 16 (default: the\nlargest that fits)",
+       }}},
+      {Group::Machine, {{"--printer-cp437", "",
+        _("send the printer's bytes in code page 437, as a line\nprinter takes them (default: "
+          "UTF-8 text)")},
+       [](LaunchOptions& o, const std::string&) { o.printer_cp437 = true; }}},
+      {Group::Window, {{"--scale", "N",
+        _("whole scale factor of the window, 1 to 16 (default: the\nlargest that fits)")},
        [](LaunchOptions& o, const std::string& v) {
-         o.scale = static_cast<int>(Bounded("--scale", v, 1, 16, "a whole number"));
-       }},
-      {"--fullscreen", "", Group::Window, "start in full screen (Alt+Enter toggles)",
-       [](LaunchOptions& o, const std::string&) { o.fullscreen = true; }},
-      {"--mute", "", Group::Window, "no sound",
-       [](LaunchOptions& o, const std::string&) { o.mute = true; }},
-      {"--headless", "", Group::Headless, "run without a window",
-       [](LaunchOptions& o, const std::string&) { o.headless = true; }},
-      {"--script", "FILE", Group::Headless, "input steps, one a line (see the README)",
+         o.scale = static_cast<int>(Bounded("--scale", v, 1, 16, _("a whole number")));
+       }}},
+      {Group::Window, {{"--fullscreen", "", _("start in full screen (Alt+Enter toggles)")},
+       [](LaunchOptions& o, const std::string&) { o.fullscreen = true; }}},
+      {Group::Window, {{"--mute", "", _("no sound")},
+       [](LaunchOptions& o, const std::string&) { o.mute = true; }}},
+      {Group::Headless, {{"--headless", "", _("run without a window")},
+       [](LaunchOptions& o, const std::string&) { o.headless = true; }}},
+      {Group::Headless, {{"--script", _("FILE"), _("input steps, one a line (see the README)")},
        [](LaunchOptions& o, const std::string& v) {
-         o.script = NotEmpty("--script", v, "a file name");
-       }},
-      {"--shots", "DIR", Group::Headless, "folder for the shots (default: the current folder)",
+         o.script = NotEmpty("--script", v, _("a file name"));
+       }}},
+      {Group::Headless, {{"--shots", _("DIR"), _("folder for the shots (default: the current folder)")},
        [](LaunchOptions& o, const std::string& v) {
-         o.shots_dir = NotEmpty("--shots", v, "a folder");
-       }},
-      {"--final-shot", "NAME", Group::Headless,
-       "write NAME.png (and NAME.txt, NAME.attr in text mode) of\nthe screen when the program "
-       "ends",
+         o.shots_dir = NotEmpty("--shots", v, _("a folder"));
+       }}},
+      {Group::Headless, {{"--final-shot", _("NAME"),
+        _("write NAME.png (and NAME.txt, NAME.attr in text mode) of\nthe screen when the program "
+          "ends")},
        [](LaunchOptions& o, const std::string& v) {
-         if (!IsShotName(v)) throw UsageError{"--final-shot: '" + v + "' is not a file name"};
+         if (!IsShotName(v)) throw UsageError(Fill(_("--final-shot: '%s' is not a file name"), {v}));
          o.final_shot = v;
-       }},
-      {"--speaker-log", "FILE", Group::Headless,
-       "one line per speaker change: program ms, frequency in Hz",
+       }}},
+      {Group::Headless, {{"--speaker-log", _("FILE"),
+        _("one line per speaker change: program ms, frequency in Hz")},
        [](LaunchOptions& o, const std::string& v) {
-         o.speaker_log = NotEmpty("--speaker-log", v, "a file name");
-       }},
-      {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", Group::Headless,
-       "where program time starts (default: now)",
+         o.speaker_log = NotEmpty("--speaker-log", v, _("a file name"));
+       }}},
+      {Group::Headless, {{"--clock", "\"YYYY-MM-DD HH:MM:SS\"",
+        _("where program time starts (default: now)")},
        [](LaunchOptions& o, const std::string& v) {
          o.clock_us = ParseClock(v);
          if (!o.clock_us)
-           throw UsageError{"--clock: '" + v + "' is not a date and time \"YYYY-MM-DD HH:MM:SS\""};
-       }},
-      {"--linger", "MS", Group::Headless,
-       "program time after the last step before the program is\nended with exit code " +
-           std::to_string(kLingerExitCode) + " (default " + std::to_string(kDefaultLingerMs) + ")",
+           throw UsageError(Fill(_("--clock: '%s' is not a date and time \"YYYY-MM-DD HH:MM:SS\""), {v}));
+       }}},
+      {Group::Headless, {{"--linger", "MS",
+        Fill(_("program time after the last step before the program is\nended with exit code %s "
+               "(default %s)"),
+             {std::to_string(kLingerExitCode), std::to_string(kDefaultLingerMs)})},
        [](LaunchOptions& o, const std::string& v) {
-         o.linger_ms = Bounded("--linger", v, 0, 86'400'000, "a number of milliseconds");
-       }},
-      {"--help", "", Group::General, "show this help",
-       [](LaunchOptions& o, const std::string&) { o.help = true; }},
-      {"--version", "", Group::General, "show the version and the licence",
-       [](LaunchOptions& o, const std::string&) { o.version = true; }},
+         o.linger_ms = Bounded("--linger", v, 0, 86'400'000, _("a number of milliseconds"));
+       }}},
+      {Group::General, {{"--help", "", _("show this help")},
+       [](LaunchOptions& o, const std::string&) { o.help = true; }}},
+      {Group::General, {{"--version", "", _("show the version and the licence")},
+       [](LaunchOptions& o, const std::string&) { o.version = true; }}},
   };
   return table;
 }
+// clang-format on
 
 // The printer options belong to the programs that print; the others are everybody's.
 bool Offered(const OptionRow& row, const ProgramInfo& info) {
-  return info.uses_printer || row.name.rfind("--printer", 0) != 0;
+  return info.uses_printer || row.name().rfind("--printer", 0) != 0;
 }
 
-bool IsOptionWord(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+// The options a command line is read against: the front end's, then the program's (the first
+// of a name).
+std::vector<opt::Option> AllOptions(const ProgramInfo& info) {
+  std::vector<opt::Option> all;
+  for (const OptionRow& row : OptionTable())
+    if (Offered(row, info)) all.push_back(row.row.option);
+  for (const OptionGroup& group : info.option_groups)
+    for (const opt::Option& option : group.options)
+      if (!opt::Find(all, option.name)) all.push_back(option);
+  return all;
+}
 
 // Front-end options anywhere on the command line; the program's own options go to it in their
 // place, a value as the next word; "--" ends the options. Unknown options are refused.
@@ -217,114 +232,83 @@ LaunchOptions ParseOptions(int argc, char** argv, const ProgramInfo& info) {
   LaunchOptions o;
   std::vector<std::string> headless_only;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      o.program_args.insert(o.program_args.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                            args.end());
-      break;
-    }
-    if (!IsOptionWord(arg)) {
-      o.program_args.push_back(arg);
+  const std::vector<opt::Option> all = AllOptions(info);
+  for (const opt::Word& w : opt::ReadWords(args, all, opt::MissingValue::kLeave)) {
+    if (!w.option) {
+      o.program_args.push_back(w.text);
       continue;
     }
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    const bool next_is_value = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
-
+    const std::string& name = w.option->name;
     const auto& table = OptionTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) {
-      return r.name == name && Offered(r, info);
+      return r.name() == name && Offered(r, info);
     });
-    if (row != table.end()) {
-      if (row->value.empty() && value) throw UsageError{"option " + name + " takes no value"};
-      if (!row->value.empty() && !value) {
-        if (!next_is_value) throw UsageError{"option " + name + " needs a value"};
-        value = args[++i];
-      }
-      row->apply(o, value.value_or(""));
-      if (row->group == Group::Headless && name != "--headless") headless_only.push_back(name);
+    if (row == table.end()) {  // the program's
+      o.program_args.push_back(name);
+      if (w.has_value) o.program_args.push_back(w.text);
+      if (name == info.own_help) o.own_help = true;
       continue;
     }
-    const auto own = std::find_if(info.options.begin(), info.options.end(),
-                                  [&](const ProgramOption& p) { return p.name == name; });
-    if (own == info.options.end()) throw UsageError{"unknown option " + name};
-    if (own->value.empty() && value) throw UsageError{"option " + name + " takes no value"};
-    o.program_args.push_back(name);
-    if (!own->value.empty() && !value && next_is_value) value = args[++i];
-    if (value) o.program_args.push_back(*value);
-    if (own->own_help) o.own_help = true;
+    if (w.option->TakesValue() && !w.has_value) throw opt::NeedsValue(*w.option);
+    row->row.apply(o, w.text);
+    if (row->group == Group::Headless && name != "--headless") headless_only.push_back(name);
   }
   if (!o.headless && !headless_only.empty())
-    throw UsageError{"option " + headless_only.front() + " needs --headless"};
+    throw UsageError(Fill(_("option %s needs --headless"), {headless_only.front()}));
   return o;
 }
 
-void PrintOption(const std::string& name, const std::string& value, const std::string& help) {
-  std::string head = "  " + name + (value.empty() ? "" : " " + value);
-  if (head.size() > 22) {
-    std::cout << head << "\n";
-    head.clear();
-  }
-  head.resize(23, ' ');
-  size_t start = 0;
-  for (;;) {
-    const size_t end = help.find('\n', start);
-    std::cout << head << help.substr(start, end - start) << "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-    head.assign(23, ' ');
-  }
-}
-
 void PrintHelp(const ProgramInfo& info) {
-  std::cout << "Usage: " << info.name << " [OPTIONS]" << (info.usage.empty() ? "" : " ")
+  std::cout << Fill(_("Usage: %s [OPTIONS]"), {info.name}) << (info.usage.empty() ? "" : " ")
             << info.usage << "\n"
             << info.title << "\n\n";
   if (!info.description.empty()) std::cout << info.description << "\n";
+  for (const OptionGroup& group : info.option_groups)
+    std::cout << group.heading << "\n" << opt::HelpLines(group.options) << "\n";
   const std::pair<Group, const char*> groups[] = {
-      {Group::Machine, "Machine:"},
-      {Group::Window, "Window:"},
-      {Group::Headless, "Headless (no window, virtual program time; for tests and screenshots):"},
-      {Group::General, "General:"},
+      {Group::Machine, _("Machine:")},
+      {Group::Window, _("Window:")},
+      {Group::Headless,
+       _("Headless (no window, virtual program time; for tests and screenshots):")},
+      {Group::General, _("General:")},
   };
   for (const auto& [group, heading] : groups) {
-    std::cout << heading << "\n";
+    std::vector<opt::Option> options;
     for (const OptionRow& row : OptionTable())
-      if (row.group == group && Offered(row, info)) PrintOption(row.name, row.value, row.help);
+      if (row.group == group && Offered(row, info)) options.push_back(row.row.option);
+    std::cout << heading << "\n" << opt::HelpLines(options);
   }
-  PrintOption("--", "", "the arguments after it go to the program unchanged");
+  const opt::Option end{"--", "", _("the arguments after it go to the program unchanged")};
+  std::cout << opt::HelpLines({&end, 1});
 }
 
 void PrintVersion(const ProgramInfo& info) {
   std::cout << info.name << " " << info.version << "\n" << kLicenceLine << "\n";
 }
 
-// The whole file; false when it cannot be opened or read (a folder opens, but reading fails).
-bool ReadWholeFile(const std::string& path, std::string& text) {
+// The whole file, or why it cannot be opened or read (a folder opens, but reading fails).
+std::optional<Error> ReadWholeFile(const std::string& path, std::string& text) {
+  const std::string what = _("cannot read the script");
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return false;
+  if (!f) return SystemError(what, path);
   text.clear();
   char buffer[4096];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
-  return std::ferror(f.get()) == 0;
+  if (std::ferror(f.get()) != 0) return SystemError(what, path);
+  return std::nullopt;
 }
 
 #ifdef ZIFFEL_HAVE_SDL
-void PrintNoDisplay(const ProgramInfo& info) {
-  std::cerr << info.name
-            << ": Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
-               "No display found – run without a window with --headless.\n";
+void PrintNoDisplay(const Reporter& say) {
+  say(
+      "Kein Bildschirm gefunden – ohne Fenster mit --headless starten. / "
+      "No display found – run without a window with --headless.");
 }
 #endif
 
-// Help, version and the program's own check of its arguments: the exit code when the launch
-// ends here.
+// Help, version and the program's own check of its arguments (which may throw UsageError): the
+// exit code when the launch ends here.
 std::optional<int> EarlyExit(LaunchOptions& o, const ProgramInfo& info) {
   if (o.help && o.own_help) {
     o.program_args.push_back("--help");
@@ -335,27 +319,25 @@ std::optional<int> EarlyExit(LaunchOptions& o, const ProgramInfo& info) {
     PrintVersion(info);
     return 0;
   }
-  if (info.check_args) {
-    if (const std::string problem = info.check_args(o.program_args); !problem.empty()) {
-      std::cerr << info.name << ": " << problem << " (see --help)\n";
-      return kUsageError;
-    }
-  }
+  if (info.check_args) info.check_args(o.program_args);
   return std::nullopt;
 }
 
-// The headless front end with the script read and scheduled; nullptr after a message.
-std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const ProgramInfo& info) {
+// The headless front end with the script read and scheduled; nullptr after a message, with
+// the exit code in `code`.
+std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const Reporter& say,
+                                               int usage_code, int& code) {
   HeadlessOptions h;
   if (!o.script.empty()) {
     std::string text;
-    if (!ReadWholeFile(o.script, text)) {
-      std::cerr << info.name << ": cannot read the script " << o.script << "\n";
+    if (const std::optional<Error> error = ReadWholeFile(o.script, text)) {
+      say(*error);
+      code = exit_code::kHeadlessFiles;
       return nullptr;
     }
     if (const auto error = ParseScript(text, h.script)) {
-      std::cerr << info.name << ": " << o.script << ":" << error->line << ": " << error->message
-                << "\n";
+      say(o.script + ":" + std::to_string(error->line) + ": " + error->message);
+      code = usage_code;
       return nullptr;
     }
   }
@@ -367,7 +349,8 @@ std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const Pro
   std::string error;
   auto fe = HeadlessFrontEnd::Create(std::move(h), &error);
   if (!fe) {
-    std::cerr << info.name << ": " << error << "\n";
+    say(error);
+    code = exit_code::kHeadlessFiles;
     return nullptr;
   }
   return fe;
@@ -375,40 +358,41 @@ std::unique_ptr<HeadlessFrontEnd> MakeHeadless(const LaunchOptions& o, const Pro
 
 // The window front end; nullptr after a message.
 std::unique_ptr<FrontEnd> MakeWindow([[maybe_unused]] const LaunchOptions& o,
-                                     const ProgramInfo& info) {
+                                     [[maybe_unused]] const ProgramInfo& info,
+                                     const Reporter& say) {
 #ifdef ZIFFEL_HAVE_SDL
   try {
     return MakeSdlFrontEnd(
         SdlOptions{info.title, o.scale, o.fullscreen, o.mute, info.window_on_demand});
   } catch (const NoDisplay&) {
-    PrintNoDisplay(info);
+    PrintNoDisplay(say);
     return nullptr;
   } catch (const std::exception& e) {
-    std::cerr << info.name << ": cannot open the window: " << e.what() << "\n";
+    say(Error{_("cannot open the window"), "", e.what()});
     return nullptr;
   }
 #else
-  std::cerr << info.name
-            << ": Ohne Fenster gebaut – nur mit --headless zu starten. / "
-               "Built without a window – run with --headless.\n";
+  say(
+      "Ohne Fenster gebaut – nur mit --headless zu starten. / "
+      "Built without a window – run with --headless.");
   return nullptr;
 #endif
 }
 
 // Reports an exception the program did not handle; a missing display changes the exit code.
-void ReportUnhandled(const ProgramInfo& info, int& code) {
+void ReportUnhandled(const Reporter& say, int& code) {
   if (const std::exception_ptr unhandled = GetExitState().unhandled) {
     try {
       std::rethrow_exception(unhandled);
 #ifdef ZIFFEL_HAVE_SDL
     } catch (const NoDisplay&) {  // the window opens at the first video mode set
-      PrintNoDisplay(info);
+      PrintNoDisplay(say);
       code = kNoWindow;
 #endif
     } catch (const std::exception& e) {
-      std::cerr << info.name << ": internal error: " << e.what() << "\n";
+      say(Error{_("internal error"), "", e.what()});
     } catch (...) {
-      std::cerr << info.name << ": internal error: an exception of unknown type\n";
+      say(_("internal error: an exception of unknown type"));
     }
   }
 }
@@ -417,26 +401,29 @@ void ReportUnhandled(const ProgramInfo& info, int& code) {
 
 int Launch(int argc, char** argv, const ProgramInfo& info,
            const std::function<void(const std::vector<std::string>& args)>& program_main) {
+  InitMessages();
+  const Reporter say(std::cerr, info.name);
   LaunchOptions o;
   try {
     o = ParseOptions(argc, argv, info);
+    if (const std::optional<int> code = EarlyExit(o, info)) return *code;
   } catch (const UsageError& e) {
-    std::cerr << info.name << ": " << e.message << " (see --help)\n";
-    return kUsageError;
+    say(std::string(e.what()) + _(" (see --help)"));
+    return info.usage_code;
   }
-  if (const std::optional<int> code = EarlyExit(o, info)) return *code;
 
   std::unique_ptr<FrontEnd> front_end;
   HeadlessFrontEnd* headless = nullptr;
   if (o.headless) {
-    auto fe = MakeHeadless(o, info);
-    if (!fe) return kUsageError;
+    int refused = 0;
+    auto fe = MakeHeadless(o, say, info.usage_code, refused);
+    if (!fe) return refused;
     headless = fe.get();
     front_end = std::move(fe);
   } else if (info.needs_screen && !info.needs_screen(o.program_args)) {
     front_end = std::make_unique<TerminalFrontEnd>();
   } else {
-    front_end = MakeWindow(o, info);
+    front_end = MakeWindow(o, info, say);
     if (!front_end) return kNoWindow;
   }
 
@@ -444,28 +431,27 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
   config.adapter = o.adapter;
   config.mouse = o.mouse;
   config.echo_tty_to_stdout = info.tty_to_stdout;
+  config.headless = o.headless;
   InitMachine(config, front_end.get());
   if (info.uses_printer) {
     const PrinterDestination printer =
         ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
-    const std::string name = info.name;
     std::function<void(const DocumentDelivery&)> delivered;
     if (info.describe_delivery) {
       delivered = [fe = front_end.get(), describe = info.describe_delivery](
                       const DocumentDelivery& d) { fe->Notify(describe(d)); };
     }
-    PrinterConnect(MakePrinterPort(
-        printer, [name](const std::string& line) { std::cerr << name << ": " << line << "\n"; },
-        info.render_document, std::move(delivered)));
+    PrinterConnect(MakePrinterPort(printer, [say](const std::string& line) { say(line); },
+                                   info.render_document, std::move(delivered)));
   }
 
   int code = RunProgram([&] { program_main(o.program_args); });
-  ReportUnhandled(info, code);
+  ReportUnhandled(say, code);
   PrinterClose();
   if (headless) {
     std::string error;
     if (!headless->Finish(&error)) {
-      std::cerr << info.name << ": " << error << "\n";
+      say(error);
       if (code == 0 || code == kLingerExitCode) code = kHeadlessFailureCode;
     }
   }

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/exit_codes.h"
+#include "platform/options/options.h"
+#include "ziffel_version.h"
+
 namespace pc {
 
 struct Document;
@@ -15,19 +19,19 @@ struct DesktopNote;
 inline constexpr const char* kLicenceLine =
     "Licence: GNU General Public License, version 2 or later (GPL-2.0-or-later)";
 
-// One of the program's own options. Launch passes it on in its place, and its value as the next
-// word whether it came as "--name value" or "--name=value" (a next word starting with "--" is no
-// value: the option goes on alone and the program says what is missing).
-struct ProgramOption {
-  std::string name{};     // "--count"
-  std::string value{};    // the value's name for --help ("N"); empty: the option takes no value
-  bool own_help = false;  // with this option, --help goes to the program for its own help
+// A group of the program's own options, as --help lists them under a heading. Launch passes
+// each on in its place, and its value as the next word whether it came as "--name value" or
+// "--name=value" (a next word starting with "--" is no value: the option goes on alone and the
+// program says what is missing). An option may stand in several groups.
+struct OptionGroup {
+  std::string heading;
+  std::vector<opt::Option> options;
 };
 
 struct ProgramInfo {
   std::string name;   // "ziffel", "zeigbild", ...
   std::string title;  // window title
-  std::string version;
+  std::string version = ZIFFEL_VERSION;
   std::string usage;              // synopsis of the program's own arguments, one line, for --help
   std::string description;        // what the program does and its own options, for --help
   bool uses_printer = false;      // open LPT1 at start
@@ -38,10 +42,12 @@ struct ProgramInfo {
   std::function<DesktopNote(const DocumentDelivery& delivery)> describe_delivery{};
   bool tty_to_stdout = false;     // console output also goes to the terminal (UTF-8)
   bool window_on_demand = false;  // needs a display only once it shows a picture
-  std::vector<ProgramOption> options{};  // the program's own options; any other is refused
-  // The program's arguments checked before anything starts: a message (without the program's
-  // name) refuses them with exit code 2.
-  std::function<std::string(const std::vector<std::string>& args)> check_args{};
+  std::vector<OptionGroup> option_groups{};  // the program's own options; any other is refused
+  std::string own_help{};  // with this option given, --help goes to the program for its own help
+  // The program's arguments checked before anything starts: an opt::UsageError refuses them
+  // with usage_code.
+  std::function<void(const std::vector<std::string>& args)> check_args{};
+  int usage_code = exit_code::kUsage;  // the exit code of a refused command line
   // Whether these arguments need a screen; when not, the program runs on the host's clock
   // without a window (unless --headless is given). Unset: always.
   std::function<bool(const std::vector<std::string>& args)> needs_screen{};

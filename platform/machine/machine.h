@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error/exit_codes.h"
+
 namespace pc {
 
 class FrontEnd;
@@ -332,7 +334,7 @@ struct FrontEndQuit {
 inline constexpr uint16_t kRangeErrorNumber = 201;
 inline constexpr uint16_t kOutOfMemoryNumber = 203;
 // The exit code of an exception the program did not handle.
-inline constexpr int kUnhandledExceptionCode = 70;
+inline constexpr int kUnhandledExceptionCode = exit_code::kInternal;
 
 // The program's own range check failed: run-time error 201.
 [[noreturn]] void RangeError();
@@ -369,6 +371,7 @@ struct MachineConfig {
   Adapter adapter = Adapter::Vga;
   bool mouse = true;
   bool echo_tty_to_stdout = false;  // teletype output also goes to the terminal as UTF-8
+  bool headless = false;            // the scripted front end: no window, virtual program time
 };
 
 // Puts every part of the machine in its power-on state (the adapter's text mode, empty keyboard,

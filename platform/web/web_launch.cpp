@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/error/error.h"
 #include "platform/headless/script.h"
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
@@ -54,11 +55,12 @@ std::string ReadOptions(WebOptions& o) {
 
 int Launch(int /*argc*/, char** /*argv*/, const ProgramInfo& info,
            const std::function<void(const std::vector<std::string>& args)>& program_main) {
+  const Reporter say(std::cerr, info.name);
   WebOptions options;
   if (const std::string problem = ReadOptions(options); !problem.empty()) {
-    std::cerr << info.name << ": " << problem << "\n";
+    say(problem);
     web_page_refused(problem.c_str());
-    return 2;
+    return info.usage_code;
   }
   std::unique_ptr<FrontEnd> front_end = MakeWebFrontEnd(options);
   MachineConfig config;
@@ -70,9 +72,9 @@ int Launch(int /*argc*/, char** /*argv*/, const ProgramInfo& info,
     try {
       std::rethrow_exception(unhandled);
     } catch (const std::exception& e) {
-      std::cerr << info.name << ": internal error: " << e.what() << "\n";
+      say(Error{"internal error", "", e.what()});
     } catch (...) {
-      std::cerr << info.name << ": internal error: an exception of unknown type\n";
+      say("internal error: an exception of unknown type");
     }
   }
   PrinterClose();  // a protocol still running is complete now

@@ -4,7 +4,6 @@
 #include "rewards/mainscreen/mainscreen_intern.h"
 #include "saa/box/box.h"
 #include "saa/event/event.h"
-#include "saa/mnu/menubaum.h"
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 
@@ -96,13 +95,16 @@ void DrawWindows() {
 const MainScreenState& MainScreen() { return g_main; }
 MainScreenState& MainScreenMutable() { return g_main; }
 
-void MainScreenInit() { g_main = MainScreenState{}; }
+void MainScreenInit(MenuTree menus) {
+  g_main = MainScreenState{};
+  g_main.menus = menus;
+}
 
 void SetBanner(std::string_view banner) { g_main.banner = banner.substr(0, kBannerMax); }
 
 void ShowMainScreen() {
   DrawDesktopAndMenuSettings();
-  saa::MnuBaumEinrichten(kBar);
+  for (const std::span<const saa::MenuEintrag> menu : g_main.menus) saa::MnuEinrichten(kBar, menu);
   saa::MnuHilfeTaste(true);
   saa::MnuSchatten(kBar, 1);
   saa::MnuAktivieren(kBar);

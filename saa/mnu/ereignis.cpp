@@ -12,7 +12,36 @@ namespace saa {
 
 using namespace mnu;
 
+MenuQuelle ToolboxQuelle() {
+  return {
+      .holen = EventHolen,
+      .warten = [] { EventWarten(); },
+      .mausPosition = MausPosition,
+      .mausWarten = MausWarten,
+      .tastenGemeldet = MausTastenGemeldet,
+      .altGenommen = pc::AltPressTaken,
+  };
+}
+
+void MenuInteraktion::Titel(bool an) {
+  const bool box = BoxOffen();
+  modus = box ? (an ? MenuModus::kBoxTitel : MenuModus::kBox)
+              : (an ? MenuModus::kTitel : MenuModus::kEingetreten);
+}
+
+void MenuInteraktion::Box(bool offen) {
+  const bool titel = TitelAn();
+  modus = offen ? (titel ? MenuModus::kBoxTitel : MenuModus::kBox)
+                : (titel ? MenuModus::kTitel : MenuModus::kEingetreten);
+}
+
+void MnuQuelleSetzen(MenuQuelle quelle) {
+  GetMnuStateMutable().interaktion.quelle = std::move(quelle);
+}
+
 namespace {
+
+MenuInteraktion& Ia() { return GetMnuStateMutable().interaktion; }
 
 using K = EventKind;
 
@@ -28,22 +57,22 @@ MKB* i_MnuIsMenuHK(Event& ev) {
       return code != 0 && code == ev.key;
     });
   }
-  if (!GetMnuState().menuModus) return nullptr;
+  if (!GetMnuState().interaktion.ImMenu()) return nullptr;
   if (ev.key > 0 && ev.key < 256) ev.key = Grossbuchstabe(static_cast<uint8_t>(ev.key));
   return Ring(l, kMnuDatei2, "i_MnuIsMenuHK",
               [&](MKB& m) { return m.hotkey != 0 && m.hotkey == ev.key; });
 }
 
 void Verlassen(Event& ev) {
-  GetMnuStateMutable().menuModus = false;
+  Ia().modus = MenuModus::kAus;
   ev.kind = K::EVENT_NULL;
 }
 
 void Waehle(Event& ev, const PunktStatus& p) {
   const uint16_t command = p.command;
   BoxZu();
-  GetMnuStateMutable().menuModus = false;
-  GetMnuStateMutable().boxDurchTaste = false;
+  Ia().modus = MenuModus::kAus;
+  Ia().boxDurchTaste = false;
   ev.key = 0;
   ev.kind = K::EVENT_BEFEHL;
   ev.command = command;
@@ -51,7 +80,7 @@ void Waehle(Event& ev, const PunktStatus& p) {
 
 // Enter, or an item's hotkey, on entry r of the open box.
 void Bestaetige(Event& ev, int r) {
-  const PunktStatus& p = Punkt(*GetMnuState().aktuell, r);
+  const PunktStatus& p = Punkt(*Ia().aktuell, r);
   if (p.enabled)
     Waehle(ev, p);
   else
@@ -67,7 +96,7 @@ void OeffneMitErstem(MKB* m) {
 enum class Ort { Aussen, Rahmen, Trenner, Punkt };
 
 Ort OrtInBox(int x, int y, int& r) {
-  const MKB& m = *GetMnuState().aktuell;
+  const MKB& m = *Ia().aktuell;
   r = y - 2;
   if (m.boxW == 0 || x < m.boxX || x >= m.boxX + m.boxW || y < 2 || y >= 2 + m.boxH)
     return Ort::Aussen;
@@ -77,20 +106,20 @@ Ort OrtInBox(int x, int y, int& r) {
 
 // Switches to the box of another title while dragging.
 void WechsleBox(MKB* t) {
-  if (GetMnuState().titelAn) TitelAus();
+  if (Ia().TitelAn()) TitelAus();
   BoxZu();
-  GetMnuStateMutable().aktuell = t;
+  Ia().aktuell = t;
   i_MnuFenster(t);
   i_MnuTitel(0);
 }
 
 // One poll of the mouse while the left button is held.
 void MausOrt(int x, int y) {
-  MnuState& s = GetMnuStateMutable();
+  MenuInteraktion& s = Ia();
   MKB* titel = y == 1 ? i_MnuAufMenutitel(x) : nullptr;
   int r = 0;
-  if (!s.boxOffen) {
-    if (s.titelAn) {
+  if (!s.BoxOffen()) {
+    if (s.TitelAn()) {
       TitelAus();
     } else if (titel) {
       s.aktuell = titel;
@@ -100,7 +129,7 @@ void MausOrt(int x, int y) {
     return;
   }
   const Ort ort = OrtInBox(x, y, r);
-  if (s.titelAn) {  // box and its title
+  if (s.modus == MenuModus::kBoxTitel) {
     if (titel == s.aktuell) return;
     if (titel) {
       WechsleBox(titel);
@@ -130,27 +159,27 @@ void MausOrt(int x, int y) {
 }
 
 void MausVerfolgen(Event& ev) {
+  MenuInteraktion& s = Ia();
   uint16_t b = ev.buttons, x = ev.x, y = ev.y;
   for (;;) {
-    MausPosition(b, x, y);
+    s.quelle.mausPosition(b, x, y);
     b &= 3;
     if (!(b & 1)) break;  // followed while the left button is held, whatever the right one does
     MausOrt(x, y);
-    MausWarten(b, x, y);
+    s.quelle.mausWarten(b, x, y);
   }
   MausOrt(x, y);  // where the button came up
-  MausTastenGemeldet(b);
+  s.quelle.tastenGemeldet(b);
   ev.buttons = b;
   ev.x = x;
   ev.y = y;
-  MnuState& s = GetMnuStateMutable();
   ev.kind = K::EVENT_NULL;
-  if (!s.boxOffen) {
-    if (s.titelAn) TitelAus();
-    s.menuModus = false;
+  if (!s.BoxOffen()) {
+    if (s.TitelAn()) TitelAus();
+    s.modus = MenuModus::kAus;
     return;
   }
-  if (s.titelAn) {
+  if (s.TitelAn()) {
     TitelAus();
     ErsterEintrag();
     return;
@@ -165,7 +194,7 @@ void MausVerfolgen(Event& ev) {
     ErsterEintrag();
   } else {
     BoxZu();
-    s.menuModus = false;
+    s.modus = MenuModus::kAus;
   }
 }
 
@@ -203,7 +232,7 @@ using A = MenuAktion;
 
 // Just entered: nothing highlighted yet.
 MenuSchritt SchrittBeimEintritt(uint16_t key, bool altLos) {
-  const MnuState& s = GetMnuState();
+  const MenuInteraktion& s = Ia();
   if (key == taste::kF10 || altLos) return {s.boxDurchTaste ? A::kAltSchlucken : A::kTitelZeigen};
   return {A::kBoxPerTaste};
 }
@@ -232,7 +261,7 @@ MenuSchritt SchrittAufTitel(Event& ev, uint16_t key, bool altLos) {
 
 // A box open.
 MenuSchritt SchrittInBox(uint16_t key, bool altLos) {
-  const MnuState& s = GetMnuState();
+  const MenuInteraktion& s = Ia();
   if (altLos) return {s.boxDurchTaste ? A::kAltSchlucken : A::kZumTitel};
   switch (key) {
     case 0:
@@ -271,21 +300,28 @@ MenuSchritt SchrittInBox(uint16_t key, bool altLos) {
 }
 
 MenuSchritt SchrittFuer(Event& ev, bool erstes) {
-  const MnuState& s = GetMnuState();
   if (ev.buttons == 1) return {A::kMaus};
   const bool taste = ev.kind == K::EVENT_TASTE;
   const uint16_t key = taste ? ev.key : 0;
-  if (taste && key == taste::kF1 && s.hilfeTaste && !erstes) return {A::kHilfe};
+  if (taste && key == taste::kF1 && GetMnuState().hilfeTaste && !erstes) return {A::kHilfe};
   const bool altLos = ev.kind == K::EVENT_ALT_RELEASE;
-  if (!s.titelAn && !s.boxOffen) return SchrittBeimEintritt(key, altLos);
-  if (!s.boxOffen) return SchrittAufTitel(ev, key, altLos);
+  switch (Ia().modus) {
+    case MenuModus::kAus:
+    case MenuModus::kEingetreten:
+      return SchrittBeimEintritt(key, altLos);
+    case MenuModus::kTitel:
+      return SchrittAufTitel(ev, key, altLos);
+    case MenuModus::kBox:
+    case MenuModus::kBoxTitel:
+      break;
+  }
   return SchrittInBox(key, altLos);
 }
 
 void ZeigeHilfe(Event& ev) {
-  const MnuState& s = GetMnuState();
+  const MenuInteraktion& s = Ia();
   const MKB& m = *s.aktuell;
-  const uint8_t punkt = s.boxOffen && s.balkenAn ? Punkt(m, m.selRow).hotkeyChar : 0;
+  const uint8_t punkt = s.BoxOffen() && s.balkenAn ? Punkt(m, m.selRow).hotkeyChar : 0;
   SaaHilfe(MnuHilfeSchluessel(static_cast<uint8_t>(m.hotkey), punkt));
   ev.kind = K::EVENT_NULL;
 }
@@ -293,11 +329,11 @@ void ZeigeHilfe(Event& ev) {
 // Closes what is open: the box, or the highlighted title.
 void Schliessen() {
   BoxZu();
-  if (GetMnuState().titelAn) TitelAus();
+  if (Ia().TitelAn()) TitelAus();
 }
 
 void Ausfuehren(const MenuSchritt& schritt, Event& ev) {
-  MnuState& s = GetMnuStateMutable();
+  MenuInteraktion& s = Ia();
   MKB* menu = schritt.menu != nullptr ? schritt.menu : s.aktuell;
   switch (schritt.aktion) {
     case A::kNichts:
@@ -323,7 +359,7 @@ void Ausfuehren(const MenuSchritt& schritt, Event& ev) {
       break;
     case A::kBoxErster:
     case A::kBoxPerTaste:
-      if (s.titelAn) TitelAus();
+      if (s.TitelAn()) TitelAus();
       OeffneMitErstem(menu);
       if (schritt.aktion == A::kBoxPerTaste) s.boxDurchTaste = true;
       break;
@@ -371,9 +407,10 @@ void ImMenu(Event& ev, bool erstes) { Ausfuehren(SchrittFuer(ev, erstes), ev); }
 }  // namespace
 
 void MnuEventHolen(Event& ev) {
-  MnuState& s = GetMnuStateMutable();
-  if (s.aktiv == kKeineLeiste) {
-    EventHolen(ev);
+  MnuState& mnu = GetMnuStateMutable();
+  MenuInteraktion& s = mnu.interaktion;
+  if (mnu.aktiv == kKeineLeiste) {
+    s.quelle.holen(ev);
     if (ev.kind == K::EVENT_ALT_RELEASE) ev.kind = K::EVENT_NULL;
     return;
   }
@@ -383,61 +420,64 @@ void MnuEventHolen(Event& ev) {
   bool erstes = true;
   bool eingetreten = false;
   MKB* start = nullptr;
+  const auto eintreten = [&](MKB* m) {
+    s.modus = MenuModus::kEingetreten;
+    start = m;
+  };
   do {
-    EventHolen(ev);
-    if (!s.menuModus) {
+    s.quelle.holen(ev);
+    if (!s.ImMenu()) {
       if (ev.kind == K::EVENT_ALT_PRESS) {
         s.altWartet = true;
         NeueLeiste(true);
-        EventHolen(ev);
+        s.quelle.holen(ev);
       }
-      if (s.altWartet && pc::AltPressTaken()) {
+      if (s.altWartet && s.quelle.altGenommen()) {
         // Alt is part of a combination the front end kept for itself (Alt+Enter).
         NeueLeiste(false);
         s.altWartet = false;
       }
       if (ev.kind == K::EVENT_ALT_RELEASE && s.altWartet) {
-        s.menuModus = true;
+        eintreten(nullptr);
         s.altWartet = false;
       } else if (ev.kind == K::EVENT_TASTE) {
-        if (s.hotkeysHell) NeueLeiste(false);
+        if (mnu.hotkeysHell) NeueLeiste(false);
         s.altWartet = false;
         MKB* m = i_MnuIsMenuHK(ev);
         if (ev.key == taste::kF10 || (ev.key > 255 && m)) {
-          s.menuModus = true;
-          start = m;
+          eintreten(m);
           NeueLeiste(true);
         }
       } else if (ev.kind == K::EVENT_L_PRESS && ev.y == 1) {
         if (MKB* m = i_MnuAufMenutitel(ev.x)) {
-          s.menuModus = true;
-          start = m;
+          eintreten(m);
           NeueLeiste(true);
         }
       }
     }
-    if (s.menuModus) {
+    if (s.ImMenu()) {
       if (erstes) {
         eingetreten = true;
-        if (s.statusPuffer && l.statusLine)
+        if (mnu.statusPuffer && l.statusLine)
           ScrFeldZuPuffer(1, t.StatusRow, t.ScreenColumns, 1,
-                          std::span<Zelle>(s.statusPuffer.get(), spalten));
+                          std::span<Zelle>(mnu.statusPuffer.get(), spalten));
         s.cursor = ScrLiesCursor();
         ScrCursorForm(32, 0);
-        s.titelAn = s.boxOffen = s.balkenAn = false;
+        s.modus = MenuModus::kEingetreten;
+        s.balkenAn = false;
         s.aktuell = start ? start : l.first;
       }
       ImMenu(ev, erstes);
       erstes = false;
-      if (s.menuModus && ev.kind == K::EVENT_NULL) EventWarten();  // nothing new: sleep
+      if (s.ImMenu() && ev.kind == K::EVENT_NULL) s.quelle.warten();  // nothing new: sleep
     }
-  } while (s.menuModus);
+  } while (s.ImMenu());
   if (ev.kind == K::EVENT_ALT_RELEASE) ev.kind = K::EVENT_NULL;
   if (eingetreten) {
-    if (s.statusPuffer && l.statusLine) {
+    if (mnu.statusPuffer && l.statusLine) {
       MausVersteckt versteckt;
       ScrPufferZuFeld(1, t.StatusRow, t.ScreenColumns, 1,
-                      std::span<const Zelle>(s.statusPuffer.get(), spalten));
+                      std::span<const Zelle>(mnu.statusPuffer.get(), spalten));
     }
     ScrCursorPos(s.cursor.x, s.cursor.y);
     ScrCursorForm(s.cursor.start, s.cursor.ende);

@@ -5,9 +5,9 @@
 
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
-#include "saa/scr/scr.h"
 #include "saa/mnu/mnu.h"
 #include "saa/mnu/mnu_intern.h"
+#include "saa/scr/scr.h"
 #include "saa/win/win.h"
 
 namespace saa {
@@ -210,8 +210,9 @@ void StatusText(const MenuLeiste& l, std::string_view text) {
   if (!l.statusLine) return;
   const ToolboxState& t = Toolbox();
   int von = t.ScreenColumns + 1, bis = t.ScreenColumns;  // columns the box covers
-  const MKB* m = g_mnu.aktuell;
-  if (g_mnu.boxOffen && m != nullptr && m->boxW > 0 && 1 + Hoehe(l, *m) >= t.StatusRow) {
+  const MKB* m = g_mnu.interaktion.aktuell;
+  if (g_mnu.interaktion.BoxOffen() && m != nullptr && m->boxW > 0 &&
+      1 + Hoehe(l, *m) >= t.StatusRow) {
     von = m->boxX;
     bis = m->boxX + Breite(l, *m) - 1;
   }
@@ -240,35 +241,35 @@ void NeueLeiste(bool hell) {
 // Highlights the title n steps along the ring from the current one.
 void i_MnuTitel(int n) {
   MenuLeiste& l = Aktiv();
-  Pruefe(g_mnu.aktuell, kMnuDatei0, "i_MnuTitel");
-  if (g_mnu.titelAn) {
+  Pruefe(g_mnu.interaktion.aktuell, kMnuDatei0, "i_MnuTitel");
+  if (g_mnu.interaktion.TitelAn()) {
     ZeigeLeiste(l);
-    if (g_mnu.boxOffen) Anschluss(l, *g_mnu.aktuell);
+    if (g_mnu.interaktion.BoxOffen()) Anschluss(l, *g_mnu.interaktion.aktuell);
   }
-  for (; n > 0; --n) g_mnu.aktuell = g_mnu.aktuell->next;
-  for (; n < 0; ++n) g_mnu.aktuell = g_mnu.aktuell->prev;
-  Pruefe(g_mnu.aktuell, kMnuDatei0, "i_MnuTitel");
-  const MKB& m = *g_mnu.aktuell;
+  for (; n > 0; --n) g_mnu.interaktion.aktuell = g_mnu.interaktion.aktuell->next;
+  for (; n < 0; ++n) g_mnu.interaktion.aktuell = g_mnu.interaktion.aktuell->prev;
+  Pruefe(g_mnu.interaktion.aktuell, kMnuDatei0, "i_MnuTitel");
+  const MKB& m = *g_mnu.interaktion.aktuell;
   MausVersteckt versteckt;
   ScrFeldAttr(m.titleCol, 1, m.titleLen, 1, Farbe(l, kTitelHell));
   StatusNachTitel(l, m);
-  g_mnu.titelAn = true;
+  g_mnu.interaktion.Titel(true);
 }
 
 void TitelAus() {
   MenuLeiste& l = Aktiv();
-  Pruefe(g_mnu.aktuell, kMnuDatei0, "i_MnuTitel");
+  Pruefe(g_mnu.interaktion.aktuell, kMnuDatei0, "i_MnuTitel");
   MausVersteckt versteckt;
   ZeigeLeiste(l);
-  if (g_mnu.boxOffen) Anschluss(l, *g_mnu.aktuell);
+  if (g_mnu.interaktion.BoxOffen()) Anschluss(l, *g_mnu.interaktion.aktuell);
   StatusLeer(l);
-  g_mnu.titelAn = false;
+  g_mnu.interaktion.Titel(false);
 }
 
 void BalkenAus() {
-  if (!g_mnu.balkenAn) return;
+  if (!g_mnu.interaktion.balkenAn) return;
   MenuLeiste& l = Aktiv();
-  MKB& m = *g_mnu.aktuell;
+  MKB& m = *g_mnu.interaktion.aktuell;
   Pruefe(&m, kMnuDatei0, "i_MnuBalken");
   const int r = m.selRow;
   const int y = r + 2;
@@ -286,13 +287,13 @@ void BalkenAus() {
   }
   StatusLeer(l);
   m.selRow = 0;
-  g_mnu.balkenAn = false;
+  g_mnu.interaktion.balkenAn = false;
 }
 
 // Highlights entry r of the open box; separators and rows outside the box are ignored.
 void i_MnuBalken(int r) {
   MenuLeiste& l = Aktiv();
-  MKB& m = *g_mnu.aktuell;
+  MKB& m = *g_mnu.interaktion.aktuell;
   Pruefe(&m, kMnuDatei0, "i_MnuBalken");
   if (r < 1 || r > m.entryCount || IstTrenner(m, r)) return;
   BalkenAus();
@@ -303,12 +304,12 @@ void i_MnuBalken(int r) {
   ScrFeldAttr(m.boxX + 1, r + 2, m.boxW - 2, 1, Farbe(l, p.enabled ? kPunktHell : kGesperrtHell));
   const std::string_view hilfe = Hilfe(m.decl[static_cast<size_t>(r)]);
   if (!hilfe.empty()) StatusText(l, hilfe);
-  g_mnu.balkenAn = true;
+  g_mnu.interaktion.balkenAn = true;
 }
 
 // Moves the highlight n selectable items on, wrapping.
 void BalkenBewegen(int n) {
-  MKB& m = *g_mnu.aktuell;
+  MKB& m = *g_mnu.interaktion.aktuell;
   if (m.itemCount == 0) return;
   n = std::clamp(n, -m.entryCount, m.entryCount);
   const int schritt = n > 0 ? 1 : -1;
@@ -323,22 +324,22 @@ void BalkenBewegen(int n) {
 }
 
 void ErsterEintrag() { i_MnuBalken(1); }
-void LetzterEintrag() { i_MnuBalken(g_mnu.aktuell->entryCount); }
+void LetzterEintrag() { i_MnuBalken(g_mnu.interaktion.aktuell->entryCount); }
 
 void BoxZu() {
-  if (!g_mnu.boxOffen) return;
+  if (!g_mnu.interaktion.BoxOffen()) return;
   MenuLeiste& l = Aktiv();
-  MKB& m = *g_mnu.aktuell;
+  MKB& m = *g_mnu.interaktion.aktuell;
   Pruefe(&m, kMnuDatei2, "i_MnuFenster");
   BalkenAus();
-  g_mnu.boxOffen = false;
+  g_mnu.interaktion.Box(false);
   MausVersteckt versteckt;
   if (m.boxW > 0) {
     const int w = Breite(l, m), h = Hoehe(l, m);
     ScrPufferZuFeld(m.boxX, 2, w, h,
                     std::span<const Zelle>(l.underBuffer.get(), static_cast<size_t>(w * h)));
   }
-  if (g_mnu.titelAn)
+  if (g_mnu.interaktion.TitelAn())
     TitelAus();
   else
     ZeigeLeiste(l);  // takes the junction off row 1
@@ -349,8 +350,8 @@ void i_MnuFenster(MKB* m) {
   Pruefe(m, kMnuDatei2, "i_MnuFenster");
   BoxZu();
   MenuLeiste& l = Aktiv();
-  g_mnu.aktuell = m;
-  g_mnu.boxOffen = true;
+  g_mnu.interaktion.aktuell = m;
+  g_mnu.interaktion.Box(true);
   if (m->boxW == 0) return;
   const int w = Breite(l, *m), h = Hoehe(l, *m);
   MausVersteckt versteckt;

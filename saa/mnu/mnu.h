@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -84,6 +85,44 @@ struct MenuLeiste {
   std::vector<std::unique_ptr<MKB>> blocks;  // owns the ring's blocks
 };
 
+// Where the menu interaction stands, named by what is shown.
+enum class MenuModus : uint8_t {
+  kAus,          // outside menu mode
+  kEingetreten,  // menu mode entered, nothing shown yet
+  kTitel,        // a title highlighted, no box open
+  kBox,          // a box open, with or without a highlighted item
+  kBoxTitel,     // a box open and its own title highlighted (only while dragging)
+};
+
+// What the interaction reads: the toolbox's events and mouse, unless a test gives its own.
+struct MenuQuelle {
+  std::function<void(Event& ev)> holen;  // the next event, EVENT_NULL when there is none
+  std::function<void()> warten;          // nothing new: sleep until there is
+  std::function<void(uint16_t& buttons, uint16_t& x, uint16_t& y)> mausPosition;
+  std::function<void(uint16_t buttons, uint16_t x, uint16_t y)> mausWarten;  // until it moves
+  std::function<void(uint16_t buttons)> tastenGemeldet;  // these buttons raise no event
+  std::function<bool()> altGenommen;  // the front end kept the last Alt for a combination
+};
+MenuQuelle ToolboxQuelle();
+
+// The menu interaction: its mode and what it keeps from one event to the next.
+struct MenuInteraktion {
+  MenuModus modus = MenuModus::kAus;
+  bool balkenAn = false;  // an item of the open box is highlighted
+  MKB* aktuell = nullptr;
+  bool altWartet = false;      // Alt went down outside menu mode; hotkey letters highlighted
+  bool boxDurchTaste = false;  // swallow the next Alt release once
+  CursorInfo cursor;           // text cursor saved during menu mode
+  MenuQuelle quelle = ToolboxQuelle();
+
+  bool ImMenu() const { return modus != MenuModus::kAus; }
+  bool TitelAn() const { return modus == MenuModus::kTitel || modus == MenuModus::kBoxTitel; }
+  bool BoxOffen() const { return modus == MenuModus::kBox || modus == MenuModus::kBoxTitel; }
+  // The mode after the title highlight or the box changes (in menu mode).
+  void Titel(bool an);
+  void Box(bool offen);
+};
+
 struct MnuState {
   std::array<MenuLeiste, kMenuLeisten> leisten;
   int aktiv = kKeineLeiste;
@@ -93,16 +132,7 @@ struct MnuState {
   int abstand = 2;
   bool hilfeTaste = false;
   bool hotkeysHell = false;  // the bar line was built with hotkey letters highlighted
-
-  // Interaction.
-  bool menuModus = false;
-  bool titelAn = false;   // a title is highlighted
-  bool boxOffen = false;  // the current menu's box is open
-  bool balkenAn = false;  // an item of the open box is highlighted
-  MKB* aktuell = nullptr;
-  bool altWartet = false;      // Alt went down outside menu mode; hotkey letters highlighted
-  bool boxDurchTaste = false;  // swallow the next Alt release once
-  CursorInfo cursor;           // text cursor saved during menu mode
+  MenuInteraktion interaktion;
 };
 // A read-only view of the module's record.
 const MnuState& GetMnuState();
@@ -134,6 +164,8 @@ void MnuHilfeTaste(bool an);
 // interaction when the user enters the menus; a choice comes back as EVENT_BEFEHL with its
 // command. EVENT_ALT_RELEASE is never returned.
 void MnuEventHolen(Event& ev);
+// Where MnuEventHolen reads its input from now on (MnuStart gives the toolbox's again).
+void MnuQuelleSetzen(MenuQuelle quelle);
 
 // Topic key of the F1 help: "m." + the title's hotkey, "." + the item's hotkey when given.
 std::string MnuHilfeSchluessel(uint8_t titelHotkey, uint8_t punktHotkey);

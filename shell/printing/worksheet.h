@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/options/options.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
 
@@ -56,5 +57,8 @@ std::string TaskJson(const tasks::TasksState& state, int lastB);
 // [--title TEXT]]; args are the words after the program name; the random source reseeds from
 // `clock`; `date` (UTF-8) stands in a PDF's header. Returns the exit code: 0, 2 for bad
 // usage, 1 when the output cannot be written.
+// The options of ziffel --worksheet, as its --help lists them.
+std::vector<opt::Option> WorksheetOptions();
+
 int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                         tasks::TimeOfDayClock clock, const std::string& date = {});

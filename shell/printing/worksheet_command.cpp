@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -8,8 +9,13 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "platform/error/error.h"
+#include "platform/error/exit_codes.h"
+#include "platform/i18n/i18n.h"
+#include "platform/options/options.h"
 #include "platform/pdf/pdf.h"
 #include "shell/printing/layout.h"
+#include "shell/topics/topic_names.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "shell/topics/topic_names.h"
@@ -24,49 +30,17 @@ constexpr long kMaxPdfCount = 1000;
 // Draws of a task that is on the sheet already before it may stand twice.
 constexpr int kRedraws = 200;
 
-constexpr std::string_view kTopicForms =
-    "TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a menu "
-    "part and item letter (1A to 1L, 2A to 2J, 3A to 3J), or several separated by commas";
-constexpr std::string_view kCountForms = "N is a whole number from 1 to 1000000";
-constexpr std::string_view kPdfCountForms = "N is a whole number from 1 to 1000 with --pdf";
+std::string TopicForms() {
+  return _(
+      "TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a "
+      "menu part and item letter (1A to 1L, 2A to 2J, 3A to 3J), or several separated by "
+      "commas");
+}
+std::string CountForms() { return _("N is a whole number from 1 to 1000000"); }
+std::string PdfCountForms() { return _("N is a whole number from 1 to 1000 with --pdf"); }
 constexpr std::string_view kUsage =
     "ziffel --worksheet TOPIC [--count N] [--answers] [--json | --pdf FILE [--key] [--title "
     "TEXT]]";
-
-void WriteHelp(std::ostream& out) {
-  out << "Usage: " << kUsage << "\n"
-      << "\n"
-         "Writes a worksheet of arithmetic tasks to standard output, laid out as the printed\n"
-         "worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in blocks of five;\n"
-         "or, with --pdf, an A4 worksheet to fill in. No window is opened.\n"
-         "\n"
-         "  TOPIC       a topic code such as 52, or the menu's part and item letter such as 2E\n"
-         "              (\"2. Teil\", item E); the list is below. Several topics separated by\n"
-         "              commas (2E,2F,3A) take turns task by task\n"
-         "  --count N   the number of tasks, 1 to 1000000 (default 25; at most 1000 with --pdf)\n"
-         "  --answers   write each task with its solution\n"
-         "  --pdf FILE  write an A4 PDF: a title, lines for name and date, the topics, the\n"
-         "              tasks numbered in blocks of five with a box for each answer (two\n"
-         "              columns where they are short; no task twice while the topic has\n"
-         "              others)\n"
-         "  --key       (with --pdf) add pages with the solutions, counted apart\n"
-         "  --title TEXT (with --pdf) the sheet's title (default \"Rechenblatt\")\n"
-         "  --json      write one JSON object per task and line instead of the worksheet:\n"
-         "              topic, variant, pool, lastB, question, answer, answerKind,\n"
-         "              instruction, topicLine, compareLeft, compareRight, expectedSign\n"
-         "  --help      show this help and end\n"
-         "\n"
-         "Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
-         "behind), 2 bad TOPIC, N or option.\n"
-         "\n"
-         "Topics:\n";
-  for (const tasks::Topic* topic : tasks::Catalogue()) {
-    char head[16];
-    std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
-                  tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
-    out << head << topics::TopicName(topic->code) << "\n";
-  }
-}
 
 bool IsDigits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
@@ -156,129 +130,124 @@ struct Collected {
   std::optional<std::string> count;
 };
 
-// An option: a flag, or one that takes a value ("--pdf FILE" or "--pdf=FILE").
-struct OptionSpec {
-  std::string_view name;
-  bool takesValue;
-  std::string_view needs;  // what the value is, for the message when it is missing
-  std::string_view forms;
-  void (*take)(Collected& c, const std::string& value);
-};
-
-constexpr OptionSpec kOptions[] = {
-    {"--answers",
-     false,
-     {},
-     {},
-     [](Collected& c, const std::string&) { c.options.answers = true; }},
-    {"--json", false, {}, {}, [](Collected& c, const std::string&) { c.options.json = true; }},
-    {"--key", false, {}, {}, [](Collected& c, const std::string&) { c.options.key = true; }},
-    {"--count", true, "a number: ", kCountForms,
-     [](Collected& c, const std::string& v) { c.count = v; }},
-    {"--pdf",
-     true,
-     "a file name",
-     {},
-     [](Collected& c, const std::string& v) { c.options.pdf = v; }},
-    {"--title",
-     true,
-     "a text",
-     {},
-     [](Collected& c, const std::string& v) { c.options.title = v; }},
-};
-
-// Takes args[i] (`a`, its value perhaps args[i + 1]); false after a message for bad usage.
-bool TakeWord(const std::vector<std::string>& args, std::size_t& i, const std::string& a,
-              Collected& c, std::ostream& err) {
-  for (const OptionSpec& o : kOptions) {
-    if (a == o.name && !o.takesValue) {
-      o.take(c, {});
-      return true;
-    }
-    if (a == o.name) {
-      if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0) {
-        err << "ziffel: " << a << " needs " << o.needs << o.forms << "\n";
-        return false;
-      }
-      o.take(c, args[++i]);
-      return true;
-    }
-    if (o.takesValue && a.size() > o.name.size() && a.compare(0, o.name.size(), o.name) == 0 &&
-        a[o.name.size()] == '=') {
-      o.take(c, a.substr(o.name.size() + 1));
-      return true;
-    }
-  }
-  if (a.size() > 1 && a[0] == '-') {
-    err << "ziffel: unknown option \"" << a << "\"; use " << kUsage << "\n";
-    return false;
-  }
-  if (c.topic) {
-    err << "ziffel: one TOPIC only, got \"" << *c.topic << "\" and \"" << a << "\"; " << kTopicForms
-        << "\n";
-    return false;
-  }
-  c.topic = a;
-  return true;
+const std::vector<opt::Row<Collected>>& OptionRows() {
+  static const std::vector<opt::Row<Collected>> rows = {
+      {{"--worksheet", _("TOPIC"),
+        _("a topic code such as 52, or the menu's part and item\nletter such as 2E (\"2. Teil\", "
+          "item E); the list is\nbelow. Several topics separated by commas (2E,2F,3A)\ntake "
+          "turns task by task")},
+       [](Collected& c, const std::string& v) { c.topic = v; },
+       pc::Fill(_("a TOPIC; %s"), {TopicForms()})},
+      {{"--count", "N",
+        _("the number of tasks, 1 to 1000000 (default 25; at most\n1000 with --pdf)")},
+       [](Collected& c, const std::string& v) { c.count = v; },
+       pc::Fill(_("a number: %s"), {CountForms()})},
+      {{"--answers", "", _("write each task with its solution")},
+       [](Collected& c, const std::string&) { c.options.answers = true; }},
+      {{"--json", "",
+        _("write one JSON object per task and line instead of the\nworksheet: topic, variant, "
+          "pool, lastB, question,\nanswer, answerKind, instruction, topicLine,\ncompareLeft, "
+          "compareRight, expectedSign")},
+       [](Collected& c, const std::string&) { c.options.json = true; }},
+      {{"--pdf", _("FILE"),
+        _("write an A4 PDF: a title, lines for name and date, the\ntopics, the tasks numbered "
+          "in blocks of five with a box\nfor each answer (two columns where they are short; no\n"
+          "task twice while the topic has others)")},
+       [](Collected& c, const std::string& v) { c.options.pdf = v; },
+       _("a file name")},
+      {{"--key", "", _("(with --pdf) add pages with the solutions, counted apart")},
+       [](Collected& c, const std::string&) { c.options.key = true; }},
+      {{"--title", _("TEXT"), _("(with --pdf) the sheet's title (default \"Rechenblatt\")")},
+       [](Collected& c, const std::string& v) { c.options.title = v; },
+       _("a text")},
+      {{"--help", "", _("show this help and end")},
+       [](Collected& c, const std::string&) { c.options.help = true; }},
+  };
+  return rows;
 }
 
-// Checks the words read and how the options go together.
-std::optional<Options> CheckOptions(Collected c, std::ostream& err) {
-  Options& options = c.options;
-  if (!c.topic) {
-    err << "ziffel: --worksheet needs a TOPIC; " << kTopicForms << "\n";
-    return std::nullopt;
+void WriteHelp(std::ostream& out) {
+  out << pc::Fill(_("Usage: %s"), {kUsage}) << "\n\n"
+      << _("Writes a worksheet of arithmetic tasks to standard output, laid out as the printed\n"
+           "worksheet (\"Rechenblatt\"): a head with the topic, then the tasks in blocks of "
+           "five;\nor, with --pdf, an A4 worksheet to fill in. No window is opened.\n")
+      << "\n"
+      << opt::HelpLines(WorksheetOptions()) << "\n"
+      << _("Exit codes: 0 done, 1 the output could not be written (no part of a PDF is left\n"
+           "behind), 2 bad TOPIC, N or option.\n")
+      << "\n"
+      << _("Topics:\n");
+  for (const tasks::Topic* topic : tasks::Catalogue()) {
+    char head[16];
+    std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
+                  tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
+    out << head << topics::TopicName(topic->code) << "\n";
   }
+}
+
+opt::UsageError Refused(const std::string& message) {
+  return opt::UsageError(message, opt::UsageError::Kind::kBadValue);
+}
+
+// Checks the words read and how the options go together; throws opt::UsageError.
+Options CheckOptions(Collected c) {
+  Options& options = c.options;
+  if (!c.topic) throw Refused(pc::Fill(_("--worksheet needs a TOPIC; %s"), {TopicForms()}));
   std::string bad;
   options.topics = ParseTopics(*c.topic, bad);
-  if (options.topics.empty()) {
-    err << "ziffel: unknown topic \"" << bad << "\"; " << kTopicForms << "\n";
-    return std::nullopt;
-  }
+  if (options.topics.empty())
+    throw Refused(pc::Fill(_("unknown topic \"%s\"; %s"), {bad, TopicForms()}));
   if (c.count) {
     const std::optional<long> count = ParseNumber(*c.count);
     const long most = options.pdf ? kMaxPdfCount : kMaxCount;
-    if (!count || *count < 1 || *count > most) {
-      err << "ziffel: bad count \"" << *c.count << "\"; "
-          << (options.pdf ? kPdfCountForms : kCountForms) << "\n";
-      return std::nullopt;
-    }
+    if (!count || *count < 1 || *count > most)
+      throw Refused(pc::Fill(_("bad count \"%s\"; %s"),
+                             {*c.count, options.pdf ? PdfCountForms() : CountForms()}));
     options.count = *count;
   }
-  if (options.pdf && options.pdf->empty()) {
-    err << "ziffel: --pdf needs a file name\n";
-    return std::nullopt;
-  }
-  if (options.pdf && options.json) {
-    err << "ziffel: --pdf and --json do not go together; use " << kUsage << "\n";
-    return std::nullopt;
-  }
-  if (!options.pdf && (options.key || options.title)) {
-    err << "ziffel: " << (options.key ? "--key" : "--title") << " needs --pdf FILE\n";
-    return std::nullopt;
-  }
+  if (options.pdf && options.pdf->empty()) throw Refused(_("--pdf needs a file name"));
+  if (options.pdf && options.json) throw opt::UsageError(_("--pdf and --json do not go together"));
+  if (!options.pdf && (options.key || options.title))
+    throw Refused(pc::Fill(_("%s needs --pdf FILE"), {options.key ? "--key" : "--title"}));
   return options;
+}
+
+// Reads and checks the words; throws opt::UsageError.
+Options ReadOptions(const std::vector<std::string>& args) {
+  Collected c;
+  std::vector<std::string> arguments;
+  try {
+    arguments = opt::Read<Collected>(args, OptionRows(), c);
+  } catch (const opt::UsageError&) {
+    // --help wins over everything else on the line.
+    if (std::find(args.begin(), args.end(), "--help") == args.end()) throw;
+    c.options.help = true;
+  }
+  if (c.options.help) return std::move(c.options);
+  if (c.topic && c.topic->empty()) c.topic.reset();
+  for (const std::string& a : arguments) {
+    if (c.topic)
+      throw Refused(
+          pc::Fill(_("one TOPIC only, got \"%s\" and \"%s\"; %s"), {*c.topic, a, TopicForms()}));
+    c.topic = a;
+  }
+  return CheckOptions(std::move(c));
 }
 
 // Reads the options; on bad usage writes one line to err and returns nullopt.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      Options options;
-      options.help = true;
-      return options;
-    }
+  try {
+    return ReadOptions(args);
+  } catch (const opt::UsageError& e) {
+    pc::Reporter{err}(e.SaysWhatIsAccepted() ? std::string(e.what())
+                                             : pc::Fill(_("%s; use %s"), {e.what(), kUsage}));
+    return std::nullopt;
   }
-  Collected c;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--worksheet") continue;
-    const std::string a = args[i].rfind("--worksheet=", 0) == 0 ? args[i].substr(12) : args[i];
-    if (!TakeWord(args, i, a, c, err)) return std::nullopt;
-  }
-  return CheckOptions(std::move(c), err);
 }
 
 }  // namespace
+
+std::vector<opt::Option> WorksheetOptions() { return opt::Options<Collected>(OptionRows()); }
 
 std::string TaskJson(const tasks::TasksState& state, int lastB) {
   const tasks::Task& t = state.task;
@@ -336,11 +305,11 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
                         tasks::TimeOfDayClock clock, const std::string& date) {
   const std::optional<Options> options = ParseOptions(args, err);
   if (!options) {
-    return 2;
+    return exit_code::kUsage;
   }
   if (options->help) {
     WriteHelp(out);
-    return out.flush() ? 0 : 1;
+    return out.flush() ? exit_code::kOk : exit_code::kFailed;
   }
 
   // As at program start followed by a session start.
@@ -382,10 +351,10 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
     std::string bytes, error;
     if (!printing::DocumentPdf(sheet, layout, bytes, error) ||
         !pdf::WriteFileAtomically(*options->pdf, bytes, error)) {
-      err << "ziffel: cannot write the worksheet: " << error << "\n";
-      return 1;
+      pc::Reporter{err}(pc::PathError(_("cannot write the worksheet"), *options->pdf, error));
+      return exit_code::kFailed;
     }
-    return 0;
+    return exit_code::kOk;
   }
   if (options->json) {
     for (int i = 0; i < count && out; ++i) {
@@ -406,8 +375,8 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
         [&out] { return static_cast<bool>(out); });
   }
   if (!out.flush()) {
-    err << "ziffel: cannot write the worksheet to standard output\n";
-    return 1;
+    pc::Reporter{err}(_("cannot write the worksheet to standard output"));
+    return exit_code::kFailed;
   }
-  return 0;
+  return exit_code::kOk;
 }

@@ -11,7 +11,7 @@
 #include "rewards/dialogs/dialogs.h"
 #include "rewards/praise/praise.h"
 #include "rewards/puzzle/puzzle.h"
-#include "saa/mnu/befehle.h"
+#include "shell/program/befehle.h"
 #include "shell/program/program.h"
 #include "shell/session/session.h"
 #include "tasks/task.h"
@@ -20,8 +20,7 @@ namespace shell {
 
 namespace {
 
-using saa::Nr;
-using B = saa::MenuBefehl;
+using B = MenuBefehl;
 
 // An exercise session of the command's topic.
 void RunExercise(uint16_t command) {

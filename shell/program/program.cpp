@@ -17,6 +17,7 @@
 #include "saa/mnu/mnu.h"
 #include "saa/start/start.h"
 #include "shell/printing/delivery.h"
+#include "shell/program/menubaum.h"
 #include "shell/program/program_intern.h"
 #include "shell/record/record.h"
 #include "shell/program/texts.h"
@@ -93,7 +94,7 @@ void StartUp() {
   const char* home = std::getenv("HOME");
   saa::HilfePlatzhalter(printing::kHelpPlaceholder,
                         pc::Utf8ToCp437(printing::PlaceForHelp(pc::PrinterWhere(), home ? home : "")));
-  rewards::MainScreenInit();
+  rewards::MainScreenInit(ProgramMenus());
   tasks::InitRandom(pc::TimeOfDay_ns);
   tasks::InitTasks();
 

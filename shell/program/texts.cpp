@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "saa/mnu/befehle.h"
+#include "shell/program/befehle.h"
 
 namespace shell {
 
@@ -127,8 +127,7 @@ const std::string_view kContactText =
     " was passiert ist, und gib es dem, von dem du\r"
     " ZIFFEL hast.";
 
-using saa::Nr;
-using B = saa::MenuBefehl;
+using B = MenuBefehl;
 
 constexpr std::array<std::pair<uint16_t, const std::string_view*>, 13> kInformation = {{
     {Nr(B::kInformationenG), &kGComprisText},

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/error/error.h"
 #include "shell/record/record_intern.h"
 #include "shell/record/server/server.h"
 
@@ -419,7 +420,7 @@ void TurnOff(const std::string& why) {
   Disconnect();
   g_record.state.open = false;
   g_record.state.dropped = true;
-  Err() << "ziffel: no record of answers in this run: " << why << "\n";
+  pc::Reporter{Err()}("no record of answers in this run: " + why);
 }
 
 // After a damaged database: set it aside so that a new one is started.
@@ -430,23 +431,25 @@ bool SetDamagedAside(int rc) {
     TurnOff(path.string() + " is damaged (" + Reason(rc) + ") and cannot be set aside");
     return false;
   }
-  Err() << "ziffel: the record " << path.string() << " was damaged (" << Reason(rc)
-        << "); it is set aside as " << aside.filename().string() << " and a new one is started\n";
+  pc::Reporter{Err()}("the record " + path.string() + " was damaged (" + Reason(rc) +
+                      "); it is set aside as " + aside.filename().string() +
+                      " and a new one is started");
   return true;
 }
 
 void TellWaiting() {
   if (g_record.state.told_waiting) return;
   g_record.state.told_waiting = true;
-  Err() << "ziffel: the record " << g_record.state.path.string()
-        << " is locked by another program; answers wait and are written when it is free\n";
+  pc::Reporter{Err()}("the record " + g_record.state.path.string() +
+                      " is locked by another program; answers wait and are written when it is "
+                      "free");
 }
 
 void TellLoss(int rc) {
   if (g_record.state.told_loss) return;
   g_record.state.told_loss = true;
-  Err() << "ziffel: an answer could not be recorded in " << g_record.state.path.string() << " ("
-        << Reason(rc) << "); the session goes on\n";
+  pc::Reporter{Err()}("an answer could not be recorded in " + g_record.state.path.string() +
+                      " (" + Reason(rc) + "); the session goes on");
 }
 
 // The answers that cannot be written now are let go; those from waiting files stay in them.
@@ -1517,13 +1520,15 @@ void CloseRecord(int wait_ms) {
     std::string error;
     fs::path kept;
     if (KeepWaiting(error, kept)) {
-      Err() << "ziffel: " << m.waiting.size() << " answers wait for the record "
-            << m.state.path.string() << "; they are kept in "
-            << (kept.parent_path() == m.state.path.parent_path() ? kept.filename() : kept).string()
-            << " and added at the next start\n";
+      // Beside the record its name is enough; in the state folder the whole path says where.
+      const fs::path shown =
+          kept.parent_path() == m.state.path.parent_path() ? kept.filename() : kept;
+      pc::Reporter{Err()}(std::to_string(m.waiting.size()) + " answers wait for the record " +
+                          m.state.path.string() + "; they are kept in " + shown.string() +
+                          " and added at the next start");
     } else {
-      Err() << "ziffel: " << m.waiting.size() << " answers for the record " << m.state.path.string()
-            << " are lost: " << error << "\n";
+      pc::Reporter{Err()}(std::to_string(m.waiting.size()) + " answers for the record " +
+                          m.state.path.string() + " are lost: " + error);
     }
     m.waiting.clear();
     m.state.waiting = 0;

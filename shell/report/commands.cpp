@@ -4,6 +4,10 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/error/error.h"
+#include "platform/error/exit_codes.h"
+#include "platform/i18n/i18n.h"
+#include "platform/options/options.h"
 #include "platform/pdf/pdf.h"
 #include "shell/report/mistakes.h"
 #include "shell/report/report.h"
@@ -19,7 +23,6 @@ constexpr std::string_view kReportUsage =
 constexpr std::string_view kMistakesUsage =
     "ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE] "
     "[--verlauf FILE]... [--kind NAME]";
-constexpr std::string_view kDayForms = "DATUM is a day such as 2026-12-24 or 24.12.2026";
 constexpr long kMaxCount = 1'000'000;
 
 struct Options {
@@ -32,71 +35,120 @@ struct Options {
   bool forClass = false;
 };
 
-// The words of args with their values; `allowed` names the options this command takes.
-std::optional<Options> Parse(const std::vector<std::string>& args,
-                             const std::vector<std::string_view>& allowed, std::string_view usage,
-                             std::ostream& err) {
+// A value that an option's row refuses; the message says what is accepted.
+opt::UsageError BadValue(const std::string& message) {
+  return opt::UsageError(message, opt::UsageError::Kind::kBadValue);
+}
+
+using Row = opt::Row<Options>;
+
+Row DayRow(const char* name, const char* help) {
+  return {
+      {name, "DATUM", help}, [name](Options& o, const std::string& v) {
+        const std::optional<Day> day = ParseDay(v);
+        if (!day)
+          throw BadValue(pc::Fill(_("bad date \"%s\" for %s; DATUM is a day such as 2026-12-24 or "
+                                    "24.12.2026"),
+                                  {v, name}));
+        (std::string_view(name) == "--seit" ? o.since : o.until) = day;
+      }};
+}
+
+Row FileRow(const char* name, const char* help, std::string Options::*field) {
+  return {{name, _("FILE"), help}, [field, name](Options& o, const std::string& v) {
+            if (v.empty()) throw BadValue(pc::Fill(_("%s needs a file name"), {name}));
+            o.*field = v;
+          }};
+}
+
+Row FlagRow(const char* name, const char* help) {
+  return {{name, "", help}, [](Options&, const std::string&) {}};
+}
+
+// Given several times, the records are read together.
+Row RecordRow() {
+  return {{"--verlauf", _("FILE"),
+           _("a record to read (default: the program's); several\n--verlauf are read together")},
+          [](Options& o, const std::string& v) {
+            if (v.empty()) throw BadValue(pc::Fill(_("%s needs a file name"), {"--verlauf"}));
+            o.records.emplace_back(v);
+          }};
+}
+
+Row ChildRow() {
+  return {{"--kind", _("NAME"), _("only this child's answers")},
+          [](Options& o, const std::string& v) {
+            if (v.empty()) throw BadValue(_("--kind needs a name"));
+            o.child = v;
+          }};
+}
+
+const std::vector<Row>& ReportRows() {
+  static const std::vector<Row> rows = {
+      FlagRow("--bericht", _("the report for parents (German): plain text on standard\noutput")),
+      {{"--klasse", "", _("the class's overview first, then each child")},
+       [](Options& o, const std::string&) { o.forClass = true; }},
+      DayRow("--seit", _("from this day on (2026-12-24 or 24.12.2026)")),
+      DayRow("--bis", _("up to this day")),
+      FileRow("--pdf", _("write the report as an A4 PDF"), &Options::pdf),
+      FileRow("--html", _("write the report as one HTML page"), &Options::html),
+      RecordRow(),
+      ChildRow(),
+  };
+  return rows;
+}
+
+const std::vector<Row>& MistakeRows() {
+  static const std::vector<Row> rows = {
+      FlagRow("--worksheet", _("a worksheet")),
+      FlagRow("--aus-fehlern",
+              _("of the tasks that went wrong, then fresh ones like them\n(with --worksheet)")),
+      DayRow("--seit", _("the wrong answers from this day on")),
+      {{"--count", "N", _("the number of tasks, 1 to 1000000 (default 25)")},
+       [](Options& o, const std::string& v) {
+         long n = 0;
+         const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+         if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > kMaxCount)
+           throw BadValue(
+               pc::Fill(_("bad count \"%s\"; N is a whole number from 1 to 1000000"), {v}));
+         o.count = n;
+       }},
+      {{"--key", "", _("each task with its solution (with --pdf: a last page of\nsolutions)")},
+       [](Options& o, const std::string&) { o.key = true; }},
+      FileRow("--pdf", _("write the worksheet as the A4 worksheet PDF"), &Options::pdf),
+      RecordRow(),
+      ChildRow(),
+  };
+  return rows;
+}
+
+// The words of args with their values, read against the command's rows.
+std::optional<Options> Parse(const std::vector<std::string>& args, const std::vector<Row>& rows,
+                             std::string_view usage, std::ostream& err) {
   Options o;
+  const pc::Reporter say(err);
   auto refuse = [&](const std::string& message) -> std::optional<Options> {
-    err << "ziffel: " << message << "; use " << usage << "\n";
+    say(pc::Fill(_("%s; use %s"), {message, usage}));
     return std::nullopt;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const std::size_t eq = name.find('=');
-        name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
+  std::vector<std::string> arguments;
+  try {
+    arguments = opt::Read<Options>(args, rows, o);
+  } catch (const opt::UsageError& e) {
+    if (e.kind == opt::UsageError::Kind::kUnknown)
+      return refuse(pc::Fill(_("option %s does not go with this command"), {e.option}));
+    if (e.kind == opt::UsageError::Kind::kBadValue) {
+      say(e.what());
+      return std::nullopt;
     }
-    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
-      if (name.rfind("-", 0) == 0)
-        return refuse("option " + name + " does not go with this command");
-      return refuse("unexpected argument \"" + name + "\"");
-    }
-    const bool takes_value = name == "--seit" || name == "--bis" || name == "--pdf" ||
-                             name == "--html" || name == "--verlauf" || name == "--count" ||
-                             name == "--kind";
-    if (!takes_value) {
-      if (value) return refuse(name + " takes no value");
-      if (name == "--key" || name == "--answers") o.key = true;
-      if (name == "--klasse") o.forClass = true;
-      continue;
-    }
-    if (!value) {
-      if (i + 1 == args.size() || args[i + 1].rfind("--", 0) == 0)
-        return refuse(name + " needs a value");
-      value = args[++i];
-    }
-    if (name == "--seit" || name == "--bis") {
-      const std::optional<Day> day = ParseDay(*value);
-      if (!day) {
-        err << "ziffel: bad date \"" << *value << "\" for " << name << "; " << kDayForms << "\n";
-        return std::nullopt;
-      }
-      (name == "--seit" ? o.since : o.until) = day;
-    } else if (name == "--count") {
-      long n = 0;
-      const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
-      if (ec != std::errc{} || end != value->data() + value->size() || n < 1 || n > kMaxCount) {
-        err << "ziffel: bad count \"" << *value << "\"; N is a whole number from 1 to 1000000\n";
-        return std::nullopt;
-      }
-      o.count = n;
-    } else if (value->empty()) {
-      return refuse(name + (name == "--kind" ? " needs a name" : " needs a file name"));
-    } else if (name == "--kind") {
-      o.child = *value;
-    } else if (name == "--verlauf") {
-      o.records.emplace_back(*value);
-    } else {
-      (name == "--pdf" ? o.pdf : o.html) = *value;
-    }
+    return refuse(e.what());
   }
+  if (!arguments.empty())
+    return refuse(pc::Fill(_("unexpected argument \"%s\""), {arguments.front()}));
   if (o.since && o.until && *o.until < *o.since)
-    return refuse("--bis " + DayText(*o.until, false) + " lies before --seit " +
-                  DayText(*o.since, false));
-  if (!o.pdf.empty() && !o.html.empty()) return refuse("--pdf and --html exclude each other");
+    return refuse(pc::Fill(_("--bis %s lies before --seit %s"),
+                           {DayText(*o.until, false), DayText(*o.since, false)}));
+  if (!o.pdf.empty() && !o.html.empty()) return refuse(_("--pdf and --html exclude each other"));
   return o;
 }
 
@@ -116,14 +168,14 @@ Records RecordsOf(const Options& o) {
 }
 
 void TellUnreadable(const std::string& error, std::ostream& err) {
-  err << "ziffel: cannot read the record " << error << "\n";
+  pc::Reporter{err}(pc::Error{_("cannot read the record"), "", error});
 }
 
 // The whole file or, on failure, nothing new.
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
   std::string error;
   if (!pdf::WriteFileAtomically(path, text, error)) {
-    err << "ziffel: cannot write the report: " << error << "\n";
+    pc::Reporter{err}(pc::PathError(_("cannot write the report"), path, error));
     return false;
   }
   return true;
@@ -131,77 +183,79 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 
 }  // namespace
 
+std::vector<opt::Option> ReportOptions() { return opt::Options<Options>(ReportRows()); }
+std::vector<opt::Option> MistakeWorksheetOptions() { return opt::Options<Options>(MistakeRows()); }
+
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::optional<Options> o = Parse(
-      args, {"--bericht", "--klasse", "--seit", "--bis", "--pdf", "--html", "--verlauf", "--kind"},
-      kReportUsage, err);
-  if (!o) return 2;
+  const pc::Reporter say(err);
+  const std::optional<Options> o = Parse(args, ReportRows(), kReportUsage, err);
+  if (!o) return exit_code::kUsage;
   const Records records = RecordsOf(*o);
   std::string error;
   std::optional<record::Summary> summary =
       record::ReadSummary(records.paths, records.from_us, records.to_us, o->child, error);
   if (!summary) {
     TellUnreadable(error, err);
-    return 1;
+    return exit_code::kFailed;
   }
   const ReportDocument r =
       BuildReportDocument(std::move(*summary), o->since, o->until, o->forClass);
   if (!o->pdf.empty()) {
     if (!WriteReportPdf(r, o->pdf, error)) {
-      err << "ziffel: cannot write the report: " << error << "\n";
-      return 1;
+      say(pc::PathError(_("cannot write the report"), o->pdf, error));
+      return exit_code::kFailed;
     }
-    return 0;
+    return exit_code::kOk;
   }
-  if (!o->html.empty()) return WriteFile(o->html, ReportHtml(r), err) ? 0 : 1;
+  if (!o->html.empty())
+    return WriteFile(o->html, ReportHtml(r), err) ? exit_code::kOk : exit_code::kFailed;
   out << ReportText(r);
   if (!out.flush()) {
-    err << "ziffel: cannot write the report to standard output\n";
-    return 1;
+    say(_("cannot write the report to standard output"));
+    return exit_code::kFailed;
   }
-  return 0;
+  return exit_code::kOk;
 }
 
 int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& err, tasks::TimeOfDayClock clock,
                                const std::string& date) {
-  const std::optional<Options> o = Parse(args,
-                                         {"--worksheet", "--aus-fehlern", "--seit", "--count",
-                                          "--key", "--answers", "--pdf", "--verlauf", "--kind"},
-                                         kMistakesUsage, err);
-  if (!o) return 2;
+  const pc::Reporter say(err);
+  const std::optional<Options> o = Parse(args, MistakeRows(), kMistakesUsage, err);
+  if (!o) return exit_code::kUsage;
   const Records records = RecordsOf(*o);
   std::string error;
   const std::optional<std::vector<record::Answer>> answers =
       record::ReadWrongAnswers(records.paths, records.from_us, records.to_us, o->child, error);
   if (!answers) {
     TellUnreadable(error, err);
-    return 1;
+    return exit_code::kFailed;
   }
 
   tasks::InitTasks();
   tasks::InitRandom(std::move(clock));
   const MistakeSheet sheet = MistakeWorksheetTasks(*answers, static_cast<int>(o->count));
   if (sheet.tasks.empty()) {
-    err << "ziffel: the record holds no wrong answer"
-        << (o->since ? " since " + DayText(*o->since, false) : std::string())
-        << "; there is nothing to practise again\n";
-    return 0;
+    say(o->since ? pc::Fill(_("the record holds no wrong answer since %s; there is nothing to "
+                              "practise again"),
+                            {DayText(*o->since, false)})
+                 : _("the record holds no wrong answer; there is nothing to practise again"));
+    return exit_code::kOk;
   }
   if (!o->pdf.empty()) {
     if (!WriteMistakeWorksheetPdf(sheet, o->key, date, o->pdf, error)) {
-      err << "ziffel: cannot write the worksheet: " << error << "\n";
-      return 1;
+      say(pc::PathError(_("cannot write the worksheet"), o->pdf, error));
+      return exit_code::kFailed;
     }
-    return 0;
+    return exit_code::kOk;
   }
   std::string text;
   for (const std::string& line : MistakeWorksheetLines(sheet, o->key)) text += line + '\n';
   if (!out.write(text.data(), static_cast<std::streamsize>(text.size())).flush()) {
-    err << "ziffel: cannot write the worksheet to standard output\n";
-    return 1;
+    say(_("cannot write the worksheet to standard output"));
+    return exit_code::kFailed;
   }
-  return 0;
+  return exit_code::kOk;
 }
 
 }  // namespace report

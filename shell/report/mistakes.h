@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/options/options.h"
 #include "shell/record/record.h"
 #include "tasks/random.h"
 
@@ -37,6 +38,9 @@ std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool k
 // solutions' page. Written whole or not at all; false with a message in `error`.
 bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::string& date,
                               const std::string& path, std::string& error);
+
+// The options of ziffel --worksheet --aus-fehlern, as --help lists them.
+std::vector<opt::Option> MistakeWorksheetOptions();
 
 // ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE]
 // [--verlauf FILE]; `date` heads a PDF. Returns the exit code: 0, 1 when the record cannot be

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/options/options.h"
 #include "shell/record/record.h"
 
 namespace report {
@@ -138,8 +139,11 @@ std::string ReportText(const Report& report);
 std::string ReportHtml(const Report& report);
 bool WriteReportPdf(const Report& report, const std::filesystem::path& path, std::string& error);
 
+// The options of ziffel --bericht, as --help lists them.
+std::vector<opt::Option> ReportOptions();
+
 // ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]
-// [--verlauf FILE];
+// [--verlauf FILE]... [--kind NAME];
 // returns the exit code: 0, 1 when the record cannot be read or the output written, 2 for bad
 // usage.
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437/cp437.h"
-#include "saa/mnu/menubaum.h"
+#include "shell/program/menubaum.h"
 #include "tasks/catalogue.h"
 
 namespace topics {
@@ -34,7 +34,7 @@ std::string NameOf(int code) {
   const char letter = tasks::TopicItemLetter(topic);
   const int menuId = 100 * part;
   const int itemId = menuId + (letter - 'A') + 1;
-  for (const std::span<const saa::MenuEintrag> menu : saa::ProgrammMenus()) {
+  for (const std::span<const saa::MenuEintrag> menu : shell::ProgramMenus()) {
     if (menu.empty() || menu.front().id != menuId) continue;
     for (const saa::MenuEintrag& item : menu) {
       if (item.id != itemId) continue;

@@ -98,7 +98,8 @@ TEST_F(LaunchTest, BadOptionValuesGiveOneLineAndCodeTwo) {
 }
 
 TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
-  info_.options = {{"--own"}, {"--size", "N"}, {"--mode", "", true}};
+  info_.option_groups = {{"Own:", {{"--own"}, {"--size", "N"}, {"--mode"}}}};
+  info_.own_help = "--mode";
   std::vector<std::string> seen;
   const auto keep = [&](const std::vector<std::string>& args) {
     seen = args;
@@ -121,7 +122,7 @@ TEST_F(LaunchTest, ProgramGetsTheArgumentsThatAreNotTheFrontEnds) {
 
   // Refused before anything runs: the checker's message, then the launcher's own.
   info_.check_args = [](const std::vector<std::string>& args) {
-    return args.empty() ? "" : "no " + args[0];
+    if (!args.empty()) throw opt::UsageError("no " + args[0]);
   };
   bool ran = false;
   EXPECT_EQ(Run({"--headless", "x"}, [&](const auto&) { ran = true; }), 2);

@@ -11,6 +11,7 @@
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 #include "saa/win/win.h"
+#include "shell/program/menubaum.h"
 #include "testsupport/toolbox.h"
 
 namespace rewards {
@@ -32,7 +33,7 @@ class MainScreenTest : public testing::Test {
  protected:
   void SetUp() override {
     testsupport::FreshToolbox();
-    MainScreenInit();
+    MainScreenInit(shell::ProgramMenus());
     SetBanner(kBanner);
   }
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +17,10 @@
 #include "saa/box/box.h"
 #include "saa/fehler/fehler.h"
 #include "saa/fehler/fehler_intern.h"
-#include "saa/mnu/menubaum.h"
 #include "saa/mnu/mnu_intern.h"
 #include "saa/scr/toolbox_intern.h"
 #include "saa/start/start.h"
+#include "shell/program/menubaum.h"
 
 namespace saa {
 namespace {
@@ -94,7 +95,7 @@ std::vector<MenuEintrag> Liste(uint16_t id, int eintraege) {
 TEST(MnuLeiste, ProgramBarLayout) {
   Neustart();
   MnuAbstand(1);
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   EXPECT_EQ(Reihenfolge(), (std::vector<uint16_t>{100, 200, 300, 400, 600, 32000}));
 
@@ -153,7 +154,7 @@ TEST(MnuLeiste, RingIsSortedAndTheRightMenuStandsFlushRight) {
 TEST(MnuLeiste, ActivationSavesRowOneAndGivesItBack) {
   Neustart();
   ScrText(1, 1, "Zeile eins");
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   const std::vector<MenuEintrag> liste = Liste(700, 3);
   MnuEinrichten(1, liste);
   ASSERT_TRUE(MnuAktivieren(0));
@@ -175,11 +176,11 @@ TEST(MnuLeiste, ArgumentErrorsChangeNothing) {
     std::function<bool()> f;
     uint16_t fehler;
   };
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   const Fall faelle[] = {
       {"install into bar 10",
        [] {
-         MnuEinrichten(10, ProgrammMenus()[0]);
+         MnuEinrichten(10, shell::ProgramMenus()[0]);
          return false;
        },
        106},
@@ -212,7 +213,7 @@ TEST(MnuLeiste, ArgumentErrorsChangeNothing) {
 
 TEST(MnuLeiste, MarkerSetsClearsAndToggles) {
   Neustart();
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   const std::vector<MenuEintrag> liste = Liste(700, 2);
   MnuEinrichten(5, liste);
   EXPECT_TRUE(MnuMarker(101, 2));
@@ -227,7 +228,7 @@ TEST(MnuLeiste, MarkerSetsClearsAndToggles) {
 
 TEST(MnuLeiste, ColourSchemes) {
   Neustart(true);
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   EXPECT_EQ(GetMnuState().leisten[0].scheme, 4);
   EXPECT_FALSE(MnuFarben(2));
@@ -235,7 +236,7 @@ TEST(MnuLeiste, ColourSchemes) {
   EXPECT_EQ(GetMnuState().leisten[0].scheme, 4);
 
   Neustart();
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   EXPECT_EQ(Attr(5, 1), 0x70);
   ASSERT_TRUE(MnuFarben(2));  // the active bar is redrawn
@@ -247,7 +248,7 @@ TEST(MnuLeiste, ColourSchemes) {
 
 TEST(MnuLeiste, GapRebuildsTheActiveBar) {
   Neustart();
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   EXPECT_EQ(Menu(200).titleCol, 16);
   for (int n : {0, 10, 2}) MnuAbstand(n);  // out of range, and the current value
@@ -360,7 +361,7 @@ TEST(MnuLeiste, HelpKey) {
 }
 
 TEST(MnuBaum, EveryTextFitsItsFieldAndHotkeysAreUniquePerMenu) {
-  for (const auto& menu : ProgrammMenus()) {
+  for (const auto& menu : shell::ProgramMenus()) {
     SCOPED_TRACE(menu[0].id);
     EXPECT_LE(menu[0].text.size(), kMenuTextMax);
     EXPECT_LE(menu[0].help.size(), kMenuHilfeMax);
@@ -485,7 +486,7 @@ bool BeispielStimmt(std::string b) {
 TEST(MnuBaum, EveryExampleOfTheHelpLinesIsRight) {
   constexpr std::string_view kVorspann = " Zum Beispiel:  ";
   int beispiele = 0;
-  for (const auto& menu : ProgrammMenus())
+  for (const auto& menu : shell::ProgramMenus())
     for (const MenuEintrag& e : menu) {
       if (e.help.rfind(kVorspann, 0) != 0) continue;
       const std::string_view text = e.help.substr(kVorspann.size());
@@ -512,7 +513,7 @@ namespace {
 TEST(MnuInteraktion, AltOfAFrontEndCombinationIsNoTap) {
   Neustart();
   MnuAbstand(1);
-  MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   ASSERT_TRUE(MnuAktivieren(0));
   Event ev;
   MnuEventHolen(ev);  // the mouse's first position
@@ -525,10 +526,106 @@ TEST(MnuInteraktion, AltOfAFrontEndCombinationIsNoTap) {
   pc::SetShiftFlags(0);
   MnuEventHolen(ev);
   EXPECT_EQ(ev.kind, EventKind::EVENT_NULL);
-  EXPECT_FALSE(GetMnuState().menuModus);
-  EXPECT_FALSE(GetMnuState().altWartet);
+  EXPECT_FALSE(GetMnuState().interaktion.ImMenu());
+  EXPECT_FALSE(GetMnuState().interaktion.altWartet);
   EXPECT_EQ(Attr(5, 1), 0x70);
   EXPECT_EQ(Attr(3, 25), 0x07);  // the status row untouched
+}
+
+}  // namespace
+}  // namespace saa
+
+namespace saa {
+namespace {
+
+// Events and mouse positions given to the interaction by the test; each read notes the mode the
+// interaction stands in.
+struct Gegeben {
+  std::vector<Event> events;
+  std::vector<std::array<uint16_t, 3>> maus;  // buttons, x, y
+  std::vector<MenuModus> modi;
+
+  MenuQuelle Quelle() {
+    return {
+        .holen =
+            [this](Event& ev) {
+              modi.push_back(GetMnuState().interaktion.modus);
+              ASSERT_FALSE(events.empty()) << "the interaction wants more events";
+              ev = events.front();
+              events.erase(events.begin());
+            },
+        .warten = [] {},
+        .mausPosition =
+            [this](uint16_t& b, uint16_t& x, uint16_t& y) {
+              modi.push_back(GetMnuState().interaktion.modus);
+              ASSERT_FALSE(maus.empty()) << "the interaction wants more mouse positions";
+              b = maus.front()[0], x = maus.front()[1], y = maus.front()[2];
+              maus.erase(maus.begin());
+            },
+        .mausWarten = [](uint16_t, uint16_t, uint16_t) {},
+        .tastenGemeldet = [](uint16_t) {},
+        .altGenommen = [] { return false; },
+    };
+  }
+};
+
+Event Taste(uint16_t key) { return {.kind = EventKind::EVENT_TASTE, .key = key}; }
+
+using M = MenuModus;
+
+// With the events given by the test, each step of the interaction passes through its modes and
+// a choice ends it in kAus.
+TEST(MnuInteraktion, TakesItsEventsFromTheGivenSourceThroughItsModes) {
+  const struct {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<std::array<uint16_t, 3>> maus;
+    uint16_t command;
+    std::vector<MenuModus> modi;
+  } faelle[] = {
+      {"Alt tapped, Down, Down, Enter",
+       {{.kind = EventKind::EVENT_ALT_PRESS},
+        {.kind = EventKind::EVENT_ALT_RELEASE},
+        Taste(taste::kDown),
+        Taste(taste::kDown),
+        Taste(taste::kEnter)},
+       {},
+       102,
+       {M::kAus, M::kAus, M::kTitel, M::kBox, M::kBox}},
+      {"F10, Esc",
+       {Taste(taste::kF10), Taste(taste::kEsc), {}},
+       {},
+       0,
+       {M::kAus, M::kTitel, M::kAus}},
+      {"a title pressed, dragged onto its first item, released there",
+       {{.kind = EventKind::EVENT_L_PRESS, .buttons = 1, .x = 5, .y = 1}},
+       {{1, 5, 1}, {1, 5, 3}, {0, 5, 3}},
+       101,
+       {M::kAus, M::kEingetreten, M::kBoxTitel, M::kBox}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Neustart();
+    MnuAbstand(1);
+    shell::InstallProgramMenus(0);
+    ASSERT_TRUE(MnuAktivieren(0));
+    Gegeben g{f.events, f.maus, {}};
+    MnuQuelleSetzen(g.Quelle());
+    Event ev;
+    MnuEventHolen(ev);
+    if (f.command == 0) {
+      // Esc leaves the menus; the next call passes the next event through.
+      EXPECT_EQ(ev.kind, EventKind::EVENT_NULL);
+      MnuEventHolen(ev);
+    } else {
+      EXPECT_EQ(ev.kind, EventKind::EVENT_BEFEHL);
+      EXPECT_EQ(ev.command, f.command);
+    }
+    EXPECT_EQ(g.modi, f.modi);
+    EXPECT_EQ(GetMnuState().interaktion.modus, MenuModus::kAus);
+    EXPECT_TRUE(g.events.empty());
+    MnuQuelleSetzen(ToolboxQuelle());
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error/exit_codes.h"
 #include "platform/machine/machine.h"
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
@@ -445,7 +446,7 @@ TEST(WorksheetCommand, JsonMatchesTheWorksheetAndTheTaskKinds) {
   EXPECT_EQ(number.topicLine, "Plus-Aufgaben von  20 bis 100");
 }
 
-TEST(WorksheetCommand, BadUsageGivesOneLineAndExitCode2) {
+TEST(WorksheetCommand, BadUsageGivesOneLineAndTheUsageCode) {
   const struct {
     std::vector<std::string> args;
     const char* names;  // part of the accepted forms the message must name

@@ -8,7 +8,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "saa/event/event.h"
-#include "saa/mnu/menubaum.h"
+#include "shell/program/menubaum.h"
 #include "shell/program/texts.h"
 
 namespace shell {
@@ -127,7 +127,7 @@ TEST(InformationTexts, OtherProgramsNameTheirPackage) {
 // The information menu's items and the notes they open agree: the program the item names is
 // the one the note is about, with the same package; no two items share a hotkey.
 TEST(InformationTexts, AgreeWithTheInformationMenu) {
-  const auto& menu = saa::ProgrammMenus()[5];
+  const auto& menu = ProgramMenus()[5];
   ASSERT_EQ(menu[0].id, 32000);
   std::set<uint8_t> hotkeys;
   for (const saa::MenuEintrag& item : menu.subspan(1)) {

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "platform/error/error.h"
+#include "platform/error/exit_codes.h"
 #include "shell/record/server/server.h"
 #include "shell/record/server/server_intern.h"
 
@@ -279,30 +281,31 @@ std::string NewId() {
 }
 
 int SetUpTables(const std::string& uri, std::ostream& err) {
+  const pc::Reporter say(err);
   if (const std::string problem = UriProblem(uri); !problem.empty()) {
-    err << "ziffel: " << problem << "\n";
-    return 2;
+    say(problem);
+    return exit_code::kUsage;
   }
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
   std::string error;
   const Conn conn = Connect(uri, deadline, 0, error);
   if (!conn) {
-    err << "ziffel: cannot reach the school's server: " << error << "\n";
-    return 1;
+    say("cannot reach the school's server: " + error);
+    return exit_code::kFailed;
   }
   switch (Migrate(conn.get(), deadline, error)) {
     case Schema::Ok:
-      return 0;
+      return exit_code::kOk;
     case Schema::NoRight:
-      err << "ziffel: this role may not make the tables (" << error
-          << "); run --einrichten with a role that may\n";
-      return 1;
+      say("this role may not make the tables (" + error +
+          "); run --einrichten with a role that may");
+      return exit_code::kFailed;
     case Schema::Newer:
     case Schema::Failed:
       break;
   }
-  err << "ziffel: the tables cannot be made: " << error << "\n";
-  return 1;
+  say("the tables cannot be made: " + error);
+  return exit_code::kFailed;
 }
 
 }  // namespace record::server

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "platform/error/error.h"
 #include "shell/record/server/server.h"
 #include "shell/record/server/server_intern.h"
 
@@ -55,7 +56,7 @@ struct Store::Impl {
   Conn conn;  // the sender's alone
   std::thread sender;
 
-  void Say(const std::string& line) { *err << "ziffel: " << line << "\n"; }  // under mutex
+  void Say(const std::string& line) { pc::Reporter{*err}(line); }  // under mutex
 
   // Opens the queue file; a file that cannot be used gives way to one in memory.
   void OpenQueue() {
@@ -65,8 +66,8 @@ struct Store::Impl {
       return;
     }
     if (!options.queue.empty())
-      *err << "ziffel: the queue " << options.queue.string() << " cannot be used (" << error
-           << "); answers wait for the school's server in memory\n";
+      Say("the queue " + options.queue.string() + " cannot be used (" + error +
+          "); answers wait for the school's server in memory");
     queue.Open({}, error);
     queue_name = "memory";
   }
@@ -210,8 +211,8 @@ void Store::Write(const Answer& answer) {
     std::lock_guard lock(impl_->mutex);
     std::string error;
     if (!impl_->queue.Push(impl_->uri, a, error)) {
-      *impl_->err << "ziffel: the queue " << impl_->queue_name << " cannot be written (" << error
-                  << "); answers wait for the school's server in memory\n";
+      impl_->Say("the queue " + impl_->queue_name + " cannot be written (" + error +
+                 "); answers wait for the school's server in memory");
       impl_->queue.Open({}, error);
       impl_->queue_name = "memory";
       impl_->queue.Push(impl_->uri, a, error);

@@ -7,10 +7,10 @@
 
 #include "saa/box/box.h"
 #include "saa/event/event.h"
-#include "saa/mnu/menubaum.h"
 #include "saa/mnu/mnu.h"
 #include "saa/scr/scr.h"
 #include "saa/start/start.h"
+#include "shell/program/menubaum.h"
 #include "testsupport/test_program.h"
 
 namespace {
@@ -23,7 +23,7 @@ void Main(const std::vector<std::string>& /*args*/) {
   saa::MnuFarben(0);
   saa::MnuMarkerZeichen(saa::kMarkerHaken);
   saa::MnuAbstand(1);
-  saa::MnuBaumEinrichten(0);
+  shell::InstallProgramMenus(0);
   saa::MnuHilfeTaste(true);
   saa::MnuSchatten(0, 1);
   saa::MnuAktivieren(0);

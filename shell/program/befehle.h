@@ -1,11 +1,11 @@
 // The program's menu commands: each menu's id and the command of each of its items, named after
 // the menu and the item's hotkey letter (the letters of the help keys, M.1.A for kTeil1A). The
-// menu tree declares them, the command table dispatches them.
+// program's menu tree declares them, its command table dispatches them.
 #pragma once
 
 #include <cstdint>
 
-namespace saa {
+namespace shell {
 
 enum class MenuBefehl : uint16_t {
   kTeil1 = 100,  // plus and minus up to 100
@@ -72,4 +72,4 @@ enum class MenuBefehl : uint16_t {
 
 constexpr uint16_t Nr(MenuBefehl b) { return static_cast<uint16_t>(b); }
 
-}  // namespace saa
+}  // namespace shell

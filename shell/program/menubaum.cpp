@@ -1,8 +1,12 @@
-#include "saa/mnu/menubaum.h"
+#include "shell/program/menubaum.h"
 
-#include "saa/mnu/befehle.h"
+#include "shell/program/befehle.h"
 
-namespace saa {
+namespace shell {
+
+using saa::kMenuEnde;
+using saa::kMenuTrenner;
+using saa::MenuEintrag;
 
 namespace {
 
@@ -173,16 +177,16 @@ constexpr MenuEintrag kInformationen[] = {
      "   Zeigt dieses Programm auch mal euren Freunden !"},
     {kMenuEnde, "", ""},
 };
-const std::array<std::span<const MenuEintrag>, kProgrammMenus> kMenus = {
+const std::array<std::span<const MenuEintrag>, kProgramMenus> kMenus = {
     kTeil1, kTeil2, kTeil3, kExtrawurst, kEnde, kInformationen,
 };
 
 }  // namespace
 
-const std::array<std::span<const MenuEintrag>, kProgrammMenus>& ProgrammMenus() { return kMenus; }
+const std::array<std::span<const MenuEintrag>, kProgramMenus>& ProgramMenus() { return kMenus; }
 
-void MnuBaumEinrichten(int bar) {
-  for (const auto& menu : kMenus) MnuEinrichten(bar, menu);
+void InstallProgramMenus(int bar) {
+  for (const auto& menu : kMenus) saa::MnuEinrichten(bar, menu);
 }
 
-}  // namespace saa
+}  // namespace shell
