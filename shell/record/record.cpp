@@ -17,12 +17,14 @@
 #include <ctime>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/error/error.h"
@@ -90,6 +92,7 @@ struct Module {
   std::vector<fs::path> taken;            // waiting files whose answers are all in `waiting`
   bool checked = false;                   // the file passed its integrity check in this run
   std::function<std::optional<long>(const fs::path&)> fs_type;
+  std::function<int(const fs::path&)> create_file;
   std::mutex mutex;
   std::condition_variable wake;
   std::thread retry;
@@ -113,6 +116,28 @@ std::string HostToday() {
   char text[48];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
+}
+
+// Where answers wait that the record's folder cannot take: ziffel/ under XDG_STATE_HOME, else
+// ~/.local/state; empty when neither that nor HOME is set.
+fs::path StateFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+    return fs::path(state) / "ziffel";
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+    return fs::path(home) / ".local" / "state" / "ziffel";
+  return {};
+}
+
+// The start of the names of a record's waiting files in the state folder: its file name and a
+// hash of its whole path, so that records of one name in several folders keep theirs apart.
+std::string StatePrefix(const fs::path& record) {
+  std::error_code ec;
+  fs::path whole = fs::absolute(record, ec).lexically_normal();
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const unsigned char c : whole.string()) h = (h ^ c) * 0x100000001b3ULL;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h));
+  return record.filename().string() + "-" + hash + std::string(kWaitingInfix);
 }
 
 std::ostream& Err() {
@@ -644,13 +669,10 @@ std::optional<std::vector<Answer>> ReadWaitingFile(const fs::path& file) {
   return answers;
 }
 
-// Writes the waiting answers to a new file beside the record, whole or not at all.
-bool KeepWaiting(std::string& error, fs::path& kept) {
-  const fs::path& path = g_record.state.path;
-  kept = path.string() + std::string(kWaitingInfix) + NewAnswerId();
+// Writes `text` to a new file `kept`, whole or not at all.
+bool WriteWhole(const fs::path& kept, const std::string& text, std::string& error) {
   const fs::path temporary = kept.string() + "~";
-  const std::string text = WaitingText(g_record.waiting);
-  const int fd = CreateFile(temporary);
+  const int fd = g_record.create_file ? g_record.create_file(temporary) : CreateFile(temporary);
   bool ok = fd >= 0;
   for (std::size_t done = 0; ok && done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -670,10 +692,27 @@ bool KeepWaiting(std::string& error, fs::path& kept) {
     ok = false;
     error = std::strerror(errno);
   }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return false;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+// Writes the waiting answers to a new file beside the record or, when its folder cannot take
+// it, in the state folder; whole or not at all.
+bool KeepWaiting(std::string& error, fs::path& kept) {
+  const fs::path& path = g_record.state.path;
+  const std::string id = NewAnswerId();
+  const std::string text = WaitingText(g_record.waiting);
+  kept = path.string() + std::string(kWaitingInfix) + id;
+  bool ok = WriteWhole(kept, text, error);
+  if (const fs::path state = StateFolder(); !ok && !state.empty()) {
+    std::error_code ec;
+    fs::create_directories(state, ec);
+    std::string beside = error;
+    kept = state / (StatePrefix(path) + id);
+    ok = WriteWhole(kept, text, error);
+    if (!ok) error = beside + "; in " + state.string() + ": " + error;
   }
+  if (!ok) return false;
   std::error_code ec;
   for (const fs::path& file : g_record.taken) fs::remove(file, ec);
   g_record.taken.clear();
@@ -732,7 +771,7 @@ struct PrivateCopy {
 Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
   auto open = [&](const std::string& uri, int flags) {
     sqlite3* raw = nullptr;
-    rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+    rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     Db db(raw);
     if (rc == SQLITE_OK) {
       sqlite3_busy_timeout(db.get(), 2000);
@@ -764,25 +803,44 @@ Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
   return open(UriPath(copied), SQLITE_OPEN_READWRITE);
 }
 
-// The answers of one record file, appended to `answers`; false with `error` when it is unreadable.
-bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_us,
-                    std::vector<Answer>& answers, std::string& error) {
+// Opens a record file for reading, with its schema version; no database when it holds no answers
+// (missing, empty, never set up), nullopt with `error` when it cannot be read.
+std::optional<Db> OpenRecordFile(const fs::path& path, PrivateCopy& copy, std::int64_t& version,
+                                 std::string& error) {
   std::error_code ec;
-  if (!fs::exists(path, ec)) return true;
+  if (!fs::exists(path, ec)) return Db();
+  auto failed = [&](int code) -> std::optional<Db> {
+    error = path.string() + ": " + Reason(code);
+    return std::nullopt;
+  };
+  const FileKind kind = KindOfFile(path);
+  if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
+  if (kind == FileKind::Empty) return Db();
+  int rc = SQLITE_OK;
+  Db db = OpenForReading(path, copy, rc);
+  if (rc != SQLITE_OK) return failed(rc);
+  version = QueryInt(db.get(), "PRAGMA user_version", rc);
+  if (rc != SQLITE_OK) return failed(rc);
+  if (version == 0) return Db();
+  return db;
+}
+
+// Hands each answer of one record file in the period to `take`, in the order written; false with
+// `error` when the file is unreadable.
+bool VisitRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_us,
+                     const std::function<void(Answer&&)>& take, std::string& error,
+                     bool mapped = true, bool wrong_only = false) {
+  PrivateCopy copy;
+  std::int64_t version = 0;
+  std::optional<Db> opened = OpenRecordFile(path, copy, version, error);
+  if (!opened) return false;
+  if (!*opened) return true;
+  Db db = std::move(*opened);
   auto failed = [&](int code) {
     error = path.string() + ": " + Reason(code);
     return false;
   };
-  const FileKind kind = KindOfFile(path);
-  if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
-  if (kind == FileKind::Empty) return true;
-  PrivateCopy copy;
   int rc = SQLITE_OK;
-  Db db = OpenForReading(path, copy, rc);
-  if (rc != SQLITE_OK) return failed(rc);
-  const std::int64_t version = QueryInt(db.get(), "PRAGMA user_version", rc);
-  if (rc != SQLITE_OK) return failed(rc);
-  if (version == 0) return true;
 
   // The whole record is read fastest straight through the table; a period through the index.
   const bool whole = from_us == std::numeric_limits<std::int64_t>::min() &&
@@ -793,8 +851,9 @@ bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_
       " stage, seconds, " +
       (version >= 3 ? "child, coalesce(answer_id, " + old_id + ")" : "'', " + old_id) +
       " FROM answers WHERE " +
-      (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") + " ORDER BY id";
-  Exec(db.get(), "PRAGMA mmap_size = 268435456");
+      (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") +
+      (wrong_only ? " AND NOT correct" : "") + " ORDER BY id";
+  if (mapped) Exec(db.get(), "PRAGMA mmap_size = 268435456");
   Stmt stmt = Prepare(db.get(), select, rc);
   if (rc != SQLITE_OK) return failed(rc);
   sqlite3_bind_int64(stmt.get(), 1, from_us);
@@ -820,10 +879,474 @@ bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_
     a.seconds = sqlite3_column_double(stmt.get(), 10);
     a.child = text(11);
     a.id = text(12);
-    answers.push_back(std::move(a));
+    take(std::move(a));
   }
   if (rc != SQLITE_DONE) return failed(rc);
   return true;
+}
+
+// ---- The summary for the report ----
+
+constexpr std::int64_t kDay_us = 86'400'000'000;
+
+std::int64_t DayNumber(std::int64_t local_us) {
+  return local_us >= 0 ? local_us / kDay_us : -((-local_us + kDay_us - 1) / kDay_us);
+}
+
+std::string_view ColumnView(sqlite3_stmt* stmt, int column) {
+  const unsigned char* t = sqlite3_column_text(stmt, column);
+  return t != nullptr
+             ? std::string_view(reinterpret_cast<const char*>(t),
+                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+             : std::string_view();
+}
+
+// Where the answers are read from: a table with the columns of an answer, in the order read.
+struct Source {
+  sqlite3* db = nullptr;
+  std::string child;  // the child column, or '' for records from before children
+  std::string order;  // the column of the order read
+  std::string from;   // "answers WHERE …" with ?1, ?2 (the period) and ?3 (the child) as used
+  std::int64_t from_us = 0, to_us = 0;
+  std::optional<std::string> only;  // bound to ?3
+  void Bind(sqlite3_stmt* stmt) const {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    if (count >= 1) sqlite3_bind_int64(stmt, 1, from_us);
+    if (count >= 2) sqlite3_bind_int64(stmt, 2, to_us);
+    if (count >= 3 && only)
+      sqlite3_bind_text(stmt, 3, only->data(), static_cast<int>(only->size()), SQLITE_STATIC);
+  }
+};
+
+// Counts the answers as they are read, one pass, holding only the tasks with a wrong first
+// answer (they may turn out to need the solution).
+class Tallier {
+ public:
+  struct Row {
+    std::string_view child;
+    std::int64_t session_us = 0;
+    int task = 0;
+    std::int64_t at_us = 0;
+    int topic = 0;
+    bool right = false;
+    bool first = false;  // at the first try
+    std::string_view question, solution;
+    std::int64_t rowid = 0;
+  };
+
+  // Takes a row that continues a task begun in this pass; false for the first row of a task
+  // here (at the first try, or the first in the period of a task begun before it), which
+  // Begin then takes with its texts.
+  bool Continues(const Row& r) {
+    const std::size_t c = ScopeOf(r.child);
+    Scope& s = scopes_[c];
+    if (s.last == nullptr || s.start_us != r.session_us) {
+      s.start_us = r.session_us;
+      s.last = &s.sessions.try_emplace(r.session_us, r.at_us).first->second;
+    }
+    *s.last = std::max(*s.last, r.at_us);
+    if (r.first) return false;
+    // Only a wrong answer is followed by more; a task's answers mostly follow one another.
+    const TaskKey key{c, r.session_us, r.task};
+    if (last_pending_ == nullptr || !(last_key_ == key)) {
+      const auto it = pending_.find(key);
+      if (it == pending_.end()) return false;
+      last_key_ = key;
+      last_pending_ = &it->second;
+    }
+    last_pending_->last_rowid = r.rowid;
+    if (!r.right) ++last_pending_->wrong;
+    return true;
+  }
+
+  void Begin(const Row& r) {
+    const std::size_t c = last_scope_;
+    Scope& s = scopes_[c];
+    const TaskKey key{c, r.session_us, r.task};
+    const bool firstRight = r.right && r.first;
+    const std::int64_t order = next_order_++;
+    if (s.topic == nullptr || s.topic->tally.topic != r.topic) {
+      s.topic = &s.topics[r.topic];
+      s.topic->tally.topic = r.topic;
+      s.topic->whole = &whole_rights_[r.topic];
+    }
+    TopicAcc& t = *s.topic;
+    ++t.tally.tasks;
+    t.rights.push_back(firstRight);
+    t.whole->push_back(firstRight);
+    if (firstRight) ++t.tally.firstRight;
+    if (!r.right) {
+      ++t.tally.withErrors;
+      last_key_ = key;
+      last_pending_ = &(pending_[key] = Pending{r.topic, 1, order, r.at_us, r.rowid, r.rowid});
+    }
+    const std::int64_t day = DayNumber(r.at_us);
+    if (s.day == nullptr || s.day->day != day) {
+      s.day = &s.days[day];
+      s.day->day = day;
+    }
+    DayTally& d = *s.day;
+    ++d.tasks;
+    if (!r.right) ++d.errors;
+    QuestionTally& qt = s.questions[questions_.Find(
+        c, r.question, r.solution,
+        [&](std::uint32_t i) {
+          return s.questions[i].question == r.question && s.questions[i].solution == r.solution;
+        },
+        [&] {
+          s.questions.push_back({std::string(r.question), std::string(r.solution), 0, 0, order});
+          return static_cast<std::uint32_t>(s.questions.size() - 1);
+        })];
+    ++qt.set;
+    if (!r.right) ++qt.wrong;
+  }
+
+  // The summary; the tasks that needed the solution are read again by `fetch` (their scope's
+  // child, first and last row).
+  bool Finish(const Source& source, Summary& out, std::string& error) {
+    int rc = SQLITE_OK;
+    Stmt fetch =
+        Prepare(source.db,
+                "SELECT " + source.child + ", session_us, task, typed, question, solution, " +
+                    source.order + " FROM " + source.from + " AND " + source.order +
+                    " BETWEEN ?4 AND ?5 ORDER BY " + source.order,
+                rc);
+    if (rc != SQLITE_OK) {
+      error = Reason(rc);
+      return false;
+    }
+    std::vector<std::vector<HelpedRows>> helped(scopes_.size());
+    for (const auto& [key, p] : pending_) {
+      if (p.wrong < 2) continue;
+      HelpedRows h{p.topic, p.order, p.first_us, {}, {}, {}};
+      sqlite3_reset(fetch.get());
+      source.Bind(fetch.get());
+      sqlite3_bind_int64(fetch.get(), 4, p.first_rowid);
+      sqlite3_bind_int64(fetch.get(), 5, p.last_rowid);
+      while ((rc = sqlite3_step(fetch.get())) == SQLITE_ROW) {
+        if (ColumnView(fetch.get(), 0) != scopes_[key.scope].child ||
+            sqlite3_column_int64(fetch.get(), 1) != key.session_us ||
+            sqlite3_column_int(fetch.get(), 2) != key.task)
+          continue;
+        if (h.typed.empty()) {
+          h.question = ColumnView(fetch.get(), 4);
+          h.solution = ColumnView(fetch.get(), 5);
+        }
+        h.typed.emplace_back(ColumnView(fetch.get(), 3));
+      }
+      if (rc != SQLITE_DONE) {
+        error = Reason(rc);
+        return false;
+      }
+      helped[key.scope].push_back(std::move(h));
+    }
+    std::vector<std::size_t> byName(scopes_.size());
+    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+    std::sort(byName.begin(), byName.end(),
+              [&](std::size_t a, std::size_t b) { return scopes_[a].child < scopes_[b].child; });
+    out = Summary{};
+    std::map<int, TopicTally> topics;
+    std::map<std::int64_t, DayTally> days;
+    std::map<std::int64_t, std::int64_t> sessions;
+    std::unordered_map<std::string, std::size_t> questions;
+    for (const std::size_t i : byName) {
+      Scope& s = scopes_[i];
+      Tally t = s.Done(std::move(helped[i]));
+      for (const TopicTally& tt : t.topics) {
+        TopicTally& w = topics[tt.topic];
+        w.topic = tt.topic;
+        w.tasks += tt.tasks;
+        w.firstRight += tt.firstRight;
+        w.withErrors += tt.withErrors;
+      }
+      for (const DayTally& d : t.days) {
+        DayTally& w = days[d.day];
+        w.day = d.day;
+        w.tasks += d.tasks;
+        w.errors += d.errors;
+      }
+      for (const SessionSpan& span : t.sessions) {
+        const auto [it, added] = sessions.try_emplace(span.start_us, span.last_us);
+        if (!added) it->second = std::max(it->second, span.last_us);
+      }
+      for (const QuestionTally& q : t.questions) {
+        const auto [it, added] =
+            questions.try_emplace(q.question + '\x1f' + q.solution, out.whole.questions.size());
+        if (added) {
+          out.whole.questions.push_back(q);
+          continue;
+        }
+        QuestionTally& w = out.whole.questions[it->second];
+        w.set += q.set;
+        w.wrong += q.wrong;
+        w.first = std::min(w.first, q.first);
+      }
+      for (const HelpedRows& h : t.helped) out.whole.helped.push_back(h);
+      out.children.push_back(std::move(t));
+    }
+    for (auto& [code, tally] : topics) {
+      tally.earlierRight = EarlierRight(whole_rights_[code]);
+      out.whole.topics.push_back(tally);
+    }
+    for (const auto& [day, tally] : days) out.whole.days.push_back(tally);
+    for (const auto& [start, last] : sessions) out.whole.sessions.push_back({start, last});
+    SortByOrder(out.whole);
+    return true;
+  }
+
+ private:
+  struct TaskKey {
+    std::size_t scope;
+    std::int64_t session_us;
+    int task;
+    bool operator==(const TaskKey&) const = default;
+  };
+  struct TaskKeyHash {
+    std::size_t operator()(const TaskKey& k) const {
+      return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.session_us) * 1'000'003u +
+                                        static_cast<std::uint64_t>(k.task) * 131u + k.scope);
+    }
+  };
+  struct Pending {
+    int topic = 0;
+    int wrong = 0;
+    std::int64_t order = 0;
+    std::int64_t first_us = 0;
+    std::int64_t first_rowid = 0, last_rowid = 0;
+  };
+  struct TopicAcc {
+    TopicTally tally;
+    std::vector<bool> rights;            // each task's first try, in order
+    std::vector<bool>* whole = nullptr;  // the same over every child
+  };
+  // One child's counts; the last topic, day and session taken are kept at hand (the elements
+  // of node-based containers stay where they are).
+  struct Scope {
+    std::string child;
+    std::unordered_map<int, TopicAcc> topics;
+    std::map<std::int64_t, DayTally> days;
+    std::unordered_map<std::int64_t, std::int64_t> sessions;
+    TopicAcc* topic = nullptr;
+    DayTally* day = nullptr;
+    std::int64_t start_us = 0;
+    std::int64_t* last = nullptr;  // the last answer of the session starting at start_us
+    std::vector<QuestionTally> questions;
+
+    Tally Done(std::vector<HelpedRows> helped) {
+      Tally t;
+      t.child = child;
+      for (auto& [code, acc] : topics) {
+        acc.tally.topic = code;
+        acc.tally.earlierRight = EarlierRight(acc.rights);
+        t.topics.push_back(acc.tally);
+      }
+      std::sort(t.topics.begin(), t.topics.end(),
+                [](const TopicTally& a, const TopicTally& b) { return a.topic < b.topic; });
+      for (auto& [day, tally] : days) {
+        tally.day = day;
+        t.days.push_back(tally);
+      }
+      for (const auto& [start, last] : sessions) t.sessions.push_back({start, last});
+      std::sort(t.sessions.begin(), t.sessions.end(),
+                [](const SessionSpan& a, const SessionSpan& b) { return a.start_us < b.start_us; });
+      t.questions = std::move(questions);
+      t.helped = std::move(helped);
+      SortByOrder(t);
+      return t;
+    }
+  };
+
+  static int EarlierRight(const std::vector<bool>& rights) {
+    return static_cast<int>(std::count(
+        rights.begin(), rights.begin() + static_cast<std::ptrdiff_t>(rights.size() / 2), true));
+  }
+  static void SortByOrder(Tally& t) {
+    std::sort(t.questions.begin(), t.questions.end(),
+              [](const QuestionTally& a, const QuestionTally& b) { return a.first < b.first; });
+    std::sort(t.helped.begin(), t.helped.end(),
+              [](const HelpedRows& a, const HelpedRows& b) { return a.order < b.order; });
+  }
+
+  std::size_t ScopeOf(std::string_view child) {
+    if (last_scope_ < scopes_.size() && scopes_[last_scope_].child == child) return last_scope_;
+    for (std::size_t i = 0; i < scopes_.size(); ++i)
+      if (scopes_[i].child == child) return last_scope_ = i;
+    scopes_.emplace_back();
+    scopes_.back().child = child;
+    return last_scope_ = scopes_.size() - 1;
+  }
+
+  std::deque<Scope> scopes_;
+  std::size_t last_scope_ = 0;
+  std::unordered_map<TaskKey, Pending, TaskKeyHash> pending_;
+  TaskKey last_key_{};
+  Pending* last_pending_ = nullptr;
+  std::map<int, std::vector<bool>> whole_rights_;
+  std::int64_t next_order_ = 0;
+  // The scopes' questions by their texts: open addressing over (hash, index) pairs, so that a
+  // look-up touches a tally only when the hash matches.
+  class QuestionIndex {
+   public:
+    // The index of the scope's tally for the texts; `is(index)` tells whether a tally has them,
+    // `add()` makes a new one.
+    template <typename Is, typename Add>
+    std::uint32_t Find(std::size_t scope, std::string_view question, std::string_view solution,
+                       Is is, Add add) {
+      std::uint64_t h = std::hash<std::string_view>()(question) * 0x9e3779b97f4a7c15ULL;
+      h ^= std::hash<std::string_view>()(solution) + scope * 0x100000001b3ULL;
+      h |= 1;  // 0 marks a free slot
+      if (2 * (used_ + 1) > slots_.size()) Grow();
+      for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        Slot& slot = slots_[i];
+        if (slot.hash == 0) {
+          slot = {h, static_cast<std::uint32_t>(scope), add()};
+          ++used_;
+          return slot.index;
+        }
+        if (slot.hash == h && slot.scope == scope && is(slot.index)) return slot.index;
+      }
+    }
+
+   private:
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::uint32_t scope = 0;
+      std::uint32_t index = 0;
+    };
+    void Grow() {
+      std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+      old.swap(slots_);
+      for (const Slot& slot : old) {
+        if (slot.hash == 0) continue;
+        std::size_t i = slot.hash & (slots_.size() - 1);
+        while (slots_[i].hash != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = slot;
+      }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
+  QuestionIndex questions_;
+};
+
+bool TallySource(const Source& source, Summary& out, std::string& error) {
+  // One read transaction: the tasks read again are those of the same snapshot.
+  int rc = Exec(source.db, "BEGIN");
+  if (rc != SQLITE_OK) {
+    error = Reason(rc);
+    return false;
+  }
+  struct End {
+    sqlite3* db;
+    ~End() { Exec(db, "COMMIT"); }
+  } end{source.db};
+  Stmt scan = Prepare(source.db,
+                      "SELECT " + source.child +
+                          ", session_us, task, at_us, topic, correct, stage, question, solution, " +
+                          source.order + " FROM " + source.from + " ORDER BY " + source.order,
+                      rc);
+  if (rc != SQLITE_OK) {
+    error = Reason(rc);
+    return false;
+  }
+  source.Bind(scan.get());
+  Tallier tallier;
+  sqlite3_stmt* s = scan.get();
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    Tallier::Row r;
+    r.child = ColumnView(s, 0);
+    r.session_us = sqlite3_column_int64(s, 1);
+    r.task = sqlite3_column_int(s, 2);
+    r.at_us = sqlite3_column_int64(s, 3);
+    r.topic = sqlite3_column_int(s, 4);
+    r.right = sqlite3_column_int(s, 5) != 0;
+    r.first = sqlite3_column_int(s, 6) <= 1;
+    r.rowid = sqlite3_column_int64(s, 9);
+    if (tallier.Continues(r)) continue;
+    r.question = ColumnView(s, 7);
+    r.solution = ColumnView(s, 8);
+    tallier.Begin(r);
+  }
+  if (rc != SQLITE_DONE) {
+    error = Reason(rc);
+    return false;
+  }
+  return tallier.Finish(source, out, error);
+}
+
+// Several records (or one with answers kept beside it, or a server's): every answer once, by its
+// id, the first read kept, in a private temporary table.
+bool TallyMerged(const std::vector<fs::path>& paths, std::int64_t from_us, std::int64_t to_us,
+                 const std::optional<std::string>& child, Summary& out, std::string& error) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2("", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Db db(raw);
+  if (rc == SQLITE_OK)
+    rc = Exec(db.get(),
+              "CREATE TABLE merged (pos INTEGER PRIMARY KEY, answer_id TEXT NOT NULL UNIQUE,"
+              " child TEXT NOT NULL, session_us INTEGER NOT NULL, task INTEGER NOT NULL,"
+              " at_us INTEGER NOT NULL, topic INTEGER NOT NULL, question TEXT NOT NULL,"
+              " typed TEXT NOT NULL, solution TEXT NOT NULL, correct INTEGER NOT NULL,"
+              " stage INTEGER NOT NULL); BEGIN");
+  Stmt insert;
+  if (rc == SQLITE_OK)
+    insert = Prepare(db.get(),
+                     "INSERT OR IGNORE INTO merged (answer_id, child, session_us, task, at_us,"
+                     " topic, question, typed, solution, correct, stage)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                     rc);
+  if (rc != SQLITE_OK) {
+    error = "a temporary table: " + Reason(rc);
+    return false;
+  }
+  auto take = [&](Answer&& a) {
+    if (rc != SQLITE_OK || (child && a.child != *child)) return;
+    sqlite3_stmt* s = insert.get();
+    sqlite3_reset(s);
+    auto text = [&](int n, const std::string& t) {
+      sqlite3_bind_text(s, n, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    };
+    text(1, a.id);
+    text(2, a.child);
+    sqlite3_bind_int64(s, 3, a.session_us);
+    sqlite3_bind_int(s, 4, a.task);
+    sqlite3_bind_int64(s, 5, a.at_us);
+    sqlite3_bind_int(s, 6, a.topic);
+    text(7, a.question);
+    text(8, a.typed);
+    text(9, a.solution);
+    sqlite3_bind_int(s, 10, a.right ? 1 : 0);
+    sqlite3_bind_int(s, 11, static_cast<int>(a.stage));
+    if (const int step = sqlite3_step(s); step != SQLITE_DONE) rc = step;
+  };
+  for (const fs::path& path : paths) {
+    if (server::IsServerUri(path.string())) {  // a server keeps no waiting files
+      if (!server::VisitAnswers(path.string(), from_us, to_us, take, error)) return false;
+    } else {
+      if (!VisitRecordFile(path, from_us, to_us, take, error, false)) return false;
+      for (const fs::path& file : WaitingFiles(path)) {
+        std::optional<std::vector<Answer>> waiting = ReadWaitingFile(file);
+        if (!waiting) continue;
+        for (Answer& a : *waiting)
+          if (a.at_us >= from_us && a.at_us < to_us) take(std::move(a));
+      }
+    }
+    if (rc != SQLITE_OK) {
+      error = "a temporary table: " + Reason(rc);
+      return false;
+    }
+  }
+  insert.reset();
+  if ((rc = Exec(db.get(), "COMMIT")) != SQLITE_OK) {
+    error = "a temporary table: " + Reason(rc);
+    return false;
+  }
+  Source source;
+  source.db = db.get();
+  source.child = "child";
+  source.order = "pos";
+  source.from = "merged WHERE 1";
+  return TallySource(source, out, error);
 }
 
 }  // namespace
@@ -888,6 +1411,11 @@ void SetFileSystemTypeProbe(
     std::function<std::optional<long>(const std::filesystem::path&)> probe) {
   std::lock_guard lock(g_record.mutex);
   g_record.fs_type = std::move(probe);
+}
+
+void SetWaitingFileCreator(std::function<int(const std::filesystem::path&)> create) {
+  std::lock_guard lock(g_record.mutex);
+  g_record.create_file = std::move(create);
 }
 
 void SetChild(std::string name) {
@@ -992,9 +1520,12 @@ void CloseRecord(int wait_ms) {
     std::string error;
     fs::path kept;
     if (KeepWaiting(error, kept)) {
+      // Beside the record its name is enough; in the state folder the whole path says where.
+      const fs::path shown =
+          kept.parent_path() == m.state.path.parent_path() ? kept.filename() : kept;
       pc::Reporter{Err()}(std::to_string(m.waiting.size()) + " answers wait for the record " +
-                          m.state.path.string() + "; they are kept in " +
-                          kept.filename().string() + " and added at the next start");
+                          m.state.path.string() + "; they are kept in " + shown.string() +
+                          " and added at the next start");
     } else {
       pc::Reporter{Err()}(std::to_string(m.waiting.size()) + " answers for the record " +
                           m.state.path.string() + " are lost: " + error);
@@ -1008,15 +1539,18 @@ void CloseRecord(int wait_ms) {
 
 std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& record) {
   std::vector<fs::path> files;
-  const fs::path folder = record.has_parent_path() ? record.parent_path() : fs::path(".");
-  const std::string prefix = record.filename().string() + std::string(kWaitingInfix);
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && name.back() != '~')
-      files.push_back(record.parent_path() / name);
-  }
-  std::sort(files.begin(), files.end());
+  auto look = [&](const fs::path& folder, const std::string& prefix) {
+    const std::size_t first = files.size();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && name.back() != '~') files.push_back(folder / name);
+    }
+    std::sort(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
+  };
+  look(record.parent_path(), record.filename().string() + std::string(kWaitingInfix));
+  if (const fs::path state = StateFolder(); !state.empty()) look(state, StatePrefix(record));
   return files;
 }
 
@@ -1026,30 +1560,38 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path
   return ReadAnswers(std::vector<fs::path>{path}, from_us, to_us, std::nullopt, error);
 }
 
-std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem::path>& paths,
-                                               std::int64_t from_us, std::int64_t to_us,
-                                               const std::optional<std::string>& child,
-                                               std::string& error) {
+namespace {
+
+std::optional<std::vector<Answer>> ReadAnswersOf(const std::vector<fs::path>& paths,
+                                                 std::int64_t from_us, std::int64_t to_us,
+                                                 const std::optional<std::string>& child,
+                                                 bool wrong_only, std::string& error) {
   std::vector<Answer> answers;
   std::size_t sources = 0;
   for (const fs::path& path : paths) {
     if (server::IsServerUri(path.string())) {
-      std::optional<std::vector<Answer>> got =
-          server::ReadAnswers(path.string(), from_us, to_us, error);
-      if (!got) return std::nullopt;
-      answers.insert(answers.end(), std::make_move_iterator(got->begin()),
-                     std::make_move_iterator(got->end()));
+      if (!server::VisitAnswers(
+              path.string(), from_us, to_us,
+              [&](Answer&& a) {
+                if (!(wrong_only && a.right)) answers.push_back(std::move(a));
+              },
+              error))
+        return std::nullopt;
       ++sources;
       continue;
     }
-    if (!ReadRecordFile(path, from_us, to_us, answers, error)) return std::nullopt;
+    if (!VisitRecordFile(
+            path, from_us, to_us, [&](Answer&& a) { answers.push_back(std::move(a)); }, error, true,
+            wrong_only))
+      return std::nullopt;
     ++sources;
     for (const fs::path& file : WaitingFiles(path)) {
       std::optional<std::vector<Answer>> waiting = ReadWaitingFile(file);
       if (!waiting) continue;
       ++sources;
       for (Answer& a : *waiting)
-        if (a.at_us >= from_us && a.at_us < to_us) answers.push_back(std::move(a));
+        if (a.at_us >= from_us && a.at_us < to_us && !(wrong_only && a.right))
+          answers.push_back(std::move(a));
     }
   }
   // One file's own ids are unique; only what comes together from several is sorted out.
@@ -1060,6 +1602,79 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
     });
   }
   return answers;
+}
+
+}  // namespace
+
+std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem::path>& paths,
+                                               std::int64_t from_us, std::int64_t to_us,
+                                               const std::optional<std::string>& child,
+                                               std::string& error) {
+  return ReadAnswersOf(paths, from_us, to_us, child, false, error);
+}
+
+std::optional<std::vector<Answer>> ReadWrongAnswers(const std::vector<std::filesystem::path>& paths,
+                                                    std::int64_t from_us, std::int64_t to_us,
+                                                    const std::optional<std::string>& child,
+                                                    std::string& error) {
+  return ReadAnswersOf(paths, from_us, to_us, child, true, error);
+}
+
+std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& paths,
+                                   std::int64_t from_us, std::int64_t to_us,
+                                   const std::optional<std::string>& child, std::string& error) {
+  Summary summary;
+  // A server's answers come whole over the connection, and are counted like several records.
+  if (paths.size() != 1 || server::IsServerUri(paths.front().string()) ||
+      !WaitingFiles(paths.front()).empty()) {
+    if (!TallyMerged(paths, from_us, to_us, child, summary, error)) return std::nullopt;
+    return summary;
+  }
+  // One record: counted where it lies.
+  const fs::path& path = paths.front();
+  PrivateCopy copy;
+  std::int64_t version = 0;
+  std::optional<Db> opened = OpenRecordFile(path, copy, version, error);
+  if (!opened) return std::nullopt;
+  if (!*opened) return summary;
+  Db db = std::move(*opened);
+  auto failed = [&](int code) -> std::optional<Summary> {
+    error = path.string() + ": " + Reason(code);
+    return std::nullopt;
+  };
+  int rc = SQLITE_OK;
+  // The table is read in the order written; a short period of a long record is found through
+  // the index of times and put in that order (a long one so would cost a sort of most of it).
+  bool through_index = false;
+  if (from_us != std::numeric_limits<std::int64_t>::min() ||
+      to_us != std::numeric_limits<std::int64_t>::max()) {
+    Stmt count =
+        Prepare(db.get(), "SELECT count(*) FROM answers WHERE at_us >= ?1 AND at_us < ?2", rc);
+    if (rc != SQLITE_OK) return failed(rc);
+    sqlite3_bind_int64(count.get(), 1, from_us);
+    sqlite3_bind_int64(count.get(), 2, to_us);
+    const std::int64_t in_period =
+        sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0) : 0;
+    const std::int64_t rows = QueryInt(db.get(), "SELECT max(id) FROM answers", rc);
+    if (rc != SQLITE_OK) return failed(rc);
+    through_index = in_period * 4 < rows;
+  }
+  Source source;
+  source.db = db.get();
+  source.child = version >= 3 ? "child" : "''";
+  source.order = "id";
+  source.from = std::string("answers WHERE ") +
+                (through_index ? "at_us >= ?1 AND at_us < ?2" : "+at_us >= ?1 AND +at_us < ?2") +
+                (child ? " AND " + source.child + " = ?3" : std::string());
+  source.from_us = from_us;
+  source.to_us = to_us;
+  source.only = child;
+  std::string why;
+  if (!TallySource(source, summary, why)) {
+    error = path.string() + ": " + why;
+    return std::nullopt;
+  }
+  return summary;
 }
 
 std::string LocalTimeText(std::int64_t local_us) {

@@ -98,7 +98,8 @@ void RecordAnswer(const Answer& answer);
 void CloseRecord(int wait_ms = kCloseWait_ms);
 
 // Where answers kept at a program's end wait for the next start: files named
-// "<record>.wartend-<id>" beside the record.
+// "<record>.wartend-<id>" beside the record or, when its folder could not take them, under
+// ziffel/ in XDG_STATE_HOME (else ~/.local/state), named after the record and its whole path.
 std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& record);
 
 // The journal the record keeps on a file system of this statfs f_type: "wal", or "delete" on
@@ -118,6 +119,68 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem
                                                std::int64_t from_us, std::int64_t to_us,
                                                const std::optional<std::string>& child,
                                                std::string& error);
+
+// Only the wrong answers of those, for the worksheet of mistakes.
+std::optional<std::vector<Answer>> ReadWrongAnswers(const std::vector<std::filesystem::path>& paths,
+                                                    std::int64_t from_us, std::int64_t to_us,
+                                                    const std::optional<std::string>& child,
+                                                    std::string& error);
+
+// The report's figures over a period, counted where the answers are kept. A task counts by its
+// first answer in the period (the one at the first try, unless the task began before): its
+// topic, its day, its texts, right at the first try or not. Only a wrong answer is followed by
+// another, so a task with a wrong first answer is a task with errors, and one with a further
+// wrong answer needed the solution. Orders are those of the answers as read (file after file,
+// in the order written).
+struct TopicTally {
+  int topic = 0;
+  int tasks = 0;
+  int firstRight = 0;
+  int withErrors = 0;
+  int earlierRight = 0;  // right at the first try among the topic's first tasks / 2 tasks
+};
+struct DayTally {
+  std::int64_t day = 0;  // local days since 1970
+  int tasks = 0;
+  int errors = 0;
+};
+struct SessionSpan {
+  std::int64_t start_us = 0;
+  std::int64_t last_us = 0;  // the session's last answer in the period
+};
+// The tasks set with one question and solution (at their first answer).
+struct QuestionTally {
+  std::string question, solution;
+  int set = 0;
+  int wrong = 0;
+  std::int64_t first = 0;  // order of the first of these tasks
+};
+// A task that needed the solution, with every answer typed.
+struct HelpedRows {
+  int topic = 0;
+  std::int64_t order = 0;
+  std::int64_t first_us = 0;
+  std::string question, solution;
+  std::vector<std::string> typed;
+};
+struct Tally {
+  std::string child;  // empty: the unnamed child (or, for the whole, every child)
+  std::vector<TopicTally> topics;
+  std::vector<DayTally> days;            // in order
+  std::vector<SessionSpan> sessions;     // by start
+  std::vector<QuestionTally> questions;  // by `first`
+  std::vector<HelpedRows> helped;        // by order
+};
+struct Summary {
+  Tally whole;                  // every answer read
+  std::vector<Tally> children;  // by name, the unnamed child first
+};
+
+// The summary of the answers ReadAnswers(paths, from_us, to_us, child) would give, each once,
+// without holding them.
+std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& paths,
+                                   std::int64_t from_us, std::int64_t to_us,
+                                   const std::optional<std::string>& child, std::string& error);
 
 // Local microseconds since 1970 as "YYYY-MM-DD HH:MM:SS".
 std::string LocalTimeText(std::int64_t local_us);

@@ -14,4 +14,7 @@ RecordState& GetRecordStateMutable();
 // Replaces the statfs f_type lookup of the record's folder (nullopt: unknown); empty: the host's.
 void SetFileSystemTypeProbe(std::function<std::optional<long>(const std::filesystem::path&)> probe);
 
+// Replaces the making of a waiting file (an open descriptor, or -1 with errno); empty: the host's.
+void SetWaitingFileCreator(std::function<int(const std::filesystem::path&)> create);
+
 }  // namespace record

@@ -152,19 +152,23 @@ std::optional<Options> Parse(const std::vector<std::string>& args, const std::ve
   return o;
 }
 
-std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& err) {
-  std::vector<std::filesystem::path> paths = o.records;
-  if (paths.empty()) paths.push_back(record::DefaultRecordPath());
-  if (paths.front().empty()) return std::vector<record::Answer>{};
-  const std::int64_t from =
-      o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
-  const std::int64_t to =
+// The records the options name (the default one when none) and their period.
+struct Records {
+  std::vector<std::filesystem::path> paths;
+  std::int64_t from_us = 0, to_us = 0;
+};
+Records RecordsOf(const Options& o) {
+  Records r{o.records, 0, 0};
+  if (r.paths.empty()) r.paths.push_back(record::DefaultRecordPath());
+  if (r.paths.front().empty()) r.paths.clear();
+  r.from_us = o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
+  r.to_us =
       o.until ? DayStart_us(*o.until) + 86'400'000'000 : std::numeric_limits<std::int64_t>::max();
-  std::string error;
-  std::optional<std::vector<record::Answer>> answers =
-      record::ReadAnswers(paths, from, to, o.child, error);
-  if (!answers) pc::Reporter{err}(pc::Error{_("cannot read the record"), "", error});
-  return answers;
+  return r;
+}
+
+void TellUnreadable(const std::string& error, std::ostream& err) {
+  pc::Reporter{err}(pc::Error{_("cannot read the record"), "", error});
 }
 
 // The whole file or, on failure, nothing new.
@@ -186,11 +190,17 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const pc::Reporter say(err);
   const std::optional<Options> o = Parse(args, ReportRows(), kReportUsage, err);
   if (!o) return exit_code::kUsage;
-  const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
-  if (!answers) return exit_code::kFailed;
-  const ReportDocument r = BuildReportDocument(*answers, o->since, o->until, o->forClass);
+  const Records records = RecordsOf(*o);
+  std::string error;
+  std::optional<record::Summary> summary =
+      record::ReadSummary(records.paths, records.from_us, records.to_us, o->child, error);
+  if (!summary) {
+    TellUnreadable(error, err);
+    return exit_code::kFailed;
+  }
+  const ReportDocument r =
+      BuildReportDocument(std::move(*summary), o->since, o->until, o->forClass);
   if (!o->pdf.empty()) {
-    std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {
       say(pc::PathError(_("cannot write the report"), o->pdf, error));
       return exit_code::kFailed;
@@ -213,8 +223,14 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
   const pc::Reporter say(err);
   const std::optional<Options> o = Parse(args, MistakeRows(), kMistakesUsage, err);
   if (!o) return exit_code::kUsage;
-  const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
-  if (!answers) return exit_code::kFailed;
+  const Records records = RecordsOf(*o);
+  std::string error;
+  const std::optional<std::vector<record::Answer>> answers =
+      record::ReadWrongAnswers(records.paths, records.from_us, records.to_us, o->child, error);
+  if (!answers) {
+    TellUnreadable(error, err);
+    return exit_code::kFailed;
+  }
 
   tasks::InitTasks();
   tasks::InitRandom(std::move(clock));
@@ -227,7 +243,6 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
     return exit_code::kOk;
   }
   if (!o->pdf.empty()) {
-    std::string error;
     if (!WriteMistakeWorksheetPdf(sheet, o->key, date, o->pdf, error)) {
       say(pc::PathError(_("cannot write the worksheet"), o->pdf, error));
       return exit_code::kFailed;

@@ -176,14 +176,28 @@ TaskIndex IndexTasks(const std::vector<record::Answer>& answers) {
   return ti;
 }
 
+// The days with tasks, their minutes and the period they span.
+void FinishDays(const std::map<Day, DayStats>& days, Report& r) {
+  for (const auto& [day, stats] : days) {
+    if (stats.tasks == 0) continue;
+    r.perDay.push_back(stats);
+    r.minutes += stats.minutes;
+  }
+  r.days = static_cast<int>(r.perDay.size());
+  if (!r.from && !r.perDay.empty()) r.from = r.perDay.front().day;
+  if (!r.to && !r.perDay.empty()) r.to = r.perDay.back().day;
+}
+
+void AddSessionMinutes(std::map<Day, DayStats>& days, std::int64_t start_us, std::int64_t last_us) {
+  DayStats& d = days[DayOf(start_us)];
+  d.day = DayOf(start_us);
+  d.minutes += static_cast<double>(std::max<std::int64_t>(0, last_us - start_us)) / 60e6;
+}
+
 // Fills the per-day rows and the totals; returns each topic's tasks.
 std::map<int, std::vector<std::uint32_t>> CountDays(const TaskIndex& ti, Report& r) {
   std::map<Day, DayStats> days;
-  for (const auto& [start, last] : ti.sessions) {
-    DayStats& d = days[last.second];
-    d.day = last.second;
-    d.minutes += static_cast<double>(std::max<std::int64_t>(0, last.first - start)) / 60e6;
-  }
+  for (const auto& [start, last] : ti.sessions) AddSessionMinutes(days, start, last.first);
   std::map<int, std::vector<std::uint32_t>> byTopic;
   for (std::uint32_t i = 0; i < ti.tasks.size(); ++i) {
     const TaskSummary& t = ti.tasks[i];
@@ -195,14 +209,7 @@ std::map<int, std::vector<std::uint32_t>> CountDays(const TaskIndex& ti, Report&
     ++r.tasks;
     if (t.firstRight) ++r.firstRight;
   }
-  for (const auto& [day, stats] : days) {
-    if (stats.tasks == 0) continue;
-    r.perDay.push_back(stats);
-    r.minutes += stats.minutes;
-  }
-  r.days = static_cast<int>(r.perDay.size());
-  if (!r.from && !r.perDay.empty()) r.from = r.perDay.front().day;
-  if (!r.to && !r.perDay.empty()) r.to = r.perDay.back().day;
+  FinishDays(days, r);
   return byTopic;
 }
 
@@ -211,6 +218,14 @@ Trend TrendOf(const TopicStats& s) {
   if (s.laterShare_pct - s.earlierShare_pct >= kTrendPoints) return Trend::Better;
   if (s.earlierShare_pct - s.laterShare_pct >= kTrendPoints) return Trend::Worse;
   return Trend::Same;
+}
+
+// The first-try shares of the earlier and the later half of the topic's tasks, and its trend.
+void SetShares(TopicStats& s, int early, int late) {
+  const int half = s.tasks / 2;
+  s.earlierShare_pct = SharePercent(early, half);
+  s.laterShare_pct = SharePercent(late, s.tasks - half);
+  s.trend = TrendOf(s);
 }
 
 // First-try shares of the earlier and the later half of a topic's tasks.
@@ -228,9 +243,7 @@ TopicStats StatsOf(int code, const std::vector<std::uint32_t>& list,
     ++s.firstRight;
     ++(i < half ? early : late);
   }
-  s.earlierShare_pct = SharePercent(early, static_cast<int>(half));
-  s.laterShare_pct = SharePercent(late, static_cast<int>(list.size() - half));
-  s.trend = TrendOf(s);
+  SetShares(s, early, late);
   return s;
 }
 
@@ -263,12 +276,12 @@ HelpedTopic HelpedOf(const TopicStats& s, const std::vector<std::uint32_t>& list
 // Counts by text, in the order the texts first came.
 class WrongCounter {
  public:
-  void Add(const std::string& text, bool wrong) {
+  void Add(const std::string& text, int set, int wrong) {
     const auto [it, added] = index_.try_emplace(text, counts_.size());
     if (added) counts_.push_back({text, 0, 0});
     OftenWrong& c = counts_[it->second];
-    ++c.set;
-    if (wrong) ++c.wrong;
+    c.set += set;
+    c.wrong += wrong;
   }
   // Those that went wrong, most first, at most kOftenWrongListed.
   std::vector<OftenWrong> Most() && {
@@ -288,8 +301,8 @@ void CountOftenWrong(const TaskIndex& ti, const std::vector<record::Answer>& ans
   WrongCounter shown, facts;
   for (const TaskSummary& t : ti.tasks) {
     const record::Answer& first = answers[t.firstRow];
-    shown.Add(ShownTask(first.question), t.wrong > 0);
-    facts.Add(FactOf(first.question, first.solution), t.wrong > 0);
+    shown.Add(ShownTask(first.question), 1, t.wrong > 0 ? 1 : 0);
+    facts.Add(FactOf(first.question, first.solution), 1, t.wrong > 0 ? 1 : 0);
   }
   r.wrongTasks = std::move(shown).Most();
   r.wrongFacts = std::move(facts).Most();
@@ -318,24 +331,91 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
   return r;
 }
 
+Report BuildTallyReport(record::Tally tally, std::optional<Day> from, std::optional<Day> to) {
+  Report r;
+  r.from = from;
+  r.to = to;
+  std::map<Day, DayStats> days;
+  for (const record::SessionSpan& span : tally.sessions)
+    AddSessionMinutes(days, span.start_us, span.last_us);
+  for (const record::DayTally& t : tally.days) {
+    const Day day = CivilFromDays(t.day);
+    DayStats& d = days[day];
+    d.day = day;
+    d.tasks += t.tasks;
+    d.errors += t.errors;
+    r.tasks += t.tasks;
+  }
+  FinishDays(days, r);
+  std::vector<record::TopicTally> topics = tally.topics;
+  std::sort(topics.begin(), topics.end(),
+            [](const auto& a, const auto& b) { return TopicOrder(a.topic) < TopicOrder(b.topic); });
+  for (const record::TopicTally& t : topics) {
+    TopicStats s;
+    s.topic = t.topic;
+    s.title = topics::TopicName(t.topic);
+    s.tasks = t.tasks;
+    s.firstRight = t.firstRight;
+    s.withErrors = t.withErrors;
+    SetShares(s, t.earlierRight, t.firstRight - t.earlierRight);
+    r.firstRight += t.firstRight;
+    r.topics.push_back(s);
+    HelpedTopic helped{s.topic, s.title, {}};
+    for (record::HelpedRows& h : tally.helped)
+      if (h.topic == t.topic) {
+        std::string solved = WithSolution(h.question, h.solution);
+        helped.tasks.push_back(
+            {std::move(h.question), std::move(solved), std::move(h.typed), DayOf(h.first_us)});
+      }
+    if (!helped.tasks.empty()) r.helped.push_back(std::move(helped));
+  }
+  WrongCounter shown, facts;
+  for (const record::QuestionTally& q : tally.questions) {
+    shown.Add(ShownTask(q.question), q.set, q.wrong);
+    facts.Add(FactOf(q.question, q.solution), q.set, q.wrong);
+  }
+  r.wrongTasks = std::move(shown).Most();
+  r.wrongFacts = std::move(facts).Most();
+  return r;
+}
+
+namespace {
+
+// The sections by name, the unnamed child (the empty name, first by name) last; every section
+// covers the whole period, so that the children's charts compare.
+void PlaceSections(ReportDocument& doc) {
+  for (ChildReport& c : doc.children) {
+    c.report.from = doc.total.from;
+    c.report.to = doc.total.to;
+  }
+  if (doc.children.size() > 1 && doc.children.front().child.empty())
+    std::rotate(doc.children.begin(), doc.children.begin() + 1, doc.children.end());
+}
+
+}  // namespace
+
 ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
-                                   std::optional<Day> from, std::optional<Day> to,
-                                   bool forClass) {
+                                   std::optional<Day> from, std::optional<Day> to, bool forClass) {
   ReportDocument doc;
   doc.forClass = forClass;
   doc.total = BuildReport(answers, from, to);
   std::map<std::string, std::vector<record::Answer>> byChild;
   for (const record::Answer& a : answers) byChild[a.child].push_back(a);
-  for (auto& [child, rows] : byChild) {
-    ChildReport c{child, BuildReport(rows, from, to)};
-    // Every section covers the whole period, so that the children's charts compare.
-    c.report.from = doc.total.from;
-    c.report.to = doc.total.to;
-    doc.children.push_back(std::move(c));
+  for (auto& [child, rows] : byChild) doc.children.push_back({child, BuildReport(rows, from, to)});
+  PlaceSections(doc);
+  return doc;
+}
+
+ReportDocument BuildReportDocument(record::Summary summary, std::optional<Day> from,
+                                   std::optional<Day> to, bool forClass) {
+  ReportDocument doc;
+  doc.forClass = forClass;
+  doc.total = BuildTallyReport(std::move(summary.whole), from, to);
+  for (record::Tally& t : summary.children) {
+    std::string child = t.child;
+    doc.children.push_back({std::move(child), BuildTallyReport(std::move(t), from, to)});
   }
-  // The unnamed child (the empty name, first in the map) goes last.
-  if (doc.children.size() > 1 && doc.children.front().child.empty())
-    std::rotate(doc.children.begin(), doc.children.begin() + 1, doc.children.end());
+  PlaceSections(doc);
   return doc;
 }
 

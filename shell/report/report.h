@@ -86,6 +86,9 @@ inline constexpr std::size_t kOftenWrongListed = 5;
 Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day> from,
                    std::optional<Day> to);
 
+// The same from the record's summary of the answers.
+Report BuildTallyReport(record::Tally tally, std::optional<Day> from, std::optional<Day> to);
+
 // One child's part of the record.
 struct ChildReport {
   std::string child;  // as recorded; empty: the unnamed child
@@ -101,8 +104,9 @@ struct ReportDocument {
   bool sections() const { return forClass || children.size() > 1; }
 };
 ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
-                                   std::optional<Day> from, std::optional<Day> to,
-                                   bool forClass);
+                                   std::optional<Day> from, std::optional<Day> to, bool forClass);
+ReportDocument BuildReportDocument(record::Summary summary, std::optional<Day> from,
+                                   std::optional<Day> to, bool forClass);
 
 // A row of the class overview.
 struct ClassRow {

@@ -90,37 +90,45 @@ std::int64_t DayOf(std::int64_t at_us) {
 
 }  // namespace
 
-std::optional<std::vector<Answer>> ReadAnswers(const std::string& uri, std::int64_t from_us,
-                                               std::int64_t to_us, std::string& error) {
+bool VisitAnswers(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
+                  const std::function<void(Answer&&)>& take, std::string& error) {
   const Conn conn = ReadingConnection(uri, error);
-  if (!conn) return std::nullopt;
+  if (!conn) return false;
   const Clock::time_point deadline = Clock::now() + kReadTime;
   std::string why;
   const std::vector<std::string> period = {std::to_string(from_us), std::to_string(to_us)};
-  auto failed = [&]() -> std::optional<std::vector<Answer>> {
+  auto failed = [&] {
     error = uri + ": " + why;
-    return std::nullopt;
+    return false;
   };
   bool has = false;
   if (!Run(conn.get(), "BEGIN READ ONLY", {}, deadline, why) ||
       !HasTables(conn.get(), deadline, why, has))
     return failed();
-  if (!has) return std::vector<Answer>{};
+  if (!has) return true;
   if (!Run(conn.get(),
            "DECLARE answers NO SCROLL CURSOR FOR SELECT " + std::string(kAnswerColumns) +
                " FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2 ORDER BY at_us, id",
            period, deadline, why))
     return failed();
-  std::vector<Answer> answers;
   for (;;) {
     const Result r = Run(conn.get(), "FETCH " + std::to_string(kFetchRows) + " FROM answers", {},
                          deadline, why);
     if (!r) return failed();
     const int rows = PQntuples(r.get());
-    for (int row = 0; row < rows; ++row) answers.push_back(AnswerAt(r.get(), row));
+    for (int row = 0; row < rows; ++row) take(AnswerAt(r.get(), row));
     if (rows < kFetchRows) break;
   }
   Run(conn.get(), "COMMIT", {}, deadline, why);
+  return true;
+}
+
+std::optional<std::vector<Answer>> ReadAnswers(const std::string& uri, std::int64_t from_us,
+                                               std::int64_t to_us, std::string& error) {
+  std::vector<Answer> answers;
+  if (!VisitAnswers(
+          uri, from_us, to_us, [&](Answer&& a) { answers.push_back(std::move(a)); }, error))
+    return std::nullopt;
   return answers;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -67,6 +68,9 @@ int SetUpTables(const std::string& uri, std::ostream& err);
 // while the tables are not made; nullopt with `error` when the server cannot be read.
 std::optional<std::vector<Answer>> ReadAnswers(const std::string& uri, std::int64_t from_us,
                                                std::int64_t to_us, std::string& error);
+// The same answers handed to `take` one by one as they arrive; false with `error` as above.
+bool VisitAnswers(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
+                  const std::function<void(Answer&&)>& take, std::string& error);
 
 // A child's practice summed up on the server. A task is counted by its first answer; its day is
 // that answer's day. Local days are given by their midnight in local microseconds.

@@ -414,6 +414,54 @@ TEST_F(Record, ALockAtTheStartIsNoDamage) {
   EXPECT_FALSE(fs::exists(dir_ / "verlauf.sqlite.beschaedigt-2026-12-24"));
 }
 
+TEST_F(Record, WhatWaitsGoesToTheStateFolderWhenTheRecordsFolderTakesNoFile) {
+  const fs::path path = dir_ / "schule" / "verlauf.sqlite";
+  const fs::path other_path = dir_ / "daheim" / "verlauf.sqlite";  // the same name elsewhere
+  const fs::path state = dir_ / "zustand";
+  struct Restore {
+    std::optional<std::string> state;
+    ~Restore() {
+      record::SetWaitingFileCreator({});
+      if (state) {
+        ::setenv("XDG_STATE_HOME", state->c_str(), 1);
+      } else {
+        ::unsetenv("XDG_STATE_HOME");
+      }
+    }
+  } restore{std::getenv("XDG_STATE_HOME") != nullptr
+                ? std::optional<std::string>(std::getenv("XDG_STATE_HOME"))
+                : std::nullopt};
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  // Files may be made anywhere but beside the records.
+  record::SetWaitingFileCreator([&](const fs::path& file) {
+    if (file.parent_path() == path.parent_path() || file.parent_path() == other_path.parent_path())
+      return errno = EACCES, -1;
+    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
+  ASSERT_TRUE(Open(path));
+  {
+    Holder other(path);
+    record::RecordAnswer(MakeAnswer(1));
+    record::CloseRecord(50);
+  }
+  ASSERT_TRUE(Open(other_path));
+  record::RecordAnswer(MakeAnswer(2));
+  record::CloseRecord();
+  const std::vector<fs::path> kept = record::WaitingFiles(path);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].parent_path(), state / "ziffel");
+  EXPECT_TRUE(record::WaitingFiles(other_path).empty()) << "each record its own";
+  ASSERT_FALSE(ErrLines().empty());
+  EXPECT_NE(ErrLines().back().find((state / "ziffel").string()), std::string::npos)
+      << ErrLines().back();
+  EXPECT_EQ(ReadAll(path), std::vector<Answer>{MakeAnswer(1)}) << "the report counts them";
+
+  ASSERT_TRUE(Open(path));  // the next start adds them
+  record::CloseRecord();
+  EXPECT_TRUE(record::WaitingFiles(path).empty());
+  EXPECT_EQ(Query(path, "SELECT count(*) FROM answers"), "1");
+}
+
 TEST_F(Record, WhatStillWaitsAtTheEndIsAddedAtTheNextStartOnce) {
   const fs::path path = dir_ / "verlauf.sqlite";
   ASSERT_TRUE(Open(path));

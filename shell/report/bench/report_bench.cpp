@@ -1,7 +1,12 @@
 // Figures for the record and the report, by wall clock: recording one answer (median and worst
 // of 1000), then a year of daily practice (about 100,000 answers) read and written as PDF and
-// as HTML (median and worst of 5 runs each). Run by hand, not by CTest:
-//   report_bench [FOLDER]      (default: a new folder under the temporary folder)
+// as HTML (median and worst of 5 runs each), then the report of a class of 30 children with
+// 100,000 answers each, from the record's summary and from every answer in memory (time and
+// peak memory of each run, in a process of its own). Run by hand, not by CTest:
+//   report_bench [FOLDER]      (default: a new folder under the temporary folder; a class
+//                               record already in FOLDER is used again)
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +19,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "shell/record/record.h"
@@ -47,6 +53,114 @@ record::Answer Sample(std::int64_t session_us, int task, std::int64_t at_us, int
   a.stage = stage;
   a.seconds = 4.2;
   return a;
+}
+
+// A class: 30 children practising on the same days (sessions of 137 answers, one or two a day,
+// the children in turn), with tasks from a pool of questions, until each has 100,000 answers.
+void WriteClassRecord(const fs::path& path, std::ostream& err) {
+  record::OpenRecord(path, err);
+  std::mt19937 random(20270103);
+  const std::vector<int> topics = {11, 21, 31, 41, 51, 12, 22, 32, 42, 52, 62, 13, 23, 33};
+  std::vector<int> given(30, 0);
+  for (int day = 0; *std::min_element(given.begin(), given.end()) < 100'000; ++day) {
+    for (int session = 0; session < 2; ++session) {
+      for (int c = 0; c < 30; ++c) {
+        if (given[static_cast<std::size_t>(c)] >= 100'000) continue;
+        record::SetChild("Kind " + std::to_string(c + 1));
+        const std::int64_t session_us = report::DayStart_us({2024, 1, 1}) + day * 86'400'000'000LL +
+                                        (9 + 7 * session) * 3'600'000'000LL + c * 1'000'000LL;
+        const int topic = topics[static_cast<std::size_t>(day * 2 + session + c) % topics.size()];
+        std::int64_t at_us = session_us;
+        for (int task = 1, n = 0; n < 137 && given[static_cast<std::size_t>(c)] < 100'000; ++task) {
+          const unsigned roll = random() % 100;
+          const int wrong = roll < 88 ? 0 : (roll < 97 ? 1 : 2);
+          const int a = 10 + static_cast<int>(random() % 40),
+                    b = 1 + static_cast<int>(random() % 40);
+          for (int attempt = 0; attempt <= wrong; ++attempt, ++n) {
+            at_us += 6'000'000;
+            const bool right = attempt == wrong;
+            record::Answer answer =
+                Sample(session_us, task, at_us, topic, right ? std::to_string(a + b) : "7", right,
+                       static_cast<record::Stage>(std::min(attempt, 2) + 1));
+            answer.question = std::to_string(a) + " + " + std::to_string(b) + " = ";
+            answer.solution = std::to_string(a + b);
+            answer.child = "Kind " + std::to_string(c + 1);
+            record::RecordAnswer(answer);
+            ++given[static_cast<std::size_t>(c)];
+          }
+        }
+      }
+    }
+  }
+  record::CloseRecord();
+}
+
+// Runs `work` in a process of its own; its wall-clock time and peak resident memory.
+std::pair<double, double> Measure(const std::function<void()>& work) {
+  std::fflush(stdout);
+  const auto t0 = Clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    work();
+    std::_Exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  const double ms = Ms(Clock::now() - t0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "a run failed\n");
+  return {ms, static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+void ClassReport(const fs::path& dir, std::ostream& err) {
+  const fs::path path = dir / "klasse.sqlite";
+  if (!fs::exists(path)) {
+    const auto t0 = Clock::now();
+    WriteClassRecord(path, err);
+    std::printf("a class record: 3,000,000 answers, %.1f MB, written in %.0f s\n",
+                static_cast<double>(fs::file_size(path)) / 1e6, Ms(Clock::now() - t0) / 1000);
+  }
+  const auto run = [&](const char* what, const std::function<void()>& work) {
+    std::vector<double> ms, mb;
+    for (int i = 0; i < 5; ++i) {
+      const auto [t, m] = Measure(work);
+      ms.push_back(t);
+      mb.push_back(m);
+    }
+    PrintFigures(what, ms);
+    std::sort(mb.begin(), mb.end());
+    std::printf("%-34s median %8.1f MB   worst %8.1f MB\n", "  peak memory", mb[mb.size() / 2],
+                mb.back());
+  };
+  const auto pdf = [&](const report::ReportDocument& doc) {
+    std::string error;
+    if (!report::WriteReportPdf(doc, dir / "klasse.pdf", error)) {
+      std::cerr << error << "\n";
+      std::_Exit(1);
+    }
+  };
+  const auto html = [&](const report::ReportDocument& doc) {
+    std::ofstream(dir / "klasse.html") << report::ReportHtml(doc);
+  };
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  using Write = std::function<void(const report::ReportDocument&)>;
+  for (const auto& entry : {std::pair<const char*, Write>{"PDF", pdf}, {"HTML", html}}) {
+    const char* form = entry.first;
+    const Write& write = entry.second;
+    run((std::string("class report as ") + form + " (summary)").c_str(), [&] {
+      std::string error;
+      auto summary = record::ReadSummary({path}, kMin, kMax, std::nullopt, error);
+      if (!summary) std::_Exit(1);
+      write(report::BuildReportDocument(std::move(*summary), std::nullopt, std::nullopt, true));
+    });
+    run((std::string("class report as ") + form + " (in memory)").c_str(), [&] {
+      std::string error;
+      const auto rows = record::ReadAnswers({path}, kMin, kMax, std::nullopt, error);
+      if (!rows) std::_Exit(1);
+      write(report::BuildReportDocument(*rows, std::nullopt, std::nullopt, true));
+    });
+  }
 }
 
 }  // namespace
@@ -129,6 +243,7 @@ int main(int argc, char** argv) {
   time_report("report of a year as HTML", [&](const report::Report& r) {
     std::ofstream(dir / "jahr.html") << report::ReportHtml(r);
   });
+  ClassReport(dir, err);
   std::printf("files in %s\n", dir.c_str());
   if (!err.str().empty()) std::cerr << err.str();
   return 0;
