@@ -44,6 +44,13 @@ constexpr std::array<std::string_view, kSchemaVersion> kMigrations = {
     "CREATE INDEX answers_at ON answers (at_us)",
 };
 
+// The journal: the write-ahead log, unless the build chooses another mode.
+#ifdef ZIFFEL_RECORD_JOURNAL
+constexpr std::string_view kJournal = ZIFFEL_RECORD_JOURNAL;
+#else
+constexpr std::string_view kJournal = "wal";
+#endif
+
 constexpr std::string_view kInsert =
     "INSERT INTO answers (session_us, task, at_us, at, topic, variant, question, typed, solution,"
     " correct, stage, seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
@@ -131,7 +138,7 @@ struct Opened {
   int rc = SQLITE_OK;
 };
 
-// Opens path, checks it, switches it to the write-ahead log and brings its schema up to date.
+// Opens path, checks it, switches it to its journal mode and brings its schema up to date.
 Opened TryOpen(const std::filesystem::path& path) {
   g_record.insert.reset();
   g_record.db.reset();
@@ -151,9 +158,10 @@ Opened TryOpen(const std::filesystem::path& path) {
   if (QueryInt(db.get(), "PRAGMA user_version", rc) > kSchemaVersion)
     return {OpenResult::Newer, SQLITE_OK};
   if (rc != SQLITE_OK) return fail(rc);
-  if (QueryText(db.get(), "PRAGMA journal_mode", rc) != "wal" && rc == SQLITE_OK) {
-    const std::string journal = QueryText(db.get(), "PRAGMA journal_mode = WAL", rc);
-    if (rc == SQLITE_OK && journal != "wal") rc = SQLITE_BUSY;  // another program holds it
+  if (QueryText(db.get(), "PRAGMA journal_mode", rc) != kJournal && rc == SQLITE_OK) {
+    const std::string journal =
+        QueryText(db.get(), "PRAGMA journal_mode = " + std::string(kJournal), rc);
+    if (rc == SQLITE_OK && journal != kJournal) rc = SQLITE_BUSY;  // another program holds it
   }
   if (rc != SQLITE_OK) return fail(rc);
   if (const std::string check = QueryText(db.get(), "PRAGMA quick_check", rc); rc != SQLITE_OK) {

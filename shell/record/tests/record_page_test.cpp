@@ -1,0 +1,118 @@
+// Adding another record's answers ("Verlauf laden"): each answer once, however often the file is
+// loaded, from a desktop's record in write-ahead-log mode too; files that are no record change
+// nothing. And the page's signal after each committed write.
+#include "shell/record/record_page.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/record/record.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using record::Answer;
+
+Answer MakeAnswer(int n, bool right = true) {
+  Answer a;
+  a.session_us = 1'797'933'600'000'000;
+  a.task = n;
+  a.at_us = a.session_us + n * 5'000'000;
+  a.topic = 52;
+  a.variant = 1;
+  a.question = std::to_string(n) + " * 7 = ";
+  a.typed = right ? std::to_string(n * 7) : "5";
+  a.solution = std::to_string(n * 7);
+  a.right = right;
+  a.seconds = 2.5;
+  return a;
+}
+
+std::vector<Answer> ReadAll(const fs::path& path) {
+  std::string error;
+  auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
+  EXPECT_TRUE(answers.has_value()) << error;
+  return answers.value_or(std::vector<Answer>{});
+}
+
+class AddAnswers : public testing::Test {
+ protected:
+  void TearDown() override { record::InitRecord(); }
+  // A record at path holding answers, closed again (as a desktop leaves it: write-ahead log).
+  void MakeRecord(const fs::path& path, const std::vector<Answer>& answers) {
+    ASSERT_TRUE(record::OpenRecord(path, err_));
+    for (const Answer& a : answers) record::RecordAnswer(a);
+    record::CloseRecord();
+  }
+  void OpenKept(const std::vector<Answer>& answers) {
+    MakeRecord(kept_, answers);
+    ASSERT_TRUE(record::OpenRecord(kept_, err_));
+  }
+  testsupport::TestFolder dir_{"record_page"};
+  fs::path kept_ = dir_ / "verlauf.sqlite";
+  std::ostringstream err_;
+};
+
+TEST_F(AddAnswers, EachAnswerOnceHoweverOftenTheFileIsLoaded) {
+  Answer changed = MakeAnswer(2);
+  changed.seconds = 3.25;  // the same task answered at the same moment, but another answer
+  const fs::path other = dir_ / "tablet.sqlite";
+  MakeRecord(other, {MakeAnswer(2), MakeAnswer(3, false), MakeAnswer(3, false), changed});
+  OpenKept({MakeAnswer(1), MakeAnswer(2)});
+
+  std::string error;
+  EXPECT_EQ(record::AddAnswersFrom(other, error), 2) << error;
+  EXPECT_EQ(record::AddAnswersFrom(other, error), 0) << error;
+  EXPECT_EQ(ReadAll(kept_),
+            (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2), MakeAnswer(3, false), changed}));
+  EXPECT_EQ(ReadAll(other).size(), 4u) << "the loaded file keeps its answers";
+}
+
+TEST_F(AddAnswers, FilesThatAreNoRecordChangeNothing) {
+  OpenKept({MakeAnswer(1)});
+  const fs::path text = dir_ / "brief.txt";
+  std::ofstream(text) << "Liebe Oma, ich rechne jeden Tag.\n";
+  const fs::path empty = dir_ / "leer.sqlite";
+  std::ofstream{empty};
+  struct Case {
+    fs::path file;
+    bool refused;
+  };
+  for (const Case& c : {Case{text, true}, Case{dir_ / "fehlt.sqlite", true}, Case{dir_.path(), true},
+                        Case{empty, false}}) {
+    std::string error;
+    const std::optional<int> added = record::AddAnswersFrom(c.file, error);
+    EXPECT_EQ(!added.has_value(), c.refused) << c.file;
+    if (added) {
+      EXPECT_EQ(*added, 0) << c.file;
+    } else {
+      EXPECT_NE(error.find(c.file.string()), std::string::npos) << error;
+    }
+  }
+  EXPECT_EQ(ReadAll(kept_), std::vector<Answer>{MakeAnswer(1)});
+}
+
+TEST_F(AddAnswers, NeedsAnOpenRecord) {
+  const fs::path other = dir_ / "tablet.sqlite";
+  MakeRecord(other, {MakeAnswer(1)});
+  std::string error;
+  EXPECT_FALSE(record::AddAnswersFrom(other, error).has_value());
+  EXPECT_FALSE(error.empty());
+}
+
+int g_commits = 0;
+
+TEST_F(AddAnswers, EveryCommittedWriteIsSignalled) {
+  record::OnEveryCommit([] { ++g_commits; });
+  OpenKept({});
+  const int before = g_commits;
+  record::RecordAnswer(MakeAnswer(1));
+  EXPECT_EQ(g_commits, before + 1);
+  record::RecordAnswer(MakeAnswer(2));
+  EXPECT_EQ(g_commits, before + 2);
+}
+
+}  // namespace
