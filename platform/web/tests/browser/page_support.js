@@ -33,11 +33,13 @@ function serve(dir, port = 0) {
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
-function launchBrowser(executablePath) {
+// userDataDir keeps the browser's profile (a site's storage among it) from one launch to the next.
+function launchBrowser(executablePath, {userDataDir} = {}) {
   return puppeteer.launch({
     executablePath,
     headless: true,
     args: ['--no-sandbox', '--mute-audio', '--no-first-run', '--disable-extensions'],
+    ...(userDataDir ? {userDataDir} : {}),
   });
 }
 
