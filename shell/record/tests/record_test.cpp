@@ -9,6 +9,7 @@
 
 #include <sstream>
 
+#include "shell/record/tests/answers.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -16,29 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using record::Answer;
 using record::Stage;
-
-Answer MakeAnswer(int n, bool right = true, Stage stage = Stage::FirstTry) {
-  Answer a;
-  a.session_us = 1'797'933'600'000'000;
-  a.task = n;
-  a.at_us = a.session_us + n * 5'000'000;
-  a.topic = 52;
-  a.variant = 1;
-  a.question = std::to_string(n % 9 + 1) + " * 7 = ";
-  a.typed = right ? std::to_string((n % 9 + 1) * 7) : "5";
-  a.solution = std::to_string((n % 9 + 1) * 7);
-  a.right = right;
-  a.stage = stage;
-  a.seconds = 2.5;
-  return a;
-}
-
-std::vector<Answer> ReadAll(const fs::path& path) {
-  std::string error;
-  auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
-  EXPECT_TRUE(answers.has_value()) << error;
-  return answers.value_or(std::vector<Answer>{});
-}
+using record_tests::MakeAnswer;
+using record_tests::ReadAll;
 
 // A statement on a connection of the test's own.
 void Exec(const fs::path& path, const std::string& sql) {

@@ -43,7 +43,8 @@ function launchBrowser(executablePath, {userDataDir} = {}) {
   });
 }
 
-// A page at url; errors collects what reached its console as errors, and uncaught exceptions.
+// A page at url in browser (or one of its contexts); errors collects what reached its console as
+// errors, and uncaught exceptions.
 async function openPage(browser, url) {
   const page = await browser.newPage();
   const errors = [];

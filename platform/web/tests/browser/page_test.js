@@ -219,14 +219,9 @@ async function loadRecord(page, file) {
 
 // Opens url in a fresh page of browser (or a context of it) and waits for the first frame.
 async function openRunning(where, url) {
-  const page = await where.newPage();
-  const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.setViewport({width: 1280, height: 1024});
-  await page.goto(url, {waitUntil: 'load'});
-  await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
-  return {page, errors};
+  const opened = await openPage(where, url);
+  await opened.page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+  return opened;
 }
 
 // The record: a scripted session's answers are in the page's record after a reload and after
