@@ -319,6 +319,7 @@ Module.ziffel = (() => {
   const kRecordFile = kFolder + '/ziffel/verlauf.sqlite';
   const kChildrenFile = kFolder + '/ziffel/kinder';
   let storageProblem = null;  // why the folder is not kept, if it is not
+  const storageLine = document.getElementById('speicher');
   Module.preRun = (Module.preRun || []).concat(() => {
     ENV.XDG_DATA_HOME = kFolder;
     ENV.XDG_CONFIG_HOME = kFolder;
@@ -326,16 +327,24 @@ Module.ziffel = (() => {
     try {
       FS.mount(IDBFS, {}, kFolder);
     } catch (e) {
-      storageProblem = String(e);
+      storageFailed(e);
       return;
     }
     addRunDependency('ziffel-folder');
     FS.syncfs(true, (error) => {
-      if (error) storageProblem = String(error);
+      if (error) storageFailed(error);
       else showChildren();
       removeRunDependency('ziffel-folder');
     });
   });
+  // Without the browser's storage (a private window may have none) the page still runs; what it
+  // records is gone when it closes, and the line under the picture says so.
+  function storageFailed(error) {
+    storageProblem = String(error);
+    storageLine.textContent = 'Der Browser hält keinen Verlauf für diese Seite (' + storageProblem +
+                              '): was jetzt gerechnet wird, ist nach dem Schließen weg.';
+    storageLine.hidden = false;
+  }
 
   // One copy into IndexedDB at a time; what is asked for meanwhile makes one more copy after it.
   // The copy starts once the program waits, so a commit in progress is complete by then. The
@@ -383,10 +392,9 @@ Module.ziffel = (() => {
   }
 
   // The browser may clear a site's storage when the disk runs low, unless it grants persistence.
-  const storageLine = document.getElementById('speicher');
   if (navigator.storage && navigator.storage.persist) {
     navigator.storage.persist().then((granted) => {
-      if (!granted) {
+      if (!granted && !storageProblem) {
         storageLine.textContent = 'Der Browser hat dauerhaften Speicher abgelehnt: er kann den ' +
                                   'Verlauf löschen, wenn der Platz knapp wird. „Verlauf sichern“ ' +
                                   'hebt ihn als Datei auf.';

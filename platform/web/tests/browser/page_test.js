@@ -245,6 +245,11 @@ async function checkRecord(base, chromium) {
     await page.evaluate(() => window.ziffelFolderKept());
     await page.goto(base + '?mute', {waitUntil: 'load'});
     await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+    // The line under the picture says whether the browser keeps the storage for good.
+    const granted = await page.evaluate(() => navigator.storage.persisted());
+    await page.waitForFunction((g) => document.getElementById('speicher').hidden === g &&
+                                      (g || /abgelehnt/.test(document.getElementById('speicher').textContent)),
+                               {timeout: 5000}, granted);
     const saved = await saveRecord(page, path.join(dir, 'saved'));
     assert.strictEqual(desktopReport(saved), expected, 'the saved record after a reload');
 
