@@ -1,16 +1,14 @@
 # Installs the build into PREFIX and checks that every file a user needs is in its place.
 # cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-                RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${result}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallTree.cmake)
+install_tree(${BUILD_DIR} ${PREFIX})
 set(expected
   bin/ziffel bin/zeigbild bin/zeigbild-sofort bin/ziffel-bericht
   share/man/man6/ziffel.6 share/man/man6/ziffel-bericht.6 share/man/man1/zeigbild.1
   share/man/man1/zeigbild-sofort.1
   share/applications/ziffel.desktop share/icons/hicolor/scalable/apps/ziffel.svg
+  share/applications/zeigbild.desktop share/icons/hicolor/scalable/apps/zeigbild.svg
+  share/metainfo/org.ziffel.ziffel.metainfo.xml share/metainfo/org.ziffel.zeigbild.metainfo.xml
   share/doc/ziffel/LICENSE share/doc/ziffel/LICENSE.fonts share/doc/ziffel/README.md
   share/ziffel)
 foreach(f IN LISTS expected)
@@ -32,6 +30,14 @@ foreach(line "Exec=ziffel" "Icon=ziffel" "Categories=Education;Math;" "Type=Appl
   string(FIND "${entry}" "${line}\n" at)
   if(at LESS 0)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
+  endif()
+endforeach()
+# A file manager offers zeigbild for TIFF files.
+file(READ ${PREFIX}/share/applications/zeigbild.desktop entry)
+foreach(line "Exec=zeigbild %f" "Icon=zeigbild" "MimeType=image/tiff;" "Categories=Graphics;Viewer;")
+  string(FIND "${entry}" "${line}\n" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "zeigbild's desktop entry lacks ${line}")
   endif()
 endforeach()
 

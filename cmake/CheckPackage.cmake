@@ -98,6 +98,9 @@ foreach(file
     usr/share/man/man6/ziffel.6.gz usr/share/man/man6/ziffel-bericht.6.gz usr/share/man/man1/zeigbild.1.gz
     usr/share/man/man1/zeigbild-sofort.1.gz
     usr/share/applications/ziffel.desktop usr/share/icons/hicolor/scalable/apps/ziffel.svg
+    usr/share/applications/zeigbild.desktop usr/share/icons/hicolor/scalable/apps/zeigbild.svg
+    usr/share/metainfo/org.ziffel.ziffel.metainfo.xml
+    usr/share/metainfo/org.ziffel.zeigbild.metainfo.xml
     usr/share/ziffel/SAAHILFE.HLP
     usr/share/doc/ziffel/copyright usr/share/doc/ziffel/changelog.Debian.gz)
   if(NOT "./${file}" IN_LIST paths)

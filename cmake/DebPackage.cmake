@@ -32,7 +32,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Commands the programs run when they print: the spooler and the documents folder.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, xdg-user-dirs")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, xdg-user-dirs, xdg-utils")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arithmetic trainer for the second school year")
 set(CPACK_PACKAGE_DESCRIPTION
     "MATHE-Ziffel sets tasks from 32 topics in three parts: plus and minus up to

@@ -1,6 +1,7 @@
 // ziffel: the arithmetic trainer's entry point.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -8,10 +9,13 @@
 
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
-#include "platform/printer/document_printer.h"
+#include "platform/machine/stop_signal.h"
+#include "shell/printing/delivery.h"
+#include "shell/printing/layout.h"
 #include "shell/printing/worksheet.h"
 #include "shell/program/program.h"
 #include "shell/record/record.h"
+#include "shell/record/server/server.h"
 #include "shell/report/mistakes.h"
 #include "shell/report/report.h"
 #include "tasks/random.h"
@@ -23,10 +27,28 @@ bool Has(const std::vector<std::string>& args, std::string_view word) {
 }
 bool IsWorksheet(const std::vector<std::string>& args) { return Has(args, "--worksheet"); }
 bool IsReport(const std::vector<std::string>& args) { return Has(args, "--bericht"); }
-bool IsCommand(const std::vector<std::string>& args) { return IsWorksheet(args) || IsReport(args); }
+bool IsSetUp(const std::vector<std::string>& args) { return Has(args, "--einrichten"); }
+bool IsCommand(const std::vector<std::string>& args) {
+  return IsWorksheet(args) || IsReport(args) || IsSetUp(args);
+}
+
+// The --verlauf given, empty without one.
+std::string RecordArg(const std::vector<std::string>& args) {
+  const auto it = std::find(args.begin(), args.end(), "--verlauf");
+  return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
+}
 
 // Without a command the program takes only the record's options.
 std::string CheckArgs(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--verlauf" && record::server::IsServerUri(args[i + 1]))
+      if (std::string problem = record::server::UriProblem(args[i + 1]); !problem.empty())
+        return problem;
+  if (IsSetUp(args)) {
+    if (args.size() != 3 || !record::server::IsServerUri(RecordArg(args)))
+      return "--einrichten takes only --verlauf postgresql://…";
+    return {};
+  }
   if (IsWorksheet(args) && IsReport(args)) return "--worksheet and --bericht exclude each other";
   if (IsCommand(args)) {
     if (Has(args, "--kein-verlauf")) return "--kein-verlauf does not go with a command";
@@ -34,14 +56,23 @@ std::string CheckArgs(const std::vector<std::string>& args) {
   }
   if (Has(args, "--kein-verlauf") && Has(args, "--verlauf"))
     return "--verlauf and --kein-verlauf exclude each other";
+  for (const char* once : {"--verlauf", "--kind"})
+    if (std::count(args.begin(), args.end(), once) > 1)
+      return std::string(once) + " is given twice; a session keeps one record for one child";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--kein-verlauf") continue;
-    if (args[i] == "--verlauf") {
-      if (i + 1 == args.size()) return "--verlauf needs a FILE";
+    if (args[i] == "--kind") {
+      if (i + 1 == args.size() || args[i + 1].empty()) return "--kind needs a NAME";
       ++i;
       continue;
     }
-    if (args[i] == "--bis" || args[i] == "--html") return "option " + args[i] + " needs --bericht";
+    if (args[i] == "--verlauf") {
+      if (i + 1 == args.size() || args[i + 1].empty()) return "--verlauf needs a FILE";
+      ++i;
+      continue;
+    }
+    if (args[i] == "--bis" || args[i] == "--html" || args[i] == "--klasse")
+      return "option " + args[i] + " needs --bericht";
     if (args[i] == "--seit" || args[i] == "--pdf")
       return "option " + args[i] + " needs --worksheet or --bericht";
     if (args[i].rfind("--", 0) == 0) return "option " + args[i] + " needs --worksheet";
@@ -86,16 +117,26 @@ void OpenSessionRecord(const std::vector<std::string>& args, bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pc::CatchStopSignals();
   const pc::ProgramInfo info{
       .name = "ziffel",
       .title = "MATHE-Ziffel",
       .version = "0.1.0",
-      .usage = "[--verlauf FILE | --kein-verlauf]",
+      .usage = "[--verlauf FILE | --verlauf URI | --kein-verlauf] [--kind NAME]",
       .description =
           "The record of answers (for the report and the worksheet of mistakes):\n"
           "  --verlauf FILE        keep it in FILE (default: ziffel/verlauf.sqlite under\n"
           "                        XDG_DATA_HOME or ~/.local/share; headless: none)\n"
+          "  --verlauf URI         keep it on a school's PostgreSQL server\n"
+          "                        (postgresql://USER@HOST[:PORT]/DB; a password only in\n"
+          "                        ~/.pgpass); answers wait in ziffel/warteschlange.sqlite\n"
+          "                        under XDG_STATE_HOME or ~/.local/state while it is away\n"
           "  --kein-verlauf        keep no record\n"
+          "  --kind NAME           every answer of this run is NAME's (also for --bericht and\n"
+          "                        --aus-fehlern: that child only; there --verlauf may be given\n"
+          "                        more than once to read several records together)\n"
+          "  ziffel --verlauf URI --einrichten\n"
+          "                       make the server's tables (once, with a role that may)\n"
           "\n"
           "Worksheets without the screen:\n"
           "  ziffel --worksheet TOPIC [--count N] [--answers] [--json]\n"
@@ -105,10 +146,20 @@ int main(int argc, char** argv) {
           "                       the tasks that went wrong, then fresh ones like them\n"
           "\n"
           "The report for parents (German):\n"
-          "  ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
+          "  ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]\n"
           "                       plain text on standard output without --pdf or --html;\n"
+          "                       --klasse: the class's overview first, then each child\n"
           "                       DATUM as 2026-12-24 or 24.12.2026\n",
       .uses_printer = true,
+      .render_document =
+          [](const pc::Document& doc, std::string& pdf, std::string& error) {
+            return printing::DocumentPdf(doc, {}, pdf, error);
+          },
+      .describe_delivery =
+          [](const pc::DocumentDelivery& delivery) {
+            const char* home = std::getenv("HOME");
+            return printing::DeliveryNote(delivery, home ? home : "");
+          },
       .tty_to_stdout = false,
       .options = {{"--worksheet", "TOPIC", true},
                   {"--count", "N"},
@@ -119,35 +170,51 @@ int main(int argc, char** argv) {
                   {"--title", "TEXT"},
                   {"--aus-fehlern"},
                   {"--bericht"},
+                  {"--klasse"},
                   {"--seit", "DATUM"},
                   {"--bis", "DATUM"},
                   {"--html", "FILE"},
                   {"--verlauf", "FILE"},
-                  {"--kein-verlauf"}},
+                  {"--kein-verlauf"},
+                  {"--kind", "NAME"},
+                  {"--einrichten"}},
       .check_args = CheckArgs,
       .needs_screen = [](const std::vector<std::string>& args) { return !IsCommand(args); },
   };
   const bool headless = HeadlessRun(argc, argv);
   const auto run_ziffel = [headless](const std::vector<std::string>& args) {
     OpenSessionRecord(args, headless);
+    // However the program ends (ENDE, a stop signal, an error, the end of a script), what waits
+    // is written or kept and the record closed.
+    pc::AddExitRoutine([] { record::CloseRecord(); });
+    if (const auto it = std::find(args.begin(), args.end(), "--kind");
+        it != args.end() && it + 1 != args.end())
+      record::SetChild(*(it + 1));
     shell::ProgramMain();
-    record::CloseRecord();
   };
-  return pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
+  const int code = pc::Launch(argc, argv, info, [&](const std::vector<std::string>& args) {
     tasks::InitRandom(pc::TimeOfDay_ns);
     int code = 0;
-    if (IsReport(args)) {
+    if (IsSetUp(args)) {
+      code = record::server::SetUpTables(RecordArg(args), std::cerr);
+    } else if (IsReport(args)) {
       code = report::RunReportCommand(args, std::cout, std::cerr);
     } else if (IsWorksheet(args) && Has(args, "--aus-fehlern")) {
       code = report::RunMistakeWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                                pc::DocumentDate(pc::Now()));
+                                                printing::DocumentDate(pc::Now()));
     } else if (IsWorksheet(args)) {
       code = RunWorksheetCommand(args, std::cout, std::cerr, pc::TimeOfDay_ns,
-                                 pc::DocumentDate(pc::Now()));
+                                 printing::DocumentDate(pc::Now()));
     } else {
       run_ziffel(args);
       return;
     }
     if (code != 0) pc::Halt(code);
   });
+  record::CloseRecord();  // the window was closed: no exit routines ran
+  // Ended by a signal: the run's end is done (documents delivered, record closed); the parent
+  // learns of the signal.
+  std::cout.flush();
+  pc::EndByStopSignal();
+  return code;
 }

@@ -11,6 +11,7 @@
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "platform/web/web_storage.h"
+#include "shell/printing/layout.h"
 #include "shell/program/program.h"
 #include "shell/record/record.h"
 #include "shell/record/record_page.h"
@@ -40,7 +41,8 @@ char* ziffel_report_html() {
     std::cerr << "ziffel: " << error << "\n";
     return nullptr;
   }
-  return Copy(report::ReportHtml(report::BuildReport(*answers, std::nullopt, std::nullopt)));
+  return Copy(report::ReportHtml(
+      report::BuildReportDocument(*answers, std::nullopt, std::nullopt, /*forClass=*/false)));
 }
 
 // Adds the answers of the record file at path (see record::AddAnswersFrom): how many, or -1.
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
       .title = "MATHE-Ziffel",
       .version = "0.1.0",
       .uses_printer = true,
+      .render_document =
+          [](const pc::Document& doc, std::string& pdf, std::string& error) {
+            return printing::DocumentPdf(doc, {}, pdf, error);
+          },
       .tty_to_stdout = false,
   };
   return pc::Launch(argc, argv, info, [](const std::vector<std::string>& /*args*/) {

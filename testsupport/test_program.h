@@ -16,6 +16,9 @@ struct TestProgram {
   const char* title;
   const char* usage;  // the program's own arguments, for --help
   bool uses_printer = false;
+  // A document printer's layout (the program's own); unset: documents cannot be laid out.
+  std::function<bool(const pc::Document& doc, std::string& pdf, std::string& error)>
+      render_document{};
 };
 
 inline int LaunchTestProgram(int argc, char** argv, const TestProgram& program,
@@ -26,6 +29,7 @@ inline int LaunchTestProgram(int argc, char** argv, const TestProgram& program,
   info.version = "1";
   info.usage = program.usage;
   info.uses_printer = program.uses_printer;
+  info.render_document = program.render_document;
   return pc::Launch(argc, argv, info, body);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace testsupport {
@@ -104,6 +105,31 @@ std::vector<std::string> PdfBodyLines(const fs::path& pdf) {
   }
   end_page();
   return body;
+}
+
+std::vector<std::string> PdfPageTexts(const fs::path& pdf) {
+  std::vector<std::string> pages = {""};
+  for (const std::string& line : PdfTextLines(pdf, false)) {
+    std::string rest = line;
+    while (!rest.empty() && rest[0] == '\f') {
+      pages.emplace_back();
+      rest.erase(0, 1);
+    }
+    pages.back() += rest + "\n";
+  }
+  while (pages.size() > 1 && pages.back().find_first_not_of(" \n") == std::string::npos)
+    pages.pop_back();
+  return pages;
+}
+
+std::map<int, std::string> NumberedItems(const std::string& text) {
+  std::map<int, std::string> items;
+  static const std::regex kItem(R"((?:^\s*|\s{2,})(\d+)\. (.*?)(?=\s{2,}\d+\. |\s*$))");
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    for (std::sregex_iterator it(line.begin(), line.end(), kItem), end; it != end; ++it)
+      items[std::stoi((*it)[1])] = (*it)[2];
+  return items;
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,11 @@ std::vector<std::string> PdfTextLines(const fs::path& pdf, bool fixed_pitch = tr
 // whose indentation is the page's margin) and page number ("Seite N von M"), without trailing
 // blanks; empty lines at a page's start and end dropped.
 std::vector<std::string> PdfBodyLines(const fs::path& pdf);
+// Each page's text as `pdftotext -layout` reads it (proportional text), one entry per page.
+std::vector<std::string> PdfPageTexts(const fs::path& pdf);
+// The numbered items of a page's text ("7." and what follows it, up to a gap of two blanks
+// before the next number or the line's end), by number: a worksheet's tasks in any columns.
+std::map<int, std::string> NumberedItems(const std::string& text);
 
 // A front end whose clock stands still, as a real clock does between two quick reads; waits
 // move it on. No input, no sound.

@@ -449,8 +449,14 @@ int Launch(int argc, char** argv, const ProgramInfo& info,
     const PrinterDestination printer =
         ChoosePrinterDestination(o.printer, o.printer_cp437, o.headless);
     const std::string name = info.name;
+    std::function<void(const DocumentDelivery&)> delivered;
+    if (info.describe_delivery) {
+      delivered = [fe = front_end.get(), describe = info.describe_delivery](
+                      const DocumentDelivery& d) { fe->Notify(describe(d)); };
+    }
     PrinterConnect(MakePrinterPort(
-        printer, [name](const std::string& line) { std::cerr << name << ": " << line << "\n"; }));
+        printer, [name](const std::string& line) { std::cerr << name << ": " << line << "\n"; },
+        info.render_document, std::move(delivered)));
   }
 
   int code = RunProgram([&] { program_main(o.program_args); });

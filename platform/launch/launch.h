@@ -7,6 +7,10 @@
 
 namespace pc {
 
+struct Document;
+struct DocumentDelivery;
+struct DesktopNote;
+
 // The licence every program here is under, as --version names it.
 inline constexpr const char* kLicenceLine =
     "Licence: GNU General Public License, version 2 or later (GPL-2.0-or-later)";
@@ -27,6 +31,11 @@ struct ProgramInfo {
   std::string usage;              // synopsis of the program's own arguments, one line, for --help
   std::string description;        // what the program does and its own options, for --help
   bool uses_printer = false;      // open LPT1 at start
+  // How a document printer lays out the documents handed to it (the program's layout).
+  std::function<bool(const Document& doc, std::string& pdf, std::string& error)>
+      render_document{};
+  // What the desktop is told of a document delivered (the window front end only tells it).
+  std::function<DesktopNote(const DocumentDelivery& delivery)> describe_delivery{};
   bool tty_to_stdout = false;     // console output also goes to the terminal (UTF-8)
   bool window_on_demand = false;  // needs a display only once it shows a picture
   std::vector<ProgramOption> options{};  // the program's own options; any other is refused

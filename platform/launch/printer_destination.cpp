@@ -1,33 +1,28 @@
 #include "platform/launch/printer_destination.h"
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "platform/printer/document_printer.h"
 #include "platform/printer/line_printer.h"
+#include "platform/printer/process.h"
 
 namespace pc {
 namespace {
 
-std::optional<std::string> RunCommand(const std::string& command) {
-  struct Closer {
-    void operator()(std::FILE* f) const { pclose(f); }
-  };
-  const std::string quiet = "LC_ALL=C " + command + " 2>/dev/null </dev/null";
-  std::FILE* f = popen(quiet.c_str(), "r");
-  if (!f) return std::nullopt;
-  std::string out;
-  std::array<char, 512> buffer{};
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) out.append(buffer.data(), n);
-  const int status = pclose(f);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+// A probe's command, its words split at blanks, run without a shell in the C locale for at most
+// the printers' child limit; its output when it exits with 0.
+std::optional<std::string> RunProbe(const std::string& command) {
+  ProcessStart how{{"env", "LC_ALL=C"}, true, true};
+  std::istringstream words(command);
+  for (std::string w; words >> w;) how.args.push_back(w);
+  const RunResult r =
+      RunCommand(SystemProcesses(), how, "", std::chrono::milliseconds(kPrinterChildLimit_ms));
+  if (r.start_error != 0 || !r.finished || r.code != 0) return std::nullopt;
+  return r.out;
 }
 
 std::string FirstLine(const std::string& text) {
@@ -40,7 +35,7 @@ std::string FirstLine(const std::string& text) {
 
 PrinterProbes SystemPrinterProbes() {
   PrinterProbes p;
-  p.run = RunCommand;
+  p.run = RunProbe;
   p.env = [](const std::string& name) -> std::optional<std::string> {
     const char* v = std::getenv(name.c_str());
     if (!v) return std::nullopt;
@@ -95,9 +90,11 @@ PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw,
              (option.back() == '/' || probes.is_folder(option))) {
     d.kind = Kind::Folder;
     d.folder = option;
+    d.fallback = documents();
   } else if (ends_with(".pdf") || ends_with(".PDF")) {
     d.kind = Kind::File;
     d.file = option;
+    d.fallback = documents();
   } else if (!option.empty()) {
     d.device = option;
   } else if (headless) {
@@ -112,8 +109,9 @@ PrinterDestination ChoosePrinterDestination(const std::string& option, bool raw,
   return d;
 }
 
-std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
-                                             std::function<void(const std::string&)> report) {
+std::unique_ptr<PrinterPort> MakePrinterPort(
+    const PrinterDestination& destination, std::function<void(const std::string&)> report,
+    DocumentRenderer render, std::function<void(const DocumentDelivery&)> delivered) {
   using Kind = PrinterDestination::Kind;
   if (destination.kind == Kind::Line)
     return MakeLinePrinter(destination.device, destination.encoding);
@@ -124,7 +122,10 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destinati
   o.destination = destination.device;
   o.folder = destination.folder;
   o.file = destination.file;
+  o.fallback_folder = destination.fallback;
   o.report = std::move(report);
+  o.render = std::move(render);
+  o.delivered = std::move(delivered);
   return MakeDocumentPrinter(std::move(o));
 }
 

@@ -24,12 +24,16 @@ struct PrinterDestination {
   std::string device;  // Line: a file name or "|command"; Spooler: the printer ("" default)
   std::string folder;  // Folder: where documents go; Spooler: where refused jobs stay
   std::string file;    // File: the PDF's name
+  // Folder, File: where a document goes that cannot be written there (kDocumentsPrinterFolder
+  // in the documents folder).
+  std::string fallback;
   PrinterEncoding encoding = PrinterEncoding::Utf8;  // of a line printer
 };
 
 // What the choice asks of the system; tests replace them.
 struct PrinterProbes {
-  // The standard output of a shell command, or nullopt when it cannot run or fails.
+  // The standard output of a command (its words split at blanks; no shell), or nullopt when it
+  // cannot run, fails or takes longer than kPrinterChildLimit_ms.
   std::function<std::optional<std::string>(const std::string& command)> run;
   // An environment variable, or nullopt when it is not set.
   std::function<std::optional<std::string>(const std::string& name)> env;
@@ -51,8 +55,14 @@ bool SpoolerHasDefault(const PrinterProbes& probes);
 // `xdg-user-dir DOCUMENTS` when it names a folder, else $HOME, else the current folder.
 std::string DocumentsFolder(const PrinterProbes& probes);
 
-// The port for a destination; `report` gets a document printer's line per document.
-std::unique_ptr<PrinterPort> MakePrinterPort(const PrinterDestination& destination,
-                                             std::function<void(const std::string&)> report);
+// Lays a document out as PDF bytes (false with a message): the program's layout.
+using DocumentRenderer =
+    std::function<bool(const Document& doc, std::string& pdf, std::string& error)>;
+
+// The port for a destination; `report` gets a document printer's line per document,
+// `delivered` hears of each document it delivered, `render` makes its PDFs.
+std::unique_ptr<PrinterPort> MakePrinterPort(
+    const PrinterDestination& destination, std::function<void(const std::string&)> report,
+    DocumentRenderer render, std::function<void(const DocumentDelivery&)> delivered = {});
 
 }  // namespace pc

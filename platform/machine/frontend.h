@@ -2,8 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
+
+// A desktop notification: what happened, and a folder to open from it ("" for none).
+struct DesktopNote {
+  std::string app_name;
+  std::string summary;
+  std::string body;
+  std::string folder;
+  std::string open_label;     // the action that opens the folder
+  std::string desktop_entry;  // the program's desktop entry, without ".desktop"
+};
 
 class FrontEnd {
  public:
@@ -38,6 +49,9 @@ class FrontEnd {
 
   // The program has ended with this exit code (after its exit routines).
   virtual void ProgramEnded(int /*exit_code*/) {}
+
+  // Tells the desktop (a window front end; the others show nothing). Any thread may call it.
+  virtual void Notify(const DesktopNote& /*note*/) {}
 };
 
 }  // namespace pc

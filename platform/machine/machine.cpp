@@ -11,6 +11,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/machine/frontend.h"
+#include "platform/machine/stop_signal.h"
 
 namespace pc {
 
@@ -25,6 +26,7 @@ struct Printer {
   std::unique_ptr<PrinterPort> port;
   PrinterError error = PrinterError::NotReady;  // set by tests and front ends over the port's
   int64_t longest_wait_us = 0;
+  std::function<void()> on_close;
 };
 
 struct Clock {
@@ -80,8 +82,14 @@ void ClearText(Video& v) {
   }
 }
 
+// A stop signal ends the program at the next input read or wait, as Halt does.
+void CheckStop() {
+  if (TakeStopRequest()) throw ProgramExit{128 + StopSignal()};
+}
+
 void Pump() {
   if (M().front_end) M().front_end->Pump();
+  CheckStop();
 }
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).
@@ -304,6 +312,7 @@ void SetScanPort(uint8_t code) { M().keyboard.scan_port = code; }
 bool BiosKeyWaiting() {
   Pump();
   if (M().keyboard.count == 0 && M().front_end) M().front_end->Idle();
+  CheckStop();
   return M().keyboard.count > 0;
 }
 
@@ -343,6 +352,7 @@ bool WaitFor(const std::function<bool()>& done, int64_t deadline_us) {
       continue;
     }
     M().front_end->WaitForInput(deadline_us);
+    CheckStop();
   }
 }
 
@@ -481,6 +491,7 @@ void Delay(uint32_t delay_ms) {
     M().front_end->Sleep(delay_ms);
   else
     M().clock.virtual_us += int64_t{delay_ms} * 1000;
+  CheckStop();
 }
 
 void SetVirtualClock(int64_t local_us) { M().clock.virtual_us = local_us; }
@@ -507,6 +518,10 @@ void PrinterConnect(std::unique_ptr<PrinterPort> port) {
 
 void PrinterClose() {
   Printer& p = M().printer;
+  if (std::function<void()> routine = std::move(p.on_close)) {
+    p.on_close = nullptr;
+    routine();
+  }
   if (p.port) p.port->Close();
   p.port.reset();
   p.error = PrinterError::NotReady;
@@ -532,6 +547,17 @@ void PrinterEndDocument(PrinterDocument kind) {
   if (Printer& p = M().printer; p.port) p.port->EndDocument(kind);
 }
 
+void PrinterPrintDocument(const Document& doc) {
+  if (Printer& p = M().printer; p.port) p.port->PrintDocument(doc);
+}
+
+void PrinterOnClose(std::function<void()> routine) { M().printer.on_close = std::move(routine); }
+
+std::string PrinterWhere() {
+  Printer& p = M().printer;
+  return p.port ? p.port->Where() : std::string();
+}
+
 PrinterError PrinterSettle(uint32_t limit_ms) {
   Printer& p = M().printer;
   if (!p.port) return PrinterStatus();
@@ -548,7 +574,7 @@ PrinterError PrinterSettle(uint32_t limit_ms) {
       break;
     }
     if (now >= next_pump) {
-      if (M().front_end) M().front_end->Pump();
+      Pump();
       next_pump = now + kPumpEvery;
     }
     p.port->WaitForChange(5);

@@ -227,12 +227,42 @@ enum class PrinterEncoding : uint8_t { Cp437, Utf8 };
 // The documents the program prints; it marks where each starts and ends.
 enum class PrinterDocument : uint8_t { Protocol, Worksheet };
 
+// One line of a document as the program hands it to a document printer (UTF-8).
+struct DocumentLine {
+  std::string text;      // as a line printer prints it, margin included; a task: its question
+  bool task = false;     // a task to solve, with room for the answer
+  std::string solution;  // a task: the task with its solution in place
+};
+
+// A whole document: what it is, its heading, when it was begun (the program's clock) and its
+// lines. The bytes of the same document go to a line printer through Write.
+struct Document {
+  PrinterDocument kind = PrinterDocument::Protocol;
+  std::string name;                 // what it is; names its file
+  std::string title;                // the heading
+  DateTime when;
+  std::vector<std::string> topics;  // the topic lines of a worksheet
+  std::vector<DocumentLine> lines;
+};
+
+// Where a document printer put a document: a file, or a job of the spooler.
+struct DocumentDelivery {
+  std::string name;     // the document's
+  std::string file;     // the file written, absolute; "" for a job the spooler took
+  std::string job;      // the spooler's job id
+  std::string printer;  // the spooler's printer ("" its default)
+};
+
 // What stands behind LPT1 (platform/printer has the line printer and the document printer).
 // Every call returns at once; the port hands the bytes on in its own time.
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
   virtual void Write(std::string_view cp437) = 0;
+  // A finished document; a line printer has had its bytes through Write and ignores it.
+  virtual void PrintDocument(const Document& /*doc*/) {}
+  // The folder (or file) documents are kept in, for the user; "" when there is none.
+  virtual std::string Where() { return {}; }
   // The first error found since the last ClearError, None while all is well.
   virtual PrinterError Status() = 0;
   virtual void ClearError() = 0;
@@ -258,6 +288,14 @@ void PrinterClose();
 void PrinterWrite(std::string_view bytes);  // a printer in error takes nothing
 void PrinterBeginDocument(PrinterDocument kind);
 void PrinterEndDocument(PrinterDocument kind);
+// Hands a finished document to the port (also while the printer is in error: a document
+// printer's delivery is its own).
+void PrinterPrintDocument(const Document& doc);
+// Runs once at the next PrinterClose, before the port lets go: a document still being written
+// (the running protocol) reaches the port however the program ends. Replaces an earlier one.
+void PrinterOnClose(std::function<void()> routine);
+// The port's Where(); "" without a port.
+std::string PrinterWhere();
 // Waits, handling input, until the port has taken everything written (or found it lost), at
 // most limit_ms of wall time; then its status. Waiting takes no program time: a virtual clock
 // moves on only by the input fetched every 50 ms.

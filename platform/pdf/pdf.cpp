@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <random>
 
 namespace pdf {
 namespace {
@@ -30,12 +31,54 @@ std::mutex writers_mutex;
 int live_writers = 0;
 std::once_flag release_at_exit;
 
-// ".NAME.XXXXXX" for mkstemp, hidden beside the target.
-std::string TempName(const std::filesystem::path& target) {
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".XXXXXX";
-  return name;
+// A new hidden file ".zXXXXXX" in folder, short so that any legal target name has room beside
+// it, created with 0666 and the user's umask as any file is (mkstemp's 0600 would stay on the
+// target). The descriptor, or -1 with errno.
+int CreateTemp(const std::filesystem::path& folder, std::string& name) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::minstd_rand pick(std::random_device{}());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string leaf = ".z";
+    for (int i = 0; i < 6; ++i) leaf += kLetters[pick() % (sizeof kLetters - 1)];
+    name = (folder / leaf).string();
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes bytes into a new temporary file beside target, synced to the disk; its name, or ""
+// with a message.
+std::string WriteTemp(const std::filesystem::path& target, std::string_view bytes,
+                      std::string& error) {
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::string temp;
+  const int fd = CreateTemp(folder, temp);
+  if (fd < 0) {
+    error = target.string() + ": " + std::strerror(errno);
+    return "";
+  }
+  size_t done = 0;
+  int failure = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (failure == 0 && fsync(fd) != 0) failure = errno;
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    unlink(temp.c_str());
+    error = target.string() + ": " + std::strerror(failure);
+    return "";
+  }
+  return temp;
 }
 
 void SetSource(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.red, c.green, c.blue); }
@@ -173,79 +216,12 @@ void ReleaseFonts() {
   FcFini();
 }
 
-std::string PageNumberText(int page, int pages) {
-  return "Seite " + std::to_string(page) + " von " + std::to_string(pages);
-}
-
-bool RenderTextDocument(const TextDocument& doc, std::string& bytes, std::string& error) {
-  constexpr double kLeft_mm = 12.74;  // six columns of the fixed-pitch font
-  constexpr double kRight_mm = kPageWidth_mm - 12.0;
-  constexpr double kHeaderBaseline_mm = 14.0;
-  constexpr double kFirstBaseline_mm = 28.0;
-  constexpr double kLastBaseline_mm = 278.0;
-  constexpr double kFooterBaseline_mm = 288.0;
-  constexpr double kLine_mm = 4.8;
-  constexpr double kSize_pt = 10.0;
-  constexpr double kHeadSize_pt = 9.0;
-  const int per_page = static_cast<int>((kLastBaseline_mm - kFirstBaseline_mm) / kLine_mm) + 1;
-  const int count = static_cast<int>(doc.lines.size());
-  const int pages = std::max(1, (count + per_page - 1) / per_page);
-
-  PdfWriter w;
-  for (int page = 1; page <= pages; ++page) {
-    w.NewPage();
-    w.Text(kLeft_mm, kHeaderBaseline_mm, doc.name, Font::SansBold, kHeadSize_pt);
-    w.Text(kRight_mm - w.TextWidth_mm(doc.date, Font::Sans, kHeadSize_pt), kHeaderBaseline_mm,
-           doc.date, Font::Sans, kHeadSize_pt);
-    w.Line(kLeft_mm, kHeaderBaseline_mm + 2.0, kRight_mm, kHeaderBaseline_mm + 2.0, 0.2);
-    const std::string number = PageNumberText(page, pages);
-    w.Text((kPageWidth_mm - w.TextWidth_mm(number, Font::Sans, kHeadSize_pt)) / 2,
-           kFooterBaseline_mm, number, Font::Sans, kHeadSize_pt);
-    for (int i = (page - 1) * per_page; i < std::min(count, page * per_page); ++i) {
-      const double y = kFirstBaseline_mm + (i % per_page) * kLine_mm;
-      const std::string& line = doc.lines[static_cast<size_t>(i)];
-      // Trailing blanks show nothing; leading ones keep the line's indentation.
-      const size_t end = line.find_last_not_of(' ');
-      if (end == std::string::npos) continue;
-      const std::string text = line.substr(0, end + 1);
-      w.Text(kLeft_mm, y, text, Font::Mono, kSize_pt);
-      if (static_cast<size_t>(i) < doc.writeRoom.size() && doc.writeRoom[static_cast<size_t>(i)]) {
-        const double x = kLeft_mm + w.TextWidth_mm(line, Font::Mono, kSize_pt) + 3.0;
-        w.Box(x, y - 5.0, std::min(40.0, kRight_mm - x), 7.5, 0.25);
-      }
-    }
-  }
-  return w.Finish(bytes, error);
-}
-
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / TempName(target)).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  const std::string temp = WriteTemp(path, bytes, error);
+  if (temp.empty()) return false;
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
     error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  int failure = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (failure == 0 && fsync(fd) != 0) failure = errno;
-  fchmod(fd, 0644);
-  if (close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && std::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
-  if (failure != 0) {
     unlink(temp.c_str());
-    error = path + ": " + std::strerror(failure);
     return false;
   }
   return true;
@@ -257,17 +233,8 @@ std::string WriteNewFile(const std::string& path, std::string_view bytes, std::s
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string stem = target.stem().string();
   const std::string extension = target.extension().string();
-  std::string temp = (folder / TempName(target)).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return "";
-  }
-  close(fd);
-  if (!WriteFileAtomically(temp, bytes, error)) {
-    unlink(temp.c_str());
-    return "";
-  }
+  const std::string temp = WriteTemp(target, bytes, error);
+  if (temp.empty()) return "";
   // A hard link never replaces a file: the first free name wins.
   for (int n = 1; n < 1000; ++n) {
     const std::string name =

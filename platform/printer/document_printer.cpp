@@ -1,150 +1,25 @@
 #include "platform/printer/document_printer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 
-#include "platform/cp437/cp437.h"
-#include "platform/printer/spawn.h"
+#include "platform/pdf/pdf.h"
+#include "platform/printer/process.h"
 
 namespace pc {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr std::array<const char*, 7> kWeekdays = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                                  "Donnerstag", "Freitag", "Samstag"};
 
 std::string TwoDigits(int n) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", n);
   return text;
-}
-
-struct CommandResult {
-  bool started = false;
-  bool finished = false;  // within the time limit
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-// The parent's ends of a running command's pipes.
-struct ChildStreams {
-  int to_child = -1;
-  std::size_t written = 0;
-  std::array<int, 2> from_child = {-1, -1};  // output, error
-
-  bool AnyOpen() const { return to_child >= 0 || from_child[0] >= 0 || from_child[1] >= 0; }
-  void CloseAll() {
-    for (int* fd : {&to_child, &from_child[0], &from_child[1]})
-      if (*fd >= 0) close(*fd), *fd = -1;
-  }
-};
-
-// One round of feeding `input` to the command and collecting what it writes.
-void ExchangeOnce(ChildStreams& s, const std::string& input, CommandResult& r, int wait_ms) {
-  std::array<pollfd, 3> fds{};
-  nfds_t n = 0;
-  if (s.to_child >= 0) fds[n++] = {s.to_child, POLLOUT, 0};
-  for (const int fd : s.from_child)
-    if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
-  poll(fds.data(), n, wait_ms);
-  for (nfds_t i = 0; i < n; ++i) {
-    if (fds[i].revents == 0) continue;
-    if (fds[i].fd == s.to_child) {
-      const ssize_t w = write(s.to_child, input.data() + s.written, input.size() - s.written);
-      if (w > 0) s.written += static_cast<size_t>(w);
-      if ((w < 0 && errno != EAGAIN && errno != EINTR) || s.written == input.size()) {
-        close(s.to_child);
-        s.to_child = -1;
-      }
-    } else {
-      std::array<char, 4096> buffer{};
-      const ssize_t got = read(fds[i].fd, buffer.data(), buffer.size());
-      const bool is_out = fds[i].fd == s.from_child[0];
-      if (got > 0) {
-        (is_out ? r.out : r.err).append(buffer.data(), static_cast<size_t>(got));
-      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-        close(fds[i].fd);
-        s.from_child[is_out ? 0 : 1] = -1;
-      }
-    }
-  }
-}
-
-// Feeds and collects until the command has exited and closed its output, or the deadline;
-// true when it exited, with its status.
-bool Exchange(pid_t pid, const std::string& input, ChildStreams& s, CommandResult& r,
-              Clock::time_point deadline, int& status) {
-  bool exited = false;
-  while (!exited || s.from_child[0] >= 0 || s.from_child[1] >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    if (!s.AnyOpen()) {
-      if (waitpid(pid, &status, 0) == pid) exited = true;
-      continue;
-    }
-    ExchangeOnce(s, input, r, static_cast<int>(std::min<int64_t>(left, 50)));
-    if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
-  }
-  return exited;
-}
-
-// Runs argv (looked up on PATH, no shell) with `input` on its standard input; a command still
-// running at the limit is killed.
-CommandResult RunWithInput(const std::vector<std::string>& args, const std::string& input,
-                           std::chrono::milliseconds limit) {
-  CommandResult r;
-  std::array<std::array<int, 2>, 3> pipes{};  // standard input, output, error
-  for (std::size_t i = 0; i < pipes.size(); ++i) {
-    if (pipe2(pipes[i].data(), O_CLOEXEC) == 0) continue;
-    for (std::size_t j = 0; j < i; ++j) close(pipes[j][0]), close(pipes[j][1]);
-    return r;
-  }
-  const auto [in, out, err] = pipes;
-  const Spawned spawned = SpawnCommand(
-      args, true, {{in[0], STDIN_FILENO}, {out[1], STDOUT_FILENO}, {err[1], STDERR_FILENO}});
-  close(in[0]), close(out[1]), close(err[1]);
-  if (spawned.error != 0) {
-    close(in[1]), close(out[0]), close(err[0]);
-    r.err = std::strerror(spawned.error);
-    return r;
-  }
-  r.started = true;
-  std::signal(SIGPIPE, SIG_IGN);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
-  ChildStreams s{in[1], 0, {out[0], err[0]}};
-  if (input.empty()) close(s.to_child), s.to_child = -1;
-  int status = 0;
-  const bool exited = Exchange(spawned.pid, input, s, r, Clock::now() + limit, status);
-  s.CloseAll();
-  if (!exited) {
-    kill(spawned.pid, SIGKILL);
-    waitpid(spawned.pid, &status, 0);
-    return r;
-  }
-  r.finished = s.written == input.size();
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
 }
 
 std::string FirstLine(const std::string& text) {
@@ -153,36 +28,39 @@ std::string FirstLine(const std::string& text) {
   return line;
 }
 
-// The job id in lp's answer "request id is Keller-12 (1 file(s))", or the answer itself.
+// The job id in lp's answer "request id is Keller-12 (1 file(s))"; empty when it named none.
 std::string JobId(const std::string& answer) {
   const std::string line = FirstLine(answer);
   constexpr std::string_view kPrefix = "request id is ";
   const size_t at = line.find(kPrefix);
-  if (at == std::string::npos) return line;
+  if (at == std::string::npos) return "";
   const std::string rest = line.substr(at + kPrefix.size());
   return rest.substr(0, rest.find(' '));
 }
 
-struct OpenDocument {
-  DateTime when;
-  std::string bytes;
-};
-
 class DocumentPrinter final : public PrinterPort {
  public:
-  explicit DocumentPrinter(DocumentPrinterOptions options) : options_(std::move(options)) {}
+  explicit DocumentPrinter(DocumentPrinterOptions options)
+      : options_(std::move(options)),
+        processes_(options_.processes ? *options_.processes : SystemProcesses()) {}
   ~DocumentPrinter() override { Close(); }
 
-  void Write(std::string_view cp437) override {
-    std::lock_guard lock(mutex_);
-    if (closed_) return;
-    OpenDocument* doc = Find(PrinterDocument::Worksheet);
-    if (!doc) doc = Find(PrinterDocument::Protocol);
-    if (!doc) {  // printed outside any document: it still reaches paper, as its own
-      if (!loose_) loose_ = OpenDocument{Now(), {}};
-      doc = &*loose_;
+  // Documents come whole, through PrintDocument.
+  void Write(std::string_view) override {}
+  void BeginDocument(PrinterDocument, const DateTime&) override {}
+  void EndDocument(PrinterDocument) override {}
+
+  void PrintDocument(const Document& doc) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return;
     }
-    doc->bytes += cp437;
+    std::string bytes, error;
+    if (!options_.render || !options_.render(doc, bytes, error)) {
+      Fail(doc.name + ": " + (options_.render ? error : "no layout for documents"));
+      return;
+    }
+    Deliver(doc.name, doc.when, bytes);
   }
 
   PrinterError Status() override {
@@ -194,63 +72,39 @@ class DocumentPrinter final : public PrinterPort {
     error_ = PrinterError::None;
   }
 
-  void BeginDocument(PrinterDocument kind, const DateTime& when) override {
-    EndDocument(kind);
+  std::string Where() override {
+    return options_.kind == DocumentPrinterOptions::Kind::File ? options_.file : options_.folder;
+  }
+
+  // Settled once every ended document is a file, or the spooler has taken it or it is kept.
+  bool Settled() override {
     std::lock_guard lock(mutex_);
-    open_[kind] = OpenDocument{when, {}};
+    return jobs_.empty() && !spooling_;
   }
-
-  void EndDocument(PrinterDocument kind) override {
+  void WaitForChange(uint32_t wait_ms) override {
     std::unique_lock lock(mutex_);
-    const auto it = open_.find(kind);
-    if (it == open_.end()) return;
-    OpenDocument doc = std::move(it->second);
-    open_.erase(it);
-    lock.unlock();
-    Deliver(DocumentName(kind), doc, kind == PrinterDocument::Worksheet);
+    job_done_.wait_for(lock, std::chrono::milliseconds(wait_ms));
   }
-
-  bool Settled() override { return true; }  // a document is handed on when it ends
-  void WaitForChange(uint32_t) override {}
-  void GiveUp() override {}
+  void GiveUp() override {}  // a job the spooler does not take in its time is kept as a file
 
   void Close() override {
     std::unique_lock lock(mutex_);
     if (closed_) return;
-    std::vector<std::pair<PrinterDocument, OpenDocument>> left(open_.begin(), open_.end());
-    open_.clear();
-    std::optional<OpenDocument> loose = std::move(loose_);
-    loose_.reset();
-    lock.unlock();
-    for (auto& [kind, doc] : left)
-      Deliver(DocumentName(kind), doc, kind == PrinterDocument::Worksheet);
-    if (loose) Deliver("Ausdruck", *loose, false);
-    lock.lock();
     closed_ = true;
+    // The spooler gets one limit for all that is left; what it has not taken then is kept.
+    close_deadline_ = processes_.Now() + std::chrono::milliseconds(options_.spooler_limit_ms);
     job_waiting_.notify_all();
     lock.unlock();
     if (spooler_.joinable()) spooler_.join();
   }
 
  private:
-  OpenDocument* Find(PrinterDocument kind) {
-    const auto it = open_.find(kind);
-    return it == open_.end() ? nullptr : &it->second;
-  }
-
   void Report(const std::string& line) {
     if (options_.report) options_.report(line);
   }
 
-  void Deliver(const std::string& name, const OpenDocument& doc, bool worksheet) {
-    if (doc.bytes.empty()) return;
-    std::string bytes, error;
-    if (!pdf::RenderTextDocument(DocumentText(name, doc.when, doc.bytes, worksheet), bytes,
-                                 error)) {
-      Fail(name + ": " + error);
-      return;
-    }
-    const std::string file_name = DocumentFileName(name, doc.when);
+  void Deliver(const std::string& name, const DateTime& when, const std::string& bytes) {
+    const std::string file_name = DocumentFileName(name, when);
     switch (options_.kind) {
       case DocumentPrinterOptions::Kind::File:
         Keep(name, options_.file, bytes, "");
@@ -274,20 +128,46 @@ class DocumentPrinter final : public PrinterPort {
     if (error_ == PrinterError::None) error_ = PrinterError::WriteError;
   }
 
-  // Writes the document as its own file; `why` says why it was not printed.
+  // Writes the document as a new file at path (its folder made when missing); false with the
+  // reason when it cannot be.
+  static bool WriteAt(const std::string& path, const std::string& bytes, std::string& written,
+                      std::string& error) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::create_directories(folder, ec) && ec) {
+      error = folder.string() + ": " + ec.message();
+      return false;
+    }
+    written = pdf::WriteNewFile(path, bytes, error);
+    return !written.empty();
+  }
+
+  // Writes the document as its own file; `why` says why it was not printed. A document that
+  // cannot be written where it was meant to go is kept in the fallback folder (a printer
+  // error all the same: it is not where it was asked for), else it is lost.
   void Keep(const std::string& name, const std::string& path, const std::string& bytes,
             const std::string& why) {
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    std::string error;
-    const std::string written = pdf::WriteNewFile(path, bytes, error);
-    if (written.empty()) {
-      Fail(name + ": " + (why.empty() ? "" : why + "; ") + "not written: " + error);
-    } else {
-      Report(name + ": " + (why.empty() ? "" : why + "; kept as ") +
-             std::filesystem::absolute(written).lexically_normal().string());
+    const std::string because = why.empty() ? "" : why + "; ";
+    std::string written, error;
+    if (WriteAt(path, bytes, written, error)) {
+      Report(name + ": " + (why.empty() ? "" : why + "; kept as ") + Absolute(written));
+      if (options_.delivered) options_.delivered({name, Absolute(written), "", ""});
+      return;
     }
+    const std::filesystem::path fallback = options_.fallback_folder;
+    std::string again;
+    if (!fallback.empty() && fallback != std::filesystem::path(path).parent_path() &&
+        WriteAt((fallback / std::filesystem::path(path).filename()).string(), bytes, written,
+                again)) {
+      Fail(name + ": " + because + "not written: " + error + "; kept as " + Absolute(written));
+      if (options_.delivered) options_.delivered({name, Absolute(written), "", ""});
+      return;
+    }
+    Fail(name + ": " + because + "not written: " + error + "; the document is lost");
+  }
+
+  static std::string Absolute(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
   }
 
   // Hands the jobs to the spooler one after the other, in the order they were printed.
@@ -298,91 +178,69 @@ class DocumentPrinter final : public PrinterPort {
       if (jobs_.empty()) return;
       const Job job = std::move(jobs_.front());
       jobs_.pop_front();
+      spooling_ = true;
+      auto limit = std::chrono::milliseconds(options_.spooler_limit_ms);
+      if (closed_)
+        limit = std::min(limit, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    close_deadline_ - processes_.Now()));
       lock.unlock();
-      Spool(job.name, job.file_name, job.bytes);
+      Spool(job.name, job.file_name, job.bytes, limit);
       lock.lock();
+      spooling_ = false;
+      job_done_.notify_all();
     }
   }
 
-  void Spool(const std::string& name, const std::string& file_name, const std::string& bytes) {
+  void Spool(const std::string& name, const std::string& file_name, const std::string& bytes,
+             std::chrono::milliseconds limit) {
+    const std::string kept = (std::filesystem::path(options_.folder) / file_name).string();
+    if (limit.count() <= 0) {
+      Keep(name, kept, bytes, "the program ended before lp took the job");
+      return;
+    }
     std::vector<std::string> args = {"lp"};
     if (!options_.destination.empty()) args.insert(args.end(), {"-d", options_.destination});
     args.insert(args.end(), {"-t", file_name.substr(0, file_name.size() - 4)});
-    const CommandResult r =
-        RunWithInput(args, bytes, std::chrono::milliseconds(options_.spooler_limit_ms));
-    if (r.started && r.finished && r.code == 0) {
-      Report(name + ": printer job " + JobId(r.out));
+    const RunResult r = RunCommand(processes_, {args, true, true}, bytes, limit);
+    if (r.start_error == 0 && r.finished && r.code == 0) {
+      const std::string id = JobId(r.out);
+      Report(name + ": " + (id.empty() ? "handed to lp" : "printer job " + id));
+      if (options_.delivered) options_.delivered({name, "", id, options_.destination});
       return;
     }
     std::string why;
-    if (!r.started) {
-      why = "lp could not start (" + r.err + ")";
+    if (r.start_error != 0) {
+      why = "lp could not start (" + std::string(std::strerror(r.start_error)) + ")";
     } else if (!r.finished) {
-      why = "lp did not take the job within " + std::to_string(options_.spooler_limit_ms / 1000) +
-            " s";
+      why = "lp did not take the job within " + std::to_string((limit.count() + 999) / 1000) + " s";
     } else {
       const std::string said = FirstLine(r.err);
       why = "lp refused the job" + (said.empty() ? "" : " (" + said + ")");
     }
-    Keep(name, (std::filesystem::path(options_.folder) / file_name).string(), bytes, why);
+    Keep(name, kept, bytes, why);
   }
 
   const DocumentPrinterOptions options_;
+  ProcessRunner& processes_;
   std::mutex mutex_;
-  std::map<PrinterDocument, OpenDocument> open_;
-  std::optional<OpenDocument> loose_;
   struct Job {
     std::string name, file_name, bytes;
   };
   std::deque<Job> jobs_;
+  bool spooling_ = false;
   std::condition_variable job_waiting_;
+  std::condition_variable job_done_;
   std::thread spooler_;
   PrinterError error_ = PrinterError::None;
   bool closed_ = false;
+  ProcessClock::time_point close_deadline_{};
 };
 
 }  // namespace
 
-std::string DocumentName(PrinterDocument kind) {
-  return kind == PrinterDocument::Protocol ? "Protokoll" : "Rechenblatt";
-}
-
 std::string DocumentFileName(const std::string& name, const DateTime& when) {
   return name + " " + std::to_string(when.year) + "-" + TwoDigits(when.month) + "-" +
          TwoDigits(when.day) + " " + TwoDigits(when.hour) + "-" + TwoDigits(when.minute) + ".pdf";
-}
-
-std::string DocumentDate(const DateTime& when) {
-  return std::string(kWeekdays.at(static_cast<size_t>(when.weekday % 7))) + ", " +
-         std::to_string(when.day) + "." + std::to_string(when.month) + "." +
-         std::to_string(when.year) + ", " + std::to_string(when.hour) + ":" +
-         TwoDigits(when.minute) + " Uhr";
-}
-
-pdf::TextDocument DocumentText(const std::string& name, const DateTime& when,
-                               const std::string& cp437, bool worksheet) {
-  pdf::TextDocument doc;
-  doc.name = name;
-  doc.date = DocumentDate(when);
-  size_t at = 0;
-  while (at < cp437.size()) {
-    size_t end = cp437.find("\r\n", at);
-    const size_t next = end == std::string::npos ? cp437.size() : end + 2;
-    if (end == std::string::npos) end = cp437.size();
-    doc.lines.push_back(Cp437ToUtf8(std::string_view(cp437).substr(at, end - at)));
-    at = next;
-  }
-  if (worksheet) {
-    bool below_rule = false;
-    for (const std::string& line : doc.lines) {
-      const size_t first = line.find_first_not_of(' ');
-      const bool is_rule =
-          first != std::string::npos && line.find_first_not_of('=', first) == std::string::npos;
-      doc.writeRoom.push_back(below_rule && first != std::string::npos);
-      below_rule = below_rule || is_rule;
-    }
-  }
-  return doc;
 }
 
 std::unique_ptr<PrinterPort> MakeDocumentPrinter(DocumentPrinterOptions options) {

@@ -1,12 +1,9 @@
 #include "platform/printer/line_printer.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -16,25 +13,53 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
-#include "platform/printer/spawn.h"
 
 namespace pc {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How long the program's end waits for a command to take what is left.
+// How long the program's end waits for a command to read what is left.
 constexpr auto kCloseLimit = std::chrono::milliseconds(kPrinterSettleLimit_ms);
-constexpr auto kPollEvery = std::chrono::milliseconds(20);
+// How often the writer looks again at a command that is busy, and at one that waits for more.
+constexpr auto kPollEvery = std::chrono::milliseconds(5);
+constexpr auto kLookEvery = std::chrono::milliseconds(100);
+constexpr size_t kChunk = 16 * 1024;
+
+// Which document a run of the command belongs to.
+enum class RunOf : uint8_t { Loose, Protocol, Worksheet };
+
+RunOf RunFor(PrinterDocument kind) {
+  return kind == PrinterDocument::Protocol ? RunOf::Protocol : RunOf::Worksheet;
+}
+
+// One run of the command (or the open file): the bytes it has still to take.
+struct Run {
+  RunOf of = RunOf::Loose;
+  std::unique_ptr<ChildProcess> child;  // a command
+  int fd = -1;                          // a file
+  std::string pending;
+  bool ending = false;  // its document is over: close its input once it has read all
+  bool broken = false;  // the pipe broke; the command's status says why
+  ProcessClock::time_point ended_at{};  // when its input was closed
+
+  size_t Unread() const { return child ? child->Unread() : 0; }
+  bool Open() const { return fd >= 0 || (child && child->InputOpen()); }
+  void CloseInput() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    if (child) child->CloseInput();
+  }
+  ~Run() { CloseInput(); }
+};
 
 class LinePrinter final : public PrinterPort {
  public:
-  LinePrinter(std::string device, PrinterEncoding encoding)
+  LinePrinter(std::string device, PrinterEncoding encoding, ProcessRunner& processes)
       : is_command_(!device.empty() && device[0] == '|'),
         device_(is_command_ ? device.substr(1) : std::move(device)),
-        encoding_(encoding) {
-    if (is_command_) std::signal(SIGPIPE, SIG_IGN);  // a command that stops reading: EPIPE
-    writer_ = std::thread([this] { Run(); });
+        encoding_(encoding),
+        processes_(processes) {
+    std::signal(SIGPIPE, SIG_IGN);  // a pipe or FIFO whose reader has gone: EPIPE, not the end
+    writer_ = std::thread([this] { Serve(); });
   }
 
   ~LinePrinter() override { Close(); }
@@ -44,12 +69,15 @@ class LinePrinter final : public PrinterPort {
     if (error_ != PrinterError::None || closed_) return;
     const std::string bytes =
         encoding_ == PrinterEncoding::Utf8 ? Cp437ToUtf8(cp437) : std::string(cp437);
-    if (pending_.size() + bytes.size() > kLinePrinterBuffer) {
+    size_t waiting = bytes.size();
+    for (const auto& run : runs_) waiting += run->pending.size();
+    if (waiting > kLinePrinterBuffer) {
       Fail(PrinterError::WriteError);  // the device has fallen too far behind
       return;
     }
-    if (fd_ < 0 && !Open()) return;
-    pending_ += bytes;
+    Run* run = Current();
+    if (!run) return;
+    run->pending += bytes;
     changed_.notify_all();
   }
 
@@ -63,15 +91,18 @@ class LinePrinter final : public PrinterPort {
     if (error_ == PrinterError::None) return;
     Abandon();
     error_ = PrinterError::None;
-    ending_ = false;
   }
 
-  void BeginDocument(PrinterDocument, const DateTime&) override {}
-
-  void EndDocument(PrinterDocument) override {
+  void BeginDocument(PrinterDocument kind, const DateTime&) override {
     std::lock_guard lock(mutex_);
-    if (fd_ >= 0 || child_ > 0) ending_ = true;
-    changed_.notify_all();
+    open_[static_cast<size_t>(kind)] = true;
+    if (is_command_) End(RunOf::Loose);  // what was printed before is a job of its own
+  }
+
+  void EndDocument(PrinterDocument kind) override {
+    std::lock_guard lock(mutex_);
+    open_[static_cast<size_t>(kind)] = false;
+    End(is_command_ ? RunFor(kind) : RunOf::Loose);
   }
 
   bool Settled() override {
@@ -86,84 +117,103 @@ class LinePrinter final : public PrinterPort {
 
   void GiveUp() override {
     std::lock_guard lock(mutex_);
-    if (IsSettled()) return;
-    if (!pending_.empty() || Unread() > 0) {
-      Fail(PrinterError::WriteError);  // the command does not read: what it has not read is lost
-    } else {
-      Detach();  // it has everything and is still busy with it: its job is done for us
-      ending_ = false;
-    }
+    LetGo();
   }
 
   void Close() override {
+    const auto deadline = processes_.Now() + std::chrono::milliseconds(kPrinterChildLimit_ms);
     {
       std::unique_lock lock(mutex_);
       if (closed_) return;
       closed_ = true;
-      if (fd_ >= 0 || child_ > 0) ending_ = true;
+      for (const auto& run : runs_) run->ending = true;
       changed_.notify_all();
-      changed_.wait_until(lock, Clock::now() + kCloseLimit, [this] { return IsSettled(); });
+      changed_.wait_for(lock, kCloseLimit, [this] { return IsSettled(); });
+      LetGo();
+      runs_.clear();
       stop_ = true;
-      Abandon();
       changed_.notify_all();
     }
     writer_.join();
-    // Commands told to stop get a moment, then no choice.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(200);
-    for (const pid_t pid : orphans_) {
-      while (waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (Clock::now() >= deadline) {
-          kill(pid, SIGKILL);
-          waitpid(pid, nullptr, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
+    // Commands that have everything get the rest of the limit to finish their job.
+    for (const Orphan& o : orphans_)
+      WaitUntil(processes_, *o.child, std::min(o.deadline, deadline));
     orphans_.clear();
   }
 
  private:
   // ---- called with the mutex held
 
-  bool Open() {
+  // The run that takes the bytes printed now, opened when needed; nullptr when it cannot be.
+  Run* Current() {
+    RunOf of = RunOf::Loose;
+    if (is_command_ && open_[static_cast<size_t>(PrinterDocument::Worksheet)]) {
+      of = RunOf::Worksheet;
+    } else if (is_command_ && open_[static_cast<size_t>(PrinterDocument::Protocol)]) {
+      of = RunOf::Protocol;
+    }
+    for (const auto& run : runs_) {
+      if (run->of != of || !run->Open()) continue;
+      if (!is_command_) run->ending = false;  // a file is the same file for every document
+      if (!run->ending) return run.get();
+    }
+    auto run = std::make_unique<Run>();
+    run->of = of;
     if (!is_command_) {
-      fd_ = open(device_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
-      if (fd_ < 0) error_ = PrinterError::NotReady;
-      return fd_ >= 0;
+      run->fd = open(device_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+      if (run->fd < 0) error_ = PrinterError::NotReady;
+    } else {
+      int error = 0;
+      run->child = processes_.Start({{"/bin/sh", "-c", device_}, false, false}, error);
+      if (!run->child) error_ = PrinterError::NotConnected;
     }
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-      error_ = PrinterError::NotConnected;
-      return false;
-    }
-    const Spawned spawned =
-        SpawnCommand({"/bin/sh", "-c", device_}, false, {{ends[0], STDIN_FILENO}});
-    close(ends[0]);
-    if (spawned.error != 0) {
-      close(ends[1]);
-      error_ = PrinterError::NotConnected;
-      return false;
-    }
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    fd_ = ends[1];
-    child_ = spawned.pid;
-    broken_ = false;
-    return true;
+    if (error_ != PrinterError::None) return nullptr;
+    runs_.push_back(std::move(run));
+    return runs_.back().get();
   }
 
-  // Bytes the command has not read yet from its pipe.
-  int Unread() const {
-    if (fd_ < 0 || !is_command_) return 0;
-    int n = 0;
-    return ioctl(fd_, FIONREAD, &n) == 0 ? n : 0;
+  void End(RunOf of) {
+    for (const auto& run : runs_)
+      if (run->of == of) run->ending = true;
+    changed_.notify_all();
   }
 
-  bool IsSettled() const {
-    if (broken_ && child_ > 0) return false;  // its status is still to come
-    if (error_ != PrinterError::None) return true;
-    if (!pending_.empty() || Unread() > 0) return false;
-    return !ending_;
+  static bool RunSettled(Run& run) {
+    if (run.broken && run.child) return false;  // its status is still to come
+    return run.pending.empty() && run.Unread() == 0 && !run.ending;
+  }
+
+  bool IsSettled() {
+    if (error_ != PrinterError::None)
+      return std::none_of(runs_.begin(), runs_.end(),
+                          [](const auto& run) { return run->broken && run->child; });
+    return std::all_of(runs_.begin(), runs_.end(),
+                       [](const auto& run) { return RunSettled(*run); });
+  }
+
+  // The settle time is over: what is not taken is lost; a command that has everything and is
+  // still busy with it has done its job for us.
+  void LetGo() {
+    for (const auto& run : runs_) {
+      if (!run->pending.empty() || run->Unread() > 0 || (run->broken && run->child)) {
+        Fail(PrinterError::WriteError);
+        return;
+      }
+    }
+    for (auto& run : runs_) {
+      if (!run->ending) continue;
+      if (run->Open()) Ended(*run);
+      if (run->child)
+        orphans_.push_back({std::move(run->child),
+                            run->ended_at + std::chrono::milliseconds(kPrinterChildLimit_ms)});
+    }
+    std::erase_if(runs_, [](const auto& run) { return run->ending; });
+    changed_.notify_all();
+  }
+
+  void Ended(Run& run) {
+    run.CloseInput();
+    run.ended_at = processes_.Now();
   }
 
   void Fail(PrinterError e) {
@@ -171,102 +221,92 @@ class LinePrinter final : public PrinterPort {
     Abandon();
   }
 
-  void CloseFd() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
-  // The running command is left to end by itself; its status no longer matters.
-  void Detach() {
-    CloseFd();
-    if (child_ > 0) orphans_.push_back(child_);
-    child_ = -1;
-  }
-
-  // Drops what is waiting and stops the command.
+  // Drops what is waiting and ends the commands.
   void Abandon() {
-    pending_.clear();
-    if (child_ > 0) kill(child_, SIGTERM);
-    Detach();
-    ending_ = false;
+    runs_.clear();
     changed_.notify_all();
   }
 
-  void Reap() {
-    for (size_t i = 0; i < orphans_.size();) {
-      if (waitpid(orphans_[i], nullptr, WNOHANG) != 0) {
-        orphans_.erase(orphans_.begin() + static_cast<std::ptrdiff_t>(i));
-      } else {
-        ++i;
-      }
-    }
-    if (child_ <= 0) return;
-    int status = 0;
-    if (waitpid(child_, &status, WNOHANG) != child_) return;
-    child_ = -1;
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // A command that has ended: what its status says about its job.
+  void Finished(Run& run, int code) {
     if (code == 126 || code == 127) {
-      if (error_ == PrinterError::None || broken_) error_ = PrinterError::NotConnected;
-    } else if (code != 0 || !pending_.empty() || Unread() > 0) {
+      if (error_ == PrinterError::None || run.broken) error_ = PrinterError::NotConnected;
+    } else if (code != 0 || !run.pending.empty() || run.Unread() > 0) {
       if (error_ == PrinterError::None) error_ = PrinterError::WriteError;  // ended early
     }
-    pending_.clear();
-    CloseFd();
-    ending_ = false;
-    changed_.notify_all();
   }
 
-  void WriteSome(std::unique_lock<std::mutex>& lock) {
-    const int fd = fd_;
-    const std::string chunk = pending_.substr(0, 16 * 1024);
-    lock.unlock();
-    pollfd p{fd, POLLOUT, 0};
-    ssize_t n = -1;
-    int failure = 0;
-    if (poll(&p, 1, static_cast<int>(kPollEvery.count())) > 0) {
-      n = write(fd, chunk.data(), chunk.size());
-      failure = n < 0 ? errno : 0;
-    } else {
-      failure = EAGAIN;
-    }
-    lock.lock();
-    if (fd != fd_) return;  // abandoned meanwhile
-    if (n > 0) {
-      pending_.erase(0, static_cast<size_t>(n));
-      changed_.notify_all();
-    } else if (failure != EAGAIN && failure != EINTR) {
-      broken_ = true;
-      pending_.clear();
-      CloseFd();
-      if (child_ <= 0 || failure != EPIPE) {
-        Fail(PrinterError::WriteError);
-      } else {
-        error_ = PrinterError::WriteError;  // the command's status may tell more
-        changed_.notify_all();
+  // Feeds each run what its command or file takes now; true when anything moved.
+  bool Feed() {
+    bool moved = false;
+    for (auto& run : runs_) {
+      if (run->child) {
+        if (const auto code = run->child->Exited()) {
+          Finished(*run, *code);
+          run->child.reset();
+          run->pending.clear();
+          run->ending = true;  // over: removed below
+          run->CloseInput();
+          moved = true;
+          continue;
+        }
+      }
+      if (!run->Open()) continue;
+      if (!run->pending.empty()) {
+        const std::string_view chunk = std::string_view(run->pending).substr(0, kChunk);
+        ssize_t n = 0;
+        if (run->child) {
+          n = run->child->Write(chunk);
+        } else {
+          n = write(run->fd, chunk.data(), chunk.size());
+          if (n < 0) n = errno == EAGAIN || errno == EINTR ? 0 : -errno;
+        }
+        if (n > 0) {
+          run->pending.erase(0, static_cast<size_t>(n));
+          moved = true;
+        } else if (n < 0) {
+          run->broken = true;
+          run->pending.clear();
+          run->CloseInput();
+          if (error_ == PrinterError::None) error_ = PrinterError::WriteError;
+          if (!run->child || n != -EPIPE) {
+            Abandon();  // no status to wait for
+            return true;
+          }
+          moved = true;
+        }
+      } else if (run->ending && run->Unread() == 0) {
+        Ended(*run);  // it has read everything: end of its input, end of its job
+        moved = true;
       }
     }
+    // A file closed, or a command ended: the run is over.
+    std::erase_if(runs_, [](const auto& run) { return !run->child && !run->Open(); });
+    // A command left to finish its job has the children's limit for it, then its group ends.
+    const auto now = processes_.Now();
+    std::erase_if(orphans_, [now](const Orphan& o) {
+      if (o.child->Exited()) return true;
+      if (now < o.deadline) return false;
+      o.child->Kill();
+      return true;
+    });
+    return moved;
   }
 
-  void Run() {
+  void Serve() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-      Reap();
-      if (fd_ >= 0 && !pending_.empty()) {
-        WriteSome(lock);
-        continue;
-      }
-      if (ending_ && fd_ >= 0 && Unread() == 0) {
-        CloseFd();  // the command has read everything: end of its input, end of its job
-        if (child_ <= 0) ending_ = false;
+      if (Feed()) {
         changed_.notify_all();
         continue;
       }
-      if (ending_ && fd_ < 0 && child_ <= 0) {
-        ending_ = false;
-        changed_.notify_all();
-      }
-      if (child_ > 0 || !orphans_.empty() || (fd_ >= 0 && Unread() > 0)) {
+      const bool busy = std::any_of(runs_.begin(), runs_.end(), [](const auto& run) {
+        return !run->pending.empty() || run->ending || run->broken;
+      });
+      if (busy) {
         changed_.wait_for(lock, kPollEvery);
+      } else if (!runs_.empty() || !orphans_.empty()) {
+        changed_.wait_for(lock, kLookEvery);  // a command that ends meanwhile is seen soon
       } else {
         changed_.wait(lock);
       }
@@ -276,15 +316,18 @@ class LinePrinter final : public PrinterPort {
   const bool is_command_;
   std::string device_;
   const PrinterEncoding encoding_;
+  ProcessRunner& processes_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string pending_;
-  int fd_ = -1;
-  pid_t child_ = -1;
-  std::vector<pid_t> orphans_;
-  bool ending_ = false;  // the document is over: close the command's input once it has read all
-  bool broken_ = false;  // the pipe broke; the command's status says why
+  std::vector<std::unique_ptr<Run>> runs_;  // in the order they began
+  // Commands that have everything and are still busy with it.
+  struct Orphan {
+    std::unique_ptr<ChildProcess> child;
+    ProcessClock::time_point deadline;
+  };
+  std::vector<Orphan> orphans_;
+  bool open_[2] = {false, false};  // by PrinterDocument
   bool stop_ = false;
   bool closed_ = false;
   PrinterError error_ = PrinterError::None;
@@ -293,8 +336,9 @@ class LinePrinter final : public PrinterPort {
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> MakeLinePrinter(const std::string& device, PrinterEncoding encoding) {
-  return std::make_unique<LinePrinter>(device, encoding);
+std::unique_ptr<PrinterPort> MakeLinePrinter(const std::string& device, PrinterEncoding encoding,
+                                             ProcessRunner& processes) {
+  return std::make_unique<LinePrinter>(device, encoding, processes);
 }
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/machine/machine.h"
+#include "platform/printer/process.h"
 
 namespace pc {
 
@@ -15,8 +16,10 @@ inline constexpr size_t kLinePrinterBuffer = 64 * 1024;
 
 // `device` is a file name (appended to) or "|command" (run by /bin/sh). The file or command is
 // opened at the first write, so a run that prints nothing leaves no file and starts nothing.
-// A command's input is closed at the end of each document (the command's job is over); the
-// next write starts it again.
-std::unique_ptr<PrinterPort> MakeLinePrinter(const std::string& device, PrinterEncoding encoding);
+// Each document (a protocol, a worksheet, bytes printed outside any document) is one run of a
+// command: a worksheet printed while the protocol is on gets a run of its own, and the
+// protocol's run goes on after it. A run's input is closed at the end of its document.
+std::unique_ptr<PrinterPort> MakeLinePrinter(const std::string& device, PrinterEncoding encoding,
+                                             ProcessRunner& processes = SystemProcesses());
 
 }  // namespace pc

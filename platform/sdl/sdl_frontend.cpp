@@ -21,12 +21,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <ctime>
 #include <span>
 #include <thread>
 
 #include "platform/keymap/input_hold.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
+#include "platform/notify/notify.h"
 #include "platform/render/render.h"
 #include "platform/sdl/frame.h"
 #include "platform/sdl/keys.h"
@@ -39,6 +43,8 @@ namespace {
 constexpr int64_t kIdlePeriodUs = 10'000;   // a polling loop's pace while its screen changes
 constexpr int64_t kStillPeriodUs = 40'000;  // ... and once it has not changed for a while
 constexpr int64_t kStillAfterUs = 100'000;
+// The longest the window waits on its events before it looks for a stop signal.
+constexpr int kStopLook_ms = 100;
 constexpr int64_t kPollIntervalUs = 1'000;        // Pump asks the window system this often at most
 constexpr int64_t kSpinWindowUs = 10'000;         // Pump calls counted over this time ...
 constexpr int kSpinCalls = 2'000;                 // ... beyond this many, each waits a little
@@ -175,6 +181,7 @@ class SdlFrontEnd final : public FrontEnd {
   void SpeakerChanged(uint32_t freq_hz) override;
   void VideoModeChanged() override;
   void ProgramEnded(int exit_code) override;
+  void Notify(const DesktopNote& note) override;
 
  private:
   void InitVideo();  // throws NoDisplay
@@ -252,7 +259,16 @@ class SdlFrontEnd final : public FrontEnd {
   int64_t last_sound_us_ = 0;
   uint32_t speaker_hz_ = 0;
   ToneGenerator tone_;
+
+  std::mutex notifier_mutex_;
+  std::unique_ptr<DesktopNotifier> notifier_;  // started by the first note
 };
+
+void SdlFrontEnd::Notify(const DesktopNote& note) {
+  std::lock_guard lock(notifier_mutex_);
+  if (!notifier_) notifier_ = std::make_unique<DesktopNotifier>();
+  notifier_->Send(note);
+}
 
 void AudioCallback(void* userdata, Uint8* stream, int len) {
   auto* tone = static_cast<ToneGenerator*>(userdata);
@@ -503,6 +519,7 @@ void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     UpdateDisplay(false);
     MaybePauseAudio(SteadyUs());
     if ((input || mouse_moved_) && return_on_input) return;
+    if (StopRequested()) return;  // the machine ends the program
     const int64_t now = SteadyUs();
     if (now >= until_us) return;
     const int64_t wake = std::min(until_us, NextWake());
@@ -518,7 +535,7 @@ void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
       continue;
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(wait_ms, 1'000'000))) &&
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(wait_ms, kStopLook_ms))) &&
         HandleEvent(e)) {
       hold_.Hold(SteadyUs());
       if (return_on_input) return;
@@ -631,13 +648,16 @@ void SdlFrontEnd::ProgramEnded(int /*exit_code*/) {
   SpeakerChanged(0);
   check_pending_ = true;
   UpdateDisplay(true);
-  if (!IsGraphicsMode(GetVideo().mode)) return;
+  if (!IsGraphicsMode(GetVideo().mode) || StopSignal() != 0) return;
   // A picture left on a graphics screen stays, as the monitor kept it, until the window is
-  // closed, a key is pressed or the window clicked.
+  // closed, a key is pressed, the window clicked or a stop signal comes.
   SDL_ShowCursor(SDL_ENABLE);
   for (;;) {
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) return;
+    if (!SDL_WaitEventTimeout(&e, kStopLook_ms)) {
+      if (StopRequested()) return;
+      continue;
+    }
     switch (e.type) {
       case SDL_QUIT:
         return;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/cp437/cp437.h"
 #include "platform/keymap/input_hold.h"
@@ -68,8 +69,11 @@ EM_JS(void, web_page_present, (const uint8_t* rgba, int width, int height),
 EM_JS(void, web_page_speaker, (int freq_hz, double stamp_ms),
       { Module.ziffel.speaker(freq_hz, stamp_ms); });
 EM_JS(void, web_page_shot, (const char* name), { Module.ziffel.shot(UTF8ToString(name)); });
-EM_JS(void, web_page_printed, (const char* utf8, int size),
-      { Module.ziffel.printed(UTF8ToString(utf8, size)); });
+EM_JS(void, web_page_printed,
+      (const char* name, const char* utf8, int size, const uint8_t* pdf, int pdf_size), {
+        Module.ziffel.printed(UTF8ToString(name), UTF8ToString(utf8, size),
+                              pdf ? HEAPU8.slice(pdf, pdf + pdf_size) : null);
+      });
 EM_JS(void, web_page_mouse_cursor, (int shown), { Module.ziffel.mouseCursor(shown != 0); });
 EM_JS(void, web_page_key_logged, (int character, int scan),
       { Module.ziffel.keyLogged(character, scan); });
@@ -455,9 +459,11 @@ std::unique_ptr<FrontEnd> MakeWebFrontEnd(const WebOptions& options) {
 
 namespace {
 
-// The page takes every byte at once, so it is always settled and never in error.
+// The page takes every byte at once, so it is always settled and never in error. Each document
+// is offered with the text a line printer gets and the PDF the program lays it out as.
 class WebPrinter final : public PrinterPort {
  public:
+  explicit WebPrinter(DocumentRenderer render) : render_(std::move(render)) {}
   void Write(std::string_view cp437) override {
     // A worksheet printed while the protocol runs is a document of its own, as on paper.
     std::string* doc = Open(PrinterDocument::Worksheet);
@@ -473,16 +479,24 @@ class WebPrinter final : public PrinterPort {
   }
   void EndDocument(PrinterDocument kind) override {
     std::optional<std::string>& doc = open_[static_cast<size_t>(kind)];
-    if (doc) Offer(*doc);
+    if (doc) ended_[static_cast<size_t>(kind)] = std::move(*doc);
     doc.reset();
+  }
+  void PrintDocument(const Document& doc) override {
+    const size_t kind = static_cast<size_t>(doc.kind);
+    std::string text = std::move(ended_[kind]);
+    ended_[kind].clear();
+    if (text.empty() && open_[kind]) text = std::exchange(*open_[kind], std::string());
+    std::string pdf, error;
+    if (!render_ || !render_(doc, pdf, error)) pdf.clear();
+    Offer(Label(doc), text, pdf);
   }
   bool Settled() override { return true; }
   void WaitForChange(uint32_t /*wait_ms*/) override {}
   void GiveUp() override {}
   void Close() override {
-    EndDocument(PrinterDocument::Worksheet);
-    EndDocument(PrinterDocument::Protocol);
-    Offer(loose_);
+    open_ = {};
+    if (!loose_.empty()) Offer("", loose_, "");
     loose_.clear();
   }
 
@@ -491,15 +505,29 @@ class WebPrinter final : public PrinterPort {
     std::optional<std::string>& doc = open_[static_cast<size_t>(kind)];
     return doc ? &*doc : nullptr;
   }
-  static void Offer(const std::string& utf8) {
-    if (!utf8.empty()) web_page_printed(utf8.data(), static_cast<int>(utf8.size()));
+  // "Rechenblatt 2027-01-03 09-05": the document's name and when it was begun.
+  static std::string Label(const Document& doc) {
+    char when[32];
+    std::snprintf(when, sizeof when, " %04d-%02d-%02d %02d-%02d", doc.when.year, doc.when.month,
+                  doc.when.day, doc.when.hour, doc.when.minute);
+    return doc.name + when;
   }
+  static void Offer(const std::string& label, const std::string& utf8, const std::string& pdf) {
+    if (utf8.empty() && pdf.empty()) return;
+    web_page_printed(label.c_str(), utf8.data(), static_cast<int>(utf8.size()),
+                     pdf.empty() ? nullptr : reinterpret_cast<const uint8_t*>(pdf.data()),
+                     static_cast<int>(pdf.size()));
+  }
+  DocumentRenderer render_;
   std::array<std::optional<std::string>, 2> open_;  // by PrinterDocument
+  std::array<std::string, 2> ended_;                // the text of a document that has ended
   std::string loose_;                               // printed outside any document
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> MakeWebPrinter() { return std::make_unique<WebPrinter>(); }
+std::unique_ptr<PrinterPort> MakeWebPrinter(DocumentRenderer render) {
+  return std::make_unique<WebPrinter>(std::move(render));
+}
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,13 @@ struct WebOptions {
 
 std::unique_ptr<FrontEnd> MakeWebFrontEnd(const WebOptions& options);
 
+// Lays a document out as PDF bytes (false with a message): the program's layout.
+using DocumentRenderer =
+    std::function<bool(const Document& doc, std::string& pdf, std::string& error)>;
+
 // LPT1 in the page: each document (a worksheet; the protocol from "P" on until it ends) is
-// gathered as UTF-8 text and offered on the page when it ends.
-std::unique_ptr<PrinterPort> MakeWebPrinter();
+// gathered as UTF-8 text and offered on the page when the program hands it over, with its PDF
+// from `render`.
+std::unique_ptr<PrinterPort> MakeWebPrinter(DocumentRenderer render);
 
 }  // namespace pc

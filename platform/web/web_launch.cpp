@@ -67,7 +67,7 @@ int Launch(int /*argc*/, char** /*argv*/, const ProgramInfo& info,
   std::unique_ptr<FrontEnd> front_end = MakeWebFrontEnd(options);
   MachineConfig config;
   InitMachine(config, front_end.get());
-  if (info.uses_printer) PrinterConnect(MakeWebPrinter());
+  if (info.uses_printer) PrinterConnect(MakeWebPrinter(info.render_document));
 
   const int code = RunProgram([&] { program_main({}); });
   if (const std::exception_ptr unhandled = GetExitState().unhandled) {

@@ -119,11 +119,29 @@ Module.ziffel = (() => {
   // ------------------------------------------------------------ screen
 
   let image = null;
+  const bar = document.getElementById('unten');
+  // The factor of 640 x 480 that the frame has room for.
+  const room = () => Math.min(frame.clientWidth / 640, frame.clientHeight / 480);
+  // The shown keys go where they leave the picture the larger whole factor: in rows under it, or
+  // in one row of small keys in the bar beside the keyboard's button (rows when both are equal).
+  function placeKeys() {
+    const inBar = keyPad.parentElement === bar;
+    if (keyPad.hidden) {
+      if (inBar) document.body.insertBefore(keyPad, bar);
+      return;
+    }
+    if (inBar) document.body.insertBefore(keyPad, bar);
+    const underRoom = Math.floor(room());
+    bar.insertBefore(keyPad, keyPadButton.nextSibling);
+    const cut = keyPad.getBoundingClientRect().right > document.documentElement.clientWidth;
+    if (cut || Math.floor(room()) <= underRoom) document.body.insertBefore(keyPad, bar);
+  }
   // The picture keeps the monitor's 4:3 whatever the mode (text mode 640 x 400 included), at a
   // whole factor of 640 x 480 where one fits. Every pixel is enlarged by a whole factor and the
   // browser smooths that down to the size shown, so text stays even and sharp.
   function fit() {
-    const fitted = Math.min(frame.clientWidth / 640, frame.clientHeight / 480);
+    placeKeys();
+    const fitted = room();
     const scale = fitted >= 1 ? Math.floor(fitted) : fitted;
     const cssWidth = Math.round(640 * scale), cssHeight = Math.round(480 * scale);
     canvas.style.width = cssWidth + 'px';
@@ -225,47 +243,6 @@ Module.ziffel = (() => {
     view.focus();
     view.print();
   }
-  // A document as a PDF: A4 pages of 10-point Courier, the lines as printed (characters outside
-  // the PDF's standard Latin encoding become '?'). Returns the file's bytes.
-  function pdfOf(text) {
-    const kLinesPerPage = 64, kTop = 800, kLeft = 50, kLeading = 12;
-    const lines = text.replace(/\r\n/g, '\n').replace(/\n$/, '').split('\n');
-    const pages = [];
-    for (let i = 0; i < Math.max(lines.length, 1); i += kLinesPerPage)
-      pages.push(lines.slice(i, i + kLinesPerPage));
-    const latin = (line) => Array.from(line, (c) => {
-      const code = c.codePointAt(0);
-      const ok = (code >= 32 && code < 127) || (code >= 160 && code < 256);
-      return ok ? c : '?';
-    }).join('').replace(/[\\()]/g, (c) => '\\' + c);
-    const objects = [];  // bodies; object n is objects[n - 1]
-    const add = (body) => objects.push(body) && objects.length;
-    add('<< /Type /Catalog /Pages 2 0 R >>');
-    add('');  // the page tree, filled in below
-    add('<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>');
-    const kids = [];
-    for (const page of pages) {
-      const content = 'BT /F1 10 Tf ' + kLeading + ' TL ' + kLeft + ' ' + kTop + ' Td\n' +
-                      page.map((l) => '(' + latin(l) + ") '").join('\n') + '\nET';
-      const stream = add('<< /Length ' + content.length + ' >>\nstream\n' + content + '\nendstream');
-      kids.push(add('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] ' +
-                    '/Resources << /Font << /F1 3 0 R >> >> /Contents ' + stream + ' 0 R >>'));
-    }
-    objects[1] = '<< /Type /Pages /Kids [' + kids.map((k) => k + ' 0 R').join(' ') +
-                 '] /Count ' + kids.length + ' >>';
-    let out = '%PDF-1.4\n';
-    const offsets = [];
-    objects.forEach((body, i) => {
-      offsets.push(out.length);
-      out += (i + 1) + ' 0 obj\n' + body + '\nendobj\n';
-    });
-    const xref = out.length;
-    out += 'xref\n0 ' + (objects.length + 1) + '\n0000000000 65535 f \n' +
-           offsets.map((o) => String(o).padStart(10, '0') + ' 00000 n \n').join('') +
-           'trailer\n<< /Size ' + (objects.length + 1) + ' /Root 1 0 R >>\nstartxref\n' + xref +
-           '\n%%EOF\n';
-    return Uint8Array.from(out, (c) => c.charCodeAt(0));  // every character is one byte here
-  }
   function downloadBytes(name, bytes, type) {
     const url = URL.createObjectURL(new Blob([bytes], {type}));
     const a = document.createElement('a');
@@ -277,11 +254,11 @@ Module.ziffel = (() => {
     setTimeout(() => URL.revokeObjectURL(url), 10000);
   }
 
-  function printed(text) {
-    const first = text.split(/\r?\n/).map((l) => l.trim()).find((l) => l.length > 0) || '';
-    const time = new Date().toLocaleTimeString('de-DE', {hour: '2-digit', minute: '2-digit'});
-    const title = (/P R O T O K O L L/.test(first) ? 'Protokoll' : 'Rechenblatt') + ' ' + time;
-    const doc = {title, text};
+  // A document the program printed: its name and time ("Rechenblatt 2027-01-03 09-05"), the
+  // text a line printer gets and the PDF the program laid it out as.
+  function printed(name, text, pdf) {
+    const title = name || 'Ausdruck';
+    const doc = {title, text, pdf};
     documents.push(doc);
     document.getElementById('ausdrucke').hidden = false;
     const item = document.createElement('li');
@@ -289,16 +266,17 @@ Module.ziffel = (() => {
     label.textContent = title;
     const save = document.createElement('button');
     save.textContent = 'Als Text speichern';
-    const file = title.replace(/[ :]/g, '-');
+    const file = title;
     save.onclick = () => {
       save.blur();
       downloadBytes(file + '.txt', new TextEncoder().encode(text), 'text/plain;charset=utf-8');
     };
-    const pdf = document.createElement('button');
-    pdf.textContent = 'Als PDF speichern';
-    pdf.onclick = () => {
-      pdf.blur();
-      downloadBytes(file + '.pdf', pdfOf(text), 'application/pdf');
+    const asPdf = document.createElement('button');
+    asPdf.textContent = 'Als PDF speichern';
+    asPdf.disabled = !pdf;
+    asPdf.onclick = () => {
+      asPdf.blur();
+      downloadBytes(file + '.pdf', pdf, 'application/pdf');
     };
     const print = document.createElement('button');
     print.textContent = 'Drucken';
@@ -306,7 +284,7 @@ Module.ziffel = (() => {
       print.blur();
       printView(title, text);
     };
-    item.append(label, ' ', save, ' ', pdf, ' ', print);
+    item.append(label, ' ', save, ' ', asPdf, ' ', print);
     list.appendChild(item);
   }
 
@@ -543,7 +521,6 @@ Module.ziffel = (() => {
   window.ziffelScriptDone = false;
   window.ziffelExitCode = null;
   window.ziffelDocuments = documents;
-  window.ziffelPdf = (text) => Array.from(pdfOf(text));
   window.ziffelFolderKept = folderKept;
 
   function status(text) { document.getElementById('meldung').textContent = text; }

@@ -88,6 +88,32 @@ std::string Suchen() {
   return {};
 }
 
+// The placeholders' texts in place; a line they make too wide goes on in lines of its own,
+// broken after a '/' or a blank where one is, indented as the line was.
+std::vector<std::string> Einsetzen(std::vector<std::string> quelle) {
+  constexpr size_t kTextBreite = kRahmenX + kRahmenW - 2 - kTextSpalte;
+  std::vector<std::string> aus;
+  for (std::string& zeile : quelle) {
+    bool ersetzt = false;
+    for (const auto& [name, text] : g_hilfe.platzhalter) {
+      for (size_t at = zeile.find(name); at != std::string::npos;
+           at = zeile.find(name, at + text.size())) {
+        zeile.replace(at, name.size(), text);
+        ersetzt = true;
+      }
+    }
+    const size_t einzug = std::min(zeile.find_first_not_of(' '), kTextBreite / 2);
+    while (ersetzt && zeile.size() > kTextBreite) {
+      size_t bruch = zeile.find_last_of("/ ", kTextBreite - 1);
+      bruch = bruch == std::string::npos || bruch <= einzug ? kTextBreite : bruch + 1;
+      aus.push_back(zeile.substr(0, bruch));
+      zeile = std::string(einzug, ' ') + zeile.substr(bruch);
+    }
+    aus.push_back(std::move(zeile));
+  }
+  return aus;
+}
+
 // Decodes the topic of key, falling back to H.NOTFOUND with a tone; false if neither exists or
 // the block cannot be read.
 bool ThemaLaden(const std::string& key, HilfeThema& thema) {
@@ -117,8 +143,8 @@ bool ThemaLaden(const std::string& key, HilfeThema& thema) {
     }
   }
   bool kaputt = false;
-  const std::vector<std::string> quelle =
-      HlpDekodieren(block, db.index[i].startBit, db.baum, kaputt);
+  std::vector<std::string> quelle =
+      Einsetzen(HlpDekodieren(block, db.index[i].startBit, db.baum, kaputt));
   thema = HlpThemaAufbauen(quelle, db.kopf.tabBreite);
   if (suche != nullptr) WinSchliessen(suche);
   if (kaputt) {
@@ -241,6 +267,16 @@ void Seitendialog(const HilfeThema& thema) {
 
 const HilfeState& GetHilfeState() { return g_hilfe; }
 HilfeState& GetHilfeStateMutable() { return g_hilfe; }
+
+void HilfePlatzhalter(std::string_view name, std::string_view text) {
+  for (auto& [n, t] : g_hilfe.platzhalter) {
+    if (n == name) {
+      t = text;
+      return;
+    }
+  }
+  g_hilfe.platzhalter.emplace_back(name, text);
+}
 
 void HilfeInit() {
   g_hilfe = HilfeState{};

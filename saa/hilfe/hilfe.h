@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "saa/hilfe/hlp.h"
@@ -26,6 +27,9 @@ struct HilfeState {
   HilfeFehler ladeFehler = HilfeFehler::kKeiner;  // why the last load failed, kept for retries
   HilfeDatenbank db;
   Fenster* fenster = nullptr;  // the help window while it is open
+  // Words in the topics' text that stand for what is known only at run time, and their text
+  // (code page 437).
+  std::vector<std::pair<std::string, std::string>> platzhalter;
 };
 // A read-only view; tests set the search folders through saa/hilfe/hilfe_intern.h.
 const HilfeState& GetHilfeState();
@@ -33,6 +37,9 @@ const HilfeState& GetHilfeState();
 // Start-up: no database known or loaded; the executable's folder and the data folder are
 // searched after the current directory.
 void HilfeInit();
+
+// Every `name` in a topic's text shows as `text` (code page 437); a later call replaces it.
+void HilfePlatzhalter(std::string_view name, std::string_view text);
 
 // Shows the topic for key (upper-cased first); a missing key falls back to H.NOTFOUND with a
 // tone. Missing file, damaged file and short memory are reported in message boxes.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/machine.h"
+
 struct PdfWorksheetTask {
   std::string question;  // code page 437, as printed: "73 + 5 = "
   std::string solution;  // the task with its solution in place: "73 + 5 = 78"
@@ -22,6 +24,9 @@ struct PdfWorksheet {
 };
 
 inline constexpr const char* kPdfWorksheetDefaultTitle = "Rechenblatt";
+
+// The sheet as the document every worksheet is laid out from.
+pc::Document WorksheetDocument(const PdfWorksheet& sheet);
 
 // Writes the sheet to `path` atomically (a temporary file renamed), so that the path never holds
 // half a sheet; false with a message in `error` on failure.

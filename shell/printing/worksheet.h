@@ -3,6 +3,7 @@
 // The worksheet ("Rechenblatt"): its lines as the printer gets them, and the command that writes
 // one to standard output.
 
+#include <array>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "tasks/random.h"
 #include "tasks/task.h"
+
+// The days of the week, from Sunday (the machine's weekday 0), as printed documents name them.
+inline constexpr std::array<std::string_view, 7> kWeekdayNames = {
+    "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 
 // Every printed line that is not empty begins with this margin.
 inline constexpr std::string_view kPrintMargin = "               ";
@@ -49,7 +54,7 @@ std::string TaskJson(const tasks::TasksState& state, int lastB);
 
 // ziffel --worksheet TOPIC[,TOPIC...] [--count N] [--answers] [--json | --pdf FILE [--key]
 // [--title TEXT]]; args are the words after the program name; the random source reseeds from
-// `clock`; `date` (code page 437) stands in a PDF's header. Returns the exit code: 0, 2 for bad
+// `clock`; `date` (UTF-8) stands in a PDF's header. Returns the exit code: 0, 2 for bad
 // usage, 1 when the output cannot be written.
 int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                         tasks::TimeOfDayClock clock, const std::string& date = {});

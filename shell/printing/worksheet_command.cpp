@@ -2,13 +2,17 @@
 #include <cstdio>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "platform/pdf/pdf.h"
+#include "shell/printing/layout.h"
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
+#include "shell/topics/topic_names.h"
 #include "tasks/catalogue.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
@@ -17,6 +21,8 @@ namespace {
 
 constexpr long kMaxCount = 1'000'000;
 constexpr long kMaxPdfCount = 1000;
+// Draws of a task that is on the sheet already before it may stand twice.
+constexpr int kRedraws = 200;
 
 constexpr std::string_view kTopicForms =
     "TOPIC is a topic code (11, 21, ..., 121; 12, 22, ..., 102; 13, 23, ..., 103) or a menu "
@@ -40,8 +46,10 @@ void WriteHelp(std::ostream& out) {
          "  --count N   the number of tasks, 1 to 1000000 (default 25; at most 1000 with --pdf)\n"
          "  --answers   write each task with its solution\n"
          "  --pdf FILE  write an A4 PDF: a title, lines for name and date, the topics, the\n"
-         "              tasks numbered in blocks of five with a box for each answer\n"
-         "  --key       (with --pdf) add a last page with the solutions\n"
+         "              tasks numbered in blocks of five with a box for each answer (two\n"
+         "              columns where they are short; no task twice while the topic has\n"
+         "              others)\n"
+         "  --key       (with --pdf) add pages with the solutions, counted apart\n"
          "  --title TEXT (with --pdf) the sheet's title (default \"Rechenblatt\")\n"
          "  --json      write one JSON object per task and line instead of the worksheet:\n"
          "              topic, variant, pool, lastB, question, answer, answerKind,\n"
@@ -56,7 +64,7 @@ void WriteHelp(std::ostream& out) {
     char head[16];
     std::snprintf(head, sizeof head, "  %d%c  %-4d ", tasks::TopicPart(topic->code),
                   tasks::TopicItemLetter(topic->code), static_cast<int>(topic->code));
-    out << head << pc::Cp437ToUtf8(topic->topicLine) << "\n";
+    out << head << topics::TopicName(topic->code) << "\n";
   }
 }
 
@@ -351,19 +359,29 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
 
   const int count = static_cast<int>(options->count);
   if (options->pdf) {
-    PdfWorksheet sheet;
-    sheet.title = options->title ? pc::Utf8ToCp437(*options->title) : std::string();
-    sheet.date = date;
-    sheet.topicLines = topicLines;
-    sheet.key = options->key;
-    sheet.answers = options->answers;
+    pc::Document sheet;
+    sheet.kind = pc::PrinterDocument::Worksheet;
+    sheet.name = kPdfWorksheetDefaultTitle;
+    sheet.title = options->title ? *options->title : sheet.name;
+    for (const std::string& topic : topicLines) sheet.topics.push_back(pc::Cp437ToUtf8(topic));
+    // A task already on the sheet is drawn again while the topic has others to give.
+    std::set<std::string> on_sheet;
     for (int i = 0; i < count; ++i) {
-      next_task();
-      sheet.tasks.push_back(
-          {tasks::Tasks().task.question.str(), TaskWithSolution(tasks::Tasks().task)});
+      for (int draw = 0; draw <= kRedraws; ++draw) {
+        if (draw > 0) --turn;
+        next_task();
+        if (on_sheet.insert(tasks::Tasks().task.question.str()).second) break;
+      }
+      sheet.lines.push_back({pc::Cp437ToUtf8(tasks::Tasks().task.question.view()), true,
+                             pc::Cp437ToUtf8(TaskWithSolution(tasks::Tasks().task))});
     }
-    std::string error;
-    if (!WritePdfWorksheet(sheet, *options->pdf, error)) {
+    printing::LayoutOptions layout;
+    layout.key = options->key;
+    layout.answers = options->answers;
+    layout.date = date;
+    std::string bytes, error;
+    if (!printing::DocumentPdf(sheet, layout, bytes, error) ||
+        !pdf::WriteFileAtomically(*options->pdf, bytes, error)) {
       err << "ziffel: cannot write the worksheet: " << error << "\n";
       return 1;
     }

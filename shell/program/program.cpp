@@ -1,9 +1,11 @@
 #include "shell/program/program.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "graphics/graphics.h"
 #include "platform/console/console.h"
+#include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
 #include "rewards/children/children.h"
 #include "rewards/mainscreen/mainscreen.h"
@@ -11,9 +13,12 @@
 #include "rewards/state/state.h"
 #include "rewards/title/title.h"
 #include "saa/box/box.h"
+#include "saa/hilfe/hilfe.h"
 #include "saa/mnu/mnu.h"
 #include "saa/start/start.h"
+#include "shell/printing/delivery.h"
 #include "shell/program/program_intern.h"
+#include "shell/record/record.h"
 #include "shell/program/texts.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
@@ -85,6 +90,9 @@ void StartUp() {
   graphics::InitGraphics();
   graphics::ResetViewports();
   saa::SaaStart();
+  const char* home = std::getenv("HOME");
+  saa::HilfePlatzhalter(printing::kHelpPlaceholder,
+                        pc::Utf8ToCp437(printing::PlaceForHelp(pc::PrinterWhere(), home ? home : "")));
   rewards::MainScreenInit();
   tasks::InitRandom(pc::TimeOfDay_ns);
   tasks::InitTasks();
@@ -95,7 +103,9 @@ void StartUp() {
   saa::CursorVerstecken();
   saa::MausAn();
   rewards::RunTitleSequence();
-  g_program.child = rewards::ChooseChild(rewards::ReadChildren(rewards::ChildrenFile()));
+  // The run's child: named with --kind, else asked from the family's list.
+  if (record::GetRecordState().child.empty())
+    record::SetChild(rewards::ChooseChild(rewards::ReadChildren(rewards::ChildrenFile())));
 
   tasks::ForgetLastB();
   rewards::ShowMainScreen();

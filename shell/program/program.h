@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "saa/event/event.h"
 
@@ -44,8 +43,7 @@ void ContinueProgram(uint16_t command);  // nothing: the menu is closed already
 int16_t ExerciseTopic(uint16_t command);
 
 struct ProgramState {
-  saa::Event event;   // written by the menu loop
-  std::string child;  // who practises in this run (UTF-8); empty: the unnamed child
+  saa::Event event;  // written by the menu loop
 };
 // A read-only view of the shell's record.
 const ProgramState& Program();

@@ -1,20 +1,41 @@
 #include "shell/record/record.h"
-
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <limits>
+#include <locale>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
+
+#include "shell/record/record_intern.h"
+#ifndef __EMSCRIPTEN__  // the page keeps no server record
+#include "shell/record/server/server.h"
+#endif
 
 namespace record {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct DbClose {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -25,7 +46,12 @@ struct StmtFinalize {
 using Db = std::unique_ptr<sqlite3, DbClose>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
-// Schema steps: step n brings a database from version n - 1 to n.
+// The columns that make an answer of a record written before answers had ids.
+constexpr std::string_view kOldIdColumns =
+    "session_us, task, at_us, topic, variant, question, typed, solution, correct, stage";
+
+// Schema steps: step n brings a database from version n - 1 to n. Rows from before the answer
+// id get one made from their own fields, so that two copies of one record merge without twins.
 constexpr std::array<std::string_view, kSchemaVersion> kMigrations = {
     "CREATE TABLE answers ("
     " id INTEGER PRIMARY KEY,"
@@ -42,23 +68,45 @@ constexpr std::array<std::string_view, kSchemaVersion> kMigrations = {
     " stage INTEGER NOT NULL,"
     " seconds REAL NOT NULL)",
     "CREATE INDEX answers_at ON answers (at_us)",
+    "ALTER TABLE answers ADD COLUMN child TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE answers ADD COLUMN answer_id TEXT;"
+    "UPDATE answers SET answer_id = ziffel_old_id(session_us, task, at_us, topic, variant,"
+    " question, typed, solution, correct, stage);"
+    "CREATE UNIQUE INDEX answers_answer_id ON answers (answer_id)",
 };
 
-// The journal: the write-ahead log, unless the build chooses another mode.
-#ifdef ZIFFEL_RECORD_JOURNAL
-constexpr std::string_view kJournal = ZIFFEL_RECORD_JOURNAL;
-#else
-constexpr std::string_view kJournal = "wal";
-#endif
-
 constexpr std::string_view kInsert =
-    "INSERT INTO answers (session_us, task, at_us, at, topic, variant, question, typed, solution,"
-    " correct, stage, seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+    "INSERT OR IGNORE INTO answers (session_us, task, at_us, at, topic, variant, question, typed,"
+    " solution, correct, stage, seconds, child, answer_id)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+
+constexpr std::string_view kWaitingInfix = ".wartend-";
+constexpr std::string_view kWaitingHead = "ziffel wartende Antworten 1";
 
 struct Module {
   RecordState state;
   Db db;
   Stmt insert;
+#ifndef __EMSCRIPTEN__
+  std::unique_ptr<server::Store> server;  // a postgresql:// record instead of the file
+#endif
+  std::deque<Answer> waiting;             // oldest first
+  std::vector<fs::path> taken;            // waiting files whose answers are all in `waiting`
+  bool checked = false;                   // the file passed its integrity check in this run
+  std::function<std::optional<long>(const fs::path&)> fs_type;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::thread retry;
+  bool retrying = false;
+  bool stop = false;
+  ~Module() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wake.notify_all();
+    if (retry.joinable()) retry.join();
+  }
 };
 Module g_record;
 
@@ -76,13 +124,39 @@ std::ostream& Err() {
   return g_record.state.err != nullptr ? *g_record.state.err : null_stream;
 }
 
-bool IsDamaged(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-bool IsStuck(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+// What a result code means for the record.
+enum class Fault {
+  None,
+  Damaged,      // not a database, or damaged: set aside
+  Locked,       // another program holds it: answers wait
+  CannotWrite,  // full disk, I/O error, no write access now: answers are dropped
+  Unusable,     // anything else: the record is off
+};
+
+Fault FaultOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return Fault::None;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return Fault::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Fault::Locked;
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+      return Fault::CannotWrite;
+    default:
+      return Fault::Unusable;
+  }
 }
 
 std::string Reason(int rc) { return sqlite3_errstr(rc); }
@@ -91,24 +165,27 @@ int Exec(sqlite3* db, std::string_view sql) {
   return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr);
 }
 
-// One value of a pragma or a query returning one integer; the result code in rc.
-std::int64_t QueryInt(sqlite3* db, std::string_view sql, int& rc) {
+Stmt Prepare(sqlite3* db, std::string_view sql, int& rc) {
   sqlite3_stmt* raw = nullptr;
   rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  Stmt stmt(raw);
+  return Stmt(raw);
+}
+
+// One value of a pragma or a query returning one integer; the result code in rc.
+std::int64_t QueryInt(sqlite3* db, std::string_view sql, int& rc) {
+  Stmt stmt = Prepare(db, sql, rc);
   if (rc != SQLITE_OK) return 0;
   rc = sqlite3_step(stmt.get());
   if (rc == SQLITE_ROW) {
     rc = SQLITE_OK;
     return sqlite3_column_int64(stmt.get(), 0);
   }
+  if (rc == SQLITE_DONE) rc = SQLITE_OK;
   return 0;
 }
 
 std::string QueryText(sqlite3* db, std::string_view sql, int& rc) {
-  sqlite3_stmt* raw = nullptr;
-  rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  Stmt stmt(raw);
+  Stmt stmt = Prepare(db, sql, rc);
   if (rc != SQLITE_OK) return {};
   rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_ROW) return {};
@@ -117,104 +194,187 @@ std::string QueryText(sqlite3* db, std::string_view sql, int& rc) {
   return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
-// Some lock waits (switching the journal, a log being recovered) do not go through the busy
-// handler: such steps are tried again until the busy timeout is over.
-template <typename Step, typename IsBusy>
-auto RetryWhileBusy(Step step, IsBusy busy) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeout_ms);
-  auto result = step();
-  while (busy(result) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    result = step();
+std::string Hex(const unsigned char* bytes, std::size_t n) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
   }
-  return result;
+  return text;
 }
 
-enum class OpenResult { Ok, Damaged, Stuck, Unusable, Newer };
+// ziffel_old_id(columns…): the id of a row recorded before answers had one, 128 bits hashed from
+// its fields (two FNV-1a lanes, each mixed at the end).
+void OldIdFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  std::uint64_t lanes[2] = {0xcbf29ce484222325ULL, 0x84222325cbf29ce4ULL};
+  auto feed = [&](const unsigned char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      lanes[0] = (lanes[0] ^ p[i]) * 0x100000001b3ULL;
+      lanes[1] = (lanes[1] ^ p[i]) * 0x00000100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+    }
+  };
+  for (int i = 0; i < argc; ++i) {
+    const unsigned char* text = sqlite3_value_text(argv[i]);
+    const int n = sqlite3_value_bytes(argv[i]);
+    if (text != nullptr) feed(text, static_cast<std::size_t>(n));
+    const unsigned char separator = 0x1f;
+    feed(&separator, 1);
+  }
+  unsigned char bytes[16];
+  for (int lane = 0; lane < 2; ++lane) {
+    std::uint64_t z = lanes[lane];
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    z ^= z >> 31;
+    for (int b = 0; b < 8; ++b) bytes[lane * 8 + b] = static_cast<unsigned char>(z >> (56 - 8 * b));
+  }
+  const std::string id = Hex(bytes, sizeof bytes);
+  sqlite3_result_text(context, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+}
 
-struct Opened {
-  OpenResult result = OpenResult::Unusable;
-  int rc = SQLITE_OK;
-};
+void AddFunctions(sqlite3* db) {
+  sqlite3_create_function(db, "ziffel_old_id", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          OldIdFunction, nullptr, nullptr);
+}
 
-// Opens path, checks it, switches it to its journal mode and brings its schema up to date.
-Opened TryOpen(const std::filesystem::path& path) {
+enum class FileKind { Missing, Empty, Database, Other };
+
+// What stands at path, by its first bytes: SQLite would take a short file of anything for an
+// empty database and write over it.
+FileKind KindOfFile(const fs::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return fs::exists(path, ec) ? FileKind::Other : FileKind::Missing;
+  if (size == 0) return FileKind::Empty;
+  static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  char head[sizeof kMagic] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileKind::Database;  // unreadable: SQLite says why
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (got < 0) return FileKind::Database;
+  return got == static_cast<ssize_t>(sizeof head) && std::equal(head, head + sizeof head, kMagic)
+             ? FileKind::Database
+             : FileKind::Other;
+}
+
+// A new file is made with the permissions the user's umask leaves of 0666, as other files.
+int CreateFile(const fs::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+std::optional<long> HostFileSystemType(const fs::path& path) {
+  struct statfs info {};
+  if (::statfs(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<long>(info.f_type);
+}
+
+std::string_view JournalModeAt(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const auto probe = g_record.fs_type ? g_record.fs_type : HostFileSystemType;
+  const std::optional<long> type = probe(folder);
+  return type ? JournalModeFor(*type) : "wal";
+}
+
+void Disconnect() {
   g_record.insert.reset();
   g_record.db.reset();
+  g_record.state.connected = false;
+}
+
+// Opens the record for writing: checks it, sets its journal and brings its schema up to date.
+// The fault and its code on failure.
+Fault Connect(int& rc) {
+  Disconnect();
+  const fs::path& path = g_record.state.path;
+  switch (KindOfFile(path)) {
+    case FileKind::Other:
+      rc = SQLITE_NOTADB;
+      return Fault::Damaged;
+    case FileKind::Missing:
+      if (const int fd = CreateFile(path); fd >= 0) ::close(fd);
+      break;
+    case FileKind::Empty:
+    case FileKind::Database:
+      break;
+  }
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Db db(raw);
-  auto fail = [](int code) -> Opened {
-    if (IsDamaged(code)) return {OpenResult::Damaged, code};
-    if (IsStuck(code)) return {OpenResult::Stuck, code};
-    return {OpenResult::Unusable, code};
-  };
-  if (rc != SQLITE_OK) return fail(rc);
+  if (rc != SQLITE_OK) return FaultOf(rc);
   sqlite3_busy_timeout(db.get(), kBusyTimeout_ms);
   sqlite3_extended_result_codes(db.get(), 1);
+  AddFunctions(db.get());
 
   // A newer program's database is left exactly as it is.
-  if (QueryInt(db.get(), "PRAGMA user_version", rc) > kSchemaVersion)
-    return {OpenResult::Newer, SQLITE_OK};
-  if (rc != SQLITE_OK) return fail(rc);
-  if (QueryText(db.get(), "PRAGMA journal_mode", rc) != kJournal && rc == SQLITE_OK) {
-    const std::string journal =
-        QueryText(db.get(), "PRAGMA journal_mode = " + std::string(kJournal), rc);
-    if (rc == SQLITE_OK && journal != kJournal) rc = SQLITE_BUSY;  // another program holds it
+  if (QueryInt(db.get(), "PRAGMA user_version", rc) > kSchemaVersion) {
+    rc = SQLITE_OK;
+    return Fault::Unusable;
   }
-  if (rc != SQLITE_OK) return fail(rc);
-  if (const std::string check = QueryText(db.get(), "PRAGMA quick_check", rc); rc != SQLITE_OK) {
-    return fail(rc);
-  } else if (check != "ok") {
-    return fail(SQLITE_CORRUPT);
+  if (rc != SQLITE_OK) return FaultOf(rc);
+  const std::string_view journal = JournalModeAt(path);
+  if (QueryText(db.get(), "PRAGMA journal_mode", rc) != journal && rc == SQLITE_OK) {
+    const std::string now =
+        QueryText(db.get(), "PRAGMA journal_mode = " + std::string(journal), rc);
+    if (rc == SQLITE_OK && now != journal) rc = SQLITE_BUSY;  // another program holds it
   }
-  if ((rc = Exec(db.get(), "PRAGMA synchronous = NORMAL")) != SQLITE_OK) return fail(rc);
-
-  // Migrations, each in a transaction of its own that holds the write lock from its start, so
-  // two programs starting at once do not both migrate.
-  for (;;) {
-    const std::int64_t version = QueryInt(db.get(), "PRAGMA user_version", rc);
-    if (rc != SQLITE_OK) return fail(rc);
-    if (version > kSchemaVersion) return {OpenResult::Newer, SQLITE_OK};
-    if (version == kSchemaVersion) break;
-    if ((rc = Exec(db.get(), "BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
-    const std::int64_t now = QueryInt(db.get(), "PRAGMA user_version", rc);
-    if (rc == SQLITE_OK && now == version) {
-      rc = Exec(db.get(), kMigrations[static_cast<std::size_t>(version)]);
-      if (rc == SQLITE_OK)
-        rc = Exec(db.get(), "PRAGMA user_version = " + std::to_string(version + 1));
+  if (rc != SQLITE_OK) return FaultOf(rc);
+  // Checked once a run: a lock makes the retry connect again and again.
+  if (!g_record.checked) {
+    const std::string check = QueryText(db.get(), "PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK) return FaultOf(rc);
+    if (check != "ok") {
+      rc = SQLITE_CORRUPT;
+      return Fault::Damaged;
     }
+    g_record.checked = true;
+  }
+  rc = Exec(db.get(),
+            journal == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL");
+  if (rc != SQLITE_OK) return FaultOf(rc);
+
+  // Every step in one transaction that holds the write lock from its start, so two programs
+  // starting at once do not both migrate.
+  if (QueryInt(db.get(), "PRAGMA user_version", rc) < kSchemaVersion && rc == SQLITE_OK) {
+    if ((rc = Exec(db.get(), "BEGIN IMMEDIATE")) != SQLITE_OK) return FaultOf(rc);
+    std::int64_t version = QueryInt(db.get(), "PRAGMA user_version", rc);
+    for (; rc == SQLITE_OK && version < kSchemaVersion; ++version)
+      rc = Exec(db.get(), kMigrations[static_cast<std::size_t>(version)]);
+    if (rc == SQLITE_OK && version <= kSchemaVersion)
+      rc = Exec(db.get(), "PRAGMA user_version = " + std::to_string(version));
+    if (rc == SQLITE_OK) rc = Exec(db.get(), "COMMIT");
     if (rc != SQLITE_OK) {
       Exec(db.get(), "ROLLBACK");
-      return fail(rc);
-    }
-    if ((rc = Exec(db.get(), "COMMIT")) != SQLITE_OK) {
-      Exec(db.get(), "ROLLBACK");
-      return fail(rc);
+      return FaultOf(rc);
     }
   }
+  if (rc != SQLITE_OK) return FaultOf(rc);
 
   sqlite3_stmt* stmt = nullptr;
   rc = sqlite3_prepare_v3(db.get(), kInsert.data(), static_cast<int>(kInsert.size()),
                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-  if (rc != SQLITE_OK) return fail(rc);
+  if (rc != SQLITE_OK) return FaultOf(rc);
   g_record.insert.reset(stmt);
   g_record.db = std::move(db);
-  return {OpenResult::Ok, SQLITE_OK};
+  g_record.state.connected = true;
+  return Fault::None;
 }
 
-Opened OpenWaiting(const std::filesystem::path& path) {
-  return RetryWhileBusy([&] { return TryOpen(path); },
-                        [](const Opened& o) { return o.result == OpenResult::Stuck; });
+// Whether the open database fails its integrity check (not when the check cannot run).
+bool FailsCheck() {
+  if (!g_record.db) return false;
+  int rc = SQLITE_OK;
+  const std::string check = QueryText(g_record.db.get(), "PRAGMA quick_check", rc);
+  return rc == SQLITE_OK && check != "ok";
 }
 
-// Renames the database (and its log) out of the way; returns the new name, empty on failure.
-std::filesystem::path SetAside(const std::filesystem::path& path) {
-  g_record.insert.reset();
-  g_record.db.reset();
+// Renames the database (and its journals) out of the way; returns the new name, empty on failure.
+fs::path SetAside(const fs::path& path) {
+  Disconnect();
+  g_record.checked = false;
   const std::string today = g_record.state.today ? g_record.state.today() : HostToday();
-  std::filesystem::path target;
+  fs::path target;
   std::error_code ec;
   for (int n = 1; n < 1000; ++n) {
     std::string name = path.string();
@@ -225,44 +385,55 @@ std::filesystem::path SetAside(const std::filesystem::path& path) {
       name += std::to_string(n);
     }
     target = name;
-    if (!std::filesystem::exists(target, ec)) break;
+    if (!fs::exists(target, ec)) break;
   }
-  std::filesystem::rename(path, target, ec);
+  fs::rename(path, target, ec);
   if (ec) return {};
-  std::filesystem::rename(path.string() + "-wal", target.string() + "-wal", ec);
-  std::filesystem::remove(path.string() + "-shm", ec);
+  for (const char* journal : {"-wal", "-journal"})
+    fs::rename(path.string() + journal, target.string() + journal, ec);
+  fs::remove(path.string() + "-shm", ec);
   return target;
 }
 
 void TurnOff(const std::string& why) {
-  g_record.insert.reset();
-  g_record.db.reset();
+  Disconnect();
   g_record.state.open = false;
   g_record.state.dropped = true;
   Err() << "ziffel: no record of answers in this run: " << why << "\n";
 }
 
-// After a damaged or stuck database: set it aside and start a new one.
-bool Replace(const Opened& opened) {
-  const std::filesystem::path& path = g_record.state.path;
-  const std::filesystem::path aside = SetAside(path);
+// After a damaged database: set it aside so that a new one is started.
+bool SetDamagedAside(int rc) {
+  const fs::path& path = g_record.state.path;
+  const fs::path aside = SetAside(path);
   if (aside.empty()) {
-    TurnOff(path.string() + " is " + (opened.result == OpenResult::Stuck ? "locked" : "unusable") +
-            " (" + Reason(opened.rc) + ") and cannot be set aside");
+    TurnOff(path.string() + " is damaged (" + Reason(rc) + ") and cannot be set aside");
     return false;
   }
-  const Opened fresh = OpenWaiting(path);
-  if (fresh.result != OpenResult::Ok) {
-    TurnOff(path.string() + " cannot be created (" + Reason(fresh.rc) + ")");
-    return false;
-  }
-  const char* what = opened.result == OpenResult::Damaged ? "damaged"
-                     : opened.result == OpenResult::Stuck ? "locked too long"
-                                                          : "unusable";
-  Err() << "ziffel: the record " << path.string() << " was " << what << " (" << Reason(opened.rc)
+  Err() << "ziffel: the record " << path.string() << " was damaged (" << Reason(rc)
         << "); it is set aside as " << aside.filename().string() << " and a new one is started\n";
-  g_record.state.open = true;
   return true;
+}
+
+void TellWaiting() {
+  if (g_record.state.told_waiting) return;
+  g_record.state.told_waiting = true;
+  Err() << "ziffel: the record " << g_record.state.path.string()
+        << " is locked by another program; answers wait and are written when it is free\n";
+}
+
+void TellLoss(int rc) {
+  if (g_record.state.told_loss) return;
+  g_record.state.told_loss = true;
+  Err() << "ziffel: an answer could not be recorded in " << g_record.state.path.string() << " ("
+        << Reason(rc) << "); the session goes on\n";
+}
+
+// The answers that cannot be written now are let go; those from waiting files stay in them.
+void DropWaiting(int rc) {
+  g_record.waiting.clear();
+  g_record.taken.clear();
+  TellLoss(rc);
 }
 
 int StepInsert(const Answer& a) {
@@ -282,126 +453,381 @@ int StepInsert(const Answer& a) {
   sqlite3_bind_int(s, 10, a.right ? 1 : 0);
   sqlite3_bind_int(s, 11, static_cast<int>(a.stage));
   sqlite3_bind_double(s, 12, a.seconds);
+  sqlite3_bind_text(s, 13, a.child.data(), static_cast<int>(a.child.size()), SQLITE_STATIC);
+  sqlite3_bind_text(s, 14, a.id.data(), static_cast<int>(a.id.size()), SQLITE_STATIC);
   const int rc = sqlite3_step(s);
   sqlite3_reset(s);
   return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(g_record.db.get());
 }
 
-}  // namespace
-
-std::filesystem::path DefaultRecordPath() {
-  std::filesystem::path base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-    base = data;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    return {};
+// Writes what waits, oldest first, until it is written or cannot be.
+void Flush() {
+  Module& m = g_record;
+  while (m.state.open && !m.waiting.empty()) {
+    int rc = SQLITE_OK;
+    Fault fault = m.state.connected ? Fault::None : Connect(rc);
+    if (fault == Fault::None) {
+      rc = StepInsert(m.waiting.front());
+      fault = FaultOf(rc);
+      if (fault == Fault::Damaged && !FailsCheck()) fault = Fault::CannotWrite;
+      if (fault == Fault::None) {
+        m.waiting.pop_front();
+        m.state.told_loss = false;
+        continue;
+      }
+      if (fault == Fault::Unusable) {  // this answer only
+        m.waiting.pop_front();
+        TellLoss(rc);
+        continue;
+      }
+    }
+    switch (fault) {
+      case Fault::None:
+        break;
+      case Fault::Locked:
+        TellWaiting();
+        m.state.waiting = m.waiting.size();
+        return;
+      case Fault::Damaged:
+        if (!SetDamagedAside(rc)) return;
+        break;
+      case Fault::CannotWrite:
+        DropWaiting(rc);
+        break;
+      case Fault::Unusable:
+        if (rc == SQLITE_OK) {
+          TurnOff(m.state.path.string() + " was written by a newer ziffel");
+        } else {
+          TurnOff(m.state.path.string() + " cannot be used (" + Reason(rc) + ")");
+        }
+        return;
+    }
   }
-  return base / "ziffel" / "verlauf.sqlite";
-}
-
-const RecordState& GetRecordState() { return g_record.state; }
-
-void InitRecord() {
-  g_record.insert.reset();
-  g_record.db.reset();
-  g_record.state = RecordState{};
-}
-
-bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
-                std::function<std::string()> today) {
-  InitRecord();
-  g_record.state.path = path;
-  g_record.state.err = &err;
-  g_record.state.today = std::move(today);
+  m.state.waiting = m.waiting.size();
+  if (!m.waiting.empty()) return;
+  m.state.told_waiting = false;
   std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  const bool existed = std::filesystem::exists(path, ec);
-  if (existed && !std::filesystem::is_regular_file(path, ec)) {
-    TurnOff(path.string() + " is not a file");  // a folder is never set aside
+  for (const fs::path& file : m.taken) fs::remove(file, ec);
+  m.taken.clear();
+}
+
+#ifdef __EMSCRIPTEN__
+// The page has no threads: what waits is tried again with the next answer.
+void StartRetry() {}
+#else
+void RetryLoop() {
+  std::unique_lock lock(g_record.mutex);
+  while (!g_record.stop) {
+    g_record.wake.wait_for(lock, std::chrono::milliseconds(kRetryInterval_ms));
+    if (g_record.stop) break;
+    Flush();
+    if (g_record.waiting.empty() || !g_record.state.open) break;
+  }
+  g_record.retrying = false;
+}
+
+// Called with the mutex held.
+void StartRetry() {
+  if (g_record.retrying) return;
+  if (g_record.retry.joinable()) g_record.retry.join();  // it has ended
+  g_record.retrying = true;
+  g_record.retry = std::thread(RetryLoop);
+}
+#endif
+
+// Called without the mutex.
+void StopRetry() {
+  {
+    std::lock_guard lock(g_record.mutex);
+    g_record.stop = true;
+  }
+  g_record.wake.notify_all();
+  if (g_record.retry.joinable()) g_record.retry.join();
+  std::lock_guard lock(g_record.mutex);
+  g_record.stop = false;
+  g_record.retrying = false;
+}
+
+// The waiting file's text fields: backslash, tab and line end escaped.
+void PutField(std::string& line, std::string_view text) {
+  for (const char c : text) {
+    if (c == '\\') {
+      line += "\\\\";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else {
+      line += c;
+    }
+  }
+  line += '\t';
+}
+
+std::vector<std::string> SplitFields(std::string_view line) {
+  std::vector<std::string> fields(1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\t') {
+      fields.emplace_back();
+    } else if (c == '\\' && i + 1 < line.size()) {
+      const char e = line[++i];
+      fields.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+template <typename Number>
+bool ParseNumber(const std::string& text, Number& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+#ifdef __cpp_lib_to_chars
+// Seconds as the shortest text that reads back exactly.
+std::string SecondsText(double seconds) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, seconds);
+  return std::string(text, ec == std::errc{} ? end : text);
+}
+#else
+// The page's C++ library has no floating-point to_chars: a stream in the classic locale, with
+// every digit a double needs to read back exactly.
+std::string SecondsText(double seconds) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(std::numeric_limits<double>::max_digits10);
+  out << seconds;
+  return out.str();
+}
+
+template <>
+bool ParseNumber(const std::string& text, double& value) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  in >> value;
+  return !text.empty() && !in.fail() && in.peek() == std::char_traits<char>::eof();
+}
+#endif
+
+std::string WaitingText(const std::deque<Answer>& answers) {
+  std::string text(kWaitingHead);
+  text += '\n';
+  for (const Answer& a : answers) {
+    std::string line;
+    for (const std::string& field :
+         {a.id, a.child, std::to_string(a.session_us), std::to_string(a.task),
+          std::to_string(a.at_us), std::to_string(a.topic), std::to_string(a.variant), a.question,
+          a.typed, a.solution, std::string(a.right ? "1" : "0"),
+          std::to_string(static_cast<int>(a.stage)),
+          SecondsText(a.seconds)})
+      PutField(line, field);
+    line.back() = '\n';
+    text += line;
+  }
+  return text;
+}
+
+// The answers of a waiting file; nullopt when it is not one.
+std::optional<std::vector<Answer>> ReadWaitingFile(const fs::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[8192];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  std::vector<Answer> answers;
+  std::size_t start = 0;
+  bool head = true;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) return std::nullopt;  // cut short: not written whole
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    if (head) {
+      if (line != kWaitingHead) return std::nullopt;
+      head = false;
+      continue;
+    }
+    const std::vector<std::string> f = SplitFields(line);
+    if (f.size() != 13) return std::nullopt;
+    Answer a;
+    a.id = f[0];
+    a.child = f[1];
+    int stage = 0;
+    if (!ParseNumber(f[2], a.session_us) || !ParseNumber(f[3], a.task) ||
+        !ParseNumber(f[4], a.at_us) || !ParseNumber(f[5], a.topic) ||
+        !ParseNumber(f[6], a.variant) || !ParseNumber(f[11], stage) ||
+        !ParseNumber(f[12], a.seconds) || stage < 1 || stage > 3 || a.id.empty())
+      return std::nullopt;
+    a.question = f[7];
+    a.typed = f[8];
+    a.solution = f[9];
+    a.right = f[10] == "1";
+    a.stage = static_cast<Stage>(stage);
+    answers.push_back(std::move(a));
+  }
+  if (head) return std::nullopt;
+  return answers;
+}
+
+// Writes the waiting answers to a new file beside the record, whole or not at all.
+bool KeepWaiting(std::string& error, fs::path& kept) {
+  const fs::path& path = g_record.state.path;
+  kept = path.string() + std::string(kWaitingInfix) + NewAnswerId();
+  const fs::path temporary = kept.string() + "~";
+  const std::string text = WaitingText(g_record.waiting);
+  const int fd = CreateFile(temporary);
+  bool ok = fd >= 0;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  if (!ok) error = std::strerror(errno);
+  if (fd >= 0) {
+    if (ok && ::fsync(fd) != 0) {
+      ok = false;
+      error = std::strerror(errno);
+    }
+    ::close(fd);
+  }
+  if (ok && ::rename(temporary.c_str(), kept.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
     return false;
   }
-  const Opened opened = OpenWaiting(path);
-  switch (opened.result) {
-    case OpenResult::Ok:
-      g_record.state.open = true;
-      return true;
-    case OpenResult::Newer:
-      TurnOff(path.string() + " was written by a newer ziffel");
-      return false;
-    case OpenResult::Unusable:
-      if ((opened.rc & 0xff) == SQLITE_FULL) {
-        TurnOff("the disk is full");
-        return false;
-      }
-      if (!existed) {
-        TurnOff(path.string() + " cannot be created (" + Reason(opened.rc) + ")");
-        return false;
-      }
-      return Replace(opened);
-    case OpenResult::Damaged:
-    case OpenResult::Stuck:
-      return Replace(opened);
-  }
-  return false;
-}
-
-void RecordAnswer(const Answer& answer) {
-  RecordState& state = g_record.state;
-  if (!state.open) return;
-  int rc = RetryWhileBusy([&] { return StepInsert(answer); }, IsStuck);
-  if (rc == SQLITE_OK) return;
-  if (IsDamaged(rc) || IsStuck(rc)) {
-    if (!Replace({IsDamaged(rc) ? OpenResult::Damaged : OpenResult::Stuck, rc})) return;
-    rc = RetryWhileBusy([&] { return StepInsert(answer); }, IsStuck);
-    if (rc == SQLITE_OK) return;
-  }
-  if (!state.reported_loss) {
-    state.reported_loss = true;
-    Err() << "ziffel: an answer could not be recorded in " << state.path.string() << " ("
-          << Reason(rc) << "); the session goes on\n";
-  }
-}
-
-void CloseRecord() {
-  g_record.insert.reset();
-  g_record.db.reset();
-  g_record.state.open = false;
-}
-
-std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path,
-                                               std::int64_t from_us, std::int64_t to_us,
-                                               std::string& error) {
-  std::vector<Answer> answers;
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return answers;
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  Db db(raw);
-  auto failed = [&](int code) -> std::optional<std::vector<Answer>> {
-    error = path.string() + ": " + Reason(code);
-    return std::nullopt;
+  for (const fs::path& file : g_record.taken) fs::remove(file, ec);
+  g_record.taken.clear();
+  return true;
+}
+
+// Takes the answers kept at an earlier end into the queue, oldest file first.
+void TakeWaitingFiles() {
+  std::vector<std::pair<std::int64_t, fs::path>> files;
+  std::vector<std::vector<Answer>> contents;
+  for (const fs::path& file : WaitingFiles(g_record.state.path)) {
+    std::optional<std::vector<Answer>> answers = ReadWaitingFile(file);
+    if (!answers) continue;  // not ours, or being written: left alone
+    files.emplace_back(answers->empty() ? 0 : answers->front().at_us, file);
+    contents.push_back(std::move(*answers));
+  }
+  std::vector<std::size_t> order(files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return files[a] < files[b]; });
+  for (const std::size_t i : order) {
+    for (Answer& a : contents[i]) g_record.waiting.push_back(std::move(a));
+    g_record.taken.push_back(files[i].second);
+  }
+  g_record.state.waiting = g_record.waiting.size();
+}
+
+// A file name as a SQLite URI path.
+std::string UriPath(const fs::path& path) {
+  const std::string absolute = fs::absolute(path).string();
+  std::string uri = "file:";
+  for (const unsigned char c : absolute) {
+    if (c == '?' || c == '#' || c == '%' || c < 0x21 || c >= 0x7f) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+// A private copy of a record and its log, removed with the object.
+struct PrivateCopy {
+  fs::path folder;
+  ~PrivateCopy() {
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
+  }
+};
+
+// Opens a record for reading only. Where the log's shared memory cannot be made (a read-only
+// folder, another account's file) it is read as it stands, or, with a log beside it that may
+// hold answers, from a private copy of both.
+Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
+  auto open = [&](const std::string& uri, int flags) {
+    sqlite3* raw = nullptr;
+    rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+    Db db(raw);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db.get(), 2000);
+      sqlite3_extended_result_codes(db.get(), 1);
+      AddFunctions(db.get());
+      QueryInt(db.get(), "SELECT count(*) FROM sqlite_master", rc);
+    }
+    return db;
   };
+  Db db = open(UriPath(path) + "?mode=ro", SQLITE_OPEN_READONLY);
+  if (FaultOf(rc) != Fault::CannotWrite) return db;
+  std::error_code ec;
+  const fs::path wal = path.string() + "-wal";
+  if (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0)
+    return open(UriPath(path) + "?immutable=1", SQLITE_OPEN_READONLY);
+  std::string folder = (fs::temp_directory_path(ec) / "ziffel-lesen-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    rc = SQLITE_CANTOPEN;
+    return nullptr;
+  }
+  copy.folder = folder;
+  const fs::path copied = copy.folder / "verlauf.sqlite";
+  fs::copy_file(path, copied, ec);
+  if (!ec) fs::copy_file(wal, copied.string() + "-wal", ec);
+  if (ec) {
+    rc = SQLITE_CANTOPEN;
+    return nullptr;
+  }
+  return open(UriPath(copied), SQLITE_OPEN_READWRITE);
+}
+
+// The answers of one record file, appended to `answers`; false with `error` when it is unreadable.
+bool ReadRecordFile(const fs::path& path, std::int64_t from_us, std::int64_t to_us,
+                    std::vector<Answer>& answers, std::string& error) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return true;
+  auto failed = [&](int code) {
+    error = path.string() + ": " + Reason(code);
+    return false;
+  };
+  const FileKind kind = KindOfFile(path);
+  if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
+  if (kind == FileKind::Empty) return true;
+  PrivateCopy copy;
+  int rc = SQLITE_OK;
+  Db db = OpenForReading(path, copy, rc);
   if (rc != SQLITE_OK) return failed(rc);
-  sqlite3_busy_timeout(db.get(), kBusyTimeout_ms);
   const std::int64_t version = QueryInt(db.get(), "PRAGMA user_version", rc);
   if (rc != SQLITE_OK) return failed(rc);
-  if (version == 0) return answers;
+  if (version == 0) return true;
 
   // The whole record is read fastest straight through the table; a period through the index.
   const bool whole = from_us == std::numeric_limits<std::int64_t>::min() &&
                      to_us == std::numeric_limits<std::int64_t>::max();
-  const std::string_view kSelect =
-      whole ? "SELECT session_us, task, at_us, topic, variant, question, typed, solution, correct,"
-              " stage, seconds FROM answers WHERE +at_us >= ?1 AND +at_us < ?2 ORDER BY id"
-            : "SELECT session_us, task, at_us, topic, variant, question, typed, solution, correct,"
-              " stage, seconds FROM answers WHERE at_us >= ?1 AND at_us < ?2 ORDER BY id";
+  const std::string old_id = "ziffel_old_id(" + std::string(kOldIdColumns) + ")";
+  const std::string select =
+      "SELECT session_us, task, at_us, topic, variant, question, typed, solution, correct,"
+      " stage, seconds, " +
+      (version >= 3 ? "child, coalesce(answer_id, " + old_id + ")" : "'', " + old_id) +
+      " FROM answers WHERE " +
+      (whole ? "+at_us >= ?1 AND +at_us < ?2" : "at_us >= ?1 AND at_us < ?2") + " ORDER BY id";
   Exec(db.get(), "PRAGMA mmap_size = 268435456");
-  sqlite3_stmt* rawStmt = nullptr;
-  rc = sqlite3_prepare_v2(db.get(), kSelect.data(), static_cast<int>(kSelect.size()), &rawStmt,
-                          nullptr);
-  Stmt stmt(rawStmt);
+  Stmt stmt = Prepare(db.get(), select, rc);
   if (rc != SQLITE_OK) return failed(rc);
   sqlite3_bind_int64(stmt.get(), 1, from_us);
   sqlite3_bind_int64(stmt.get(), 2, to_us);
@@ -424,9 +850,257 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path
     a.stage =
         stage <= 1 ? Stage::FirstTry : (stage == 2 ? Stage::AfterRepeat : Stage::AfterSolution);
     a.seconds = sqlite3_column_double(stmt.get(), 10);
+    a.child = text(11);
+    a.id = text(12);
     answers.push_back(std::move(a));
   }
   if (rc != SQLITE_DONE) return failed(rc);
+  return true;
+}
+
+}  // namespace
+
+std::string NewAnswerId() {
+  unsigned char bytes[16];
+  // getentropy: the kernel's random bytes on Linux (getrandom), the browser's in the page.
+  if (::getentropy(bytes, sizeof bytes) != 0) {
+    std::random_device device;
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+  }
+  return Hex(bytes, sizeof bytes);
+}
+
+std::filesystem::path DefaultRecordPath() {
+  fs::path base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    base = data;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    return {};
+  }
+  return base / "ziffel" / "verlauf.sqlite";
+}
+
+std::string_view JournalModeFor(long f_type) {
+#ifdef __EMSCRIPTEN__
+  // The page's file systems share no memory between connections and report no type.
+  static_cast<void>(f_type);
+  return "truncate";
+#else
+  switch (static_cast<std::uint32_t>(f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x01021997:  // 9p
+    case 0x00C36400:  // Ceph
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x73757245:  // Coda
+    case 0x564C:      // NCP
+    case 0x65735546:  // FUSE (sshfs and other remote ones)
+      return "delete";
+    default:
+      return "wal";
+  }
+#endif
+}
+
+const RecordState& GetRecordState() { return g_record.state; }
+
+RecordState& GetRecordStateMutable() { return g_record.state; }
+
+std::size_t WaitingAnswers() {
+  std::lock_guard lock(g_record.mutex);
+  return g_record.waiting.size();
+}
+
+void SetFileSystemTypeProbe(
+    std::function<std::optional<long>(const std::filesystem::path&)> probe) {
+  std::lock_guard lock(g_record.mutex);
+  g_record.fs_type = std::move(probe);
+}
+
+void SetChild(std::string name) {
+  std::lock_guard lock(g_record.mutex);
+  g_record.state.child = std::move(name);
+}
+
+void InitRecord() {
+  StopRetry();
+  std::lock_guard lock(g_record.mutex);
+#ifndef __EMSCRIPTEN__
+  g_record.server.reset();
+#endif
+  Disconnect();
+  g_record.state = RecordState{};
+  g_record.waiting.clear();
+  g_record.taken.clear();
+  g_record.checked = false;
+}
+
+bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
+                std::function<std::string()> today) {
+  InitRecord();
+  std::lock_guard lock(g_record.mutex);
+  RecordState& state = g_record.state;
+  state.path = path;
+  state.err = &err;
+  state.today = std::move(today);
+#ifndef __EMSCRIPTEN__
+  if (server::IsServerUri(path.string())) {
+    if (const std::string problem = server::UriProblem(path.string()); !problem.empty()) {
+      TurnOff(problem);
+      return false;
+    }
+    g_record.server = std::make_unique<server::Store>(
+        path.string(), err, server::StoreOptions{.queue = server::DefaultQueuePath()});
+    state.open = true;
+    return true;
+  }
+#endif
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  const bool existed = fs::exists(path, ec);
+  if (existed && !fs::is_regular_file(path, ec)) {
+    TurnOff(path.string() + " is not a file");  // a folder is never set aside
+    return false;
+  }
+  int rc = SQLITE_OK;
+  Fault fault = Connect(rc);
+  if (fault == Fault::Damaged) {
+    if (!SetDamagedAside(rc)) return false;
+    fault = Connect(rc);
+  }
+  switch (fault) {
+    case Fault::None:
+    case Fault::Locked:
+      break;
+    case Fault::CannotWrite:
+      if (!existed) {
+        TurnOff(path.string() + " cannot be created (" + Reason(rc) + ")");
+        return false;
+      }
+      break;  // it stays; answers are tried when they come
+    case Fault::Damaged:
+      TurnOff(path.string() + " cannot be created (" + Reason(rc) + ")");
+      return false;
+    case Fault::Unusable:
+      TurnOff(path.string() + (rc == SQLITE_OK ? std::string(" was written by a newer ziffel")
+                                               : " cannot be used (" + Reason(rc) + ")"));
+      return false;
+  }
+  state.open = true;
+  TakeWaitingFiles();
+  if (fault == Fault::Locked) TellWaiting();
+  if (state.connected) Flush();
+  if (!g_record.waiting.empty() && state.open) StartRetry();
+  return state.open;
+}
+
+void RecordAnswer(const Answer& answer) {
+  std::lock_guard lock(g_record.mutex);
+  if (!g_record.state.open) return;
+#ifndef __EMSCRIPTEN__
+  if (g_record.server) return g_record.server->Write(answer);
+#endif
+  g_record.waiting.push_back(answer);
+  if (g_record.waiting.back().id.empty()) g_record.waiting.back().id = NewAnswerId();
+  Flush();
+  if (!g_record.waiting.empty() && g_record.state.open) StartRetry();
+}
+
+void CloseRecord(int wait_ms) {
+  StopRetry();
+  std::lock_guard lock(g_record.mutex);
+  Module& m = g_record;
+#ifndef __EMSCRIPTEN__
+  if (m.server) {  // sends what it can, keeps the rest in its queue
+    m.server.reset();
+    m.state.open = false;
+    return;
+  }
+#endif
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    Flush();
+    if (m.waiting.empty() || !m.state.open || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!m.waiting.empty()) {
+    std::string error;
+    fs::path kept;
+    if (KeepWaiting(error, kept)) {
+      Err() << "ziffel: " << m.waiting.size() << " answers wait for the record "
+            << m.state.path.string() << "; they are kept in " << kept.filename().string()
+            << " and added at the next start\n";
+    } else {
+      Err() << "ziffel: " << m.waiting.size() << " answers for the record " << m.state.path.string()
+            << " are lost: " << error << "\n";
+    }
+    m.waiting.clear();
+    m.state.waiting = 0;
+  }
+  Disconnect();
+  m.state.open = false;
+}
+
+std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& record) {
+  std::vector<fs::path> files;
+  const fs::path folder = record.has_parent_path() ? record.parent_path() : fs::path(".");
+  const std::string prefix = record.filename().string() + std::string(kWaitingInfix);
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && name.back() != '~')
+      files.push_back(record.parent_path() / name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path,
+                                               std::int64_t from_us, std::int64_t to_us,
+                                               std::string& error) {
+  return ReadAnswers(std::vector<fs::path>{path}, from_us, to_us, std::nullopt, error);
+}
+
+std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem::path>& paths,
+                                               std::int64_t from_us, std::int64_t to_us,
+                                               const std::optional<std::string>& child,
+                                               std::string& error) {
+  std::vector<Answer> answers;
+  std::size_t sources = 0;
+  for (const fs::path& path : paths) {
+#ifndef __EMSCRIPTEN__
+    if (server::IsServerUri(path.string())) {
+      std::optional<std::vector<Answer>> got =
+          server::ReadAnswers(path.string(), from_us, to_us, error);
+      if (!got) return std::nullopt;
+      answers.insert(answers.end(), std::make_move_iterator(got->begin()),
+                     std::make_move_iterator(got->end()));
+      ++sources;
+      continue;
+    }
+#endif
+    if (!ReadRecordFile(path, from_us, to_us, answers, error)) return std::nullopt;
+    ++sources;
+    for (const fs::path& file : WaitingFiles(path)) {
+      std::optional<std::vector<Answer>> waiting = ReadWaitingFile(file);
+      if (!waiting) continue;
+      ++sources;
+      for (Answer& a : *waiting)
+        if (a.at_us >= from_us && a.at_us < to_us) answers.push_back(std::move(a));
+    }
+  }
+  // One file's own ids are unique; only what comes together from several is sorted out.
+  if (sources > 1 || child) {
+    std::unordered_set<std::string> seen;
+    std::erase_if(answers, [&](const Answer& a) {
+      return (child && a.child != *child) || (sources > 1 && !seen.insert(a.id).second);
+    });
+  }
   return answers;
 }
 

@@ -1,6 +1,7 @@
 // The record of judged answers: one row per answer in a SQLite database, kept for the parents'
-// report and the worksheet of mistakes. Writing never stops the session: a database that cannot
-// be used is set aside or the answer dropped, with one line on the error stream.
+// report and the worksheet of mistakes. Writing never stops the session: while another program
+// holds the database answers wait in memory, a full disk drops them, and only a file that is not
+// a sound database is set aside; each with one line on the error stream.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace record {
@@ -33,49 +35,89 @@ struct Answer {
   bool right = false;
   Stage stage = Stage::FirstTry;
   double seconds = 0;  // from the prompt to the judgement
+  std::string child;   // the child's name as written (UTF-8); empty: the unnamed child
+  std::string id;      // 32 lowercase hex digits, random, made when the answer is judged
   bool operator==(const Answer&) const = default;
 };
 
 // The schema version this program writes.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
+
+// A fresh answer id: 128 random bits as 32 lowercase hex digits.
+std::string NewAnswerId();
 
 // The default file: ziffel/verlauf.sqlite under XDG_DATA_HOME, else ~/.local/share; empty when
 // neither that nor HOME is set.
 std::filesystem::path DefaultRecordPath();
 
-// How long a write waits for another program's lock before the database counts as stuck.
-inline constexpr int kBusyTimeout_ms = 2000;
+// How long one write waits for another program's lock before its answer waits in memory.
+inline constexpr int kBusyTimeout_ms = 100;
+// How often waiting answers are tried again while the session goes on.
+inline constexpr int kRetryInterval_ms = 250;
+// How long CloseRecord waits for a lock to go before it keeps the waiting answers in a file.
+inline constexpr int kCloseWait_ms = 3000;
 
-// Module state: the open database of this run, if any.
+// Module state: the record of this run. Read it between calls; a background retry changes it
+// only while answers wait.
 struct RecordState {
   std::filesystem::path path;
-  bool open = false;
-  bool dropped = false;  // given up for this run; answers are no longer written
-  bool reported_loss = false;
+  bool open = false;       // answers are taken (written, or waiting for a lock to go)
+  bool connected = false;  // the database is open for writing
+  bool dropped = false;    // given up for this run; answers are no longer written
+  bool told_waiting = false;
+  bool told_loss = false;
+  std::size_t waiting = 0;  // answers held in memory until the lock is gone
+  std::string child;        // the run's child, for the answers the session hands over
   std::ostream* err = nullptr;
   std::function<std::string()> today;
 };
 const RecordState& GetRecordState();
+// How many answers wait, safe to ask while the background retry runs.
+std::size_t WaitingAnswers();
 
-// Closes any open database; nothing is recorded until OpenRecord.
+// The child every answer of this run belongs to (empty: the unnamed child).
+void SetChild(std::string name);
+
+// Closes any open database and forgets the run's child; nothing is recorded until OpenRecord.
 void InitRecord();
 // Opens (or creates) the database at path for writing; its folder is created when missing.
-// A damaged or stuck database is set aside and a new one started; when even that fails, the
-// record is off for this run. Messages go to err, one line each. Returns whether it is on.
-// `today` names the day in a set-aside file's name ("2026-12-24"); the host's date without it.
+// A postgresql:// or postgres:// path is a school's server (shell/record/server).
+// A file that is not a database or fails its integrity check is set aside and a new one
+// started; a locked one makes answers wait; one that cannot be written now (full disk, I/O
+// error) stays and answers are dropped until there is room. Answers kept at an earlier end
+// (path's ".wartend-" files) are added. When no record can be made, or the file is of a newer
+// program, the record is off for this run. Messages go to err, one line each. Returns whether
+// answers are taken. `today` names the day in a set-aside file's name ("2026-12-24").
 bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
                 std::function<std::string()> today = {});
-// Writes one answer in its own transaction. A full disk or a read-only file drops the answer;
-// a damaged or stuck database is set aside and the answer written to a new one.
+// Writes one answer in its own transaction, after those still waiting; an answer whose id the
+// record has is left out. An answer without an id gets one.
 void RecordAnswer(const Answer& answer);
-// Closes the database.
-void CloseRecord();
+// Writes what waits, waiting up to wait_ms for a lock to go; what still waits then is kept in a
+// file beside the record for the next start. Closes the database.
+void CloseRecord(int wait_ms = kCloseWait_ms);
+
+// Where answers kept at a program's end wait for the next start: files named
+// "<record>.wartend-<id>" beside the record.
+std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& record);
+
+// The journal the record keeps on a file system of this statfs f_type: "wal", or "delete" on
+// network file systems, whose shared memory does not work between machines; in the browser page,
+// which has no shared memory at all, "truncate".
+std::string_view JournalModeFor(long f_type);
 
 // Reading for the report: the answers judged from `from_us` up to but not including `to_us`
-// (local microseconds), in the order they were written. A missing file is an empty record;
-// an unreadable one gives nullopt and `error`.
+// (local microseconds), in the order they were written, with those waiting beside the record.
+// A missing file is an empty record; an unreadable one gives nullopt and `error`. Reading needs
+// no write access.
 std::optional<std::vector<Answer>> ReadAnswers(const std::filesystem::path& path,
                                                std::int64_t from_us, std::int64_t to_us,
+                                               std::string& error);
+// The same over several records, file after file, each answer once (by its id); with `child`,
+// only that child's answers.
+std::optional<std::vector<Answer>> ReadAnswers(const std::vector<std::filesystem::path>& paths,
+                                               std::int64_t from_us, std::int64_t to_us,
+                                               const std::optional<std::string>& child,
                                                std::string& error);
 
 // Local microseconds since 1970 as "YYYY-MM-DD HH:MM:SS".

@@ -4,8 +4,7 @@
 
 #include <limits>
 #include <memory>
-#include <set>
-#include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "shell/record/record.h"
@@ -26,15 +25,6 @@ int WatchCommits(sqlite3* db, char** /*error*/, const sqlite3_api_routines* /*ap
   sqlite3_commit_hook(db, CommitHook, nullptr);
   return SQLITE_OK;
 }
-
-// Answers ordered by every field, so that equal answers meet.
-struct ByFields {
-  static auto Fields(const Answer& a) {
-    return std::tie(a.at_us, a.session_us, a.task, a.topic, a.variant, a.question, a.typed,
-                    a.solution, a.right, a.stage, a.seconds);
-  }
-  bool operator()(const Answer& a, const Answer& b) const { return Fields(a) < Fields(b); }
-};
 
 // A desktop's record is in write-ahead-log mode, which needs shared memory the page lacks: in
 // exclusive locking mode SQLite keeps the log's index in its own memory, and the file is turned
@@ -80,13 +70,13 @@ std::optional<int> AddAnswersFrom(const std::filesystem::path& from, std::string
   const std::optional<std::vector<Answer>> kept = ReadAnswers(state.path, kFirst, kLast, error);
   if (!kept) return std::nullopt;
 
-  std::set<Answer, ByFields> known(kept->begin(), kept->end());
-  const bool lost_before = state.reported_loss;
+  std::unordered_set<std::string> known;
+  for (const Answer& a : *kept) known.insert(a.id);
   int added = 0;
   for (const Answer& a : *incoming) {
-    if (!known.insert(a).second) continue;
+    if (!known.insert(a.id).second) continue;
     RecordAnswer(a);
-    if (!state.open || state.reported_loss != lost_before) {
+    if (!state.open || state.told_loss) {  // the answer was let go
       error = "the record " + state.path.string() + " cannot take more answers";
       return std::nullopt;
     }

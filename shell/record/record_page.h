@@ -14,7 +14,7 @@ namespace record {
 void OnEveryCommit(void (*written)());
 
 // Adds the answers of the record file `from` (a copy of this or another device's record) to the
-// open record, each once: an answer equal in all its fields to one kept already is left out.
+// open record, each once: an answer whose id the record has already is left out.
 // A file in write-ahead-log mode is switched to a rollback journal first. Returns how many were
 // added; nullopt with `error` when `from` is no record or the answers cannot be kept.
 std::optional<int> AddAnswersFrom(const std::filesystem::path& from, std::string& error);

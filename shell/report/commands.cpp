@@ -14,18 +14,22 @@ namespace report {
 namespace {
 
 constexpr std::string_view kReportUsage =
-    "ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] [--verlauf FILE]";
+    "ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] "
+    "[--verlauf FILE]... [--kind NAME]";
 constexpr std::string_view kMistakesUsage =
     "ziffel --worksheet --aus-fehlern [--seit DATUM] [--count N] [--key] [--pdf FILE] "
-    "[--verlauf FILE]";
+    "[--verlauf FILE]... [--kind NAME]";
 constexpr std::string_view kDayForms = "DATUM is a day such as 2026-12-24 or 24.12.2026";
 constexpr long kMaxCount = 1'000'000;
 
 struct Options {
   std::optional<Day> since, until;
-  std::string pdf, html, record;
+  std::string pdf, html;
+  std::vector<std::filesystem::path> records;  // read together; none: the default record
+  std::optional<std::string> child;
   long count = 25;
   bool key = false;
+  bool forClass = false;
 };
 
 // The words of args with their values; `allowed` names the options this command takes.
@@ -51,9 +55,12 @@ std::optional<Options> Parse(const std::vector<std::string>& args,
       return refuse("unexpected argument \"" + name + "\"");
     }
     const bool takes_value = name == "--seit" || name == "--bis" || name == "--pdf" ||
-                             name == "--html" || name == "--verlauf" || name == "--count";
+                             name == "--html" || name == "--verlauf" || name == "--count" ||
+                             name == "--kind";
     if (!takes_value) {
+      if (value) return refuse(name + " takes no value");
       if (name == "--key" || name == "--answers") o.key = true;
+      if (name == "--klasse") o.forClass = true;
       continue;
     }
     if (!value) {
@@ -77,9 +84,13 @@ std::optional<Options> Parse(const std::vector<std::string>& args,
       }
       o.count = n;
     } else if (value->empty()) {
-      return refuse(name + " needs a file name");
+      return refuse(name + (name == "--kind" ? " needs a name" : " needs a file name"));
+    } else if (name == "--kind") {
+      o.child = *value;
+    } else if (name == "--verlauf") {
+      o.records.emplace_back(*value);
     } else {
-      (name == "--pdf" ? o.pdf : name == "--html" ? o.html : o.record) = *value;
+      (name == "--pdf" ? o.pdf : o.html) = *value;
     }
   }
   if (o.since && o.until && *o.until < *o.since)
@@ -90,15 +101,16 @@ std::optional<Options> Parse(const std::vector<std::string>& args,
 }
 
 std::optional<std::vector<record::Answer>> Load(const Options& o, std::ostream& err) {
-  std::filesystem::path path = o.record;
-  if (path.empty()) path = record::DefaultRecordPath();
-  if (path.empty()) return std::vector<record::Answer>{};
+  std::vector<std::filesystem::path> paths = o.records;
+  if (paths.empty()) paths.push_back(record::DefaultRecordPath());
+  if (paths.front().empty()) return std::vector<record::Answer>{};
   const std::int64_t from =
       o.since ? DayStart_us(*o.since) : std::numeric_limits<std::int64_t>::min();
   const std::int64_t to =
       o.until ? DayStart_us(*o.until) + 86'400'000'000 : std::numeric_limits<std::int64_t>::max();
   std::string error;
-  std::optional<std::vector<record::Answer>> answers = record::ReadAnswers(path, from, to, error);
+  std::optional<std::vector<record::Answer>> answers =
+      record::ReadAnswers(paths, from, to, o.child, error);
   if (!answers) err << "ziffel: cannot read the record " << error << "\n";
   return answers;
 }
@@ -117,11 +129,12 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::optional<Options> o = Parse(
-      args, {"--bericht", "--seit", "--bis", "--pdf", "--html", "--verlauf"}, kReportUsage, err);
+      args, {"--bericht", "--klasse", "--seit", "--bis", "--pdf", "--html", "--verlauf", "--kind"},
+      kReportUsage, err);
   if (!o) return 2;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);
   if (!answers) return 1;
-  const Report r = BuildReport(*answers, o->since, o->until);
+  const ReportDocument r = BuildReportDocument(*answers, o->since, o->until, o->forClass);
   if (!o->pdf.empty()) {
     std::string error;
     if (!WriteReportPdf(r, o->pdf, error)) {
@@ -144,7 +157,7 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
                                const std::string& date) {
   const std::optional<Options> o = Parse(args,
                                          {"--worksheet", "--aus-fehlern", "--seit", "--count",
-                                          "--key", "--answers", "--pdf", "--verlauf"},
+                                          "--key", "--answers", "--pdf", "--verlauf", "--kind"},
                                          kMistakesUsage, err);
   if (!o) return 2;
   const std::optional<std::vector<record::Answer>> answers = Load(*o, err);

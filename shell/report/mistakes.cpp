@@ -8,6 +8,7 @@
 #include "shell/printing/pdf_worksheet.h"
 #include "shell/printing/worksheet.h"
 #include "shell/report/report.h"
+#include "shell/topics/topic_names.h"
 #include "tasks/catalogue.h"
 #include "tasks/task.h"
 
@@ -87,18 +88,14 @@ MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, i
   std::sort(ordered.begin(), ordered.end(),
             [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
   for (const int code : ordered) {
-    const tasks::Topic* topic = tasks::FindTopic(static_cast<tasks::TopicCode>(code));
-    const std::string line =
-        topic != nullptr ? pc::Cp437ToUtf8(topic->topicLine) : "Thema " + std::to_string(code);
-    if (std::find(sheet.topicLines.begin(), sheet.topicLines.end(), line) == sheet.topicLines.end())
-      sheet.topicLines.push_back(line);
+    sheet.topicCodes.push_back(code);
   }
   return sheet;
 }
 
 std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool key) {
   std::vector<std::string> topicLines;
-  for (const std::string& topic : sheet.topicLines) topicLines.push_back(pc::Utf8ToCp437(topic));
+  for (const int code : sheet.topicCodes) topicLines.push_back(topics::TopicNameCp437(code));
   std::size_t next = 0;
   std::vector<std::string> lines;
   WriteWorksheet(
@@ -116,8 +113,7 @@ bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::st
   PdfWorksheet pdf;
   pdf.date = date;
   pdf.key = key;
-  for (const std::string& topic : sheet.topicLines)
-    pdf.topicLines.push_back(pc::Utf8ToCp437(topic));
+  for (const int code : sheet.topicCodes) pdf.topicLines.push_back(topics::TopicNameCp437(code));
   for (const SheetTask& t : sheet.tasks)
     pdf.tasks.push_back(
         {pc::Utf8ToCp437(t.question), pc::Utf8ToCp437(WithSolution(t.question, t.solution))});

@@ -20,7 +20,7 @@ struct SheetTask {
 };
 
 struct MistakeSheet {
-  std::vector<std::string> topicLines;  // of the topics on the sheet, in menu order
+  std::vector<int> topicCodes;  // of the topics on the sheet, in menu order
   std::vector<SheetTask> tasks;
 };
 
@@ -29,7 +29,7 @@ struct MistakeSheet {
 // leaves as a fresh program start would. Empty when nothing went wrong.
 MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, int count);
 
-// The sheet's lines (UTF-8, no line ends): the worksheet head with every topic line, then the
+// The sheet's lines (UTF-8, no line ends): the worksheet head with every topic's name, then the
 // tasks in blocks of five; with `key` each task with its solution.
 std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool key);
 

@@ -1,5 +1,8 @@
 // The report as an A4 PDF. It is laid out in points from the page's top-left corner.
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/pdf/pdf.h"
 #include "shell/report/report.h"
@@ -23,22 +26,44 @@ constexpr pdf::Rgb kErrorColour{0.85, 0.33, 0.31};
 
 constexpr double Mm(double points) { return points * kMmPerPoint; }
 
-// Writes lines down the page and starts a new page when one is full.
+// Writes lines down the page and starts a new page when one is full. Every page but the first
+// gets the running head (the report's heading, and the section's child); every page its number.
 class PageWriter {
  public:
-  explicit PageWriter(pdf::PdfWriter& pdf) : pdf_(pdf) {}
+  PageWriter(pdf::Page& pdf, std::string_view title, int pages)
+      : pdf_(pdf), title_(title), pages_(pages) {}
 
   void SetFont(double size, bool bold) {
     font_ = bold ? Font::SansBold : Font::Sans;
     size_ = size;
   }
+  void StartPage() {
+    pdf_.NewPage();
+    ++page_;
+    y_ = kMargin;
+    const Font font = font_;
+    const double size = size_;
+    SetFont(8, false);
+    const std::string number = PageText(page_, pages_);
+    TextAt(kPageWidth - kMargin - Width(number), kPageHeight - kMargin / 2, number);
+    if (page_ > 1) {
+      std::string head(title_);
+      if (!section_.empty()) head += " · " + section_;
+      TextAt(kMargin, kMargin - 18, head);
+      Colour(kGrid);
+      Rule(kMargin, kMargin - 12, kPageWidth - kMargin, kMargin - 12, 0.6);
+      Colour(kInk);
+    }
+    font_ = font;
+    size_ = size;
+  }
   // Room for `height` points more, or a new page.
   void Need(double height) {
-    if (y_ + height > kPageHeight - kMargin) {
-      pdf_.NewPage();
-      y_ = kMargin;
-    }
+    if (y_ + height > kPageHeight - kMargin) StartPage();
   }
+  // The child whose section follows, named in the running head.
+  void SetSection(std::string name) { section_ = std::move(name); }
+  int pages() const { return page_; }
   void Skip(double height) { y_ += height; }
   double y() const { return y_; }
   double Width(const std::string& text) const {
@@ -55,6 +80,25 @@ class PageWriter {
     Text(x, text);
     y_ += size_ * 1.45;
   }
+  // Text broken at blanks into lines no wider than `width`.
+  void Paragraph(double x, double width, const std::string& text) {
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find(' ', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string word = text.substr(start, end - start);
+      const std::string longer = line.empty() ? word : line + " " + word;
+      if (!line.empty() && Width(longer) > width) {
+        Line(x, line);
+        line = word;
+      } else {
+        line = longer;
+      }
+      start = end + 1;
+    }
+    if (!line.empty()) Line(x, line);
+  }
   void Rule(double x1, double y1, double x2, double y2, double width) {
     pdf_.Line(Mm(x1), Mm(y1), Mm(x2), Mm(y2), Mm(width));
   }
@@ -64,7 +108,11 @@ class PageWriter {
   void Colour(pdf::Rgb colour) { pdf_.SetColour(colour); }
 
  private:
-  pdf::PdfWriter& pdf_;
+  pdf::Page& pdf_;
+  std::string_view title_;
+  std::string section_;
+  int pages_ = 0;
+  int page_ = 0;
   double y_ = kMargin;
   Font font_ = Font::Sans;
   double size_ = 10;
@@ -101,37 +149,162 @@ void DrawChart(PageWriter& w, const Report& r) {
   w.Skip(20);
 }
 
-void DrawTopics(PageWriter& w, const Report& r) {
-  w.SetFont(13, true);
-  w.Line(kMargin, std::string(kTopicsHeading));
-  w.SetFont(9, true);
-  const double tasksRight = kMargin + 330, shareRight = kMargin + 400, trendX = kMargin + 410;
-  w.Need(14);
-  w.Text(kMargin, std::string(kTopicColumn));
-  w.TextRight(tasksRight, std::string(kTasksColumn));
-  w.TextRight(shareRight, "richtig");
-  w.Text(trendX, std::string(kTrendColumn));
-  w.Skip(14);
-  w.SetFont(9, false);
-  for (const TopicStats& s : r.topics) {
-    w.Need(13);
-    w.Text(kMargin, s.title);
-    w.TextRight(tasksRight, std::to_string(s.tasks));
-    w.TextRight(shareRight, std::to_string(SharePercent(s.firstRight, s.tasks)) + " %");
-    w.Text(trendX, TrendText(s));
-    w.Skip(13);
+// A table that fits the page's width: the font shrinks until it does, a heading too wide for
+// its column breaks at a blank, and the headings (if any) come again after a page break.
+class Table {
+ public:
+  Table(std::vector<std::string> headings, std::vector<bool> right)
+      : headings_(std::move(headings)), right_(std::move(right)) {}
+  void Add(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+
+  void Draw(PageWriter& w, double width) {
+    double size = 9;
+    for (; size > 6; size -= 0.5)
+      if (LayOut(w, size) <= width) break;
+    LayOut(w, size);
+    const double lineHeight = size * 1.45;
+    const bool headed = std::any_of(headings_.begin(), headings_.end(),
+                                    [](const std::string& h) { return !h.empty(); });
+    auto head = [&] {
+      if (!headed) return;
+      w.Need(lineHeight * (1 + static_cast<double>(headLines_)));
+      w.SetFont(size, true);
+      const double top = w.y();
+      for (std::size_t i = 0; i < headings_.size(); ++i)
+        for (std::size_t l = 0; l < lines_[i].size(); ++l) {
+          // Headings stand on the lower lines, like the cells below them.
+          const double y = top + lineHeight * static_cast<double>(headLines_ - lines_[i].size() + l);
+          const double left = right_[i] ? x_[i] + widths_[i] - w.Width(lines_[i][l]) : x_[i];
+          w.TextAt(left, y + size, lines_[i][l]);
+        }
+      w.Skip(lineHeight * static_cast<double>(headLines_) + 2);
+    };
+    head();
+    w.SetFont(size, false);
+    for (const auto& row : rows_) {
+      if (w.y() + lineHeight > kPageHeight - kMargin) {
+        w.Need(kPageHeight);
+        head();
+        w.SetFont(size, false);
+      }
+      for (std::size_t i = 0; i < row.size(); ++i)
+        right_[i] ? w.TextRight(x_[i] + widths_[i], row[i]) : w.Text(x_[i], row[i]);
+      w.Skip(lineHeight);
+    }
+    w.Skip(6);
   }
+
+ private:
+  static constexpr double kGap = 10;
+
+  // The table's width at this size; fills the columns' places.
+  double LayOut(PageWriter& w, double size) {
+    w.SetFont(size, false);
+    widths_.assign(headings_.size(), 0);
+    for (const auto& row : rows_)
+      for (std::size_t i = 0; i < row.size(); ++i) widths_[i] = std::max(widths_[i], w.Width(row[i]));
+    w.SetFont(size, true);
+    lines_.clear();
+    headLines_ = 1;
+    for (std::size_t i = 0; i < headings_.size(); ++i) {
+      std::vector<std::string> lines{headings_[i]};
+      const std::size_t blank = BlankNearMiddle(headings_[i]);
+      if (w.Width(headings_[i]) > widths_[i] && blank != std::string::npos)
+        lines = {headings_[i].substr(0, blank), headings_[i].substr(blank + 1)};
+      for (const std::string& line : lines) widths_[i] = std::max(widths_[i], w.Width(line));
+      headLines_ = std::max(headLines_, lines.size());
+      lines_.push_back(std::move(lines));
+    }
+    x_.clear();
+    double at = kMargin;
+    for (const double width : widths_) {
+      x_.push_back(at);
+      at += width + kGap;
+    }
+    return at - kGap - kMargin;
+  }
+  static std::size_t BlankNearMiddle(const std::string& text) {
+    std::size_t best = std::string::npos;
+    for (std::size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1))
+      if (best == std::string::npos || std::abs(static_cast<double>(i) - text.size() / 2.0) <
+                                           std::abs(static_cast<double>(best) - text.size() / 2.0))
+        best = i;
+    return best;
+  }
+
+  std::vector<std::string> headings_;
+  std::vector<bool> right_;
+  std::vector<std::vector<std::string>> rows_;
+  std::vector<std::vector<std::string>> lines_;
+  std::size_t headLines_ = 1;
+  std::vector<double> widths_, x_;
+};
+
+constexpr double kTextWidth = kPageWidth - 2 * kMargin;
+
+void DrawHeading(PageWriter& w, std::string_view text) {
+  w.SetFont(13, true);
+  w.Need(13 * 1.45 + 40);  // never alone at the foot of a page
+  w.Line(kMargin, std::string(text));
+}
+
+void DrawTopics(PageWriter& w, const Report& r) {
+  DrawHeading(w, kTopicsHeading);
+  Table table({std::string(kTopicColumn), std::string(kTasksColumn), std::string(kFirstTryColumn),
+               std::string(kTrendColumn)},
+              {false, true, true, false});
+  for (const TopicStats& s : r.topics)
+    table.Add({s.title, std::to_string(s.tasks),
+               std::to_string(SharePercent(s.firstRight, s.tasks)) + " %", TrendText(s)});
+  table.Draw(w, kTextWidth);
+  w.SetFont(8, false);
+  w.Paragraph(kMargin, kTextWidth, std::string(kTrendNote));
   w.Skip(12);
 }
 
+void DrawOftenWrong(PageWriter& w, const Report& r) {
+  DrawHeading(w, kOftenWrongHeading);
+  w.SetFont(9, false);
+  if (r.wrongTasks.empty()) {
+    w.Line(kMargin, std::string(kNothingWrong));
+    w.Skip(12);
+    return;
+  }
+  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrongTasks},
+                                    std::pair{kWrongFactsLabel, &r.wrongFacts}}) {
+    w.SetFont(9, true);
+    w.Need(9 * 1.45 * 2);
+    w.Line(kMargin, std::string(label));
+    Table table({"", ""}, {false, true});
+    for (const OftenWrong& o : *list) table.Add({o.text, WrongCountText(o)});
+    table.Draw(w, kTextWidth);
+  }
+  w.Skip(6);
+}
+
+void DrawClass(PageWriter& w, const ReportDocument& doc) {
+  DrawHeading(w, kClassHeading);
+  Table table({std::string(kChildColumn), std::string(kDaysColumn), std::string(kMinutesColumn),
+               std::string(kTasksColumn), std::string(kFirstTryColumn),
+               std::string(kLastDayColumn), std::string(kHardestColumn)},
+              {false, true, true, true, true, true, false});
+  for (const ChildReport& child : doc.children) {
+    const ClassRow row = ClassRowOf(child);
+    table.Add({ChildName(row.child), std::to_string(row.days), std::to_string(row.minutes),
+               std::to_string(row.tasks), std::to_string(row.firstRightShare_pct) + " %",
+               row.lastDay ? DayText(*row.lastDay, false) : "–", HardestText(row)});
+  }
+  table.Draw(w, kTextWidth);
+}
+
 void DrawHelped(PageWriter& w, const Report& r) {
-  w.SetFont(13, true);
-  w.Line(kMargin, std::string(kHelpedHeading));
+  DrawHeading(w, kHelpedHeading);
   w.SetFont(9, false);
   if (r.helped.empty()) w.Line(kMargin, std::string(kNoneHelped));
   for (const HelpedTopic& h : r.helped) {
     w.Skip(4);
     w.SetFont(10, true);
+    w.Need(10 * 1.45 + 13);
     w.Line(kMargin, h.title);
     w.SetFont(9, false);
     for (const HelpedTask& t : h.tasks) {
@@ -144,43 +317,88 @@ void DrawHelped(PageWriter& w, const Report& r) {
   }
 }
 
-void DrawReport(PageWriter& w, const Report& r) {
+// The summary lines and every part of one child's report, or of the whole one.
+void DrawBody(PageWriter& w, const Report& r) {
+  w.SetFont(11, false);
+  w.Line(kMargin, SummaryLine(r));
+  w.Line(kMargin, FirstTryLine(r));
+  w.Skip(10);
+  DrawTopics(w, r);
+  DrawOftenWrong(w, r);
+  DrawHeading(w, kChartHeading);
+  w.Skip(4);
+  DrawChart(w, r);
+  DrawHelped(w, r);
+}
+
+void DrawReport(PageWriter& w, const ReportDocument& doc) {
+  const Report& r = doc.total;
+  w.StartPage();
   w.SetFont(18, true);
-  w.Line(kMargin, std::string(kReportTitle));
+  w.Line(kMargin, std::string(TitleOf(doc)));
   w.SetFont(10, false);
   if (const std::string period = PeriodText(r); !period.empty()) w.Line(kMargin, period);
+  if (!doc.sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
+    w.Line(kMargin, std::string(kChildLabel) + doc.children.front().child);
   w.Skip(8);
   if (r.empty()) {
     for (const std::string_view line : kEmptyReport) w.Line(kMargin, std::string(line));
+    return;
+  }
+  if (!doc.sections()) {
+    DrawBody(w, r);
     return;
   }
   w.SetFont(11, false);
   w.Line(kMargin, SummaryLine(r));
   w.Line(kMargin, FirstTryLine(r));
   w.Skip(10);
-  DrawTopics(w, r);
-  w.SetFont(13, true);
-  w.Line(kMargin, std::string(kChartHeading));
-  w.Skip(4);
-  DrawChart(w, r);
-  DrawHelped(w, r);
+  if (doc.forClass) DrawClass(w, doc);
+  // Each child's section begins on a page of its own; the parents' first one under the totals.
+  for (const ChildReport& child : doc.children) {
+    w.SetSection(ChildName(child.child));
+    if (doc.forClass || &child != &doc.children.front()) {
+      w.StartPage();
+    } else {
+      w.Skip(10);
+    }
+    w.SetFont(16, true);
+    w.Line(kMargin, ChildName(child.child));
+    w.Skip(4);
+    DrawBody(w, child.report);
+  }
+}
+
+// The whole file, numbered "Seite x von y": laid out once to count the pages.
+bool RenderReport(const ReportDocument& doc, std::string& bytes, std::string& error) {
+  int pages = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    pdf::PdfWriter pdf;
+    pdf.SetTitle(TitleOf(doc));
+    pdf.SetColour(kInk);
+    PageWriter w(pdf, TitleOf(doc), pages);
+    DrawReport(w, doc);
+    pages = w.pages();
+    bytes.clear();
+    if (!pdf.Finish(bytes, error)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool WriteReportPdf(const Report& r, const std::filesystem::path& path, std::string& error) {
-  pdf::PdfWriter pdf;
-  pdf.SetTitle(kReportTitle);
-  pdf.SetColour(kInk);
-  pdf.NewPage();
-  PageWriter w(pdf);
-  DrawReport(w, r);
+bool WriteReportPdf(const ReportDocument& doc, const std::filesystem::path& path,
+                    std::string& error) {
   std::string bytes;
-  if (!pdf.Finish(bytes, error)) {
+  if (!RenderReport(doc, bytes, error)) {
     error = path.string() + ": " + error;
     return false;
   }
   return pdf::WriteFileAtomically(path.string(), bytes, error);
+}
+
+bool WriteReportPdf(const Report& r, const std::filesystem::path& path, std::string& error) {
+  return WriteReportPdf(ReportDocument{false, r, {}}, path, error);
 }
 
 }  // namespace report

@@ -8,7 +8,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "platform/cp437/cp437.h"
+#include "shell/report/facts.h"
+#include "shell/topics/topic_names.h"
 #include "tasks/catalogue.h"
 
 namespace report {
@@ -52,14 +53,6 @@ std::optional<int> Number(std::string_view s) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
   return value;
-}
-
-std::string TopicTitle(int code) {
-  const tasks::Topic* topic = tasks::FindTopic(static_cast<tasks::TopicCode>(code));
-  if (topic == nullptr) return "Thema " + std::to_string(code);
-  std::string title = pc::Cp437ToUtf8(topic->topicLine);
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  return title;
 }
 
 // Menu order of a topic code; unknown codes after the catalogue.
@@ -225,11 +218,12 @@ TopicStats StatsOf(int code, const std::vector<std::uint32_t>& list,
                    const std::vector<TaskSummary>& tasks) {
   TopicStats s;
   s.topic = code;
-  s.title = TopicTitle(code);
+  s.title = topics::TopicName(code);
   s.tasks = static_cast<int>(list.size());
   const std::size_t half = list.size() / 2;
   int early = 0, late = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
+    if (tasks[list[i]].wrong > 0) ++s.withErrors;
     if (!tasks[list[i]].firstRight) continue;
     ++s.firstRight;
     ++(i < half ? early : late);
@@ -266,6 +260,41 @@ HelpedTopic HelpedOf(const TopicStats& s, const std::vector<std::uint32_t>& list
   return helped;
 }
 
+// Counts by text, in the order the texts first came.
+class WrongCounter {
+ public:
+  void Add(const std::string& text, bool wrong) {
+    const auto [it, added] = index_.try_emplace(text, counts_.size());
+    if (added) counts_.push_back({text, 0, 0});
+    OftenWrong& c = counts_[it->second];
+    ++c.set;
+    if (wrong) ++c.wrong;
+  }
+  // Those that went wrong, most first, at most kOftenWrongListed.
+  std::vector<OftenWrong> Most() && {
+    std::erase_if(counts_, [](const OftenWrong& c) { return c.wrong == 0; });
+    std::stable_sort(counts_.begin(), counts_.end(),
+                     [](const OftenWrong& a, const OftenWrong& b) { return a.wrong > b.wrong; });
+    if (counts_.size() > kOftenWrongListed) counts_.resize(kOftenWrongListed);
+    return std::move(counts_);
+  }
+
+ private:
+  std::unordered_map<std::string, std::size_t> index_;
+  std::vector<OftenWrong> counts_;
+};
+
+void CountOftenWrong(const TaskIndex& ti, const std::vector<record::Answer>& answers, Report& r) {
+  WrongCounter shown, facts;
+  for (const TaskSummary& t : ti.tasks) {
+    const record::Answer& first = answers[t.firstRow];
+    shown.Add(ShownTask(first.question), t.wrong > 0);
+    facts.Add(FactOf(first.question, first.solution), t.wrong > 0);
+  }
+  r.wrongTasks = std::move(shown).Most();
+  r.wrongFacts = std::move(facts).Most();
+}
+
 }  // namespace
 
 Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day> from,
@@ -285,7 +314,47 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
     HelpedTopic helped = HelpedOf(r.topics.back(), list, ti.tasks, answers, typedOf);
     if (!helped.tasks.empty()) r.helped.push_back(std::move(helped));
   }
+  CountOftenWrong(ti, answers, r);
   return r;
+}
+
+ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
+                                   std::optional<Day> from, std::optional<Day> to,
+                                   bool forClass) {
+  ReportDocument doc;
+  doc.forClass = forClass;
+  doc.total = BuildReport(answers, from, to);
+  std::map<std::string, std::vector<record::Answer>> byChild;
+  for (const record::Answer& a : answers) byChild[a.child].push_back(a);
+  for (auto& [child, rows] : byChild) {
+    ChildReport c{child, BuildReport(rows, from, to)};
+    // Every section covers the whole period, so that the children's charts compare.
+    c.report.from = doc.total.from;
+    c.report.to = doc.total.to;
+    doc.children.push_back(std::move(c));
+  }
+  // The unnamed child (the empty name, first in the map) goes last.
+  if (doc.children.size() > 1 && doc.children.front().child.empty())
+    std::rotate(doc.children.begin(), doc.children.begin() + 1, doc.children.end());
+  return doc;
+}
+
+ClassRow ClassRowOf(const ChildReport& child) {
+  const Report& r = child.report;
+  ClassRow row;
+  row.child = child.child;
+  row.days = r.days;
+  row.minutes = std::lround(r.minutes);
+  row.tasks = r.tasks;
+  row.firstRightShare_pct = SharePercent(r.firstRight, r.tasks);
+  for (const TopicStats& t : r.topics) {
+    if (t.withErrors > row.hardestErrors) {
+      row.hardestErrors = t.withErrors;
+      row.hardestTopic = t.title;
+    }
+  }
+  if (!r.perDay.empty()) row.lastDay = r.perDay.back().day;
+  return row;
 }
 
 }  // namespace report

@@ -29,9 +29,10 @@ enum class Trend { TooFew, Better, Same, Worse };
 
 struct TopicStats {
   int topic = 0;
-  std::string title;  // the topic line
+  std::string title;  // the topic's name
   int tasks = 0;
   int firstRight = 0;  // tasks right at the first try
+  int withErrors = 0;  // tasks with at least one wrong answer
   Trend trend = Trend::TooFew;
   int earlierShare_pct = 0, laterShare_pct = 0;  // first and second half of the tasks
 };
@@ -56,6 +57,13 @@ struct HelpedTopic {
   std::vector<HelpedTask> tasks;
 };
 
+// A task or a fact that went wrong: in how many tasks, of how many set.
+struct OftenWrong {
+  std::string text;
+  int wrong = 0;
+  int set = 0;
+};
+
 struct Report {
   std::optional<Day> from, to;  // the period asked for, or that of the answers
   int days = 0;                 // days with practice
@@ -65,12 +73,48 @@ struct Report {
   std::vector<TopicStats> topics;  // menu order
   std::vector<DayStats> perDay;    // each day with practice, in order
   std::vector<HelpedTopic> helped;
+  // What went wrong most often, most first: the tasks as shown, and the facts behind them.
+  std::vector<OftenWrong> wrongTasks, wrongFacts;
   bool empty() const { return tasks == 0; }
 };
+
+// How many tasks and facts "Das ging oft schief" lists at most.
+inline constexpr std::size_t kOftenWrongListed = 5;
 
 // A task finishes with its right answer; one left with Esc counts from its first answer on.
 Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day> from,
                    std::optional<Day> to);
+
+// One child's part of the record.
+struct ChildReport {
+  std::string child;  // as recorded; empty: the unnamed child
+  Report report;
+};
+
+// The report as it is written: the totals of every answer, then, when the record holds several
+// children or the class is asked for, a section for each child.
+struct ReportDocument {
+  bool forClass = false;  // the teacher's overview of the class comes first
+  Report total;
+  std::vector<ChildReport> children;  // by name, the unnamed child last
+  bool sections() const { return forClass || children.size() > 1; }
+};
+ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
+                                   std::optional<Day> from, std::optional<Day> to,
+                                   bool forClass);
+
+// A row of the class overview.
+struct ClassRow {
+  std::string child;
+  int days = 0;
+  long minutes = 0;
+  int tasks = 0;
+  int firstRightShare_pct = 0;
+  std::string hardestTopic;  // the topic's name with most tasks with errors; empty: none
+  int hardestErrors = 0;
+  std::optional<Day> lastDay;
+};
+ClassRow ClassRowOf(const ChildReport& child);
 
 // Right at the first try, in percent of tasks, rounded.
 int SharePercent(int part, int whole);
@@ -79,13 +123,19 @@ std::string DayText(const Day& day, bool weekday);
 // The question with its solution: the number after the "=", or the sign in place of the "?".
 std::string WithSolution(const std::string& question, const std::string& solution);
 
-std::string ReportText(const Report& report);
-std::string ReportHtml(const Report& report);
+std::string ReportText(const ReportDocument& report);
+std::string ReportHtml(const ReportDocument& report);
 // Writes the report as an A4 PDF, the whole file or nothing; false with `error` when it cannot
 // be written.
+bool WriteReportPdf(const ReportDocument& report, const std::filesystem::path& path,
+                    std::string& error);
+// The same for the answers of one child.
+std::string ReportText(const Report& report);
+std::string ReportHtml(const Report& report);
 bool WriteReportPdf(const Report& report, const std::filesystem::path& path, std::string& error);
 
-// ziffel --bericht [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE] [--verlauf FILE];
+// ziffel --bericht [--klasse] [--seit DATUM] [--bis DATUM] [--pdf FILE | --html FILE]
+// [--verlauf FILE];
 // returns the exit code: 0, 1 when the record cannot be read or the output written, 2 for bad
 // usage.
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

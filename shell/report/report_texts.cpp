@@ -30,19 +30,40 @@ std::string FirstTryLine(const Report& r) {
 }
 
 std::string TrendText(const TopicStats& s) {
-  const std::string change = "(von " + std::to_string(s.earlierShare_pct) + " % auf " +
+  const std::string change = " (" + std::to_string(s.earlierShare_pct) + " % → " +
                              std::to_string(s.laterShare_pct) + " %)";
   switch (s.trend) {
     case Trend::TooFew:
-      return "– (zu wenige Aufgaben)";
+      return std::string(kTrendTooFew);
     case Trend::Better:
-      return "besser " + change;
+      return std::string(kTrendBetter) + change;
     case Trend::Same:
-      return "gleich " + change;
+      return std::string(kTrendSame) + change;
     case Trend::Worse:
-      return "schwächer " + change;
+      return std::string(kTrendWorse) + change;
   }
   return {};
+}
+
+std::string WrongCountText(const OftenWrong& w) {
+  return std::to_string(w.wrong) + " von " + std::to_string(w.set) + " Mal falsch";
+}
+
+std::string ChildName(const std::string& child) {
+  return child.empty() ? std::string(kUnnamedChild) : child;
+}
+
+std::string HardestText(const ClassRow& row) {
+  if (row.hardestErrors == 0) return "–";
+  return row.hardestTopic + " (" + std::to_string(row.hardestErrors) + "-mal)";
+}
+
+std::string PageText(int page, int pages) {
+  return "Seite " + std::to_string(page) + " von " + std::to_string(pages);
+}
+
+std::string_view TitleOf(const ReportDocument& doc) {
+  return doc.forClass ? kClassTitle : kReportTitle;
 }
 
 std::string JoinTyped(const std::vector<std::string>& typed) {

@@ -17,8 +17,29 @@ inline constexpr std::string_view kEmptyReport[] = {
 inline constexpr std::string_view kTopicsHeading = "Themen";
 inline constexpr std::string_view kTopicColumn = "Thema";
 inline constexpr std::string_view kTasksColumn = "Aufgaben";
-inline constexpr std::string_view kFirstTryColumn = "gleich richtig";
+inline constexpr std::string_view kFirstTryColumn = "beim ersten Versuch richtig";
 inline constexpr std::string_view kTrendColumn = "Entwicklung";
+inline constexpr std::string_view kTrendNote =
+    "Entwicklung: wie viel beim ersten Versuch richtig war, in der ersten und in der zweiten "
+    "Hälfte der Aufgaben eines Themas (ab 10 Aufgaben).";
+inline constexpr std::string_view kTrendBetter = "besser";
+inline constexpr std::string_view kTrendSame = "etwa gleich";
+inline constexpr std::string_view kTrendWorse = "schwächer";
+inline constexpr std::string_view kTrendTooFew = "– (noch zu wenige Aufgaben)";
+inline constexpr std::string_view kOftenWrongHeading = "Das ging oft schief";
+inline constexpr std::string_view kWrongTasksLabel = "Aufgaben, wie sie gestellt wurden:";
+inline constexpr std::string_view kWrongFactsLabel = "Die Rechnungen dahinter:";
+inline constexpr std::string_view kNothingWrong =
+    "Nichts – jede Aufgabe war beim ersten Versuch richtig.";
+inline constexpr std::string_view kClassTitle = "Bericht für die Klasse – MATHE-Ziffel";
+inline constexpr std::string_view kClassHeading = "Die Klasse im Überblick";
+inline constexpr std::string_view kChildColumn = "Kind";
+inline constexpr std::string_view kDaysColumn = "Tage";
+inline constexpr std::string_view kMinutesColumn = "Minuten";
+inline constexpr std::string_view kHardestColumn = "Thema mit den meisten Fehlern";
+inline constexpr std::string_view kLastDayColumn = "zuletzt geübt";
+inline constexpr std::string_view kChildLabel = "Kind: ";
+inline constexpr std::string_view kUnnamedChild = "ohne Namen";
 inline constexpr std::string_view kChartHeading = "Aufgaben und Fehler pro Tag";
 inline constexpr std::string_view kTextChartLegend =
     "  (# eine Aufgabe ohne Fehler, x eine Aufgabe mit Fehler)";
@@ -30,6 +51,7 @@ inline constexpr std::string_view kNoneHelped =
 inline constexpr std::string_view kTypedLabel = "Eingaben:";
 
 inline constexpr int kTextChartWidth = 40;  // characters of the longest bar
+inline constexpr std::size_t kTextLineWidth = 96;  // characters of a wrapped line of text
 inline constexpr int kHtmlChartWidth = 720;
 inline constexpr int kHtmlChartHeight = 240;
 
@@ -39,8 +61,19 @@ std::string PeriodText(const Report& r);
 std::string SummaryLine(const Report& r);
 // "340 Aufgaben, davon 279 beim ersten Versuch richtig (82 %)."
 std::string FirstTryLine(const Report& r);
-// "besser (von 70 % auf 85 %)", ...
+// "besser (70 % → 85 %)", ...
 std::string TrendText(const TopicStats& s);
+// "4 von 6 Mal falsch"
+std::string WrongCountText(const OftenWrong& w);
+// The child's name as the report shows it.
+std::string ChildName(const std::string& child);
+// A class row's topic with most errors and their number: "2. Teil E · Das kleine Einmaleins (4-mal)";
+// "–" when nothing went wrong.
+std::string HardestText(const ClassRow& row);
+// "Seite 2 von 3"
+std::string PageText(int page, int pages);
+// The report's heading: the parents' or the class's.
+std::string_view TitleOf(const ReportDocument& doc);
 // "54, 58, 56"; a sign typed shows as itself, nothing typed as "–".
 std::string JoinTyped(const std::vector<std::string>& typed);
 

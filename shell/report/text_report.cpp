@@ -50,32 +50,82 @@ std::string Escape(std::string_view s) {
   return out;
 }
 
+std::string Heading(int level, std::string_view text) {
+  const std::string tag = "h" + std::to_string(level);
+  return "<" + tag + ">" + Escape(text) + "</" + tag + ">\n";
+}
+
 }  // namespace
 
-std::string ReportText(const Report& r) {
+namespace {
+
+// A table of text columns: the first left-aligned, the rest as `right` says; two blanks apart.
+std::string TextTable(const std::vector<std::vector<std::string>>& rows,
+                      const std::vector<bool>& right, const std::string& indent) {
+  std::vector<std::size_t> widths(right.size(), 0);
+  for (const auto& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
   std::string t;
-  t += std::string(kReportTitle) + "\n";
-  if (const std::string period = PeriodText(r); !period.empty()) t += period + "\n";
-  t += "\n";
-  if (r.empty()) {
-    for (const std::string_view line : kEmptyReport) t += std::string(line) + "\n";
-    return t;
+  for (const auto& row : rows) {
+    std::string line = indent;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) line += "  ";
+      const bool last = i + 1 == row.size();
+      line += right[i] ? PadLeft(row[i], widths[i]) : last ? row[i] : Pad(row[i], widths[i]);
+    }
+    t += line + "\n";
   }
-  t += SummaryLine(r) + "\n" + FirstTryLine(r) + "\n\n";
+  return t;
+}
 
+// Text broken at blanks into lines of at most kTextLineWidth characters.
+std::string Wrapped(std::string_view text, const std::string& indent) {
+  std::string out, line = indent;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (line.size() > indent.size() && Width(line) + 1 + Width(word) > kTextLineWidth) {
+      out += line + "\n";
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  return out + line + "\n";
+}
+
+void AppendTextTopics(const Report& r, std::string& t) {
   t += std::string(kTopicsHeading) + "\n";
-  std::size_t titleWidth = Width(kTopicColumn);
-  for (const TopicStats& s : r.topics) titleWidth = std::max(titleWidth, Width(s.title));
-  t += "  " + Pad(std::string(kTopicColumn), titleWidth) + "  " + std::string(kTasksColumn) + "  " +
-       std::string(kFirstTryColumn) + "  " + std::string(kTrendColumn) + "\n";
-  for (const TopicStats& s : r.topics) {
-    t += "  " + Pad(s.title, titleWidth) + "  " +
-         PadLeft(std::to_string(s.tasks), Width(kTasksColumn)) + "  " +
-         PadLeft(std::to_string(SharePercent(s.firstRight, s.tasks)) + " %",
-                 Width(kFirstTryColumn)) +
-         "  " + TrendText(s) + "\n";
-  }
+  std::vector<std::vector<std::string>> rows = {{std::string(kTopicColumn),
+                                                 std::string(kTasksColumn),
+                                                 std::string(kFirstTryColumn),
+                                                 std::string(kTrendColumn)}};
+  for (const TopicStats& s : r.topics)
+    rows.push_back({s.title, std::to_string(s.tasks),
+                    std::to_string(SharePercent(s.firstRight, s.tasks)) + " %", TrendText(s)});
+  t += TextTable(rows, {false, true, true, false}, "  ");
+  t += Wrapped(kTrendNote, "  ");
+}
 
+void AppendTextOftenWrong(const Report& r, std::string& t) {
+  t += "\n" + std::string(kOftenWrongHeading) + "\n";
+  if (r.wrongTasks.empty()) {
+    t += "  " + std::string(kNothingWrong) + "\n";
+    return;
+  }
+  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrongTasks},
+                                    std::pair{kWrongFactsLabel, &r.wrongFacts}}) {
+    t += "  " + std::string(label) + "\n";
+    std::vector<std::vector<std::string>> rows;
+    for (const OftenWrong& w : *list) rows.push_back({w.text, WrongCountText(w)});
+    t += TextTable(rows, {false, true}, "    ");
+  }
+}
+
+void AppendTextChart(const Report& r, std::string& t) {
   t += "\n" + std::string(kChartHeading) + "\n" + std::string(kTextChartLegend) + "\n";
   int most = 1;
   for (const DayStats& d : r.perDay) most = std::max(most, d.tasks);
@@ -89,7 +139,9 @@ std::string ReportText(const Report& r) {
          std::string(static_cast<std::size_t>(bar - wrong), '#') +
          std::string(static_cast<std::size_t>(wrong), 'x') + "\n";
   }
+}
 
+void AppendTextHelped(const Report& r, std::string& t) {
   t += "\n" + std::string(kHelpedHeading) + "\n";
   if (r.helped.empty()) t += "  " + std::string(kNoneHelped) + "\n";
   for (const HelpedTopic& h : r.helped) {
@@ -99,8 +151,60 @@ std::string ReportText(const Report& r) {
            std::string(kTypedLabel) + " " + JoinTyped(task.typed) + "\n";
     }
   }
+}
+
+// The summary lines and every part of one child's report, or of the whole one.
+void AppendTextBody(const Report& r, std::string& t) {
+  t += SummaryLine(r) + "\n" + FirstTryLine(r) + "\n\n";
+  AppendTextTopics(r, t);
+  AppendTextOftenWrong(r, t);
+  AppendTextChart(r, t);
+  AppendTextHelped(r, t);
+}
+
+void AppendTextClass(const ReportDocument& doc, std::string& t) {
+  t += std::string(kClassHeading) + "\n";
+  std::vector<std::vector<std::string>> rows = {
+      {std::string(kChildColumn), std::string(kDaysColumn), std::string(kMinutesColumn),
+       std::string(kTasksColumn), std::string(kFirstTryColumn), std::string(kLastDayColumn),
+       std::string(kHardestColumn)}};
+  for (const ChildReport& child : doc.children) {
+    const ClassRow row = ClassRowOf(child);
+    rows.push_back({ChildName(row.child), std::to_string(row.days), std::to_string(row.minutes),
+                    std::to_string(row.tasks), std::to_string(row.firstRightShare_pct) + " %",
+                    row.lastDay ? DayText(*row.lastDay, false) : "–", HardestText(row)});
+  }
+  t += TextTable(rows, {false, true, true, true, true, true, false}, "  ");
+}
+
+}  // namespace
+
+std::string ReportText(const ReportDocument& doc) {
+  std::string t;
+  t += std::string(TitleOf(doc)) + "\n";
+  if (const std::string period = PeriodText(doc.total); !period.empty()) t += period + "\n";
+  if (!doc.sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
+    t += std::string(kChildLabel) + doc.children.front().child + "\n";
+  t += "\n";
+  if (doc.total.empty()) {
+    for (const std::string_view line : kEmptyReport) t += std::string(line) + "\n";
+    return t;
+  }
+  if (!doc.sections()) {
+    AppendTextBody(doc.total, t);
+    return t;
+  }
+  t += SummaryLine(doc.total) + "\n" + FirstTryLine(doc.total) + "\n\n";
+  if (doc.forClass) AppendTextClass(doc, t);
+  for (const ChildReport& child : doc.children) {
+    const std::string name = ChildName(child.child);
+    t += "\n" + name + "\n" + std::string(Width(name), '=') + "\n";
+    AppendTextBody(child.report, t);
+  }
   return t;
 }
+
+std::string ReportText(const Report& r) { return ReportText(ReportDocument{false, r, {}}); }
 
 namespace {
 
@@ -112,14 +216,17 @@ constexpr const char* kHtmlStyle =
     "h3{font-size:1em;margin:1em 0 .3em}\n"
     "table{border-collapse:collapse}td,th{padding:.25em .8em;text-align:left;"
     "border-bottom:1px solid #ddd}\n"
-    "td.n,th.n{text-align:right;white-space:nowrap}td.t{white-space:nowrap}.period{color:#555}."
+    "td.n{text-align:right;white-space:nowrap}th.n{text-align:right;max-width:8em}td.t{white-space:nowrap}.period{color:#555}"
+    ".note{color:#555;font-size:.9em}.label{margin:.8em 0 .2em}"
+    "section{border-top:2px solid #4a7ab5;margin-top:2.4em}h2.kind{font-size:1.4em}"
+    "h4{font-size:1em;margin:1em 0 .3em}."
     "legend span{display:inline-block;"
     "width:.9em;height:.9em;margin:0 .3em 0 1em;vertical-align:middle}\n"
     "</style>\n</head>\n<body>\n";
 
 // Topics with their tasks, first-try share and trend.
-void AppendHtmlTopics(const Report& r, std::string& h) {
-  h += "<h2>" + Escape(kTopicsHeading) + "</h2>\n<table>\n<tr><th>" + Escape(kTopicColumn) +
+void AppendHtmlTopics(const Report& r, int level, std::string& h) {
+  h += Heading(level, kTopicsHeading) + "<table>\n<tr><th>" + Escape(kTopicColumn) +
        "</th><th class=\"n\">" + Escape(kTasksColumn) + "</th><th class=\"n\">" +
        Escape(kFirstTryColumn) + "</th><th>" + Escape(kTrendColumn) + "</th></tr>\n";
   for (const TopicStats& s : r.topics) {
@@ -127,12 +234,29 @@ void AppendHtmlTopics(const Report& r, std::string& h) {
          "</td><td class=\"n\">" + std::to_string(SharePercent(s.firstRight, s.tasks)) +
          "&nbsp;%</td><td class=\"t\">" + Escape(TrendText(s)) + "</td></tr>\n";
   }
-  h += "</table>\n";
+  h += "</table>\n<p class=\"note\">" + Escape(kTrendNote) + "</p>\n";
+}
+
+// The tasks and facts that went wrong most often.
+void AppendHtmlOftenWrong(const Report& r, int level, std::string& h) {
+  h += Heading(level, kOftenWrongHeading);
+  if (r.wrongTasks.empty()) {
+    h += "<p>" + Escape(kNothingWrong) + "</p>\n";
+    return;
+  }
+  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrongTasks},
+                                    std::pair{kWrongFactsLabel, &r.wrongFacts}}) {
+    h += "<p class=\"label\">" + Escape(label) + "</p>\n<table>\n";
+    for (const OftenWrong& w : *list)
+      h += "<tr><td class=\"t\">" + Escape(w.text) + "</td><td class=\"n\">" +
+           Escape(WrongCountText(w)) + "</td></tr>\n";
+    h += "</table>\n";
+  }
 }
 
 // The chart: one bar a day with practice, its lower part the tasks with errors.
-void AppendHtmlChart(const Report& r, std::string& h) {
-  h += "<h2>" + Escape(kChartHeading) + "</h2>\n";
+void AppendHtmlChart(const Report& r, int level, std::string& h) {
+  h += Heading(level, kChartHeading);
   const ChartLayout c = LayOutChart(r, kHtmlChartWidth, kHtmlChartHeight);
   char buf[256];
   std::snprintf(buf, sizeof buf,
@@ -176,11 +300,11 @@ void AppendHtmlChart(const Report& r, std::string& h) {
 }
 
 // The tasks that needed the solution, by topic.
-void AppendHtmlHelped(const Report& r, std::string& h) {
-  h += "<h2>" + Escape(kHelpedHeading) + "</h2>\n";
+void AppendHtmlHelped(const Report& r, int level, std::string& h) {
+  h += Heading(level, kHelpedHeading);
   if (r.helped.empty()) h += "<p>" + Escape(kNoneHelped) + "</p>\n";
   for (const HelpedTopic& t : r.helped) {
-    h += "<h3>" + Escape(t.title) + "</h3>\n<table>\n";
+    h += Heading(level + 1, t.title) + "<table>\n";
     for (const HelpedTask& task : t.tasks) {
       h += "<tr><td>" + Escape(DayText(task.day, false)) + "</td><td>" + Escape(task.solution) +
            "</td><td>" + Escape(kTypedLabel) + " " + Escape(JoinTyped(task.typed)) + "</td></tr>\n";
@@ -189,30 +313,71 @@ void AppendHtmlHelped(const Report& r, std::string& h) {
   }
 }
 
+// The summary lines and every part of one child's report, or of the whole one.
+void AppendHtmlBody(const Report& r, int level, std::string& h) {
+  h += "<p>" + Escape(SummaryLine(r)) + "<br>" + Escape(FirstTryLine(r)) + "</p>\n";
+  AppendHtmlTopics(r, level, h);
+  AppendHtmlOftenWrong(r, level, h);
+  AppendHtmlChart(r, level, h);
+  AppendHtmlHelped(r, level, h);
+}
+
+void AppendHtmlClass(const ReportDocument& doc, std::string& h) {
+  h += Heading(2, kClassHeading) + "<table>\n<tr><th>" + Escape(kChildColumn) + "</th>";
+  for (const std::string_view column : {kDaysColumn, kMinutesColumn, kTasksColumn,
+                                        kFirstTryColumn, kLastDayColumn})
+    h += "<th class=\"n\">" + Escape(column) + "</th>";
+  h += "<th>" + Escape(kHardestColumn) + "</th></tr>\n";
+  for (const ChildReport& child : doc.children) {
+    const ClassRow row = ClassRowOf(child);
+    h += "<tr><td>" + Escape(ChildName(row.child)) + "</td>";
+    for (const std::string& cell :
+         {std::to_string(row.days), std::to_string(row.minutes), std::to_string(row.tasks),
+          std::to_string(row.firstRightShare_pct) + "&nbsp;%",
+          row.lastDay ? DayText(*row.lastDay, false) : std::string("–")})
+      h += "<td class=\"n\">" + cell + "</td>";
+    h += "<td>" + Escape(HardestText(row)) + "</td></tr>\n";
+  }
+  h += "</table>\n";
+}
+
 }  // namespace
 
-std::string ReportHtml(const Report& r) {
+std::string ReportHtml(const ReportDocument& doc) {
+  const Report& r = doc.total;
   std::string h;
   h.reserve(64 * 1024);
   h += "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  h += Escape(kReportTitle);
+  h += Escape(TitleOf(doc));
   h += "</title>\n";
   h += kHtmlStyle;
-  h += "<h1>" + Escape(kReportTitle) + "</h1>\n";
+  h += "<h1>" + Escape(TitleOf(doc)) + "</h1>\n";
   if (const std::string period = PeriodText(r); !period.empty())
     h += "<p class=\"period\">" + Escape(period) + "</p>\n";
+  if (!doc.sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
+    h += "<p class=\"period\">" + Escape(kChildLabel) + Escape(doc.children.front().child) +
+         "</p>\n";
   if (r.empty()) {
     h += "<p>";
     for (const std::string_view line : kEmptyReport) h += Escape(line) + " ";
     h += "</p>\n</body>\n</html>\n";
     return h;
   }
-  h += "<p>" + Escape(SummaryLine(r)) + "<br>" + Escape(FirstTryLine(r)) + "</p>\n";
-  AppendHtmlTopics(r, h);
-  AppendHtmlChart(r, h);
-  AppendHtmlHelped(r, h);
+  if (!doc.sections()) {
+    AppendHtmlBody(r, 2, h);
+  } else {
+    h += "<p>" + Escape(SummaryLine(r)) + "<br>" + Escape(FirstTryLine(r)) + "</p>\n";
+    if (doc.forClass) AppendHtmlClass(doc, h);
+    for (const ChildReport& child : doc.children) {
+      h += "<section>\n<h2 class=\"kind\">" + Escape(ChildName(child.child)) + "</h2>\n";
+      AppendHtmlBody(child.report, 3, h);
+      h += "</section>\n";
+    }
+  }
   h += "</body>\n</html>\n";
   return h;
 }
+
+std::string ReportHtml(const Report& r) { return ReportHtml(ReportDocument{false, r, {}}); }
 
 }  // namespace report

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "graphics/graphics.h"
+#include "platform/cp437/cp437.h"
 #include "platform/bgi/bgi.h"
 #include "rewards/state/state.h"
 #include "saa/fehler/fehler.h"
 #include "shell/printing/worksheet.h"
 #include "shell/session/session.h"
+#include "shell/session/session_intern.h"
 
 namespace shell {
 
@@ -28,10 +30,43 @@ void PlayTones(std::initializer_list<Tone> tones) {
   con::NoSound();
 }
 
+constexpr std::string_view kProtocolName = "Protokoll";
+constexpr std::string_view kWorksheetName = "Rechenblatt";
+
 void PrintLine(std::string_view line) {
   std::string bytes(line);
   bytes += kLineEnd;
   pc::PrinterWrite(bytes);
+}
+
+// A protocol line: to a line printer at once, and into the protocol's document.
+void PrintProtocolText(std::string_view line) {
+  PrintLine(line);
+  if (auto& protocol = GetSessionStateMutable().protocol)
+    protocol->lines.push_back({pc::Cp437ToUtf8(line), false, ""});
+}
+
+pc::Document NewDocument(pc::PrinterDocument kind, std::string_view name) {
+  pc::Document doc;
+  doc.kind = kind;
+  doc.name = doc.title = name;
+  doc.when = pc::Now();
+  return doc;
+}
+
+// The protocol ends: a document printer gets it whole.
+void HandOnProtocol() {
+  std::optional<pc::Document>& protocol = GetSessionStateMutable().protocol;
+  if (!protocol) return;
+  const pc::Document doc = std::move(*protocol);
+  protocol.reset();
+  pc::PrinterOnClose(nullptr);
+  if (!doc.lines.empty()) pc::PrinterPrintDocument(doc);
+}
+
+void OpenProtocol() {
+  GetSessionStateMutable().protocol = NewDocument(pc::PrinterDocument::Protocol, kProtocolName);
+  pc::PrinterOnClose(HandOnProtocol);  // the program may end with the protocol running
 }
 
 bool PrinterOk() { return pc::PrinterStatus() == pc::PrinterError::None; }
@@ -65,6 +100,7 @@ void ToggleProtocol() {
     rewards::SetProtocolOn(false);
     PlayTones({{800, 50}, {400, 100}, {200, 200}});
     pc::PrinterEndDocument(pc::PrinterDocument::Protocol);
+    HandOnProtocol();
     return;
   }
   rewards::SetProtocolOn(true);
@@ -73,24 +109,29 @@ void ToggleProtocol() {
   const con::TimeOfDay time = con::GetTime();
   pc::PrinterClearError();
   pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
+  OpenProtocol();
   for (const std::string& line :
        ProtocolHeadLines(tasks::Tasks().task.topicLine.view(), date, time))
-    PrintLine(line);
+    PrintProtocolText(line);
 }
 
 void ProtocolSessionStarts() {
-  if (Settings().protocolOn) pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
+  if (!Settings().protocolOn) return;
+  pc::PrinterBeginDocument(pc::PrinterDocument::Protocol);
+  OpenProtocol();
 }
 
 void ProtocolSessionEnds() {
-  if (Settings().protocolOn) pc::PrinterEndDocument(pc::PrinterDocument::Protocol);
+  if (!Settings().protocolOn) return;
+  pc::PrinterEndDocument(pc::PrinterDocument::Protocol);
+  HandOnProtocol();
 }
 
 void PrintProtocolLine(bool right) {
   pc::PrinterClearError();
-  PrintLine(ProtocolLine(tasks::Tasks().task.question.view(),
-                         GetSessionState().typedAnswerText.view(), right));
-  PrintLine("");
+  PrintProtocolText(ProtocolLine(tasks::Tasks().task.question.view(),
+                                 GetSessionState().typedAnswerText.view(), right));
+  PrintProtocolText("");
 }
 
 void PrintWorksheet() {
@@ -99,16 +140,22 @@ void PrintWorksheet() {
   PlayTones({{400, 50}, {800, 100}, {1500, 50}});
 
   const tasks::Task kept = tasks::Tasks().task;
+  pc::Document sheet = NewDocument(pc::PrinterDocument::Worksheet, kWorksheetName);
+  sheet.topics.push_back(pc::Cp437ToUtf8(kept.topicLine.view()));
   pc::PrinterClearError();
   pc::PrinterBeginDocument(pc::PrinterDocument::Worksheet);
   const bool ok = WriteWorksheet(
       kept.topicLine.view(), kWorksheetTaskCount,
-      [] {
+      [&sheet] {
         tasks::GenerateTask();
-        return tasks::Tasks().task.question.str();
+        const tasks::Task& task = tasks::Tasks().task;
+        sheet.lines.push_back(
+            {pc::Cp437ToUtf8(task.question.view()), true, pc::Cp437ToUtf8(TaskWithSolution(task))});
+        return task.question.str();
       },
       PrintLine, PrinterOk);
   pc::PrinterEndDocument(pc::PrinterDocument::Worksheet);
+  if (ok) pc::PrinterPrintDocument(sheet);
   // Printed only once the printer has taken it all; a printer that fails says so here.
   const pc::PrinterError status = pc::PrinterSettle();
   tasks::RestoreTask(kept);

@@ -10,12 +10,11 @@
 
 #include "platform/console/console.h"
 #include "platform/machine/machine.h"
+#include "shell/printing/worksheet.h"
 #include "tasks/task.h"
 
 namespace shell {
 
-inline constexpr std::array<std::string_view, 7> kWeekdayNames = {
-    "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 inline constexpr std::string_view kVerdictRight = "  richtig";
 inline constexpr std::string_view kVerdictWrong = "    !!!  falsch";
 inline constexpr std::string_view kLineEnd = "\r\n";

@@ -264,6 +264,8 @@ void RecordJudged(const record::Answer& task_info, int attempt, int64_t asked_us
             : attempt == 2 ? record::Stage::AfterRepeat
                            : record::Stage::AfterSolution;
   a.seconds = static_cast<double>(a.at_us - asked_us) / 1e6;
+  a.child = record::GetRecordState().child;
+  a.id = record::NewAnswerId();
   record::RecordAnswer(a);
 }
 

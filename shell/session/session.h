@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/machine.h"
 #include "tasks/task.h"
 #include "tasks/text.h"
 
@@ -59,6 +61,8 @@ struct SessionState {
   std::vector<uint8_t> headerPicture;
   // Called with every task once it is on the screen, before its first prompt.
   std::function<void(const tasks::Task&)> taskShown;
+  // The protocol being printed; a document printer gets it whole when it ends.
+  std::optional<pc::Document> protocol;
 };
 // A read-only view of the module's record.
 const SessionState& GetSessionState();

@@ -11,6 +11,9 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/png/png_writer.h"
+#ifdef ZIFFEL_HAVE_NOTIFY
+#include "platform/notify/tests/stand_in_server.h"
+#endif
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -238,6 +241,33 @@ TEST_F(LaunchTest, WithoutADisplayItSaysHowToRunHeadless) {
   EXPECT_EQ(RunProgram("picture", no_display), 1);
   EXPECT_EQ(out_, "Bild\n");
   EXPECT_NE(err_.find("--headless"), std::string::npos) << err_;
+}
+
+// A document delivered while the program runs in its window is told to the desktop; a headless
+// run tells nothing.
+TEST_F(LaunchTest, ADocumentDeliveredInTheWindowIsToldToTheDesktop) {
+#ifndef ZIFFEL_HAVE_NOTIFY
+  GTEST_SKIP() << "built without the window";
+#else
+  notify_test::PrivateBus bus(dir_);
+  if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon is missing";
+  notify_test::StandInServer server(bus.Address(), true);
+  ASSERT_TRUE(server.Owned());
+  const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=" +
+                          testsupport::ShellQuoted(bus.Address());
+  ASSERT_EQ(RunProgram("--printer out/ --mute document", env), 0) << err_;
+  const fs::path file = fs::absolute(dir_ / "out").lexically_normal() /
+                        fs::path(*fs::directory_iterator(dir_ / "out")).filename();
+  std::vector<notify_test::Shown> shown = server.shown();
+  ASSERT_EQ(shown.size(), 1u) << err_;
+  EXPECT_EQ(shown[0].app, "launch_test_program");
+  EXPECT_EQ(shown[0].summary, "Sheet kept");
+  EXPECT_EQ(shown[0].body, file.string());
+
+  ASSERT_EQ(RunProgram("--headless --printer out/ document", env), 0) << err_;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 2);
+  EXPECT_EQ(server.shown().size(), 1u);
+#endif
 }
 
 }  // namespace

@@ -83,15 +83,16 @@ TEST(PrinterDestinationTest, TheOptionNamesTheKindOfPrinter) {
     std::string option;
     Kind kind;
     std::string device, folder, file;
+    std::string fallback;  // where a document goes that cannot be written to folder or file
   } cases[] = {
-      {"lp", Kind::Spooler, "", "/h/Dokumente/MATHE-Ziffel", ""},
-      {"lp:Keller", Kind::Spooler, "Keller", "/h/Dokumente/MATHE-Ziffel", ""},
-      {"Blaetter/", Kind::Folder, "", "Blaetter/", ""},
-      {"/srv/blaetter", Kind::Folder, "", "/srv/blaetter", ""},
-      {"heute.pdf", Kind::File, "", "", "heute.pdf"},
-      {"|lp -d Keller", Kind::Line, "|lp -d Keller", "", ""},
-      {"/dev/lp0", Kind::Line, "/dev/lp0", "", ""},
-      {"lp.txt", Kind::Line, "lp.txt", "", ""},
+      {"lp", Kind::Spooler, "", "/h/Dokumente/MATHE-Ziffel", "", ""},
+      {"lp:Keller", Kind::Spooler, "Keller", "/h/Dokumente/MATHE-Ziffel", "", ""},
+      {"Blaetter/", Kind::Folder, "", "Blaetter/", "", "/h/Dokumente/MATHE-Ziffel"},
+      {"/srv/blaetter", Kind::Folder, "", "/srv/blaetter", "", "/h/Dokumente/MATHE-Ziffel"},
+      {"heute.pdf", Kind::File, "", "", "heute.pdf", "/h/Dokumente/MATHE-Ziffel"},
+      {"|lp -d Keller", Kind::Line, "|lp -d Keller", "", "", ""},
+      {"/dev/lp0", Kind::Line, "/dev/lp0", "", "", ""},
+      {"lp.txt", Kind::Line, "lp.txt", "", "", ""},
   };
   for (const auto& c : cases) {
     const pc::PrinterDestination d =
@@ -100,6 +101,7 @@ TEST(PrinterDestinationTest, TheOptionNamesTheKindOfPrinter) {
     EXPECT_EQ(d.device, c.device) << c.option;
     EXPECT_EQ(d.folder, c.folder) << c.option;
     EXPECT_EQ(d.file, c.file) << c.option;
+    EXPECT_EQ(d.fallback, c.fallback) << c.option;
   }
 }
 
@@ -146,6 +148,9 @@ TEST(PrinterDestinationTest, AsksTheSystemThroughItsCommands) {
   const pc::PrinterDestination d = pc::ChoosePrinterDestination("", false, false);
   EXPECT_EQ(d.kind, Kind::Folder);
   EXPECT_EQ(d.folder, (dir / "Dokumente" / "MATHE-Ziffel").string());
+  // A scheduler that does not answer holds up the start for the children's limit only.
+  script("lpstat", "exec sleep 30");
+  EXPECT_EQ(pc::ChoosePrinterDestination("", false, false).kind, Kind::Folder);
 
   setenv("PATH", old_path.c_str(), 1);
   fs::remove_all(dir);

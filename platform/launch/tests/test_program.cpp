@@ -6,12 +6,14 @@
 //   beep      plays two tones
 //   args      prints its arguments
 //   printer   prints a line on LPT1
+//   document  hands a document named "Sheet" to LPT1
 //   picture   writes a line to the terminal, then switches to graphics mode; this program needs
 //             a display only for the picture
 #include <iostream>
 #include <string>
 
 #include "platform/launch/launch.h"
+#include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -48,6 +50,12 @@ void Main(const std::vector<std::string>& args) {
     std::cout << "\n";
   } else if (what == "printer") {
     pc::PrinterWrite("Protokoll\r\n");
+  } else if (what == "document") {
+    pc::Document doc;
+    doc.name = doc.title = "Sheet";
+    doc.when = pc::Now();
+    doc.lines = {{"1 + 1 = ", true, "1 + 1 = 2"}};
+    pc::PrinterPrintDocument(doc);
   } else if (what == "picture") {
     pc::TtyWrite("Bild\r\n");
     pc::BiosSetVideoMode(pc::mode::kVga640x480);
@@ -66,6 +74,13 @@ int main(int argc, char** argv) {
   info.version = "1.2.3";
   info.usage = "WHAT [ARGS...]";
   info.uses_printer = true;
+  info.render_document = [](const pc::Document& doc, std::string& pdf, std::string&) {
+    pdf = doc.title + "\n";
+    return true;
+  };
+  info.describe_delivery = [](const pc::DocumentDelivery& d) {
+    return pc::DesktopNote{"launch_test_program", d.name + " kept", d.file, "", "", ""};
+  };
   const bool picture = argc > 1 && std::string(argv[argc - 1]) == "picture";
   info.tty_to_stdout = picture;
   info.window_on_demand = picture;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/machine/frontend.h"
+#include "platform/machine/stop_signal.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -231,6 +233,7 @@ struct FakePort : pc::PrinterPort {
   void WaitForChange(uint32_t) override { ++log.waits; }
   void GiveUp() override { log.error = pc::PrinterError::WriteError; }
   void Close() override { log.calls += "close"; }
+  void PrintDocument(const pc::Document& doc) override { log.calls += "[" + doc.name + "]"; }
   Log& log;
 };
 
@@ -260,6 +263,25 @@ TEST_F(MachineTest, PrinterPassesBytesAndDocumentsAndKeepsItsErrorState) {
   EXPECT_EQ(log.calls, "R(R)close");
 }
 
+// A document still being written when the printer closes reaches the port before it closes,
+// once; a document is handed over also while the printer is in error.
+TEST_F(MachineTest, ADocumentStillOpenReachesThePortAtItsClose) {
+  FakePort::Log log;
+  pc::PrinterConnect(std::make_unique<FakePort>(log));
+  pc::PrinterSetError(pc::PrinterError::OutOfPaper);
+  const auto named = [](const char* name) {
+    pc::Document doc;
+    doc.name = name;
+    return doc;
+  };
+  pc::PrinterPrintDocument(named("sheet"));
+  pc::PrinterOnClose([&] { pc::PrinterPrintDocument(named("first")); });
+  pc::PrinterOnClose([&] { pc::PrinterPrintDocument(named("log")); });
+  pc::PrinterClose();
+  pc::PrinterClose();
+  EXPECT_EQ(log.calls, "[sheet][log]close");
+}
+
 // Settling waits in wall time with the program's clock standing still, and gives up at the limit.
 TEST_F(MachineTest, PrinterSettleGivesUpAtItsLimit) {
   FakePort::Log log;
@@ -273,6 +295,66 @@ TEST_F(MachineTest, PrinterSettleGivesUpAtItsLimit) {
   EXPECT_GE(pc::PrinterLongestWait_us(), 30'000);
   EXPECT_LE(pc::NowMicroseconds() - before, 10);  // a clock read or two, no waiting
   pc::PrinterClose();
+}
+
+// A front end on which a signal arrives while the program waits (a still clock otherwise).
+class SignalledFrontEnd : public testsupport::StillFrontEnd {
+ public:
+  explicit SignalledFrontEnd(int sig) : sig_(sig) {}
+  void Idle() override { Arrive(); }
+  void Sleep(uint32_t delay_ms) override {
+    StillFrontEnd::Sleep(delay_ms);
+    Arrive();
+  }
+  void WaitForInput(int64_t) override { Arrive(); }
+
+ private:
+  void Arrive() {
+    if (++waits_ == 3) std::raise(sig_);
+  }
+  int sig_;
+  int waits_ = 0;
+};
+
+// Whatever the program waits in, a stop signal ends it as Halt does: the exit routines run (and
+// may wait for input themselves), the code is the shell's 128 + signal.
+TEST(StopSignal, EndsTheProgramAtTheNextWait) {
+  pc::CatchStopSignals();
+  const struct {
+    const char* what;
+    int sig;
+    std::function<void()> wait;
+  } cases[] = {
+      {"a key read", SIGTERM, [] { pc::BiosReadKey(); }},
+      {"polling for a key", SIGINT,
+       [] {
+         while (!pc::BiosKeyWaiting()) {
+         }
+       }},
+      {"a delay loop", SIGHUP,
+       [] {
+         for (;;) pc::Delay(10);
+       }},
+      {"a wait with a deadline", SIGTERM,
+       [] {
+         for (;;) pc::WaitForKey(pc::NowMicroseconds() + 1000);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignalledFrontEnd fe(c.sig);
+    pc::InitMachine({}, &fe);
+    int routines = 0;
+    pc::AddExitRoutine([&] {
+      pc::Delay(10);
+      ++routines;
+    });
+    EXPECT_EQ(pc::RunProgram(c.wait), 128 + c.sig);
+    EXPECT_EQ(routines, 1);
+    EXPECT_EQ(pc::StopSignal(), c.sig);
+    EXPECT_FALSE(pc::StopRequested());
+    pc::InitMachine({});
+  }
 }
 
 TEST_F(MachineTest, RunProgramRunsExitRoutinesLastFirst) {

@@ -1,10 +1,13 @@
 #include "platform/pdf/pdf.h"
 
+#include "platform/pdf/plain_pdf.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,36 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TestFolder;
-
-TEST(PdfTest, TextDocumentReadsBackLineForLineOverSeveralPages) {
-  TestFolder dir("pdf_text");
-  pdf::TextDocument doc{"Protokoll", "Freitag, 25.12.2026, 9:05 Uhr", {}, {}};
-  for (int i = 1; i <= 130; ++i)
-    doc.lines.push_back(i % 2 ? "               " + std::to_string(i) + " + 2 = 9  Grüße ═" : "");
-  std::string bytes, error;
-  ASSERT_TRUE(pdf::RenderTextDocument(doc, bytes, error)) << error;
-  ASSERT_TRUE(pdf::WriteFileAtomically((dir / "p.pdf").string(), bytes, error)) << error;
-
-  const std::vector<std::string> all = testsupport::PdfTextLines(dir / "p.pdf");
-  ASSERT_FALSE(all.empty());
-  EXPECT_NE(all[0].find("Protokoll"), std::string::npos);
-  EXPECT_NE(all[0].find("Freitag, 25.12.2026, 9:05 Uhr"), std::string::npos);
-  int pages = 0;
-  for (const std::string& l : all) pages += l.find("von 3") != std::string::npos;
-  EXPECT_EQ(pages, 3);
-  EXPECT_NE(std::find_if(
-                all.begin(), all.end(),
-                [](const std::string& l) { return l.find("Seite 1 von 3") != std::string::npos; }),
-            all.end());
-
-  std::vector<std::string> expected;
-  for (const std::string& l : doc.lines)
-    if (!l.empty()) expected.push_back(l);
-  std::vector<std::string> body;
-  for (const std::string& l : testsupport::PdfBodyLines(dir / "p.pdf"))
-    if (!l.empty()) body.push_back(l);
-  EXPECT_EQ(body, expected);
-}
 
 // Colour at a point (mm from the top-left corner) of a page rendered at 25.4 dpi, so that one
 // pixel is one millimetre.
@@ -63,40 +36,66 @@ Pixel PixelAt(const std::string& ppm, int x_mm, int y_mm) {
   return {byte(at), byte(at + 1), byte(at + 2)};
 }
 
+// Both back ends draw the same boxes, lines and text, and set the title.
 TEST(PdfTest, FilledBoxesAndColouredTextAndLines) {
   if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftoppm";
-  TestFolder dir("pdf_colour");
-  pdf::PdfWriter w;
-  w.SetTitle("Farben – Probe");
-  w.SetColour({0, 0, 1});
-  w.FillBox(20, 20, 30, 30, {1, 0, 0});
-  w.Line(100, 30, 180, 30, 4);  // blue: the fill left the current colour as it was
-  w.FillBox(100, 100, 30, 30, {0, 0.5, 0});
-  w.NewPage();
-  w.Text(20, 60, "█", pdf::Font::Sans, 72);  // a glyph that fills its box, in blue
-  w.Text(60, 60, "Blau", pdf::Font::SansBold, 12);
-  std::string bytes, error;
-  ASSERT_TRUE(w.Finish(bytes, error)) << error;
-  ASSERT_TRUE(pdf::WriteFileAtomically((dir / "f.pdf").string(), bytes, error)) << error;
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "cairo");
+    TestFolder dir(plain ? "pdf_colour_plain" : "pdf_colour_cairo");
+    std::unique_ptr<pdf::Page> page;
+    if (plain)
+      page = std::make_unique<pdf::PlainPdfWriter>();
+    else
+      page = std::make_unique<pdf::PdfWriter>();
+    pdf::Page& w = *page;
+    w.SetTitle("Farben – Probe „Ü“");
+    w.SetColour({0, 0, 1});
+    w.FillBox(20, 20, 30, 30, {1, 0, 0});
+    w.Line(100, 30, 180, 30, 4);  // blue: the fill left the current colour as it was
+    w.FillBox(100, 100, 30, 30, {0, 0.5, 0});
+    w.NewPage();
+    w.Box(20, 20, 20, 40, 4);  // blue on the new page too
+    w.Text(60, 60, "Blau – Grüße 5 €", pdf::Font::SansBold, 12);
+    std::string bytes, error;
+    ASSERT_TRUE(w.Finish(bytes, error)) << error;
+    ASSERT_TRUE(pdf::WriteFileAtomically((dir / "f.pdf").string(), bytes, error)) << error;
 
-  const testsupport::CommandResult pages =
-      testsupport::RunIn(dir.path(), "pdftoppm -r 25.4 -aa no -aaVector no f.pdf p");
-  ASSERT_EQ(pages.code, 0) << pages.err;
-  const std::string first = testsupport::ReadAll(dir / "p-1.ppm");
-  EXPECT_EQ(PixelAt(first, 35, 35), (Pixel{255, 0, 0}));
-  EXPECT_EQ(PixelAt(first, 140, 30), (Pixel{0, 0, 255}));
-  EXPECT_EQ(PixelAt(first, 115, 115), (Pixel{0, 128, 0}));
-  EXPECT_EQ(PixelAt(first, 60, 35), (Pixel{255, 255, 255}));
-  EXPECT_EQ(PixelAt(first, 115, 140), (Pixel{255, 255, 255}));
-  const std::string second = testsupport::ReadAll(dir / "p-2.ppm");
-  EXPECT_EQ(PixelAt(second, 27, 55), (Pixel{0, 0, 255}));
-  EXPECT_EQ(PixelAt(second, 27, 30), (Pixel{255, 255, 255}));
+    const testsupport::CommandResult pages =
+        testsupport::RunIn(dir.path(), "pdftoppm -r 25.4 -aa no -aaVector no f.pdf p");
+    ASSERT_EQ(pages.code, 0) << pages.err;
+    const std::string first = testsupport::ReadAll(dir / "p-1.ppm");
+    EXPECT_EQ(PixelAt(first, 35, 35), (Pixel{255, 0, 0}));
+    EXPECT_EQ(PixelAt(first, 140, 30), (Pixel{0, 0, 255}));
+    EXPECT_EQ(PixelAt(first, 115, 115), (Pixel{0, 128, 0}));
+    EXPECT_EQ(PixelAt(first, 60, 35), (Pixel{255, 255, 255}));
+    EXPECT_EQ(PixelAt(first, 115, 140), (Pixel{255, 255, 255}));
+    const std::string second = testsupport::ReadAll(dir / "p-2.ppm");
+    EXPECT_EQ(PixelAt(second, 20, 40), (Pixel{0, 0, 255}));
+    EXPECT_EQ(PixelAt(second, 30, 40), (Pixel{255, 255, 255}));
 
-  const testsupport::CommandResult text =
-      testsupport::RunIn(dir.path(), "pdftotext -f 2 -l 2 f.pdf -");
-  EXPECT_NE(text.out.find("Blau"), std::string::npos) << text.out;
-  const testsupport::CommandResult info = testsupport::RunIn(dir.path(), "pdfinfo f.pdf");
-  EXPECT_NE(info.out.find("Farben – Probe"), std::string::npos) << info.out;
+    const testsupport::CommandResult text =
+        testsupport::RunIn(dir.path(), "pdftotext -f 2 -l 2 f.pdf -");
+    EXPECT_NE(text.out.find("Blau – Grüße 5 €"), std::string::npos) << text.out;
+    const testsupport::CommandResult info = testsupport::RunIn(dir.path(), "pdfinfo f.pdf");
+    EXPECT_NE(info.out.find("Farben – Probe „Ü“"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
+  }
+}
+
+// The plain writer measures with Helvetica's widths: wider letters measure wider, a text
+// measures the sum of its letters, and a character outside its encoding measures as "?".
+TEST(PdfTest, PlainWriterMeasuresWithTheFontsWidths) {
+  pdf::PlainPdfWriter w;
+  const auto width = [&](std::string_view s, pdf::Font f = pdf::Font::Sans) {
+    return w.TextWidth_mm(s, f, 10);
+  };
+  EXPECT_NEAR(width("W"), 0.944 * 10 / 72 * 25.4, 1e-9);
+  EXPECT_NEAR(width("ii"), 2 * width("i"), 1e-9);
+  EXPECT_GT(width("Ü"), width("u"));
+  EXPECT_GT(width("tü", pdf::Font::SansBold), width("tü"));
+  EXPECT_NEAR(width("\u2603"), width("?"), 1e-9);
+  EXPECT_NEAR(width("ä", pdf::Font::Mono), width("ii", pdf::Font::Mono) / 2, 1e-9);
+  EXPECT_EQ(pdf::Utf8ToWinAnsi("Übung – „5 €“ ☃"), "\xDC" "bung \x96 \x84" "5 \x80\x93 ?");
 }
 
 TEST(PdfTest, FilesAreWrittenWholeOrNotAtAll) {
@@ -121,6 +120,34 @@ TEST(PdfTest, FilesAreWrittenWholeOrNotAtAll) {
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   chmod((dir / "ro").c_str(), 0755);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
+}
+
+// Any legal name works (the temporary file beside it is short), and files get 0666 less the
+// user's umask as every program's files do; nothing is left beside them.
+TEST(PdfTest, FilesTakeAnyLegalNameAndTheUsersUmask) {
+  TestFolder dir("pdf_names");
+  const std::string longest = std::string(250, 'b') + ".pdf";  // 254 characters
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const mode_t before = umask(c.umask);
+    std::string error;
+    const fs::path whole = dir / longest;
+    EXPECT_TRUE(pdf::WriteFileAtomically(whole.string(), "eins", error)) << error;
+    const std::string fresh = pdf::WriteNewFile((dir / "neu.pdf").string(), "zwei", error);
+    umask(before);
+    ASSERT_FALSE(fresh.empty()) << error;
+    for (const fs::path& p : {whole, fs::path(fresh)}) {
+      struct stat st {};
+      ASSERT_EQ(stat(p.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, c.mode) << p;
+      fs::remove(p);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 }  // namespace

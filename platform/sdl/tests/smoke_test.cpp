@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/render/render.h"
 #include "platform/sdl/sdl_frontend.h"
 
@@ -241,6 +244,27 @@ TEST_F(SdlSmoke, PictureLeftInGraphicsModeStaysUntilAKey) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+}
+
+// A stop signal while the window waits for a key: the program ends through its exit routines
+// with the signal's code, and a picture left on the screen does not hold the end.
+TEST_F(SdlSmoke, AStopSignalEndsAWaitingProgramThroughItsEnd) {
+  CatchStopSignals();
+  Start(1);
+  bool exit_routine_ran = false;
+  std::thread signaller;
+  const int code = RunProgram([&] {
+    AddExitRoutine([&] { exit_routine_ran = true; });
+    BiosSetVideoMode(mode::kVga640x480);
+    signaller = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::raise(SIGTERM);
+    });
+    for (;;) BiosReadKey();
+  });
+  signaller.join();
+  EXPECT_EQ(code, 128 + SIGTERM);
+  EXPECT_TRUE(exit_routine_ran);
 }
 
 double CpuSeconds() {

@@ -491,10 +491,14 @@ TEST(WorksheetCommand, HelpListsTheOptionsAndTopics) {
   const Result run = RunCommand({"--worksheet", "--help"});
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(run.err.empty());
-  for (const char* text : {"--count N", "--answers", "--json", "--help", "2E  52",
-                           "1L  121  37 + 12 + 24 = 73,  65 - 13 - 23 = 29  ...",
-                           "ohne \xC3\x9C"
-                           "bertrag"}) {
+  // Topics whose own lines are equal are told apart by their menu items.
+  for (const char* text : {"--count N", "--answers", "--json", "--help",
+                           "2E  52   2. Teil E · Das kleine Einmaleins\n",
+                           "1L  121  1. Teil L · 37 + 12 + 24 = ?\n",
+                           "1C  31   1. Teil C · Wenn a + 6 = 27, so a = ?\n",
+                           "1H  81   1. Teil H · Wenn 34 − b = 28, so b = ?\n",
+                           "2I  92   2. Teil I · Gemischte Mal- und Plus-Aufgaben\n",
+                           "3E  53   3. Teil E · Gemischte Mal- und Plus-Aufgaben\n"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(RunCommand({"--worksheet", "99", "--help"}).code, 0);
@@ -505,68 +509,6 @@ TEST(WorksheetCommand, ReportsOutputThatCannotBeWritten) {
   out.setstate(std::ios::badbit);
   EXPECT_EQ(RunWorksheetCommand({"--worksheet", "52"}, out, err, SteppingClock()), 1);
   EXPECT_NE(err.str().find("cannot write"), std::string::npos);
-}
-
-// Runs of blanks as one, none at the ends: the PDF's proportional text read back.
-std::string Words(const std::string& line) {
-  std::string out;
-  for (const char c : line) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c == '\f' ? ' ' : c;
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  if (!out.empty() && out.front() == ' ') out.erase(0, 1);
-  return out;
-}
-
-// The PDF sheet: the title, the topics, the tasks in turn numbered in order, then the key, all
-// as --json gives the same tasks; several topics take turns.
-TEST(WorksheetCommand, PdfHoldsTheTasksInTurnAndTheKey) {
-  testsupport::TestFolder dir("worksheet_pdf");
-  const std::string path = (dir / "Blatt.pdf").string();
-  const std::vector<std::string> common = {"--worksheet", "2E,2F,3A", "--count", "25"};
-  std::vector<std::string> pdf_args = common;
-  pdf_args.insert(pdf_args.end(), {"--pdf", path, "--key", "--title",
-                                   "\xC3\x9C"
-                                   "bung 3b"});
-  const Result made = RunCommand(pdf_args);
-  ASSERT_EQ(made.code, 0) << made.err;
-  EXPECT_TRUE(made.out.empty());
-  std::vector<std::string> json_args = common;
-  json_args.push_back("--json");
-  const std::vector<std::string> json = SplitLines(RunCommand(json_args).out);
-  ASSERT_EQ(json.size(), 25u);
-
-  std::vector<std::string> text;
-  for (const std::string& line : testsupport::PdfTextLines(path, false))
-    if (!Words(line).empty()) text.push_back(Words(line));
-  ASSERT_EQ(text.size(),
-            58u);  // 5 head lines, 25 tasks, a page number, the key's head, 25, one more
-  EXPECT_EQ(text[0].rfind("\xC3\x9C"
-                          "bung 3b",
-                          0),
-            0u)
-      << text[0];
-  EXPECT_EQ(text[1], "Name: Datum:");
-  EXPECT_EQ(text[2], "Das kleine Einmaleins");
-  size_t at = 5;
-  const int topics[] = {52, 62, 13};
-  std::vector<std::string> solutions;
-  for (size_t i = 0; i < json.size(); ++i, ++at) {
-    const JsonTask t = ParseJsonTask(json[i]);
-    EXPECT_EQ(t.topic, topics[i % 3]) << i;
-    ASSERT_LT(at, text.size());
-    EXPECT_EQ(text[at], std::to_string(i + 1) + ". " + Words(t.question));
-    solutions.push_back(std::to_string(i + 1) + ". " + Words(t.question) + " " +
-                        std::to_string(t.answer));
-  }
-  EXPECT_EQ(text[at++], "Seite 1 von 2");
-  EXPECT_EQ(text[at++].rfind("\xC3\x9C"
-                             "bung 3b \xE2\x80\x93 L\xC3\xB6sungen",
-                             0),
-            0u);
-  for (const std::string& solution : solutions) EXPECT_EQ(text[at++], solution);
-  EXPECT_EQ(text[at], "Seite 2 von 2");
 }
 
 // A sheet that cannot be written: exit 1, one line, and nothing left behind (the name may even

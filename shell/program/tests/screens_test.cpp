@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "testsupport/headless_run.h"
@@ -182,6 +183,36 @@ TEST_F(Ziffel, ScreensAsKept) {
     PlaceHelp(c.help, folder);
     const HeadlessResult run = Run(std::string(c.script) + "shot s\n", folder);
     ExpectScreen(folder, "s", c.name, run.err);
+  }
+}
+
+// The help of the protocol's and the worksheet's items names the folder the documents go to.
+TEST_F(Ziffel, HelpNamesTheFolderReallyUsed) {
+  const fs::path folder = dir_ / "Ablage" / "MATHE-Ziffel";
+  const struct {
+    const char* keys;
+    const char* title;
+  } cases[] = {{"End Up Up Up Up", "Protokoll auf den Drucker"},
+               {"End Up Up Up", "Rechenblatt auf den Drucker"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const HeadlessResult run = Run(std::string("alt i\nkey ") + c.keys + " F1\nshot h\n", dir_.path(),
+                                   "--printer " + testsupport::ShellQuoted(folder.string() + "/"));
+    const std::string shown = ReadAll(dir_ / "h.txt");
+    EXPECT_NE(shown.find(c.title), std::string::npos) << shown << run.err;
+    // The window's text lines, trimmed and joined: a long path goes on in the next line.
+    std::string text;
+    std::istringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t left = line.find("\u2502 \u2502 ");
+      const size_t right = line.rfind(" \u2502 \u2502");
+      if (left == std::string::npos || right == std::string::npos || right <= left) continue;
+      std::string inner = line.substr(left + 8, right - left - 8);
+      inner.erase(0, inner.find_first_not_of(' '));
+      inner.erase(inner.find_last_not_of(' ') + 1);
+      text += inner;
+    }
+    EXPECT_NE(text.find(folder.string() + "/"), std::string::npos) << shown;
   }
 }
 

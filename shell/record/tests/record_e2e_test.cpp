@@ -2,11 +2,15 @@
 // protocol of the run, kept only when asked for in headless runs, and a full disk that costs
 // the record, not the session.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
-
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "shell/record/record.h"
 #include "testsupport/testsupport.h"
@@ -30,17 +34,18 @@ const std::string kSessions =
 
 class RecordE2e : public testing::Test {
  protected:
-  // Runs ziffel headless in the folder with XDG_DATA_HOME inside it; `before` goes in front of
-  // the program in the shell command line.
+  // Runs ziffel headless in the folder with XDG_DATA_HOME and XDG_CONFIG_HOME inside it;
+  // `before` goes in front of the program in the shell command line.
   testsupport::CommandResult Run(const std::string& script, const std::string& options,
                                  const std::string& before = "") {
     testsupport::WriteAll(dir_ / "script.txt", script);
     return testsupport::RunIn(
         dir_.path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
+                         " XDG_CONFIG_HOME=" + testsupport::ShellQuoted((dir_ / "cfg").string()) +
                          " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                          " --headless --script script.txt --no-mouse "
-                         "--clock '2026-12-22 10:00:02' " +
-                         options);
+                         "--clock '" +
+                         clock_ + "' " + options);
   }
   std::vector<record::Answer> Rows(const fs::path& path) {
     std::string error;
@@ -49,6 +54,7 @@ class RecordE2e : public testing::Test {
     return rows.value_or(std::vector<record::Answer>{});
   }
   testsupport::TestFolder dir_{"record_e2e"};
+  std::string clock_ = "2026-12-22 10:00:02";
 };
 
 TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
@@ -146,6 +152,129 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
   EXPECT_NE(text.find(rows[4].question + rows[4].solution), std::string::npos) << text;
 }
 
+TEST_F(RecordE2e, TheReportsReadARecordTheyCannotWrite) {
+  ASSERT_EQ(Run(kSessions, "--verlauf verlauf.sqlite").code, 0);
+  const std::string program = testsupport::ShellQuoted(ZIFFEL_PROGRAM);
+  const std::string commands[] = {
+      " --bericht --verlauf verlauf.sqlite",
+      " --worksheet --aus-fehlern --verlauf verlauf.sqlite --key --count 2"};
+  std::vector<testsupport::CommandResult> own;
+  for (const std::string& command : commands)
+    own.push_back(testsupport::RunIn(dir_.path(), program + command));
+  // Root writes anywhere: another account (as a parent reading the child's record), else a
+  // folder without write permission.
+  fs::permissions(dir_ / "verlauf.sqlite", fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::others_read);
+  const fs::perms folder = fs::status(dir_.path()).permissions();
+  std::string as = "";
+  if (geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  } else {
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    const testsupport::CommandResult other =
+        testsupport::RunIn(dir_.path(), as + program + commands[i]);
+    EXPECT_EQ(other.code, 0) << commands[i] << ": " << other.err;
+    EXPECT_EQ(other.err, own[i].err) << commands[i];
+    EXPECT_EQ(other.out, own[i].out) << commands[i];
+  }
+  EXPECT_NE(own[0].out.find("2 Aufgaben"), std::string::npos) << own[0].out;
+  fs::permissions(dir_.path(), folder);
+}
+
+// With the family's list, the child chosen in the box after the title owns the run's answers;
+// --kind names the child without asking.
+TEST_F(RecordE2e, TheChildChosenAfterTheTitleOwnsTheAnswers) {
+  fs::create_directories(dir_ / "cfg" / "ziffel");
+  testsupport::WriteAll(dir_ / "cfg" / "ziffel" / "kinder", "Anna\nBen\n");
+  const std::string prelude = "wait 200\nkey Space\nwait 3000\n";
+  ASSERT_EQ(kSessions.rfind(prelude, 0), 0u);
+  const std::string chosen =
+      prelude + "key Down\nkey Enter\nwait 500\n" + kSessions.substr(prelude.size());
+  ASSERT_EQ(Run(chosen, "--verlauf ben.sqlite").code, 0);
+  ASSERT_EQ(Run(kSessions, "--verlauf anna.sqlite --kind Anna").code, 0);
+  for (const auto& [file, child] :
+       {std::pair{"ben.sqlite", "Ben"}, std::pair{"anna.sqlite", "Anna"}}) {
+    const std::vector<record::Answer> rows = Rows(dir_ / file);
+    ASSERT_EQ(rows.size(), 6u) << file;
+    for (const record::Answer& a : rows) EXPECT_EQ(a.child, child) << file;
+  }
+}
+
+TEST_F(RecordE2e, EachChildsAnswersUnderTheirNameAcrossRecords) {
+  ASSERT_EQ(Run(kSessions, "--verlauf a.sqlite --kind Anna").code, 0);
+  clock_ = "2026-12-23 10:00:02";
+  ASSERT_EQ(Run(kSessions, "--verlauf b.sqlite --kind 'Jörg B.'").code, 0);
+  const std::vector<record::Answer> anna = Rows(dir_ / "a.sqlite");
+  ASSERT_EQ(anna.size(), 6u);
+  std::set<std::string> ids;
+  for (const record::Answer& a : anna) {
+    EXPECT_EQ(a.child, "Anna");
+    EXPECT_TRUE(std::regex_match(a.id, std::regex("[0-9a-f]{32}"))) << a.id;
+    ids.insert(a.id);
+  }
+  EXPECT_EQ(ids.size(), anna.size()) << "an id of its own for every answer";
+  EXPECT_EQ(Rows(dir_ / "b.sqlite").front().child, "Jörg B.");
+
+  const std::string report = testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                             " --bericht --verlauf a.sqlite --verlauf b.sqlite --verlauf a.sqlite";
+  const struct {
+    std::string kind, summary;
+  } cases[] = {
+      {"", "4 Aufgaben, davon 0"},
+      {" --kind 'Jörg B.'", "2 Aufgaben, davon 0"},
+      {" --kind Eva", "Hier steht noch nichts"},
+  };
+  for (const auto& c : cases) {
+    const testsupport::CommandResult r = testsupport::RunIn(dir_.path(), report + c.kind);
+    EXPECT_EQ(r.code, 0) << c.kind << r.err;
+    EXPECT_NE(r.out.find(c.summary), std::string::npos) << c.kind << "\n" << r.out;
+  }
+  const testsupport::CommandResult sheet = testsupport::RunIn(
+      dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+                       " --worksheet --aus-fehlern --verlauf b.sqlite --verlauf a.sqlite"
+                       " --kind Anna --count 2 --key");
+  EXPECT_EQ(sheet.code, 0) << sheet.err;
+  EXPECT_NE(sheet.out.find("               " + anna[4].question + anna[4].solution + "\n"),
+            std::string::npos)
+      << sheet.out;
+  EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite --verlauf b.sqlite").code, 2);
+  EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite --kind Anna --kind Ben").code, 2);
+  for (const std::string options : {"--kind ''", "--kind"}) {
+    EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite " + options).code, 2) << options;
+    EXPECT_EQ(testsupport::RunIn(dir_.path(), report + " " + options).code, 2) << options;
+  }
+}
+
+TEST_F(RecordE2e, AnswersWaitOutAnotherProgramsLockAndAreWrittenAtTheEnd) {
+  ASSERT_EQ(Run(kSessions, "--verlauf verlauf.sqlite").code, 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "verlauf.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the session is over
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const testsupport::CommandResult run = Run(kSessions, "--verlauf verlauf.sqlite");
+  release.join();
+  sqlite3_close(other);
+  EXPECT_EQ(run.code, 0) << run.err;
+  // The one line that answers wait (none when the machine was too slow to meet the lock).
+  EXPECT_TRUE(run.err.empty() ||
+              run.err ==
+                  "ziffel: the record verlauf.sqlite is locked by another program; answers wait "
+                  "and are written when it is free\n")
+      << run.err;
+  EXPECT_EQ(Rows(dir_ / "verlauf.sqlite").size(), 12u);
+  EXPECT_TRUE(record::WaitingFiles(dir_ / "verlauf.sqlite").empty());
+  EXPECT_FALSE(fs::exists(dir_ / ("verlauf.sqlite.beschaedigt-" + std::string("2026-12-22"))));
+}
+
 TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {
   const std::string session =
       "wait 200\nkey Space\nwait 3000\nalt 2\nkey e\nwait 3000\n"
@@ -159,6 +288,9 @@ TEST_F(RecordE2e, HeadlessRunsKeepNoRecordUnlessAsked) {
   const testsupport::CommandResult both = Run(session, "--verlauf v.sqlite --kein-verlauf");
   EXPECT_EQ(both.code, 2);
   EXPECT_NE(both.err.find("exclude each other"), std::string::npos);
+  const testsupport::CommandResult unnamed = Run(session, "--verlauf ''");
+  EXPECT_EQ(unnamed.code, 2) << unnamed.err;
+  EXPECT_NE(unnamed.err.find("--verlauf needs a FILE"), std::string::npos) << unnamed.err;
 }
 
 TEST_F(RecordE2e, AFullDiskDropsTheRecordNotTheSession) {

@@ -1,6 +1,6 @@
-// Adding another record's answers ("Verlauf laden"): each answer once, however often the file is
-// loaded, from a desktop's record in write-ahead-log mode too; files that are no record change
-// nothing. And the page's signal after each committed write.
+// Adding another record's answers ("Verlauf laden"): each answer once by its id, however often
+// the file is loaded, from a desktop's record in write-ahead-log mode and an older record too;
+// files that are no record change nothing. And the page's signal after each committed write.
 #include "shell/record/record_page.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using record::Answer;
 using record_tests::MakeAnswer;
 using record_tests::ReadAll;
+using record_tests::WriteSecondSchema;
 
 class AddAnswers : public testing::Test {
  protected:
@@ -37,19 +38,38 @@ class AddAnswers : public testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(AddAnswers, EachAnswerOnceHoweverOftenTheFileIsLoaded) {
-  Answer changed = MakeAnswer(2);
-  changed.seconds = 3.25;  // the same task answered at the same moment, but another answer
+TEST_F(AddAnswers, EachAnswerOnceByItsIdHoweverOftenTheFileIsLoaded) {
+  Answer again = MakeAnswer(2);
+  again.id = record::NewAnswerId();  // the same task answered alike once more: another answer
+  Answer anna = MakeAnswer(4);
+  anna.child = "Anna";
   const fs::path other = dir_ / "tablet.sqlite";
-  MakeRecord(other, {MakeAnswer(2), MakeAnswer(3, false), MakeAnswer(3, false), changed});
+  MakeRecord(other, {MakeAnswer(2), MakeAnswer(3, false), again, anna});
   OpenKept({MakeAnswer(1), MakeAnswer(2)});
 
   std::string error;
-  EXPECT_EQ(record::AddAnswersFrom(other, error), 2) << error;
+  EXPECT_EQ(record::AddAnswersFrom(other, error), 3) << error;
   EXPECT_EQ(record::AddAnswersFrom(other, error), 0) << error;
   EXPECT_EQ(ReadAll(kept_),
-            (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2), MakeAnswer(3, false), changed}));
+            (std::vector<Answer>{MakeAnswer(1), MakeAnswer(2), MakeAnswer(3, false), again, anna}));
   EXPECT_EQ(ReadAll(other).size(), 4u) << "the loaded file keeps its answers";
+}
+
+TEST_F(AddAnswers, AnOlderRecordMeetsItsMigratedCopyWithoutTwins) {
+  // A tablet's record from before answers had ids, and this device's copy of it, migrated.
+  const fs::path old = dir_ / "alt.sqlite";
+  WriteSecondSchema(old);
+  fs::copy_file(old, kept_);
+  ASSERT_TRUE(record::OpenRecord(kept_, err_));
+  std::string error;
+  EXPECT_EQ(record::AddAnswersFrom(old, error), 0) << error;
+  EXPECT_EQ(ReadAll(kept_).size(), 2u);
+
+  const fs::path fresh = dir_ / "neu.sqlite";
+  ASSERT_TRUE(record::OpenRecord(fresh, err_));
+  EXPECT_EQ(record::AddAnswersFrom(old, error), 2) << error;
+  EXPECT_EQ(record::AddAnswersFrom(old, error), 0) << error;
+  EXPECT_EQ(ReadAll(fresh), ReadAll(kept_));
 }
 
 TEST_F(AddAnswers, FilesThatAreNoRecordChangeNothing) {

@@ -13,7 +13,8 @@ namespace report::testing {
 // row comes `offset_s` seconds after the session's start, the next ones 5 seconds apart.
 inline void AddTask(std::vector<record::Answer>& rows, const Day& day, int session_hour, int task,
                     int topic, const std::string& question, const std::string& solution,
-                    const std::vector<std::string>& typed, int offset_s = 0, int variant = 1) {
+                    const std::vector<std::string>& typed, int offset_s = 0, int variant = 1,
+                    const std::string& child = {}) {
   const std::int64_t session_us = DayStart_us(day) + std::int64_t{session_hour} * 3'600'000'000;
   for (std::size_t i = 0; i < typed.size(); ++i) {
     record::Answer a;
@@ -29,6 +30,7 @@ inline void AddTask(std::vector<record::Answer>& rows, const Day& day, int sessi
     a.stage = i == 0 ? record::Stage::FirstTry
                      : (i == 1 ? record::Stage::AfterRepeat : record::Stage::AfterSolution);
     a.seconds = 5;
+    a.child = child;
     rows.push_back(a);
   }
 }

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/cp437/cp437.h"
 #include "shell/printing/worksheet.h"
 #include "shell/report/tests/fixture.h"
 #include "tasks/random.h"
@@ -40,9 +41,7 @@ TEST_F(MistakeSheet, TakesEachTaskThatWentWrongOnceLatestFirstKept) {
   const report::MistakeSheet all = report::MistakeWorksheetTasks(rows, 3);
   EXPECT_EQ(all.tasks, (std::vector<SheetTask>{
                            {"64 - 5  ?  55", ">"}, {"7 * 8 = ", "56"}, {"45 + 38 = ", "83"}}));
-  EXPECT_EQ(all.topicLines,
-            (std::vector<std::string>{"Gilt 29 - 6 > 22 ?", "Plus-Aufgaben von  20 bis 100",
-                                      "Das kleine Einmaleins"}));
+  EXPECT_EQ(all.topicCodes, (std::vector<int>{41, 12, 52}));
   EXPECT_EQ(report::MistakeWorksheetTasks(rows, 2).tasks,
             (std::vector<SheetTask>{{"7 * 8 = ", "56"}, {"45 + 38 = ", "83"}}));
   rows.erase(rows.begin() + 2, rows.end());
@@ -74,24 +73,24 @@ TEST_F(MistakeSheet, FillsUpWithFreshTasksOfTheSameVariants) {
 // One topic: the same lines as the worksheet of that topic with the same tasks.
 TEST_F(MistakeSheet, LaidOutAsEveryWorksheet) {
   report::MistakeSheet sheet;
-  sheet.topicLines = {"Gilt 29 - 6 > 22 ?"};
+  sheet.topicCodes = {41};
   for (int i = 0; i < 7; ++i) sheet.tasks.push_back({std::to_string(60 + i) + " - 5  ?  55", ">"});
   for (const bool key : {false, true}) {
     std::vector<std::string> expected;
     std::size_t next = 0;
     WriteWorksheet(
-        "Gilt 29 - 6 > 22 ?", 7,
+        "1. Teil D \xFA Gilt 29 - 6 > 22 ?", 7,
         [&] {
           const SheetTask& t = sheet.tasks[next++];
           return key ? std::to_string(60 + next - 1) + " - 5  >  55" : t.question;
         },
-        [&](std::string_view line) { expected.emplace_back(line); });
+        [&](std::string_view line) { expected.push_back(pc::Cp437ToUtf8(line)); });
     EXPECT_EQ(report::MistakeWorksheetLines(sheet, key), expected) << key;
   }
-  sheet.topicLines.push_back("Das kleine Einmaleins");
+  sheet.topicCodes.push_back(52);
   const std::vector<std::string> lines = report::MistakeWorksheetLines(sheet, false);
-  EXPECT_EQ(lines[3], "               Gilt 29 - 6 > 22 ?");
-  EXPECT_EQ(lines[4], "               Das kleine Einmaleins");
+  EXPECT_EQ(lines[3], "               1. Teil D · Gilt 29 - 6 > 22 ?");
+  EXPECT_EQ(lines[4], "               2. Teil E · Das kleine Einmaleins");
   EXPECT_EQ(lines[5], std::string(kPrintRuleLine));
 }
 

@@ -68,13 +68,14 @@ async function check(name, body) {
 }
 
 // The headless front end's shots and printout of a script, in dir, which is also its settings'
-// folder (XDG_CONFIG_HOME). `record` names a record file for its answers.
-function headlessRun(script, dir, lastShot, {clock = kClock, record} = {}) {
+// folder (XDG_CONFIG_HOME). `more` are the front end's options, `record` names a record file for
+// the answers.
+function headlessRun(script, dir, lastShot, {clock = kClock, record, more = []} = {}) {
   fs.mkdirSync(dir, {recursive: true});
   fs.writeFileSync(path.join(dir, 'script.txt'), script);
   const run = childProcess.spawnSync(
-      ziffel, ['--headless', '--clock', clock, '--script', 'script.txt', '--linger', '100', '--',
-               ...(record ? ['--verlauf', record] : [])],
+      ziffel, ['--headless', '--clock', clock, '--script', 'script.txt', '--linger', '100', ...more,
+               '--', ...(record ? ['--verlauf', record] : [])],
       {cwd: dir, encoding: 'utf8', env: {...process.env, XDG_CONFIG_HOME: dir}});
   assert.ok(fs.existsSync(path.join(dir, lastShot + '.png')),
             `the headless run made no shots: ${run.status} ${run.stderr}`);
@@ -87,6 +88,19 @@ function desktopReport(file, {html = false} = {}) {
       ziffel, ['--bericht', '--verlauf', file, ...(html ? ['--html', out] : [])], {encoding: 'utf8'});
   assert.strictEqual(run.status, 0, `ziffel --bericht --verlauf ${file}: ${run.stderr}`);
   return html ? fs.readFileSync(out, 'utf8') : run.stdout;
+}
+
+// The numbered tasks of a worksheet's text as pdftotext -layout reads it, in any columns, in
+// the order of their numbers.
+function numberedTasks(text) {
+  const tasks = [];
+  for (const line of text.split('\n')) {
+    for (const cell of line.trim().split(/\s{2,}/)) {
+      const m = /^(\d+)\. (.*)$/.exec(cell);
+      if (m) tasks[Number(m[1]) - 1] = m[2].trim();
+    }
+  }
+  return tasks;
 }
 
 function headlessShot(name, dir = work) {
@@ -332,15 +346,29 @@ async function main() {
       const docs = await page.evaluate(() => window.ziffelDocuments.map((d) => d.text));
       assert.strictEqual(docs.length, 1, 'one printed document');
       assert.strictEqual(docs[0], fs.readFileSync(path.join(work, 'LPT1.txt'), 'utf8'));
-      // Its PDF reads back as the same lines.
+      // Its PDF is laid out as the desktop's: the same run printed to a folder gives the same
+      // sheet, read back with pdftotext.
       const pdf = path.join(work, 'blatt.pdf');
-      fs.writeFileSync(pdf, Buffer.from(await page.evaluate((t) => window.ziffelPdf(t), docs[0])));
-      const read = childProcess.spawnSync('pdftotext', ['-layout', pdf, '-'], {encoding: 'utf8'});
-      if (read.error) {
+      fs.writeFileSync(pdf, Buffer.from(await page.evaluate(() => Array.from(window.ziffelDocuments[0].pdf))));
+      const desktop = path.join(work, 'desktop');
+      headlessRun(kScript, desktop, 'clock', {more: ['--printer', 'blaetter/']});
+      const [sheet] = fs.readdirSync(path.join(desktop, 'blaetter'));
+      const read = (file) => childProcess.spawnSync('pdftotext', ['-layout', file, '-'], {encoding: 'utf8'});
+      if (read(pdf).error) {
         console.log('     (pdftotext is missing: the PDF was not read back)');
       } else {
-        const words = (t) => t.split(/\r?\n/).map((l) => l.trim().replace(/\s+/g, ' ')).filter((l) => l);
-        assert.deepStrictEqual(words(read.stdout), words(docs[0]), 'the PDF');
+        const page = read(pdf).stdout;
+        const desktopPage = read(path.join(desktop, 'blaetter', sheet)).stdout;
+        for (const text of ['Rechenblatt', 'Name:', 'Datum:', 'Seite 1 von 1'])
+          assert.ok(page.includes(text), `the page's PDF has "${text}":\n${page}`);
+        assert.ok(!page.includes('\f', page.indexOf('\f') + 1), 'one page');
+        const tasks = numberedTasks(page);
+        const lines = docs[0].split(/\r?\n/).map((l) => l.trim()).filter((l) => l);
+        assert.deepStrictEqual(tasks.map((t) => t.replace(/\s+/g, ' ')),
+                               lines.slice(lines.findIndex((l) => /^=+$/.test(l)) + 1)
+                                   .map((l) => l.replace(/\s+/g, ' ')),
+                               'the tasks of the line printer');
+        assert.deepStrictEqual(tasks, numberedTasks(desktopPage), 'the desktop\'s sheet');
       }
       assert.deepStrictEqual(errors, []);
       await page.close();
@@ -400,6 +428,37 @@ async function main() {
         await pause(2 * kHoldMs);
       }
       assert.deepStrictEqual(await logged(), [[0x37, 0x08], [13, 0x1C], [27, 0x01]], 'on-screen keys');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('the on-screen keys leave the picture its whole factor where one fits', async () => {
+      const {page, errors} = await openPage(browser, base);
+      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+      const layout = () => page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const c = box('bildschirm'), k = box('tasten');
+        return {width: c.width, height: c.height, keysTop: k.top, keysRight: k.right,
+                keysShown: !document.getElementById('tasten').hidden,
+                pictureBottom: c.bottom, viewWidth: document.documentElement.clientWidth};
+      });
+      // [width, height, the picture's width with the keys shown]
+      for (const [width, height, expected] of [[1280, 1060, 1280], [1280, 860, 640], [700, 1000, 640]]) {
+        await page.setViewport({width, height});
+        await pause(200);
+        const shownBefore = (await layout()).keysShown;
+        if (!shownBefore) await page.click('#tastatur');
+        await pause(200);
+        const l = await layout();
+        const at = `${width} x ${height}`;
+        assert.ok(l.keysShown, at);
+        assert.strictEqual(l.width, expected, at);
+        assert.strictEqual(l.height, expected * 3 / 4, at);
+        assert.ok(l.keysTop >= l.pictureBottom, `${at}: the keys lie beside the picture, not on it`);
+        assert.ok(l.keysRight <= l.viewWidth, `${at}: every key is inside the page`);
+        await page.click('#tastatur');
+        await pause(200);
+      }
       assert.deepStrictEqual(errors, []);
       await page.close();
     });

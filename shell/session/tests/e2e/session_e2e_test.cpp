@@ -518,7 +518,7 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
   fs::create_directories(dir_ / "bin");
   {
     std::ofstream lp(dir_ / "bin" / "lp");
-    lp << "#!/bin/sh\ncat >> \"$(dirname \"$0\")/../spooled.txt\"\n"
+    lp << "#!/bin/sh\ncat > \"$(mktemp \"$(dirname \"$0\")/../spooled.XXXXXX\")\"\n"
           "echo 'lp: no default destination' >&2\nexit 1\n";
   }
   fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
@@ -537,6 +537,8 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
        "write_error"},
       {"a spooler that refuses the job", "'|lp'", path_with_lp, "write_error"},
       {"no such spooler", "'|ziffel-kein-spooler'", "", "not_connected"},
+      {"a folder that cannot be made", "/proc/nope/", "HOME='" + dir_.string() + "'",
+       "write_error"},
   };
   const std::string args = std::to_string(kTopicUmlaut);
   const std::string script = Resolve(
@@ -561,11 +563,21 @@ TEST_F(SessionE2eTest, PrinterErrorsDuringAWorksheetShowABoxAndTheSessionGoesOn)
       boxes[c.box] = box.rgb;
     }
   }
-  // The spooler had the protocol's head and the whole worksheet, as UTF-8 lines.
-  const std::vector<std::string> spooled = Split(ReadAll(dir_ / "spooled.txt"), "\r\n");
-  ASSERT_GE(spooled.size(), 7u);
-  EXPECT_EQ(spooled[1], std::string(kMargin) + "P R O T O K O L L");
-  ExpectWorksheet(spooled, 7, "73 + 5 = ?, 39 - 2 = ?, ohne Übertrag", " = ");
+  // The worksheet the folder did not take is kept in the documents folder.
+  EXPECT_TRUE(fs::exists(dir_ / "MATHE-Ziffel" / "Rechenblatt 2026-12-22 10-00.pdf"));
+  // The spooler had the protocol's head and the whole worksheet, as UTF-8 lines, each in a run
+  // of its own.
+  std::vector<std::string> protocol, sheet;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    if (e.path().filename().string().rfind("spooled.", 0) != 0) continue;
+    const std::vector<std::string> lines = Split(ReadAll(e.path()), "\r\n");
+    if (lines.size() > 1 && lines[1] == std::string(kMargin) + "P R O T O K O L L")
+      protocol = lines;
+    if (lines.size() > 1 && lines[1] == std::string(kMargin) + "R E C H E N B L A T T")
+      sheet = lines;
+  }
+  EXPECT_GE(protocol.size(), 7u);
+  ExpectWorksheet(sheet, 0, "73 + 5 = ?, 39 - 2 = ?, ohne Übertrag", " = ");
 }
 
 std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
@@ -578,9 +590,10 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
 }
 
 // The spooler as a document printer: a worksheet printed while the protocol runs is a job of its
-// own, and the protocol another when the session ends; each PDF reads back to the lines a line
-// printer gets. A spooler that refuses leaves both as files in MATHE-Ziffel/ of the documents
-// folder. One line on standard error per document.
+// own, laid out as the teachers' sheet on one page with the tasks a line printer gets; the
+// protocol another when the session ends, its lines as a line printer gets them. A spooler that
+// refuses leaves both as files in MATHE-Ziffel/ of the documents folder. One line on standard
+// error per document.
 TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
   fs::create_directories(dir_ / "bin");
   fs::create_directories(dir_ / "Dokumente");
@@ -602,6 +615,20 @@ TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
   ASSERT_EQ(line.code, 0);
   ASSERT_EQ(line.printer.size(), 7u + 62u + 2u);
   const std::vector<std::string> sheet(line.printer.begin() + 7, line.printer.begin() + 69);
+  std::vector<std::string> sheet_tasks = NonEmpty({sheet.begin() + 6, sheet.end()});
+  for (std::string& task : sheet_tasks) task.erase(0, task.find_first_not_of(' '));
+  ASSERT_EQ(sheet_tasks.size(), 25u);
+  // The sheet's PDF: the head with lines for name and date, the topic, 25 numbered tasks.
+  const auto expect_sheet = [&](const fs::path& pdf) {
+    const std::vector<std::string> pages = testsupport::PdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), 1u) << pdf;
+    for (const char* text : {"Rechenblatt", "Name:", "Datum:", "ohne \xC3\x9C" "bertrag",
+                             "Dienstag, 22.12.2026, 10:00 Uhr", "Seite 1 von 1"})
+      EXPECT_NE(pages[0].find(text), std::string::npos) << text;
+    std::vector<std::string> tasks;
+    for (const auto& [number, task] : testsupport::NumberedItems(pages[0])) tasks.push_back(task);
+    EXPECT_EQ(NonEmpty(tasks), sheet_tasks);
+  };
   std::vector<std::string> protocol(line.printer.begin(), line.printer.begin() + 7);
   protocol.insert(protocol.end(), line.printer.begin() + 69, line.printer.end());
 
@@ -610,7 +637,7 @@ TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
   EXPECT_EQ(r.out, "Aufgaben 1 Fehler 0 Pause 0\n");
   EXPECT_EQ(ReadAll(dir_ / "job0.args"), "-d Keller -t Rechenblatt 2026-12-22 10-00\n");
   EXPECT_EQ(ReadAll(dir_ / "job1.args"), "-d Keller -t Protokoll 2026-12-22 10-00\n");
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir_ / "job0.pdf")), NonEmpty(sheet));
+  expect_sheet(dir_ / "job0.pdf");
   EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(dir_ / "job1.pdf")), NonEmpty(protocol));
   EXPECT_EQ(ReadAll(dir_ / "err.txt"),
             "session_program: Rechenblatt: printer job Keller-0\n"
@@ -621,8 +648,7 @@ TEST_F(SessionE2eTest, TheSpoolerGetsOneJobPerDocument) {
   ASSERT_EQ(refused.code, 0);
   EXPECT_EQ(refused.out, "Aufgaben 1 Fehler 0 Pause 0\n");  // no box: nothing was lost
   const fs::path kept = dir_ / "Dokumente" / "MATHE-Ziffel";
-  EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(kept / "Rechenblatt 2026-12-22 10-00.pdf")),
-            NonEmpty(sheet));
+  expect_sheet(kept / "Rechenblatt 2026-12-22 10-00.pdf");
   EXPECT_EQ(NonEmpty(testsupport::PdfBodyLines(kept / "Protokoll 2026-12-22 10-00.pdf")),
             NonEmpty(protocol));
   EXPECT_EQ(ReadAll(dir_ / "err.txt"),

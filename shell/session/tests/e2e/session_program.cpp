@@ -13,6 +13,7 @@
 #include "platform/machine/machine.h"
 #include "rewards/state/state.h"
 #include "rewards/state/state_intern.h"
+#include "shell/printing/layout.h"
 #include "shell/session/session.h"
 #include "shell/session/session_intern.h"
 #include "tasks/task.h"
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
       {.name = "session_program",
        .title = "Session test program",
        .usage = "TOPIC [--sessions N] [--pause N] [--protocol] [--tasks FILE]",
-       .uses_printer = true},
+       .uses_printer = true,
+       .render_document =
+           [](const pc::Document& doc, std::string& pdf, std::string& error) {
+             return printing::DocumentPdf(doc, {}, pdf, error);
+           }},
       Main);
 }

@@ -1,0 +1,22 @@
+# Writes OUTPUT: the glyph widths of groff's PostScript descriptions REGULAR and BOLD (devps
+# font files) as two C++ arrays of {name, width}.
+function(ziffel_font_widths file variable out)
+  file(STRINGS ${file} lines)
+  set(in_charset FALSE)
+  set(entries "")
+  set(count 0)
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "charset")
+      set(in_charset TRUE)
+    elseif(in_charset AND line MATCHES "^[^\t]+\t([0-9]+)[^\t]*\t[0-9]+\t[0-9]+\t([A-Za-z0-9._]+)$")
+      string(APPEND entries "    {\"${CMAKE_MATCH_2}\", ${CMAKE_MATCH_1}},\n")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  set(${out} "constexpr std::array<GlyphWidth, ${count}> ${variable} = {{\n${entries}}};\n" PARENT_SCOPE)
+endfunction()
+
+ziffel_font_widths(${REGULAR} kHelvetica regular)
+ziffel_font_widths(${BOLD} kHelveticaBold bold)
+file(WRITE ${OUTPUT}.tmp "// Generated from ${REGULAR} and ${BOLD}.\n${regular}${bold}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

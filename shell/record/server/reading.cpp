@@ -1,0 +1,294 @@
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <string_view>
+
+#include "shell/record/server/server.h"
+#include "shell/record/server/server_intern.h"
+
+namespace record::server {
+
+namespace {
+
+constexpr std::int64_t kDay_us = 86'400'000'000;
+constexpr int kFetchRows = 20000;
+constexpr int kSplitsPerQuery = 1000;
+
+// A teacher's reading may take long; reaching the server may not.
+constexpr auto kReachTime = std::chrono::seconds(10);
+constexpr auto kReadTime = std::chrono::hours(1);
+
+std::int64_t Int(const PGresult* r, int row, int column) {
+  const char* text = PQgetvalue(r, row, column);
+  std::int64_t value = 0;
+  std::from_chars(text, text + PQgetlength(r, row, column), value);
+  return value;
+}
+double Real(const PGresult* r, int row, int column) {
+  const char* text = PQgetvalue(r, row, column);
+  double value = 0;
+  std::from_chars(text, text + PQgetlength(r, row, column), value);
+  return value;
+}
+std::string Text(const PGresult* r, int row, int column) {
+  return std::string(PQgetvalue(r, row, column),
+                     static_cast<std::size_t>(PQgetlength(r, row, column)));
+}
+
+constexpr std::string_view kAnswerColumns =
+    "replace(id::text, '-', ''), child, session_us, task, at_us, topic, variant, question, typed,"
+    " solution, correct, stage, seconds";
+
+Answer AnswerAt(const PGresult* r, int row) {
+  Answer a;
+  a.id = Text(r, row, 0);
+  a.child = Text(r, row, 1);
+  a.session_us = Int(r, row, 2);
+  a.task = static_cast<int>(Int(r, row, 3));
+  a.at_us = Int(r, row, 4);
+  a.topic = static_cast<int>(Int(r, row, 5));
+  a.variant = static_cast<int>(Int(r, row, 6));
+  a.question = Text(r, row, 7);
+  a.typed = Text(r, row, 8);
+  a.solution = Text(r, row, 9);
+  a.right = *PQgetvalue(r, row, 10) == 't';
+  const std::int64_t stage = Int(r, row, 11);
+  a.stage = stage <= 1 ? Stage::FirstTry : stage == 2 ? Stage::AfterRepeat : Stage::AfterSolution;
+  a.seconds = Real(r, row, 12);
+  return a;
+}
+
+// A connection for reading; nullptr with `error`.
+Conn ReadingConnection(const std::string& uri, std::string& error) {
+  if (std::string problem = UriProblem(uri); !problem.empty()) {
+    error = problem;
+    return nullptr;
+  }
+  std::string why;
+  Conn conn = Connect(uri, Clock::now() + kReachTime, 0, why);
+  // Sums of millions of rows: hashed in memory, without compiling the query first.
+  if (conn && !Run(conn.get(),
+                   "SELECT set_config('jit', 'off', false), set_config('work_mem', '64MB', false)",
+                   {}, Clock::now() + kReachTime, why))
+    conn.reset();
+  if (!conn) error = uri + ": " + why;
+  return conn;
+}
+
+// Whether the answers' table is there (a server nobody wrote to yet has none).
+bool HasTables(PGconn* conn, Clock::time_point deadline, std::string& why, bool& has) {
+  const Result r = Run(conn, "SELECT to_regclass('ziffel_answers') IS NOT NULL", {}, deadline, why);
+  if (r) has = *PQgetvalue(r.get(), 0, 0) == 't';
+  return static_cast<bool>(r);
+}
+
+// The day a local time falls on, as its midnight.
+std::int64_t DayOf(std::int64_t at_us) {
+  const std::int64_t rest = ((at_us % kDay_us) + kDay_us) % kDay_us;
+  return at_us - rest;
+}
+
+}  // namespace
+
+std::optional<std::vector<Answer>> ReadAnswers(const std::string& uri, std::int64_t from_us,
+                                               std::int64_t to_us, std::string& error) {
+  const Conn conn = ReadingConnection(uri, error);
+  if (!conn) return std::nullopt;
+  const Clock::time_point deadline = Clock::now() + kReadTime;
+  std::string why;
+  const std::vector<std::string> period = {std::to_string(from_us), std::to_string(to_us)};
+  auto failed = [&]() -> std::optional<std::vector<Answer>> {
+    error = uri + ": " + why;
+    return std::nullopt;
+  };
+  bool has = false;
+  if (!Run(conn.get(), "BEGIN READ ONLY", {}, deadline, why) ||
+      !HasTables(conn.get(), deadline, why, has))
+    return failed();
+  if (!has) return std::vector<Answer>{};
+  if (!Run(conn.get(),
+           "DECLARE answers NO SCROLL CURSOR FOR SELECT " + std::string(kAnswerColumns) +
+               " FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2 ORDER BY at_us, id",
+           period, deadline, why))
+    return failed();
+  std::vector<Answer> answers;
+  for (;;) {
+    const Result r = Run(conn.get(), "FETCH " + std::to_string(kFetchRows) + " FROM answers", {},
+                         deadline, why);
+    if (!r) return failed();
+    const int rows = PQntuples(r.get());
+    for (int row = 0; row < rows; ++row) answers.push_back(AnswerAt(r.get(), row));
+    if (rows < kFetchRows) break;
+  }
+  Run(conn.get(), "COMMIT", {}, deadline, why);
+  return answers;
+}
+
+std::optional<std::vector<ChildSums>> ReadChildSums(const std::string& uri, std::int64_t from_us,
+                                                    std::int64_t to_us, std::string& error) {
+  const Conn conn = ReadingConnection(uri, error);
+  if (!conn) return std::nullopt;
+  const Clock::time_point deadline = Clock::now() + kReadTime;
+  std::string why;
+  auto failed = [&]() -> std::optional<std::vector<ChildSums>> {
+    error = uri + ": " + why;
+    return std::nullopt;
+  };
+  const std::vector<std::string> period = {std::to_string(from_us), std::to_string(to_us)};
+  bool has = false;
+  if (!Run(conn.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, deadline, why) ||
+      !HasTables(conn.get(), deadline, why, has))
+    return failed();
+  if (!has) return std::vector<ChildSums>{};
+
+  // Each session's answers by topic and day: the tasks (their first answers) and how they went.
+  const Result groups = Run(
+      conn.get(),
+      "SELECT child, session_us, topic, at_us - ((at_us % 86400000000) + 86400000000) % 86400000000,"
+      " count(*) FILTER (WHERE stage = 1), count(*) FILTER (WHERE stage = 1 AND correct),"
+      " coalesce(min(at_us) FILTER (WHERE stage = 1), 0), max(at_us)"
+      " FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2 GROUP BY 1, 2, 3, 4",
+      period, deadline, why);
+  if (!groups) return failed();
+
+  struct Group {
+    std::int64_t session_us, day_us, first_us;
+    int topic, tasks, first_right;
+  };
+  struct Child {
+    std::vector<Group> groups;
+    std::map<std::int64_t, std::int64_t> sessions;  // start -> last answer
+    std::int64_t last_us = 0;
+  };
+  std::map<std::string, Child> children;
+  const PGresult* g = groups.get();
+  for (int row = 0; row < PQntuples(g); ++row) {
+    Child& c = children[Text(g, row, 0)];
+    const Group group{Int(g, row, 1), Int(g, row, 3),        Int(g, row, 6),
+                      static_cast<int>(Int(g, row, 2)), static_cast<int>(Int(g, row, 4)),
+                      static_cast<int>(Int(g, row, 5))};
+    const std::int64_t last = Int(g, row, 7);
+    std::int64_t& session_last = c.sessions.try_emplace(group.session_us, last).first->second;
+    session_last = std::max(session_last, last);
+    c.last_us = std::max(c.last_us, last);
+    if (group.tasks > 0) c.groups.push_back(group);
+  }
+
+  std::vector<ChildSums> sums;
+  // Where a topic's first half ends inside a group, the first-try answers of that group's first
+  // tasks are counted on the server.
+  struct Split {
+    std::size_t child, topic;
+    const Group* group;
+    int take;
+  };
+  std::vector<Split> splits;
+  for (auto& [name, c] : children) {
+    ChildSums s;
+    s.child = name;
+    s.last_us = c.last_us;
+    std::sort(c.groups.begin(), c.groups.end(),
+              [](const Group& a, const Group& b) { return a.first_us < b.first_us; });
+    std::map<std::int64_t, DaySums> days;
+    std::map<int, std::vector<const Group*>> topics;
+    for (const Group& group : c.groups) {
+      DaySums& d = days[group.day_us];
+      d.day_us = group.day_us;
+      d.tasks += group.tasks;
+      d.errors += group.tasks - group.first_right;
+      topics[group.topic].push_back(&group);
+    }
+    for (const auto& [start, last] : c.sessions) {
+      DaySums& d = days[DayOf(start)];
+      d.day_us = DayOf(start);
+      d.minutes += static_cast<double>(std::max<std::int64_t>(0, last - start)) / 60e6;
+    }
+    for (const auto& [day, d] : days) s.days.push_back(d);
+    for (const auto& [topic, list] : topics) {
+      TopicSums t;
+      t.topic = topic;
+      for (const Group* group : list) t.tasks += group->tasks;
+      t.early_tasks = t.tasks / 2;
+      int counted = 0;
+      for (const Group* group : list) {
+        t.first_right += group->first_right;
+        if (counted + group->tasks <= t.early_tasks) {
+          t.early_first_right += group->first_right;
+        } else if (counted < t.early_tasks) {
+          splits.push_back({sums.size(), s.topics.size(), group, t.early_tasks - counted});
+        }
+        counted += group->tasks;
+      }
+      s.topics.push_back(t);
+    }
+    sums.push_back(std::move(s));
+  }
+
+  for (std::size_t first = 0; first < splits.size(); first += kSplitsPerQuery) {
+    const std::size_t end = std::min(splits.size(), first + kSplitsPerQuery);
+    std::string values;
+    std::vector<std::string> params;
+    for (std::size_t i = first; i < end; ++i) {
+      const Split& split = splits[i];
+      const std::size_t n = params.size();
+      values += (i == first ? "" : ", ");
+      values += "($" + std::to_string(n + 1) + "::int, $" + std::to_string(n + 2) + "::text, $" +
+                std::to_string(n + 3) + "::bigint, $" + std::to_string(n + 4) + "::int, $" +
+                std::to_string(n + 5) + "::bigint, $" + std::to_string(n + 6) + "::bigint, $" +
+                std::to_string(n + 7) + "::int)";
+      const std::int64_t day = split.group->day_us;
+      params.insert(params.end(),
+                    {std::to_string(i), sums[split.child].child,
+                     std::to_string(split.group->session_us), std::to_string(split.group->topic),
+                     std::to_string(std::max(day, from_us)),
+                     std::to_string(std::min(day + kDay_us, to_us)), std::to_string(split.take)});
+    }
+    const Result counts = Run(
+        conn.get(),
+        "SELECT s.n, (SELECT count(*) FILTER (WHERE t.correct) FROM (SELECT a.correct"
+        " FROM ziffel_answers a WHERE a.session_us = s.session AND a.child = s.child"
+        " AND a.topic = s.topic AND a.stage = 1 AND a.at_us >= s.lo AND a.at_us < s.hi"
+        " ORDER BY a.at_us LIMIT s.take) t) FROM (VALUES " + values +
+            ") AS s (n, child, session, topic, lo, hi, take)",
+        params, deadline, why);
+    if (!counts) return failed();
+    for (int row = 0; row < PQntuples(counts.get()); ++row) {
+      const Split& split = splits[static_cast<std::size_t>(Int(counts.get(), row, 0))];
+      sums[split.child].topics[split.topic].early_first_right +=
+          static_cast<int>(Int(counts.get(), row, 1));
+    }
+  }
+
+  // The tasks with a second wrong answer, read whole: each task's answers through the task
+  // index (OFFSET 0 keeps the server from hashing the whole table instead).
+  if (!Run(conn.get(),
+           "DECLARE helped NO SCROLL CURSOR FOR SELECT a.* FROM (SELECT DISTINCT child,"
+           " session_us, task FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2 AND stage >= 2"
+           " AND NOT correct) AS h, LATERAL (SELECT " + std::string(kAnswerColumns) +
+               " FROM ziffel_answers WHERE session_us = h.session_us AND task = h.task"
+               " AND child = h.child AND at_us >= $1 AND at_us < $2 OFFSET 0) AS a",
+           period, deadline, why))
+    return failed();
+  std::map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < sums.size(); ++i) index[sums[i].child] = i;
+  for (;;) {
+    const Result r = Run(conn.get(), "FETCH " + std::to_string(kFetchRows) + " FROM helped", {},
+                         deadline, why);
+    if (!r) return failed();
+    const int rows = PQntuples(r.get());
+    for (int row = 0; row < rows; ++row) {
+      Answer a = AnswerAt(r.get(), row);
+      if (const auto it = index.find(a.child); it != index.end())
+        sums[it->second].helped.push_back(std::move(a));
+    }
+    if (rows < kFetchRows) break;
+  }
+  Run(conn.get(), "COMMIT", {}, deadline, why);
+  for (ChildSums& s : sums)
+    std::sort(s.helped.begin(), s.helped.end(), [](const Answer& a, const Answer& b) {
+      return a.at_us != b.at_us ? a.at_us < b.at_us : a.id < b.id;
+    });
+  return sums;
+}
+
+}  // namespace record::server
