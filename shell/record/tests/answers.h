@@ -64,14 +64,17 @@ inline void Exec(const std::filesystem::path& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// The answers' table of the first schema.
+inline constexpr const char* kFirstTable =
+    "CREATE TABLE answers (id INTEGER PRIMARY KEY, session_us INTEGER NOT NULL,"
+    " task INTEGER NOT NULL, at_us INTEGER NOT NULL, at TEXT NOT NULL, topic INTEGER NOT NULL,"
+    " variant INTEGER NOT NULL, question TEXT NOT NULL, typed TEXT NOT NULL,"
+    " solution TEXT NOT NULL, correct INTEGER NOT NULL, stage INTEGER NOT NULL,"
+    " seconds REAL NOT NULL);";
+
 // A record of the second schema with two answers, as an older program left it.
 inline void WriteSecondSchema(const std::filesystem::path& path) {
-  Exec(path,
-       "CREATE TABLE answers (id INTEGER PRIMARY KEY, session_us INTEGER NOT NULL,"
-       " task INTEGER NOT NULL, at_us INTEGER NOT NULL, at TEXT NOT NULL, topic INTEGER NOT NULL,"
-       " variant INTEGER NOT NULL, question TEXT NOT NULL, typed TEXT NOT NULL,"
-       " solution TEXT NOT NULL, correct INTEGER NOT NULL, stage INTEGER NOT NULL,"
-       " seconds REAL NOT NULL);"
+  Exec(path, std::string(kFirstTable) +
        "CREATE INDEX answers_at ON answers (at_us);"
        "INSERT INTO answers VALUES (1, 10, 1, 20, '1970-01-01 00:00:00', 12, 1, '30 + 6 = ', '35',"
        " '36', 0, 1, 1.5);"

@@ -103,12 +103,7 @@ TEST_F(Record, AMissingFileIsAnEmptyRecord) {
 
 TEST_F(Record, MigratesTheFirstSchemaKeepingItsRows) {
   const fs::path path = dir_ / "alt.sqlite";
-  Exec(path,
-       "CREATE TABLE answers (id INTEGER PRIMARY KEY, session_us INTEGER NOT NULL,"
-       " task INTEGER NOT NULL, at_us INTEGER NOT NULL, at TEXT NOT NULL, topic INTEGER NOT NULL,"
-       " variant INTEGER NOT NULL, question TEXT NOT NULL, typed TEXT NOT NULL,"
-       " solution TEXT NOT NULL, correct INTEGER NOT NULL, stage INTEGER NOT NULL,"
-       " seconds REAL NOT NULL);"
+  Exec(path, std::string(record_tests::kFirstTable) +
        "INSERT INTO answers VALUES (1, 10, 1, 20, '1970-01-01 00:00:00', 12, 1, '30 + 6 = ', '36',"
        " '36', 1, 1, 1.5);"
        "PRAGMA user_version = 1;");
