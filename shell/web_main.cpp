@@ -1,10 +1,60 @@
-// ziffel in the browser page: the program alone, without the command-line commands (worksheets,
-// the report) and without the record, which needs a database the page does not have.
+// ziffel in the browser page: the program with its record, without the command-line commands.
+// The page's folder (XDG_DATA_HOME and XDG_CONFIG_HOME here) is kept in the browser's storage;
+// the page's buttons for parents call the functions below.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <string>
+
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
+#include "platform/web/web_storage.h"
 #include "shell/printing/layout.h"
 #include "shell/program/program.h"
+#include "shell/record/record.h"
+#include "shell/record/record_page.h"
+#include "shell/report/report.h"
 #include "tasks/random.h"
+
+namespace {
+
+char* Copy(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The parents' report over the whole record as an HTML page (UTF-8, malloc'd; the page frees it);
+// null with the reason on the error stream when the record cannot be read.
+char* ziffel_report_html() {
+  std::string error;
+  const auto answers = record::ReadAnswers(record::GetRecordState().path,
+                                           std::numeric_limits<std::int64_t>::min(),
+                                           std::numeric_limits<std::int64_t>::max(), error);
+  if (!answers) {
+    std::cerr << "ziffel: " << error << "\n";
+    return nullptr;
+  }
+  return Copy(report::ReportHtml(
+      report::BuildReportDocument(*answers, std::nullopt, std::nullopt, /*forClass=*/false)));
+}
+
+// Adds the answers of the record file at path (see record::AddAnswersFrom): how many, or -1.
+// `message` gets a malloc'd line for the page: what was added, or why nothing was.
+int ziffel_record_load(const char* path, char** message) {
+  std::string error;
+  const std::optional<int> added = record::AddAnswersFrom(path, error);
+  *message = Copy(added ? std::to_string(*added) : error);
+  return added ? *added : -1;
+}
+
+}  // extern "C"
 
 int main(int argc, char** argv) {
   const pc::ProgramInfo info{
@@ -19,6 +69,14 @@ int main(int argc, char** argv) {
   };
   return pc::Launch(argc, argv, info, [](const std::vector<std::string>& /*args*/) {
     tasks::InitRandom(pc::TimeOfDay_ns);
+    record::OnEveryCommit(pc::KeepPageFolderSoon);
+    record::OpenRecord(record::DefaultRecordPath(), std::cerr, [] {
+      const pc::DateTime now = pc::Now();
+      char text[48];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year, now.month, now.day);
+      return std::string(text);
+    });
     shell::ProgramMain();
+    record::CloseRecord();
   });
 }

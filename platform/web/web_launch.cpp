@@ -14,6 +14,7 @@
 #include "platform/launch/launch.h"
 #include "platform/machine/machine.h"
 #include "platform/web/web_frontend.h"
+#include "platform/web/web_storage.h"
 
 namespace pc {
 
@@ -24,6 +25,7 @@ EM_JS(char*, web_page_param, (const char* name), { return Module.ziffel.paramCop
 // clang-format on
 EM_JS(void, web_page_refused, (const char* message),
       { Module.ziffel.refused(UTF8ToString(message)); });
+EM_JS(void, web_page_keep, (), { Module.ziffel.keepFolder(); });
 
 namespace {
 
@@ -52,6 +54,8 @@ std::string ReadOptions(WebOptions& o) {
 }
 
 }  // namespace
+
+void KeepPageFolderSoon() { web_page_keep(); }
 
 int Launch(int /*argc*/, char** /*argv*/, const ProgramInfo& info,
            const std::function<void(const std::vector<std::string>& args)>& program_main) {

@@ -288,6 +288,227 @@ Module.ziffel = (() => {
     list.appendChild(item);
   }
 
+  // ------------------------------------------------------------ the kept folder
+
+  // The page's XDG_DATA_HOME and XDG_CONFIG_HOME: the record ziffel/verlauf.sqlite and the
+  // children's list ziffel/kinder, kept in the browser's IndexedDB for this site. It is read in
+  // before the program starts and written back after each of the record's transactions.
+  const kFolder = '/daten';
+  const kRecordFile = kFolder + '/ziffel/verlauf.sqlite';
+  const kChildrenFile = kFolder + '/ziffel/kinder';
+  let storageProblem = null;  // why the folder is not kept, if it is not
+  const storageLine = document.getElementById('speicher');
+  Module.preRun = (Module.preRun || []).concat(() => {
+    ENV.XDG_DATA_HOME = kFolder;
+    ENV.XDG_CONFIG_HOME = kFolder;
+    FS.mkdir(kFolder);
+    try {
+      FS.mount(IDBFS, {}, kFolder);
+    } catch (e) {
+      storageFailed(e);
+      return;
+    }
+    addRunDependency('ziffel-folder');
+    FS.syncfs(true, (error) => {
+      if (error) storageFailed(error);
+      else showChildren();
+      removeRunDependency('ziffel-folder');
+    });
+  });
+  // Without the browser's storage (a private window may have none) the page still runs; what it
+  // records is gone when it closes, and the line under the picture says so.
+  function storageFailed(error) {
+    storageProblem = String(error);
+    storageLine.textContent = 'Der Browser hält keinen Verlauf für diese Seite (' + storageProblem +
+                              '): was jetzt gerechnet wird, ist nach dem Schließen weg.';
+    storageLine.hidden = false;
+  }
+
+  // One copy into IndexedDB at a time; what is asked for meanwhile makes one more copy after it.
+  // The copy starts once the program waits, so a commit in progress is complete by then. The
+  // copy takes the files whose time differs from the stored one: a changed file gets a time of
+  // its own, later than any before, as two writes may fall into the same millisecond.
+  let copying = false, copyAgain = false, lastStamp = 0;
+  const copyWaiters = [], changed = new Set();
+  function keepFolder(file = kRecordFile) {
+    changed.add(file);
+    scheduleCopy();
+  }
+  function scheduleCopy() {
+    if (copying) {
+      copyAgain = true;
+      return;
+    }
+    copying = true;
+    setTimeout(() => {
+      for (const name of changed) {
+        lastStamp = Math.max(Date.now(), lastStamp + 1);
+        try { FS.utime(name, lastStamp, lastStamp); } catch (error) { /* not there (any more) */ }
+      }
+      changed.clear();
+      copyToStorage();
+    }, 0);
+  }
+  function copyToStorage() {
+    FS.syncfs(false, (error) => {
+      copying = false;
+      if (error) note('Der Verlauf konnte im Browser nicht gesichert werden: ' + error);
+      if (copyAgain) {
+        copyAgain = false;
+        scheduleCopy();
+      } else {
+        copyWaiters.splice(0).forEach((resolve) => resolve());
+      }
+    });
+  }
+  // Resolves when every change so far is in IndexedDB.
+  function folderKept() {
+    return new Promise((resolve) => {
+      if (!copying) resolve();
+      else copyWaiters.push(resolve);
+    });
+  }
+
+  // The browser may clear a site's storage when the disk runs low, unless it grants persistence.
+  if (navigator.storage && navigator.storage.persist) {
+    navigator.storage.persist().then((granted) => {
+      if (!granted && !storageProblem) {
+        storageLine.textContent = 'Der Browser hat dauerhaften Speicher abgelehnt: er kann den ' +
+                                  'Verlauf löschen, wenn der Platz knapp wird. „Verlauf sichern“ ' +
+                                  'hebt ihn als Datei auf.';
+        storageLine.hidden = false;
+      }
+    }, () => {});
+  }
+
+  // ------------------------------------------------------------ for parents
+
+  const noteLine = document.getElementById('nachricht');
+  function note(text) {
+    noteLine.textContent = text;
+    noteLine.hidden = !text;
+  }
+  function ready() {
+    if (storageProblem) {
+      note('Der Browser hält keinen Verlauf für diese Seite: ' + storageProblem);
+      return false;
+    }
+    if (!runtimeInitialized) {
+      note('MATHE-Ziffel wird noch geladen.');
+      return false;
+    }
+    return true;
+  }
+  // A string the program malloc'd, freed.
+  function takeString(ptr) {
+    const text = UTF8ToString(ptr);
+    _free(ptr);
+    return text;
+  }
+
+  document.getElementById('bericht').addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    if (!ready()) return;
+    const ptr = _ziffel_report_html();
+    if (!ptr) {
+      note('Der Verlauf kann nicht gelesen werden.');
+      return;
+    }
+    const url = URL.createObjectURL(new Blob([takeString(ptr)], {type: 'text/html;charset=utf-8'}));
+    if (!window.open(url, '_blank')) note('Der Browser hat das Fenster für den Bericht blockiert.');
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  });
+
+  document.getElementById('sichern').addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    if (!ready()) return;
+    let bytes;
+    try {
+      bytes = FS.readFile(kRecordFile);
+    } catch (error) {
+      note('Es gibt noch keinen Verlauf.');
+      return;
+    }
+    downloadBytes('verlauf.sqlite', bytes, 'application/vnd.sqlite3');
+  });
+
+  const loadInput = document.getElementById('ladedatei');
+  document.getElementById('laden').addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    if (ready()) loadInput.click();
+  });
+  loadInput.addEventListener('change', async () => {
+    const file = loadInput.files[0];
+    loadInput.value = '';
+    if (!file) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const copy = '/tmp/laden.sqlite';
+    FS.writeFile(copy, bytes);
+    const pathPtr = _malloc(lengthBytesUTF8(copy) + 1);
+    stringToUTF8(copy, pathPtr, lengthBytesUTF8(copy) + 1);
+    const messagePtr = _malloc(4);
+    const added = _ziffel_record_load(pathPtr, messagePtr);
+    const message = takeString(HEAPU32[messagePtr >> 2]);
+    _free(messagePtr);
+    _free(pathPtr);
+    for (const name of [copy, copy + '-journal', copy + '-wal', copy + '-shm']) {
+      try { FS.unlink(name); } catch (error) { /* not there */ }
+    }
+    if (added < 0) {
+      note('„' + file.name + '“ ist kein Verlauf, der sich laden lässt (' + message + ').');
+      return;
+    }
+    note(added === 1 ? '1 neue Antwort aus „' + file.name + '“ übernommen.'
+                     : added + ' neue Antworten aus „' + file.name + '“ übernommen.');
+    keepFolder();
+  });
+
+  // The children's list, one name a line: the box "Wer rechnet heute?" offers it after the title
+  // at the next start.
+  const childrenText = document.getElementById('kinderliste');
+  function showChildren() {
+    try {
+      childrenText.value = FS.readFile(kChildrenFile, {encoding: 'utf8'}).replace(/\n$/, '');
+    } catch (error) {
+      childrenText.value = '';
+    }
+  }
+  document.getElementById('kinderspeichern').addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    if (!ready()) return;
+    const names = childrenText.value.split(/\r?\n/).map((n) => n.trim()).filter((n) => n);
+    FS.mkdirTree(kFolder + '/ziffel');
+    FS.writeFile(kChildrenFile, names.length ? names.join('\n') + '\n' : '');
+    childrenText.value = names.join('\n');
+    keepFolder(kChildrenFile);
+    note(names.length > 1 ? 'Gespeichert. Beim nächsten Start fragt MATHE-Ziffel nach dem Titel, ' +
+                            'wer heute rechnet.'
+                          : 'Gespeichert.');
+  });
+
+  // "Übungsblatt aus Fehlern": the worksheet of mistakes as a PDF from the program's export
+  // ziffel_mistake_sheet_pdf(size_t* size), which returns the file's bytes (malloc'd) or null.
+  // The button shows only in a program that has it.
+  const mistakeSheet = document.getElementById('fehlerblatt');
+  function offerMistakeSheet() {
+    mistakeSheet.hidden = typeof Module._ziffel_mistake_sheet_pdf !== 'function';
+  }
+  mistakeSheet.addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    if (!ready()) return;
+    const sizePtr = _malloc(4);
+    const ptr = Module._ziffel_mistake_sheet_pdf(sizePtr);
+    const size = HEAPU32[sizePtr >> 2];
+    _free(sizePtr);
+    if (!ptr) {
+      note('Im Verlauf steht noch keine falsche Antwort.');
+      return;
+    }
+    downloadBytes('Übungsblatt aus Fehlern.pdf', HEAPU8.slice(ptr, ptr + size), 'application/pdf');
+    _free(ptr);
+  });
+  Module.postRun = (Module.postRun || []).concat(offerMistakeSheet);
+
   // ------------------------------------------------------------ test hooks
 
   window.ziffelScreen = screen;
@@ -300,6 +521,7 @@ Module.ziffel = (() => {
   window.ziffelScriptDone = false;
   window.ziffelExitCode = null;
   window.ziffelDocuments = documents;
+  window.ziffelFolderKept = folderKept;
 
   function status(text) { document.getElementById('meldung').textContent = text; }
 
@@ -368,5 +590,6 @@ Module.ziffel = (() => {
       status('MATHE-Ziffel ist beendet. Neu laden startet es wieder.');
     },
     refused: (message) => { status(message); console.error(message); },
+    keepFolder: () => keepFolder(),
   };
 })();

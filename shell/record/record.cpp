@@ -1,7 +1,6 @@
 #include "shell/record/record.h"
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -18,9 +17,11 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <locale>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -29,7 +30,9 @@
 
 #include "platform/error/error.h"
 #include "shell/record/record_intern.h"
+#ifndef __EMSCRIPTEN__  // the page keeps no server record
 #include "shell/record/server/server.h"
+#endif
 
 namespace record {
 
@@ -87,7 +90,9 @@ struct Module {
   RecordState state;
   Db db;
   Stmt insert;
+#ifndef __EMSCRIPTEN__
   std::unique_ptr<server::Store> server;  // a postgresql:// record instead of the file
+#endif
   std::deque<Answer> waiting;             // oldest first
   std::vector<fs::path> taken;            // waiting files whose answers are all in `waiting`
   bool checked = false;                   // the file passed its integrity check in this run
@@ -534,6 +539,10 @@ void Flush() {
   m.taken.clear();
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no threads: what waits is tried again with the next answer.
+void StartRetry() {}
+#else
 void RetryLoop() {
   std::unique_lock lock(g_record.mutex);
   while (!g_record.stop) {
@@ -552,6 +561,7 @@ void StartRetry() {
   g_record.retrying = true;
   g_record.retry = std::thread(RetryLoop);
 }
+#endif
 
 // Called without the mutex.
 void StopRetry() {
@@ -606,19 +616,44 @@ bool ParseNumber(const std::string& text, Number& value) {
   return ec == std::errc{} && end == text.data() + text.size();
 }
 
+#ifdef __cpp_lib_to_chars
+// Seconds as the shortest text that reads back exactly.
+std::string SecondsText(double seconds) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, seconds);
+  return std::string(text, ec == std::errc{} ? end : text);
+}
+#else
+// The page's C++ library has no floating-point to_chars: a stream in the classic locale, with
+// every digit a double needs to read back exactly.
+std::string SecondsText(double seconds) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(std::numeric_limits<double>::max_digits10);
+  out << seconds;
+  return out.str();
+}
+
+template <>
+bool ParseNumber(const std::string& text, double& value) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  in >> value;
+  return !text.empty() && !in.fail() && in.peek() == std::char_traits<char>::eof();
+}
+#endif
+
 std::string WaitingText(const std::deque<Answer>& answers) {
   std::string text(kWaitingHead);
   text += '\n';
   for (const Answer& a : answers) {
     std::string line;
-    char seconds[64];
-    const auto [end, ec] = std::to_chars(seconds, seconds + sizeof seconds, a.seconds);
     for (const std::string& field :
          {a.id, a.child, std::to_string(a.session_us), std::to_string(a.task),
           std::to_string(a.at_us), std::to_string(a.topic), std::to_string(a.variant), a.question,
           a.typed, a.solution, std::string(a.right ? "1" : "0"),
           std::to_string(static_cast<int>(a.stage)),
-          std::string(seconds, ec == std::errc{} ? end : seconds)})
+          SecondsText(a.seconds)})
       PutField(line, field);
     line.back() = '\n';
     text += line;
@@ -1320,9 +1355,12 @@ bool TallyMerged(const std::vector<fs::path>& paths, std::int64_t from_us, std::
     if (const int step = sqlite3_step(s); step != SQLITE_DONE) rc = step;
   };
   for (const fs::path& path : paths) {
+#ifndef __EMSCRIPTEN__
     if (server::IsServerUri(path.string())) {  // a server keeps no waiting files
       if (!server::VisitAnswers(path.string(), from_us, to_us, take, error)) return false;
-    } else {
+    } else
+#endif
+    {
       if (!VisitRecordFile(path, from_us, to_us, take, error, false)) return false;
       for (const fs::path& file : WaitingFiles(path)) {
         std::optional<std::vector<Answer>> waiting = ReadWaitingFile(file);
@@ -1353,14 +1391,8 @@ bool TallyMerged(const std::vector<fs::path>& paths, std::int64_t from_us, std::
 
 std::string NewAnswerId() {
   unsigned char bytes[16];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (got < sizeof bytes) {
+  // getentropy: the kernel's random bytes on Linux (getrandom), the browser's in the page.
+  if (::getentropy(bytes, sizeof bytes) != 0) {
     std::random_device device;
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
   }
@@ -1380,6 +1412,11 @@ std::filesystem::path DefaultRecordPath() {
 }
 
 std::string_view JournalModeFor(long f_type) {
+#ifdef __EMSCRIPTEN__
+  // The page's file systems share no memory between connections and report no type.
+  static_cast<void>(f_type);
+  return "truncate";
+#else
   switch (static_cast<std::uint32_t>(f_type)) {
     case 0x6969:      // NFS
     case 0x517B:      // SMB
@@ -1396,6 +1433,7 @@ std::string_view JournalModeFor(long f_type) {
     default:
       return "wal";
   }
+#endif
 }
 
 const RecordState& GetRecordState() { return g_record.state; }
@@ -1426,7 +1464,9 @@ void SetChild(std::string name) {
 void InitRecord() {
   StopRetry();
   std::lock_guard lock(g_record.mutex);
+#ifndef __EMSCRIPTEN__
   g_record.server.reset();
+#endif
   Disconnect();
   g_record.state = RecordState{};
   g_record.waiting.clear();
@@ -1442,6 +1482,7 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
   state.path = path;
   state.err = &err;
   state.today = std::move(today);
+#ifndef __EMSCRIPTEN__
   if (server::IsServerUri(path.string())) {
     if (const std::string problem = server::UriProblem(path.string()); !problem.empty()) {
       TurnOff(problem);
@@ -1452,6 +1493,7 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
     state.open = true;
     return true;
   }
+#endif
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   const bool existed = fs::exists(path, ec);
@@ -1494,7 +1536,9 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
 void RecordAnswer(const Answer& answer) {
   std::lock_guard lock(g_record.mutex);
   if (!g_record.state.open) return;
+#ifndef __EMSCRIPTEN__
   if (g_record.server) return g_record.server->Write(answer);
+#endif
   g_record.waiting.push_back(answer);
   if (g_record.waiting.back().id.empty()) g_record.waiting.back().id = NewAnswerId();
   Flush();
@@ -1505,11 +1549,13 @@ void CloseRecord(int wait_ms) {
   StopRetry();
   std::lock_guard lock(g_record.mutex);
   Module& m = g_record;
+#ifndef __EMSCRIPTEN__
   if (m.server) {  // sends what it can, keeps the rest in its queue
     m.server.reset();
     m.state.open = false;
     return;
   }
+#endif
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
     Flush();
@@ -1569,6 +1615,7 @@ std::optional<std::vector<Answer>> ReadAnswersOf(const std::vector<fs::path>& pa
   std::vector<Answer> answers;
   std::size_t sources = 0;
   for (const fs::path& path : paths) {
+#ifndef __EMSCRIPTEN__
     if (server::IsServerUri(path.string())) {
       if (!server::VisitAnswers(
               path.string(), from_us, to_us,
@@ -1580,6 +1627,7 @@ std::optional<std::vector<Answer>> ReadAnswersOf(const std::vector<fs::path>& pa
       ++sources;
       continue;
     }
+#endif
     if (!VisitRecordFile(
             path, from_us, to_us, [&](Answer&& a) { answers.push_back(std::move(a)); }, error, true,
             wrong_only))
@@ -1625,8 +1673,12 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
                                    const std::optional<std::string>& child, std::string& error) {
   Summary summary;
   // A server's answers come whole over the connection, and are counted like several records.
-  if (paths.size() != 1 || server::IsServerUri(paths.front().string()) ||
-      !WaitingFiles(paths.front()).empty()) {
+#ifdef __EMSCRIPTEN__
+  const bool from_server = false;  // the page keeps no server record
+#else
+  const bool from_server = server::IsServerUri(paths.front().string());
+#endif
+  if (paths.size() != 1 || from_server || !WaitingFiles(paths.front()).empty()) {
     if (!TallyMerged(paths, from_us, to_us, child, summary, error)) return std::nullopt;
     return summary;
   }

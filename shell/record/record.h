@@ -103,7 +103,8 @@ void CloseRecord(int wait_ms = kCloseWait_ms);
 std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& record);
 
 // The journal the record keeps on a file system of this statfs f_type: "wal", or "delete" on
-// network file systems, whose shared memory does not work between machines.
+// network file systems, whose shared memory does not work between machines; in the browser page,
+// which has no shared memory at all, "truncate".
 std::string_view JournalModeFor(long f_type);
 
 // Reading for the report: the answers judged from `from_us` up to but not including `to_us`

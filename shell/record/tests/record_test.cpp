@@ -19,58 +19,18 @@
 #include <thread>
 
 #include "shell/record/record_intern.h"
+#include "shell/record/tests/answers.h"
 #include "testsupport/testsupport.h"
-
-namespace record {
-void PrintTo(const Answer& a, std::ostream* out) {
-  *out << "{" << a.session_us << " #" << a.task << " " << a.at_us << " " << a.question << a.typed
-       << (a.right ? " right" : " wrong") << " stage " << static_cast<int>(a.stage) << " child '"
-       << a.child << "' id " << a.id << "}";
-}
-}  // namespace record
 
 namespace {
 
 namespace fs = std::filesystem;
 using record::Answer;
 using record::Stage;
-
-Answer MakeAnswer(int n, bool right = true, Stage stage = Stage::FirstTry) {
-  Answer a;
-  a.session_us = 1'797'933'600'000'000;
-  a.task = n;
-  a.at_us = a.session_us + n * 5'000'000;
-  a.topic = 52;
-  a.variant = 1;
-  a.question = std::to_string(n % 9 + 1) + " * 7 = ";
-  a.typed = right ? std::to_string((n % 9 + 1) * 7) : "5";
-  a.solution = std::to_string((n % 9 + 1) * 7);
-  a.right = right;
-  a.stage = stage;
-  a.seconds = 2.5;
-  char id[33];
-  std::snprintf(id, sizeof id, "%016x%08x%08x", n, right ? 1 : 0, static_cast<int>(stage));
-  a.id = id;
-  return a;
-}
-
-std::vector<Answer> ReadAll(const fs::path& path) {
-  std::string error;
-  auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
-  EXPECT_TRUE(answers.has_value()) << error;
-  return answers.value_or(std::vector<Answer>{});
-}
-
-// A statement on a connection of the test's own.
-void Exec(const fs::path& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-      << (message ? message : "");
-  sqlite3_free(message);
-  sqlite3_close(db);
-}
+using record_tests::Exec;
+using record_tests::MakeAnswer;
+using record_tests::ReadAll;
+using record_tests::WriteSecondSchema;
 
 // The first column of a query's first row, on a connection of the test's own; what went wrong
 // instead.
@@ -143,12 +103,7 @@ TEST_F(Record, AMissingFileIsAnEmptyRecord) {
 
 TEST_F(Record, MigratesTheFirstSchemaKeepingItsRows) {
   const fs::path path = dir_ / "alt.sqlite";
-  Exec(path,
-       "CREATE TABLE answers (id INTEGER PRIMARY KEY, session_us INTEGER NOT NULL,"
-       " task INTEGER NOT NULL, at_us INTEGER NOT NULL, at TEXT NOT NULL, topic INTEGER NOT NULL,"
-       " variant INTEGER NOT NULL, question TEXT NOT NULL, typed TEXT NOT NULL,"
-       " solution TEXT NOT NULL, correct INTEGER NOT NULL, stage INTEGER NOT NULL,"
-       " seconds REAL NOT NULL);"
+  Exec(path, std::string(record_tests::kFirstTable) +
        "INSERT INTO answers VALUES (1, 10, 1, 20, '1970-01-01 00:00:00', 12, 1, '30 + 6 = ', '36',"
        " '36', 1, 1, 1.5);"
        "PRAGMA user_version = 1;");
@@ -173,22 +128,6 @@ TEST(RecordIds, AreFreshRandom128BitHex) {
     ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 1000u);
-}
-
-// A record of the second schema with two answers, as an older program left it.
-void WriteSecondSchema(const fs::path& path) {
-  Exec(path,
-       "CREATE TABLE answers (id INTEGER PRIMARY KEY, session_us INTEGER NOT NULL,"
-       " task INTEGER NOT NULL, at_us INTEGER NOT NULL, at TEXT NOT NULL, topic INTEGER NOT NULL,"
-       " variant INTEGER NOT NULL, question TEXT NOT NULL, typed TEXT NOT NULL,"
-       " solution TEXT NOT NULL, correct INTEGER NOT NULL, stage INTEGER NOT NULL,"
-       " seconds REAL NOT NULL);"
-       "CREATE INDEX answers_at ON answers (at_us);"
-       "INSERT INTO answers VALUES (1, 10, 1, 20, '1970-01-01 00:00:00', 12, 1, '30 + 6 = ', '35',"
-       " '36', 0, 1, 1.5);"
-       "INSERT INTO answers VALUES (2, 10, 1, 30, '1970-01-01 00:00:00', 12, 1, '30 + 6 = ', '36',"
-       " '36', 1, 2, 1.5);"
-       "PRAGMA user_version = 2;");
 }
 
 TEST_F(Record, CopiesOfAnOlderRecordMergeWithoutTwins) {

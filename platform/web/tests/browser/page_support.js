@@ -33,15 +33,18 @@ function serve(dir, port = 0) {
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
-function launchBrowser(executablePath) {
+// userDataDir keeps the browser's profile (a site's storage among it) from one launch to the next.
+function launchBrowser(executablePath, {userDataDir} = {}) {
   return puppeteer.launch({
     executablePath,
     headless: true,
     args: ['--no-sandbox', '--mute-audio', '--no-first-run', '--disable-extensions'],
+    ...(userDataDir ? {userDataDir} : {}),
   });
 }
 
-// A page at url; errors collects what reached its console as errors, and uncaught exceptions.
+// A page at url in browser (or one of its contexts); errors collects what reached its console as
+// errors, and uncaught exceptions.
 async function openPage(browser, url) {
   const page = await browser.newPage();
   const errors = [];

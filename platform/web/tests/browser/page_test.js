@@ -1,6 +1,7 @@
 // The ziffel page in Debian's chromium, headless, served from 127.0.0.1: the same script as a
 // headless run gives the same screens, pixel for pixel; keys typed on a German keyboard arrive
-// as the PC's; a printed worksheet is the headless run's printout; no error reaches the console.
+// as the PC's; a printed worksheet is the headless run's printout; the record and the children's
+// list are kept in the browser; no error reaches the console.
 //
 //   node page_test.js --page BUILD_WEB --ziffel HOST_ZIFFEL [--chromium PATH] [--keep DIR]
 'use strict';
@@ -66,15 +67,27 @@ async function check(name, body) {
   }
 }
 
-// The headless front end's shots and printout of a script, in dir.
-function headlessRun(script, dir, lastShot, more = []) {
+// The headless front end's shots and printout of a script, in dir, which is also its settings'
+// folder (XDG_CONFIG_HOME). `more` are the front end's options, `record` names a record file for
+// the answers.
+function headlessRun(script, dir, lastShot, {clock = kClock, record, more = []} = {}) {
   fs.mkdirSync(dir, {recursive: true});
   fs.writeFileSync(path.join(dir, 'script.txt'), script);
   const run = childProcess.spawnSync(
-      ziffel, ['--headless', '--clock', kClock, '--script', 'script.txt', '--linger', '100', ...more],
-      {cwd: dir, encoding: 'utf8'});
+      ziffel, ['--headless', '--clock', clock, '--script', 'script.txt', '--linger', '100', ...more,
+               '--', ...(record ? ['--verlauf', record] : [])],
+      {cwd: dir, encoding: 'utf8', env: {...process.env, XDG_CONFIG_HOME: dir}});
   assert.ok(fs.existsSync(path.join(dir, lastShot + '.png')),
             `the headless run made no shots: ${run.status} ${run.stderr}`);
+}
+
+// The desktop's report of a record file, as text or (html) as the HTML page.
+function desktopReport(file, {html = false} = {}) {
+  const out = file + (html ? '.html' : '.txt');
+  const run = childProcess.spawnSync(
+      ziffel, ['--bericht', '--verlauf', file, ...(html ? ['--html', out] : [])], {encoding: 'utf8'});
+  assert.strictEqual(run.status, 0, `ziffel --bericht --verlauf ${file}: ${run.stderr}`);
+  return html ? fs.readFileSync(out, 'utf8') : run.stdout;
 }
 
 // The numbered tasks of a worksheet's text as pdftotext -layout reads it, in any columns, in
@@ -185,6 +198,139 @@ async function withAlt(cdp, body) {
   await keyEvent(cdp, 'keyUp', 'AltLeft', 'Alt', 0, 18);
 }
 
+// A session that records answers: a task of the small multiplication table answered wrong
+// until its solution is shown, then one more wrong answer before Esc.
+const kSessionScript = [
+  'wait 500', 'key Space', 'wait 3000', 'alt 2', 'key e', 'wait 2000',
+  'type 99999', 'key Enter', 'wait 1500', 'type 1', 'key Enter', 'wait 3000', 'key Space', 'wait 2000',
+  'type 99999', 'key Enter', 'wait 1500', 'key Esc', 'wait 1000', 'shot end',
+].join('\n') + '\n';
+const kOtherDay = '2026-12-27 16:30:00';
+
+// Clicks "Verlauf sichern" and waits for the file in dir; returns its path.
+async function saveRecord(page, dir) {
+  fs.rmSync(dir, {recursive: true, force: true});
+  fs.mkdirSync(dir, {recursive: true});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
+  await page.click('#sichern');
+  const file = path.join(dir, 'verlauf.sqlite');
+  const until = Date.now() + 10000;
+  while (!fs.existsSync(file) && Date.now() < until) await pause(100);
+  assert.ok(fs.existsSync(file), `no verlauf.sqlite in ${dir}: ${fs.readdirSync(dir)}`);
+  await cdp.detach();
+  return file;
+}
+
+// Gives file to "Verlauf laden"; returns the page's message about it.
+async function loadRecord(page, file) {
+  await page.evaluate(() => { document.getElementById('nachricht').textContent = ''; });
+  await (await page.$('#ladedatei')).uploadFile(file);
+  await page.waitForFunction(() => document.getElementById('nachricht').textContent !== '',
+                             {timeout: 10000});
+  return page.evaluate(() => document.getElementById('nachricht').textContent);
+}
+
+// Opens url in a fresh page of browser (or a context of it) and waits for the first frame.
+async function openRunning(where, url) {
+  const opened = await openPage(where, url);
+  await opened.page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+  return opened;
+}
+
+// The record: a scripted session's answers are in the page's record after a reload and after
+// the browser was closed and started again on the same profile; "Verlauf sichern" gives the
+// file the desktop's report reads, "Bericht für Eltern" the same report; "Verlauf laden" adds a
+// desktop's answers once, however often the file is loaded.
+async function checkRecord(base, chromium) {
+  const dir = path.join(work, 'record');
+  headlessRun(kSessionScript, dir, 'end', {record: path.join(dir, 'desktop.sqlite')});
+  headlessRun(kSessionScript, path.join(dir, 'other'), 'end',
+              {clock: kOtherDay, record: path.join(dir, 'other.sqlite')});
+  const expected = desktopReport(path.join(dir, 'desktop.sqlite'));
+  assert.match(expected, /Eingaben: 99999, 1, 99999/, 'the headless session recorded its answers');
+
+  const profile = path.join(dir, 'profile');
+  let browser = await launchBrowser(chromium, {userDataDir: profile});
+  try {
+    let {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
+                                                  '&script=' + encodeURIComponent(kSessionScript));
+    await page.waitForFunction(() => window.ziffelScriptDone, {timeout: 60000});
+    await page.evaluate(() => window.ziffelFolderKept());
+    await page.goto(base + '?mute', {waitUntil: 'load'});
+    await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+    // The line under the picture says whether the browser keeps the storage for good.
+    const granted = await page.evaluate(() => navigator.storage.persisted());
+    await page.waitForFunction((g) => document.getElementById('speicher').hidden === g &&
+                                      (g || /abgelehnt/.test(document.getElementById('speicher').textContent)),
+                               {timeout: 5000}, granted);
+    const saved = await saveRecord(page, path.join(dir, 'saved'));
+    assert.strictEqual(desktopReport(saved), expected, 'the saved record after a reload');
+
+    // The parents' report in a new tab: the desktop's HTML report of the same record.
+    const opened = new Promise((resolve) => browser.once('targetcreated', resolve));
+    await page.click('#bericht');
+    const tab = await (await opened).page();
+    await tab.waitForFunction(() => document.readyState === 'complete', {timeout: 10000});
+    const html = await tab.evaluate(() => fetch(location.href).then((r) => r.text()));
+    assert.match(html, /3 x 6 = 18/, 'the report names the task whose solution was shown');
+    assert.strictEqual(html, desktopReport(saved, {html: true}));
+    await tab.close();
+    assert.deepStrictEqual(errors, []);
+    await browser.close();
+
+    // A new browser on the same profile: the record is still there. A desktop's record from
+    // another day is added once, however often it is loaded.
+    browser = await launchBrowser(chromium, {userDataDir: profile});
+    ({page, errors} = await openRunning(browser, base + '?mute'));
+    assert.strictEqual(desktopReport(await saveRecord(page, path.join(dir, 'again'))), expected,
+                       'the saved record after the browser was started again');
+    const otherAnswers = desktopReport(path.join(dir, 'other.sqlite')).match(/Eingaben: (.*)/)[1].split(', ');
+    assert.match(await loadRecord(page, path.join(dir, 'other.sqlite')),
+                 new RegExp(`^${otherAnswers.length} neue Antworten`));
+    assert.match(await loadRecord(page, path.join(dir, 'other.sqlite')), /^0 neue Antworten/);
+    assert.match(await loadRecord(page, saved), /^0 neue Antworten/, 'its own answers');
+    const text = path.join(dir, 'brief.txt');
+    fs.writeFileSync(text, 'Kein Verlauf\n');
+    assert.match(await loadRecord(page, text), /ist kein Verlauf/);
+    await page.evaluate(() => window.ziffelFolderKept());
+    const both = desktopReport(await saveRecord(page, path.join(dir, 'both')));
+    assert.match(both, /Zeitraum: Fr 25\.12\.2026 bis So 27\.12\.2026/, both);
+    assert.match(both, /2 Aufgaben/, both);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+}
+
+// The children's list saved in the page's form: after a reload the box "Wer rechnet heute?"
+// follows the title, as on the desktop with the same list.
+async function checkChildren(browser, base) {
+  const dir = path.join(work, 'kinder');
+  fs.mkdirSync(path.join(dir, 'ziffel'), {recursive: true});
+  fs.writeFileSync(path.join(dir, 'ziffel', 'kinder'), 'Anna\nBen\n');
+  headlessRun(['wait 500', 'key Space', 'wait 3000', 'shot box'].join('\n') + '\n', dir, 'box');
+  const context = await browser.createBrowserContext();
+  try {
+    const url = base + '?clock=' + encodeURIComponent(kClock);
+    const {page, errors} = await openRunning(context, url + '&mute');
+    await page.click('#kinder summary');
+    await page.type('#kinderliste', ' Anna\n\nBen \n');
+    await page.click('#kinderspeichern');
+    await page.evaluate(() => window.ziffelFolderKept());
+    await page.goto(url + '&script=' + encodeURIComponent('wait 500\nkey Space\nwait 3000\nshot box\n'),
+                    {waitUntil: 'load'});
+    await page.waitForFunction(() => window.ziffelScriptDone, {timeout: 60000});
+    const shot = await page.evaluate(() => window.ziffelShots.box.url);
+    assert.strictEqual(await compare(page, shot, headlessShot('box', dir)), null, `(see ${dir})`);
+    assert.strictEqual(await page.evaluate(() => document.getElementById('kinderliste').value),
+                       'Anna\nBen', 'the form shows the list kept');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   headlessRun(kScript, work, 'clock');
   headlessRun(kMoreScript, path.join(work, 'more'), 'ende');
@@ -205,7 +351,7 @@ async function main() {
       const pdf = path.join(work, 'blatt.pdf');
       fs.writeFileSync(pdf, Buffer.from(await page.evaluate(() => Array.from(window.ziffelDocuments[0].pdf))));
       const desktop = path.join(work, 'desktop');
-      headlessRun(kScript, desktop, 'clock', ['--printer', 'blaetter/']);
+      headlessRun(kScript, desktop, 'clock', {more: ['--printer', 'blaetter/']});
       const [sheet] = fs.readdirSync(path.join(desktop, 'blaetter'));
       const read = (file) => childProcess.spawnSync('pdftotext', ['-layout', file, '-'], {encoding: 'utf8'});
       if (read(pdf).error) {
@@ -297,7 +443,7 @@ async function main() {
                 pictureBottom: c.bottom, viewWidth: document.documentElement.clientWidth};
       });
       // [width, height, the picture's width with the keys shown]
-      for (const [width, height, expected] of [[1280, 1000, 1280], [1280, 860, 640], [700, 1000, 640]]) {
+      for (const [width, height, expected] of [[1280, 1060, 1280], [1280, 860, 640], [700, 1000, 640]]) {
         await page.setViewport({width, height});
         await pause(200);
         const shownBefore = (await layout()).keysShown;
@@ -390,6 +536,11 @@ async function main() {
       assert.deepStrictEqual(errors, []);
       await page.close();
     });
+
+    await check('the record outlives a reload and a restarted browser; save, load, report',
+                () => checkRecord(base, option('--chromium', '/usr/bin/chromium')));
+
+    await check('children saved in the page are offered after the title', () => checkChildren(browser, base));
 
     await check('a bad script is refused on the page', async () => {
       const {page, errors} = await openPage(browser, base + '?script=' + encodeURIComponent('nonsense 1\n'));
