@@ -62,14 +62,14 @@ void ShowImage(std::uint8_t adapter) {
   pc::BiosSetVideoMode(ScreenRows(adapter) == 350 ? pc::mode::kEga640x350 : pc::mode::kVga640x480);
   TiffStartImage();
   pc::Video& video = pc::GetVideo();
-  const std::size_t bytesPerScreenRow = static_cast<std::size_t>(video.width) / 8;
+  const std::size_t bytes_per_screen_row = static_cast<std::size_t>(video.width) / 8;
   for (int r = 0; r < TiffDescription().height; ++r) {
     const auto row = TiffReadRow();
     for (std::uint8_t& b : row) b = static_cast<std::uint8_t>(~b);
     if (r >= video.height) continue;
     // All four colour planes at once: a 1 bit lights a white pixel, a 0 bit a black one.
     std::uint8_t* screen = video.pixels.data() + static_cast<std::size_t>(r * video.width);
-    const std::size_t bytes = std::min(row.size(), bytesPerScreenRow);
+    const std::size_t bytes = std::min(row.size(), bytes_per_screen_row);
     for (std::size_t i = 0; i < bytes; ++i) {
       for (unsigned bit = 0; bit < 8; ++bit)
         screen[i * 8 + bit] = (row[i] & (0x80u >> bit)) ? kWhite : kBlack;
