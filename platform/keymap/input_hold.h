@@ -42,7 +42,7 @@ class InputHold {
   }
 
   bool Held() const { return held_; }
-  int64_t LatestEndUs() const { return since_us_ + kMax_us; }
+  int64_t LatestEnd_us() const { return since_us_ + kMax_us; }
 
  private:
   uint64_t idle_calls_ = 0;

@@ -349,7 +349,7 @@ AusgabePuffer g_ausgabePuffer;
 std::ostream WinAusgabe(&g_ausgabePuffer);
 
 namespace {
-[[maybe_unused]] const bool kGAusgabeUngepuffert = [] {
+[[maybe_unused]] const bool kAusgabeUngepuffert = [] {
   WinAusgabe.setf(std::ios::unitbuf);
   return true;
 }();

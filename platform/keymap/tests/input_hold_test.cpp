@@ -41,7 +41,7 @@ TEST(InputHold, EndsWhenTheProgramHasPolledAWholeRound) {
 TEST(InputHold, EndsAfterTheLongestWaitWithoutTheProgram) {
   InputHold hold;
   hold.Hold(5000);
-  EXPECT_EQ(hold.LatestEndUs(), 5000 + InputHold::kMax_us);
+  EXPECT_EQ(hold.LatestEnd_us(), 5000 + InputHold::kMax_us);
   EXPECT_TRUE(hold.Holding(5000 + InputHold::kMax_us - 1));
   EXPECT_FALSE(hold.Holding(5000 + InputHold::kMax_us));
   EXPECT_FALSE(hold.Holding(5000));  // once ended, it stays ended

@@ -25,10 +25,10 @@ std::string Cp(const char* utf8) { return pc::Utf8ToCp437(utf8); }
 class Bediener : public pc::FrontEnd {
  public:
   explicit Bediener(std::vector<pc::BiosKey> tasten) : tasten_(std::move(tasten)) {}
-  int64_t NowMicroseconds() override { return jetztUs_++; }
+  int64_t NowMicroseconds() override { return jetzt_us_++; }
   void Pump() override {}
   void Idle() override {
-    jetztUs_ += 1000;
+    jetzt_us_ += 1000;
     if (gewartet) throw std::logic_error("the program waits for a key the test did not give");
     gewartet = true;
     const uint8_t* seite = pc::TextPage(0);
@@ -36,7 +36,7 @@ class Bediener : public pc::FrontEnd {
     for (const pc::BiosKey& t : tasten_) pc::PushKey(t);
     if (beiWarten) beiWarten();
   }
-  void Sleep(uint32_t delay_ms) override { jetztUs_ += int64_t{delay_ms} * 1000; }
+  void Sleep(uint32_t delay_ms) override { jetzt_us_ += int64_t{delay_ms} * 1000; }
   void SpeakerChanged(uint32_t) override {}
 
   bool gewartet = false;
@@ -45,7 +45,7 @@ class Bediener : public pc::FrontEnd {
 
  private:
   std::vector<pc::BiosKey> tasten_;
-  int64_t jetztUs_ = 0;
+  int64_t jetzt_us_ = 0;
 };
 
 constexpr pc::BiosKey kEnter{13, 0x1C};

@@ -778,17 +778,17 @@ TEST_F(WinTest, MouseCursorIsHiddenWhileDrawing) {
 // Notes whether the mouse cursor is on screen whenever the speaker sounds.
 class Horcher : public pc::FrontEnd {
  public:
-  int64_t NowMicroseconds() override { return jetztUs_++; }
+  int64_t NowMicroseconds() override { return jetzt_us_++; }
   void Pump() override {}
-  void Idle() override { jetztUs_ += 1000; }
-  void Sleep(uint32_t delay_ms) override { jetztUs_ += int64_t{delay_ms} * 1000; }
+  void Idle() override { jetzt_us_ += 1000; }
+  void Sleep(uint32_t delay_ms) override { jetzt_us_ += int64_t{delay_ms} * 1000; }
   void SpeakerChanged(uint32_t freq_hz) override {
     if (freq_hz != 0) mausSichtbar.push_back(pc::MouseCursorShown());
   }
   std::vector<bool> mausSichtbar;
 
  private:
-  int64_t jetztUs_ = 0;
+  int64_t jetzt_us_ = 0;
 };
 
 TEST_F(WinTest, TeletypeBellSoundsWithTheMouseCursorHidden) {
