@@ -24,7 +24,7 @@ const std::vector<const Topic*>& Catalogue() {
 }
 
 const Topic* FindTopic(TopicCode code) {
-  static const std::array<const Topic*, kHighestCode + 1> by_code = [] {
+  static const std::array<const Topic*, kHighestCode + 1> byCode = [] {
     std::array<const Topic*, kHighestCode + 1> table{};
     for (const Topic* t : Catalogue()) {
       table[static_cast<std::size_t>(t->code)] = t;
@@ -34,7 +34,7 @@ const Topic* FindTopic(TopicCode code) {
   if (code < 0 || code > kHighestCode) {
     return nullptr;
   }
-  return by_code[static_cast<std::size_t>(code)];
+  return byCode[static_cast<std::size_t>(code)];
 }
 
 }  // namespace tasks

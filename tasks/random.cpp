@@ -27,24 +27,24 @@ std::uint64_t NextSplitMix64(std::uint64_t& state) {
 std::int64_t SystemTimeOfDay_ns() {
   using namespace std::chrono;
   const auto now = system_clock::now();
-  const auto since_epoch_ns = duration_cast<nanoseconds>(now.time_since_epoch()).count();
+  const auto sinceEpoch_ns = duration_cast<nanoseconds>(now.time_since_epoch()).count();
   const std::int64_t epoch_s =
-      since_epoch_ns / 1'000'000'000 - (since_epoch_ns % 1'000'000'000 < 0 ? 1 : 0);
-  const std::int64_t fraction_ns = since_epoch_ns - epoch_s * 1'000'000'000;
+      sinceEpoch_ns / 1'000'000'000 - (sinceEpoch_ns % 1'000'000'000 < 0 ? 1 : 0);
+  const std::int64_t fraction_ns = sinceEpoch_ns - epoch_s * 1'000'000'000;
 
   // The local hour, minute and second change at most once a second; convert only then.
-  thread_local std::int64_t cached_epoch_s = std::numeric_limits<std::int64_t>::min();
-  thread_local std::int64_t cached_seconds_of_day = 0;
-  if (epoch_s != cached_epoch_s) {
+  thread_local std::int64_t cachedEpoch_s = std::numeric_limits<std::int64_t>::min();
+  thread_local std::int64_t cachedSecondsOfDay = 0;
+  if (epoch_s != cachedEpoch_s) {
     const std::time_t t = static_cast<std::time_t>(epoch_s);
     std::tm local{};
     if (const std::tm* converted = std::localtime(&t)) {
       local = *converted;
     }
-    cached_seconds_of_day = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    cached_epoch_s = epoch_s;
+    cachedSecondsOfDay = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    cachedEpoch_s = epoch_s;
   }
-  return cached_seconds_of_day * 1'000'000'000 + fraction_ns;
+  return cachedSecondsOfDay * 1'000'000'000 + fraction_ns;
 }
 
 void InitRandom(TimeOfDayClock clock, DrawScript script) {

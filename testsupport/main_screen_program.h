@@ -35,8 +35,8 @@ inline std::string MainScreenStackText() {
   const saa::WinState& w = saa::GetWinState();
   const rewards::MainScreenState& m = rewards::MainScreen();
   return "fenster " + std::to_string(w.stapel.anzahl) + ' ' +
-         std::to_string(w.stapel.ebene[1] == m.introWindow &&
-                        w.stapel.ebene[2] == m.contactWindow) +
+         std::to_string(w.stapel.ebene[1] == m.intro_window &&
+                        w.stapel.ebene[2] == m.contact_window) +
          " cursor " + std::to_string(int{pc::GetVideo().cursor_start});
 }
 

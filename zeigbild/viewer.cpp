@@ -66,14 +66,14 @@ void ShowImage(TiffReader& reader, std::uint8_t adapter) {
   reader.StartImage();
   pc::BiosSetVideoMode(ScreenRows(adapter) == 350 ? pc::mode::kEga640x350 : pc::mode::kVga640x480);
   pc::Video& video = pc::GetVideo();
-  const std::size_t bytesPerScreenRow = static_cast<std::size_t>(video.width) / 8;
+  const std::size_t bytes_per_screen_row = static_cast<std::size_t>(video.width) / 8;
   for (int r = 0; r < reader.Description().height; ++r) {
     const auto row = reader.ReadRow();
     if (r >= video.height) continue;
     // All four colour planes at once: a 1 bit (of the inverted row) lights a white pixel, a 0
     // bit a black one.
     std::uint8_t* screen = video.pixels.data() + static_cast<std::size_t>(r * video.width);
-    const std::size_t bytes = std::min(row.size(), bytesPerScreenRow);
+    const std::size_t bytes = std::min(row.size(), bytes_per_screen_row);
     for (std::size_t i = 0; i < bytes; ++i) {
       const auto inverted = static_cast<std::uint8_t>(~row[i]);
       for (unsigned bit = 0; bit < 8; ++bit)

@@ -231,8 +231,8 @@ std::optional<int32_t> AskGuess(int tries, std::optional<int32_t>& taken) {
 }
 
 void ShowMiss(int32_t number, int32_t secret) {
-  const bool tooSmall = number < secret;
-  if (tooSmall)
+  const bool too_small = number < secret;
+  if (too_small)
     saa::Ton(800, 100);
   else
     saa::Ton(500, 50);
@@ -242,7 +242,7 @@ void ShowMiss(int32_t number, int32_t secret) {
   con::WriteInt(number);
   con::TextColor(kYellow);
   con::Write(kMiss);
-  if (tooSmall) {
+  if (too_small) {
     TextAt(16, kTryBigger);
   } else {
     TextAt(16, kTrySmaller);

@@ -52,19 +52,19 @@ class LayoutTest : public ::testing::Test {
     ASSERT_EQ(bgi::GetMaxX(), 639);
     ASSERT_EQ(bgi::GetMaxY(), 479);
     graphics::DefineViewport(0, 0, 0, 639, 479);
-    graphics::DefineViewport(2, 0, d(R(0.6 * my)), d(mx), d(R(0.7 * my)));
-    graphics::DefineViewport(3, 0, d(R(0.7 * my)), d(mx), d(R(0.9 * my)));
-    graphics::DefineViewport(4, 0, d(R(0.9 * my)), d(mx), d(my));
-    graphics::DefineViewport(5, 0, d(R(0.29 * my)), d(mx), d(R(0.7 * my)));
+    graphics::DefineViewport(2, 0, D(R(0.6 * my_)), D(mx_), D(R(0.7 * my_)));
+    graphics::DefineViewport(3, 0, D(R(0.7 * my_)), D(mx_), D(R(0.9 * my_)));
+    graphics::DefineViewport(4, 0, D(R(0.9 * my_)), D(mx_), D(my_));
+    graphics::DefineViewport(5, 0, D(R(0.29 * my_)), D(mx_), D(R(0.7 * my_)));
   }
-  static int16_t d(int v) { return static_cast<int16_t>(v); }
-  const int mx = 639, my = 479;
+  static int16_t D(int v) { return static_cast<int16_t>(v); }
+  const int mx_ = 639, my_ = 479;
 };
 
 TEST_F(LayoutTest, QuestionsAndTypedDigitsSitInTheAnswerBand) {
-  const int band_top = R(0.38 * my), band_bottom = R(0.48 * my);
+  const int band_top = R(0.38 * my_), band_bottom = R(0.48 * my_);
   EXPECT_EQ(band_bottom - band_top, 48);
-  const int cell = R(0.03 * mx);
+  const int cell = R(0.03 * mx_);
   EXPECT_EQ(cell, 19);
   graphics::SelectViewport(5);
   graphics::SelectSansFont(4, 0);
@@ -72,15 +72,15 @@ TEST_F(LayoutTest, QuestionsAndTypedDigitsSitInTheAnswerBand) {
        {"(18 - 9) x 7 = ", "3 x (4 + 5) = ", "Wenn a + 6 = 27, so a = ", "163 - 87 = ",
         "2 x 10 + 5 x 10 = ", "29 - 6  ?  22", "10 x 9 - 10 x 3 = "}) {
     const int w = Width(question);
-    const int x = mx / 2 - w / 2 - R(0.05 * mx);
-    const Box b = Drawn(x, R(0.1 * my), question);
+    const int x = mx_ / 2 - w / 2 - R(0.05 * mx_);
+    const Box b = Drawn(x, R(0.1 * my_), question);
     EXPECT_GE(b.left, 0) << question;
     EXPECT_GE(b.top, band_top) << question;
     EXPECT_LE(b.bottom, band_bottom) << question;
   }
   for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "_"}) {
     const int x = 400;
-    const Box b = Drawn(x, R(0.1 * my), digit);
+    const Box b = Drawn(x, R(0.1 * my_), digit);
     EXPECT_GE(b.left, x) << digit;
     EXPECT_LE(b.right, x + cell - 1) << digit;
     EXPECT_GE(b.top, band_top) << digit;
@@ -89,7 +89,7 @@ TEST_F(LayoutTest, QuestionsAndTypedDigitsSitInTheAnswerBand) {
 }
 
 TEST_F(LayoutTest, HelpLinesFitOneLineAndStandFifteenPixelsApart) {
-  const int x = R(0.02 * mx), second_y = R(0.032 * my);
+  const int x = R(0.02 * mx_), second_y = R(0.032 * my_);
   EXPECT_EQ(second_y, 15);
   graphics::SelectViewport(3);
   graphics::SelectSmallFont(5, 0);
@@ -103,11 +103,11 @@ TEST_F(LayoutTest, HelpLinesFitOneLineAndStandFifteenPixelsApart) {
     EXPECT_LE(x + Width(second), 640) << second;
     const Box a = Drawn(x, 0, first);
     const Box b = Drawn(x, second_y, second);
-    EXPECT_LE(a.right, mx);
-    EXPECT_LE(b.right, mx);
+    EXPECT_LE(a.right, mx_);
+    EXPECT_LE(b.right, mx_);
     EXPECT_LT(a.bottom, b.top) << "the two help lines touch";
-    EXPECT_GE(a.top, R(0.7 * my));
-    EXPECT_LE(b.bottom, R(0.9 * my));
+    EXPECT_GE(a.top, R(0.7 * my_));
+    EXPECT_LE(b.bottom, R(0.9 * my_));
   }
 }
 
@@ -122,10 +122,10 @@ TEST_F(LayoutTest, PraisePhrasesFitTheScreenWidth) {
         "Nun hast du die Lösung doch gefunden.", "Das macht dir so leicht keiner nach !",
         "KÜSS   Umarm  SCHMATZ  Drück  ! ! !", "P H A N T A S T I S C H   ! ! !"}) {
     EXPECT_LE(Width(phrase), 640) << phrase;
-    const Box b = Drawn(mx / 2, R(0.2 * my), phrase);
+    const Box b = Drawn(mx_ / 2, R(0.2 * my_), phrase);
     EXPECT_GT(b.left, 0) << phrase;
-    EXPECT_LT(b.right, mx) << phrase;
-    EXPECT_LE(b.bottom, R(0.7 * my)) << phrase;
+    EXPECT_LT(b.right, mx_) << phrase;
+    EXPECT_LE(b.bottom, R(0.7 * my_)) << phrase;
   }
 }
 
@@ -135,18 +135,18 @@ TEST_F(LayoutTest, MessagesAndCountersFitTheirBands) {
   graphics::SelectSansFont(4, 0);
   for (const std::string message : {"Das ist leider falsch.   Wiederhole bitte.",
                                     "Das ist auch falsch.   Richtig ist : 1000"}) {
-    const Box b = Drawn(mx / 2, 0, message);
+    const Box b = Drawn(mx_ / 2, 0, message);
     EXPECT_GT(b.left, 0) << message;
-    EXPECT_LT(b.right, mx) << message;
-    EXPECT_LE(b.bottom, R(0.7 * my)) << message;
+    EXPECT_LT(b.right, mx_) << message;
+    EXPECT_LE(b.bottom, R(0.7 * my_)) << message;
   }
   graphics::SelectViewport(4);
   graphics::SelectSansFont(0, 0);
-  const Box b = Drawn(mx / 2, R(0.01 * my), "32767 Aufgaben                32767 Fehler");
+  const Box b = Drawn(mx_ / 2, R(0.01 * my_), "32767 Aufgaben                32767 Fehler");
   EXPECT_GT(b.left, 0);
-  EXPECT_LT(b.right, mx);
-  EXPECT_GE(b.top, R(0.9 * my));
-  EXPECT_LE(b.bottom, my);
+  EXPECT_LT(b.right, mx_);
+  EXPECT_GE(b.top, R(0.9 * my_));
+  EXPECT_LE(b.bottom, my_);
 }
 
 TEST_F(LayoutTest, TopicLinesAndClockWordsFitTheWidth) {
@@ -156,9 +156,9 @@ TEST_F(LayoutTest, TopicLinesAndClockWordsFitTheWidth) {
                                   " Zum Beispiel:  38 + 5 = 43, 43 - 7 = 36, mit Übertrag",
                                   " Zum Beispiel:  2 x 10 + 5 x 10 = 20 + 50 = 70",
                                   " Zum Beispiel:  5 x 6 - 3 x 4 = 30 - 12 = 18"}) {
-    const Box b = Drawn(R(0.02 * mx), R(0.05 * my), topic);
-    EXPECT_LT(b.right, mx) << topic;
-    EXPECT_LE(b.bottom, R(0.7 * my)) << topic;
+    const Box b = Drawn(R(0.02 * mx_), R(0.05 * my_), topic);
+    EXPECT_LT(b.right, mx_) << topic;
+    EXPECT_LE(b.bottom, R(0.7 * my_)) << topic;
   }
   graphics::SelectViewport(0);
   graphics::SelectSmallFont(6, 0);
@@ -173,21 +173,21 @@ TEST_F(LayoutTest, TopicLinesAndClockWordsFitTheWidth) {
 TEST_F(LayoutTest, LogosFitTheTitleScreenAndTheHeader) {
   graphics::SelectViewport(0);
   graphics::SelectTriplexFont(6, 0);
-  Box b = Drawn(R(0.07 * mx) + 3, R(0.0104 * my) + 3, "Dr. Tavo  -  SoftWare");
-  EXPECT_LT(b.right, mx);
+  Box b = Drawn(R(0.07 * mx_) + 3, R(0.0104 * my_) + 3, "Dr. Tavo  -  SoftWare");
+  EXPECT_LT(b.right, mx_);
   graphics::SelectSansFont(8, 0);
   bgi::SetUserCharSize(7, 3, 5, 2);
-  b = Drawn(R(0.15 * mx) + 4, R(0.572 * my) + 4, "MATHE-Ziffel");
-  EXPECT_LT(b.right, mx);
-  EXPECT_LT(b.bottom, R(0.8 * my));  // above the credits band
+  b = Drawn(R(0.15 * mx_) + 4, R(0.572 * my_) + 4, "MATHE-Ziffel");
+  EXPECT_LT(b.right, mx_);
+  EXPECT_LT(b.bottom, R(0.8 * my_));  // above the credits band
   bgi::SetUserCharSize(1, 1, 1, 1);
   graphics::SelectTriplexFont(0, 0);
-  b = Drawn(R(0.8 * mx), 0, "Dr. Tavo");
-  EXPECT_LE(b.right, mx);
+  b = Drawn(R(0.8 * mx_), 0, "Dr. Tavo");
+  EXPECT_LE(b.right, mx_);
   graphics::SelectSansFont(0, 0);
-  b = Drawn(R(0.83 * mx), R(0.21 * my), "Ziffel");
-  EXPECT_LE(b.right, mx);
-  EXPECT_LE(b.bottom, R(0.29 * my));  // within the header band
+  b = Drawn(R(0.83 * mx_), R(0.21 * my_), "Ziffel");
+  EXPECT_LE(b.right, mx_);
+  EXPECT_LE(b.bottom, R(0.29 * my_));  // within the header band
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ class InputHold {
     return held_;
   }
 
-  bool held() const { return held_; }
-  int64_t latest_end_us() const { return since_us_ + kMax_us; }
+  bool Held() const { return held_; }
+  int64_t LatestEnd_us() const { return since_us_ + kMax_us; }
 
  private:
   uint64_t idle_calls_ = 0;

@@ -98,7 +98,7 @@ enum class Group { Machine, Window, Headless, General };
 struct OptionRow {
   Group group;
   opt::Row<LaunchOptions> row;
-  const std::string& name() const { return row.option.name; }
+  const std::string& Name() const { return row.option.name; }
 };
 
 uint32_t Bounded(const std::string& name, const std::string& v, int64_t low, int64_t high,
@@ -211,7 +211,7 @@ const std::vector<OptionRow>& OptionTable() {
 
 // The printer options belong to the programs that print; the others are everybody's.
 bool Offered(const OptionRow& row, const ProgramInfo& info) {
-  return info.uses_printer || row.name().rfind("--printer", 0) != 0;
+  return info.uses_printer || row.Name().rfind("--printer", 0) != 0;
 }
 
 // The options a command line is read against: the front end's, then the program's (the first
@@ -241,7 +241,7 @@ LaunchOptions ParseOptions(int argc, char** argv, const ProgramInfo& info) {
     const std::string& name = w.option->name;
     const auto& table = OptionTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) {
-      return r.name() == name && Offered(r, info);
+      return r.Name() == name && Offered(r, info);
     });
     if (row == table.end()) {  // the program's
       o.program_args.push_back(name);

@@ -27,9 +27,9 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 }
 
 // Writers alive; the font caches are freed only when there are none.
-std::mutex writers_mutex;
-int live_writers = 0;
-std::once_flag release_at_exit;
+std::mutex g_writers_mutex;
+int g_live_writers = 0;
+std::once_flag g_release_at_exit;
 
 // A new hidden file ".zXXXXXX" in folder, short so that any legal target name has room beside
 // it, created with 0666 and the user's umask as any file is (mkstemp's 0600 would stay on the
@@ -117,10 +117,10 @@ struct PdfWriter::Impl {
 };
 
 PdfWriter::PdfWriter() : impl_(std::make_unique<Impl>()) {
-  std::call_once(release_at_exit, [] { std::atexit(ReleaseFonts); });
+  std::call_once(g_release_at_exit, [] { std::atexit(ReleaseFonts); });
   {
-    const std::lock_guard lock(writers_mutex);
-    ++live_writers;
+    const std::lock_guard lock(g_writers_mutex);
+    ++g_live_writers;
   }
   impl_->surface = cairo_pdf_surface_create_for_stream(
       AppendBytes, &impl_->bytes, kPageWidth_mm * kPointsPerMm, kPageHeight_mm * kPointsPerMm);
@@ -131,8 +131,8 @@ PdfWriter::PdfWriter() : impl_(std::make_unique<Impl>()) {
 
 PdfWriter::~PdfWriter() {
   impl_->Close();
-  const std::lock_guard lock(writers_mutex);
-  --live_writers;
+  const std::lock_guard lock(g_writers_mutex);
+  --g_live_writers;
 }
 
 void PdfWriter::SetTitle(std::string_view utf8) {
@@ -210,8 +210,8 @@ bool PdfWriter::Finish(std::string& bytes, std::string& error) {
 }
 
 void ReleaseFonts() {
-  const std::lock_guard lock(writers_mutex);
-  if (live_writers > 0) return;
+  const std::lock_guard lock(g_writers_mutex);
+  if (g_live_writers > 0) return;
   cairo_debug_reset_static_data();
   FcFini();
 }

@@ -531,7 +531,7 @@ void SdlFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     }
     if (hold_.Holding(now)) {  // events stay queued meanwhile: waiting on them would not wait
       std::this_thread::sleep_for(
-          std::chrono::microseconds(std::min(wake, hold_.latest_end_us()) - now));
+          std::chrono::microseconds(std::min(wake, hold_.LatestEnd_us()) - now));
       continue;
     }
     SDL_Event e;

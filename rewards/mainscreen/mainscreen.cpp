@@ -46,10 +46,10 @@ constexpr int kFrameStyle = 5;  // double vertical sides, single horizontal line
 MainScreenState g_main;
 
 void CloseWindows() {
-  if (g_main.contactWindow) saa::WinSchliessen(g_main.contactWindow);
-  if (g_main.introWindow) saa::WinSchliessen(g_main.introWindow);
-  g_main.contactWindow = nullptr;
-  g_main.introWindow = nullptr;
+  if (g_main.contact_window) saa::WinSchliessen(g_main.contact_window);
+  if (g_main.intro_window) saa::WinSchliessen(g_main.intro_window);
+  g_main.contact_window = nullptr;
+  g_main.intro_window = nullptr;
 }
 
 void DrawDesktopAndMenuSettings() {
@@ -73,18 +73,18 @@ void WriteLines(auto const& lines) {
 void DrawWindows() {
   saa::MausAn();
 
-  g_main.introWindow = saa::WinErzeugen(14, 5, 49, 14);
-  saa::WinTitel(g_main.introWindow, g_main.banner, saa::kTitelUntenMitte);
-  saa::WinRahmen(g_main.introWindow, kFrameStyle);
-  saa::WinSchatten(g_main.introWindow);
-  saa::WinAktivieren(g_main.introWindow);
+  g_main.intro_window = saa::WinErzeugen(14, 5, 49, 14);
+  saa::WinTitel(g_main.intro_window, g_main.banner, saa::kTitelUntenMitte);
+  saa::WinRahmen(g_main.intro_window, kFrameStyle);
+  saa::WinSchatten(g_main.intro_window);
+  saa::WinAktivieren(g_main.intro_window);
   saa::WinFeldAttr(1, 1, 47, 2, kWhiteOnRed);
   WriteLines(kIntroText);
 
-  g_main.contactWindow = saa::WinErzeugen(57, 18, 20, 5);
-  saa::WinRahmen(g_main.contactWindow, kFrameStyle);
-  saa::WinSchatten(g_main.contactWindow);
-  saa::WinAktivieren(g_main.contactWindow);
+  g_main.contact_window = saa::WinErzeugen(57, 18, 20, 5);
+  saa::WinRahmen(g_main.contact_window, kFrameStyle);
+  saa::WinSchatten(g_main.contact_window);
+  saa::WinAktivieren(g_main.contact_window);
   // Wider than the window on purpose: the toolbox cuts it to the 18 interior columns.
   saa::WinFeldAttr(1, 1, 47, 2, kWhiteOnRed);
   WriteLines(kContactLines);

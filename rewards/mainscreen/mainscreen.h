@@ -27,8 +27,8 @@ extern const std::array<std::string_view, 2> kContactLines;
 using MenuTree = std::span<const std::span<const saa::MenuEintrag>>;
 
 struct MainScreenState {
-  saa::Fenster* introWindow = nullptr;
-  saa::Fenster* contactWindow = nullptr;
+  saa::Fenster* intro_window = nullptr;
+  saa::Fenster* contact_window = nullptr;
   std::string banner;  // at most kBannerMax characters
   MenuTree menus;
 };

@@ -99,7 +99,7 @@ void RunLetterPuzzle() {
   for (int p = 0; p < kPuzzleCells; ++p) DrawPosition(p, static_cast<uint8_t>(p));
 
   tasks::ReseedRandom();
-  char& key = g_puzzle.lastKey;
+  char& key = g_puzzle.last_key;
   key = kExtended;
   do {
     if (key == kExtended)

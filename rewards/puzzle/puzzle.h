@@ -14,7 +14,7 @@ inline constexpr uint8_t kPuzzleGap = 15;  // the value of the gap; 0..14 are A.
 struct PuzzleState {
   std::array<uint8_t, kPuzzleCells> board{};
   int gap = kPuzzleCells - 1;  // position of the gap
-  char lastKey = 0;
+  char last_key = 0;
 };
 const PuzzleState& GetPuzzleState();
 

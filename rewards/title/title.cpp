@@ -202,9 +202,9 @@ void RunClock(TitleState& s) {
   bgi::FillEllipse(c.cx, c.cy, c.rx, c.ry);
   for (int i = 0; i < 12; ++i) {
     const double a = i * pi / 6;
-    const double A = c.rx * std::sin(a);
-    const double B = c.ry * std::cos(a);
-    bgi::Line(c.cx + Round(7 * A / 8), c.cy - Round(7 * B / 8), c.cx + Round(A), c.cy - Round(B));
+    const double dx = c.rx * std::sin(a);
+    const double dy = c.ry * std::cos(a);
+    bgi::Line(c.cx + Round(7 * dx / 8), c.cy - Round(7 * dy / 8), c.cx + Round(dx), c.cy - Round(dy));
   }
   c.length = (c.rx / 9) * 7;
   c.hour = c.minute = c.second = {static_cast<int16_t>(c.cx), static_cast<int16_t>(c.cy)};

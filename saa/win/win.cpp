@@ -90,21 +90,21 @@ uint16_t Ueberlappungsmaske(int k) {
 }
 
 // Level L and every level above it whose window overlaps one already in the set.
-uint16_t Hebemenge(int L) {
-  uint16_t menge = Bit(L);
-  for (int j = L + 1; j <= g_win.stapel.anzahl; ++j)
+uint16_t Hebemenge(int l) {
+  uint16_t menge = Bit(l);
+  for (int j = l + 1; j <= g_win.stapel.anzahl; ++j)
     if (Ebene(j)->overlapMask & menge) menge |= Bit(j);
   return menge;
 }
 
 // Takes the window at level L off the stack; the windows above move down one level.
-void AusStapel(int L) {
+void AusStapel(int l) {
   FensterStapel& s = g_win.stapel;
-  const uint16_t unten = static_cast<uint16_t>(Bit(L) - 1);
-  for (int i = L; i < s.anzahl; ++i) {
+  const uint16_t unten = static_cast<uint16_t>(Bit(l) - 1);
+  for (int i = l; i < s.anzahl; ++i) {
     Fenster* f = Ebene(i + 1);
     f->overlapMask =
-        static_cast<uint16_t>((f->overlapMask & unten) | ((f->overlapMask >> (L + 1)) << L));
+        static_cast<uint16_t>((f->overlapMask & unten) | ((f->overlapMask >> (l + 1)) << l));
     Ebene(i) = f;
   }
   Ebene(s.anzahl) = nullptr;
@@ -213,28 +213,28 @@ void Aufbauen(Fenster& f) {
 
 // Takes the windows of the lift set down, from the top to level L, and puts those above L back:
 // afterwards the window at L has what lay beneath it on the screen.
-void Abheben(int L, uint16_t menge) {
+void Abheben(int l, uint16_t menge) {
   const int oben = g_win.stapel.anzahl;
-  for (int j = oben; j >= L; --j)
+  for (int j = oben; j >= l; --j)
     if (menge & Bit(j)) Abbauen(*Ebene(j));
-  for (int j = L + 1; j <= oben; ++j)
+  for (int j = l + 1; j <= oben; ++j)
     if (menge & Bit(j)) Aufbauen(*Ebene(j));
 }
 
 bool NachVorn(Fenster& f) {
-  const int L = EbeneVon(&f);
-  if (L < 0) return Fehler(kWinNichtImStapel);
+  const int l = EbeneVon(&f);
+  if (l < 0) return Fehler(kWinNichtImStapel);
   const MausVersteckt maus;
   Unsichtbar bild;
   CursorSichern();
-  const uint16_t menge = Hebemenge(L);
-  if (menge != Bit(L)) {
-    Abheben(L, menge);
+  const uint16_t menge = Hebemenge(l);
+  if (menge != Bit(l)) {
+    Abheben(l, menge);
     Aufbauen(f);
   }
   Nachholen(f);
   SetzeBereich(f);
-  AusStapel(L);
+  AusStapel(l);
   ++g_win.stapel.anzahl;
   Ebene(g_win.stapel.anzahl) = &f;
   f.overlapMask = Ueberlappungsmaske(g_win.stapel.anzahl);
@@ -349,7 +349,7 @@ AusgabePuffer g_ausgabePuffer;
 std::ostream WinAusgabe(&g_ausgabePuffer);
 
 namespace {
-[[maybe_unused]] const bool g_ausgabeUngepuffert = [] {
+[[maybe_unused]] const bool kAusgabeUngepuffert = [] {
   WinAusgabe.setf(std::ios::unitbuf);
   return true;
 }();
@@ -498,18 +498,18 @@ bool WinAktivieren(Fenster* fenster) {
 
 bool WinSchliessen(Fenster* fenster) {
   if (!Gueltig(fenster)) return Fehler(kWinUngueltig);
-  const int L = EbeneVon(fenster);
-  if (L > 0) {
+  const int l = EbeneVon(fenster);
+  if (l > 0) {
     const MausVersteckt maus;
     Unsichtbar bild;
     CursorSichern();
-    const uint16_t menge = Hebemenge(L);
-    if (menge != Bit(L)) {
-      Abheben(L, menge);
+    const uint16_t menge = Hebemenge(l);
+    if (menge != Bit(l)) {
+      Abheben(l, menge);
     } else {
       Abbauen(*fenster);
     }
-    AusStapel(L);
+    AusStapel(l);
     Fenster& neu = *Oben();
     SetzeBereich(neu);
     Nachholen(neu);

@@ -185,8 +185,8 @@ class Sheet {
   }
 
   int Pages() const { return pages_; }
-  const Head& head() const { return head_; }
-  const std::vector<Task>& tasks() const { return tasks_; }
+  const Head& Header() const { return head_; }
+  const std::vector<Task>& TaskRows() const { return tasks_; }
 
   void Draw() {
     size_t task = 0;
@@ -255,9 +255,9 @@ class Sheet {
 
 // The key: every task with its solution, in two columns, with a heading and a count of its own.
 void KeyPages(pdf::Page& w, const pc::Document& doc, const Sheet& sheet) {
-  const Head head(w, doc.title, sheet.head().date, kSheetLeft_mm, kKeyHeading);
+  const Head head(w, doc.title, sheet.Header().date, kSheetLeft_mm, kKeyHeading);
   const int per_column = static_cast<int>((kBodyBottom_mm - head.body_top) / kKeyRow_mm) + 1;
-  const std::vector<Task>& tasks = sheet.tasks();
+  const std::vector<Task>& tasks = sheet.TaskRows();
   const int count = static_cast<int>(tasks.size());
   const int pages = std::max(1, (count + 2 * per_column - 1) / (2 * per_column));
   const double column_width = (kRight_mm - kSheetLeft_mm) / 2;

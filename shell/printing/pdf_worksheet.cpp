@@ -9,7 +9,7 @@ pc::Document WorksheetDocument(const PdfWorksheet& sheet) {
   doc.kind = pc::PrinterDocument::Worksheet;
   doc.name = kPdfWorksheetDefaultTitle;
   doc.title = sheet.title.empty() ? kPdfWorksheetDefaultTitle : pc::Cp437ToUtf8(sheet.title);
-  for (const std::string& topic : sheet.topicLines) doc.topics.push_back(pc::Cp437ToUtf8(topic));
+  for (const std::string& topic : sheet.topic_lines) doc.topics.push_back(pc::Cp437ToUtf8(topic));
   for (const PdfWorksheetTask& t : sheet.tasks)
     doc.lines.push_back({pc::Cp437ToUtf8(t.question), true, pc::Cp437ToUtf8(t.solution)});
   return doc;

@@ -17,7 +17,7 @@ struct PdfWorksheetTask {
 struct PdfWorksheet {
   std::string title;                    // code page 437; empty: "Rechenblatt"
   std::string date;                     // code page 437, shown in the header; may be empty
-  std::vector<std::string> topicLines;  // code page 437
+  std::vector<std::string> topic_lines;  // code page 437
   std::vector<PdfWorksheetTask> tasks;
   bool key = false;      // a last page (or more) with the solutions
   bool answers = false;  // each task with its solution in place of the box

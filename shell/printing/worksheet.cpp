@@ -5,36 +5,36 @@
 
 #include "tasks/task.h"
 
-std::vector<std::string> WorksheetHeadLines(std::string_view topicLine) {
-  return WorksheetHeadLines(std::vector<std::string>{std::string(topicLine)});
+std::vector<std::string> WorksheetHeadLines(std::string_view topic_line) {
+  return WorksheetHeadLines(std::vector<std::string>{std::string(topic_line)});
 }
 
-std::vector<std::string> WorksheetHeadLines(const std::vector<std::string>& topicLines) {
+std::vector<std::string> WorksheetHeadLines(const std::vector<std::string>& topic_lines) {
   std::vector<std::string> lines = {"", std::string(kPrintMargin) + "R E C H E N B L A T T", ""};
-  for (const std::string& topicLine : topicLines)
-    lines.push_back(std::string(kPrintMargin) + topicLine);
+  for (const std::string& topic_line : topic_lines)
+    lines.push_back(std::string(kPrintMargin) + topic_line);
   lines.push_back(std::string(kPrintRuleLine));
   lines.push_back("");
   return lines;
 }
 
-bool WriteWorksheet(std::string_view topicLine, int taskCount, const WorksheetNextTask& nextTask,
+bool WriteWorksheet(std::string_view topic_line, int task_count, const WorksheetNextTask& next_task,
                     const WorksheetLineSink& sink, const WorksheetCheck& check) {
-  return WriteWorksheet(std::vector<std::string>{std::string(topicLine)}, taskCount, nextTask, sink,
+  return WriteWorksheet(std::vector<std::string>{std::string(topic_line)}, task_count, next_task, sink,
                         check);
 }
 
-bool WriteWorksheet(const std::vector<std::string>& topicLines, int taskCount,
-                    const WorksheetNextTask& nextTask, const WorksheetLineSink& sink,
+bool WriteWorksheet(const std::vector<std::string>& topic_lines, int task_count,
+                    const WorksheetNextTask& next_task, const WorksheetLineSink& sink,
                     const WorksheetCheck& check) {
   auto check_ok = [&check] { return !check || check(); };
-  for (const std::string& line : WorksheetHeadLines(topicLines)) {
+  for (const std::string& line : WorksheetHeadLines(topic_lines)) {
     sink(line);
   }
-  for (int done = 0; done < taskCount;) {
-    const int block = std::min(kWorksheetBlockSize, taskCount - done);
+  for (int done = 0; done < task_count;) {
+    const int block = std::min(kWorksheetBlockSize, task_count - done);
     for (int i = 0; i < block; ++i) {
-      sink(std::string(kPrintMargin) + nextTask());
+      sink(std::string(kPrintMargin) + next_task());
       sink("");
     }
     done += block;

@@ -34,16 +34,16 @@ using WorksheetCheck = std::function<bool()>;
 
 // The six head lines: empty, title, empty, the topic line, the rule line, empty. With several
 // topics, each has its line.
-std::vector<std::string> WorksheetHeadLines(std::string_view topicLine);
-std::vector<std::string> WorksheetHeadLines(const std::vector<std::string>& topicLines);
+std::vector<std::string> WorksheetHeadLines(std::string_view topic_line);
+std::vector<std::string> WorksheetHeadLines(const std::vector<std::string>& topic_lines);
 
 // Writes the head, then the tasks in blocks of five (the last block may be shorter), each task
 // line followed by an empty line and each block by one more, then a closing empty line. Returns
 // false when check abandoned the worksheet.
-bool WriteWorksheet(std::string_view topicLine, int taskCount, const WorksheetNextTask& nextTask,
+bool WriteWorksheet(std::string_view topic_line, int task_count, const WorksheetNextTask& next_task,
                     const WorksheetLineSink& sink, const WorksheetCheck& check = {});
-bool WriteWorksheet(const std::vector<std::string>& topicLines, int taskCount,
-                    const WorksheetNextTask& nextTask, const WorksheetLineSink& sink,
+bool WriteWorksheet(const std::vector<std::string>& topic_lines, int task_count,
+                    const WorksheetNextTask& next_task, const WorksheetLineSink& sink,
                     const WorksheetCheck& check = {});
 
 // The task with its solution: the answer after the "=", or for a sign task the question with the
@@ -51,7 +51,7 @@ bool WriteWorksheet(const std::vector<std::string>& topicLines, int taskCount,
 std::string TaskWithSolution(const tasks::Task& task);
 
 // One task as a line of JSON (UTF-8); lastB is its value before the task was built.
-std::string TaskJson(const tasks::TasksState& state, int lastB);
+std::string TaskJson(const tasks::TasksState& state, int last_b);
 
 // ziffel --worksheet TOPIC[,TOPIC...] [--count N] [--answers] [--json | --pdf FILE [--key]
 // [--title TEXT]]; args are the words after the program name; the random source reseeds from

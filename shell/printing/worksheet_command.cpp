@@ -249,7 +249,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
 
 std::vector<opt::Option> WorksheetOptions() { return opt::Options<Collected>(OptionRows()); }
 
-std::string TaskJson(const tasks::TasksState& state, int lastB) {
+std::string TaskJson(const tasks::TasksState& state, int last_b) {
   const tasks::Task& t = state.task;
   const tasks::TaskPool& p = state.pool;
   std::string j;
@@ -279,7 +279,7 @@ std::string TaskJson(const tasks::TasksState& state, int lastB) {
     number(fields[i].first, fields[i].second);
   }
   j += "},";
-  number("lastB", lastB);
+  number("lastB", last_b);
   j += ',';
   text("question", t.question.view());
   j += ',';
@@ -317,8 +317,8 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
   tasks::InitRandom(std::move(clock));
   tasks::StartTaskSeries();
   const std::vector<const tasks::Topic*>& topics = options->topics;
-  std::vector<std::string> topicLines;
-  for (const tasks::Topic* topic : topics) topicLines.emplace_back(topic->topicLine);
+  std::vector<std::string> topic_lines;
+  for (const tasks::Topic* topic : topics) topic_lines.emplace_back(topic->topicLine);
   // The topics take turns.
   size_t turn = 0;
   const auto next_task = [&] {
@@ -332,7 +332,7 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
     sheet.kind = pc::PrinterDocument::Worksheet;
     sheet.name = kPdfWorksheetDefaultTitle;
     sheet.title = options->title ? *options->title : sheet.name;
-    for (const std::string& topic : topicLines) sheet.topics.push_back(pc::Cp437ToUtf8(topic));
+    for (const std::string& topic : topic_lines) sheet.topics.push_back(pc::Cp437ToUtf8(topic));
     // A task already on the sheet is drawn again while the topic has others to give.
     std::set<std::string> on_sheet;
     for (int i = 0; i < count; ++i) {
@@ -358,14 +358,14 @@ int RunWorksheetCommand(const std::vector<std::string>& args, std::ostream& out,
   }
   if (options->json) {
     for (int i = 0; i < count && out; ++i) {
-      const int lastB = tasks::Tasks().pool.lastB;
+      const int last_b = tasks::Tasks().pool.lastB;
       next_task();
-      out << TaskJson(tasks::Tasks(), lastB) << '\n';
+      out << TaskJson(tasks::Tasks(), last_b) << '\n';
     }
   } else {
     const bool answers = options->answers;
     WriteWorksheet(
-        topicLines, count,
+        topic_lines, count,
         [answers, &next_task] {
           next_task();
           return answers ? TaskWithSolution(tasks::Tasks().task)

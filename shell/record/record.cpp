@@ -998,7 +998,7 @@ class Tallier {
     const std::size_t c = last_scope_;
     Scope& s = scopes_[c];
     const TaskKey key{c, r.session_us, r.task};
-    const bool firstRight = r.right && r.first;
+    const bool first_right = r.right && r.first;
     const std::int64_t order = next_order_++;
     if (s.topic == nullptr || s.topic->tally.topic != r.topic) {
       s.topic = &s.topics[r.topic];
@@ -1007,11 +1007,11 @@ class Tallier {
     }
     TopicAcc& t = *s.topic;
     ++t.tally.tasks;
-    t.rights.push_back(firstRight);
-    t.whole->push_back(firstRight);
-    if (firstRight) ++t.tally.firstRight;
+    t.rights.push_back(first_right);
+    t.whole->push_back(first_right);
+    if (first_right) ++t.tally.first_right;
     if (!r.right) {
-      ++t.tally.withErrors;
+      ++t.tally.with_errors;
       last_key_ = key;
       last_pending_ = &(pending_[key] = Pending{r.topic, 1, order, r.at_us, r.rowid, r.rowid});
     }
@@ -1075,24 +1075,24 @@ class Tallier {
       }
       helped[key.scope].push_back(std::move(h));
     }
-    std::vector<std::size_t> byName(scopes_.size());
-    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
-    std::sort(byName.begin(), byName.end(),
+    std::vector<std::size_t> by_name(scopes_.size());
+    for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+    std::sort(by_name.begin(), by_name.end(),
               [&](std::size_t a, std::size_t b) { return scopes_[a].child < scopes_[b].child; });
     out = Summary{};
     std::map<int, TopicTally> topics;
     std::map<std::int64_t, DayTally> days;
     std::map<std::int64_t, std::int64_t> sessions;
     std::unordered_map<std::string, std::size_t> questions;
-    for (const std::size_t i : byName) {
+    for (const std::size_t i : by_name) {
       Scope& s = scopes_[i];
       Tally t = s.Done(std::move(helped[i]));
       for (const TopicTally& tt : t.topics) {
         TopicTally& w = topics[tt.topic];
         w.topic = tt.topic;
         w.tasks += tt.tasks;
-        w.firstRight += tt.firstRight;
-        w.withErrors += tt.withErrors;
+        w.first_right += tt.first_right;
+        w.with_errors += tt.with_errors;
       }
       for (const DayTally& d : t.days) {
         DayTally& w = days[d.day];
@@ -1120,7 +1120,7 @@ class Tallier {
       out.children.push_back(std::move(t));
     }
     for (auto& [code, tally] : topics) {
-      tally.earlierRight = EarlierRight(whole_rights_[code]);
+      tally.earlier_right = EarlierRight(whole_rights_[code]);
       out.whole.topics.push_back(tally);
     }
     for (const auto& [day, tally] : days) out.whole.days.push_back(tally);
@@ -1172,7 +1172,7 @@ class Tallier {
       t.child = child;
       for (auto& [code, acc] : topics) {
         acc.tally.topic = code;
-        acc.tally.earlierRight = EarlierRight(acc.rights);
+        acc.tally.earlier_right = EarlierRight(acc.rights);
         t.topics.push_back(acc.tally);
       }
       std::sort(t.topics.begin(), t.topics.end(),

@@ -136,9 +136,9 @@ std::optional<std::vector<Answer>> ReadWrongAnswers(const std::vector<std::files
 struct TopicTally {
   int topic = 0;
   int tasks = 0;
-  int firstRight = 0;
-  int withErrors = 0;
-  int earlierRight = 0;  // right at the first try among the topic's first tasks / 2 tasks
+  int first_right = 0;
+  int with_errors = 0;
+  int earlier_right = 0;  // right at the first try among the topic's first tasks / 2 tasks
 };
 struct DayTally {
   std::int64_t day = 0;  // local days since 1970

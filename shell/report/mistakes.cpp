@@ -113,7 +113,7 @@ bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::st
   PdfWorksheet pdf;
   pdf.date = date;
   pdf.key = key;
-  for (const int code : sheet.topicCodes) pdf.topicLines.push_back(topics::TopicNameCp437(code));
+  for (const int code : sheet.topicCodes) pdf.topic_lines.push_back(topics::TopicNameCp437(code));
   for (const SheetTask& t : sheet.tasks)
     pdf.tasks.push_back(
         {pc::Utf8ToCp437(t.question), pc::Utf8ToCp437(WithSolution(t.question, t.solution))});

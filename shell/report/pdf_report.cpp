@@ -255,7 +255,7 @@ void DrawTopics(PageWriter& w, const Report& r) {
               {false, true, true, false});
   for (const TopicStats& s : r.topics)
     table.Add({s.title, std::to_string(s.tasks),
-               std::to_string(SharePercent(s.firstRight, s.tasks)) + " %", TrendText(s)});
+               std::to_string(SharePercent(s.first_right, s.tasks)) + " %", TrendText(s)});
   table.Draw(w, kTextWidth);
   w.SetFont(8, false);
   w.Paragraph(kMargin, kTextWidth, std::string(kTrendNote));

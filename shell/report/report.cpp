@@ -67,7 +67,7 @@ struct TaskSummary {
   int topic = 0;
   std::int64_t first_us = 0;
   Day day;
-  bool firstRight = false;
+  bool first_right = false;
   int wrong = 0;
   std::size_t firstRow = 0;
 };
@@ -163,7 +163,7 @@ TaskIndex IndexTasks(const std::vector<record::Answer>& answers) {
       t.topic = a.topic;
       t.first_us = a.at_us;
       t.day = DayOf(a.at_us);
-      t.firstRight = a.right && a.stage == record::Stage::FirstTry;
+      t.first_right = a.right && a.stage == record::Stage::FirstTry;
       t.firstRow = row;
       ti.tasks.push_back(t);
     }
@@ -207,7 +207,7 @@ std::map<int, std::vector<std::uint32_t>> CountDays(const TaskIndex& ti, Report&
     if (t.wrong > 0) ++d.errors;
     byTopic[t.topic].push_back(i);
     ++r.tasks;
-    if (t.firstRight) ++r.firstRight;
+    if (t.first_right) ++r.first_right;
   }
   FinishDays(days, r);
   return byTopic;
@@ -238,9 +238,9 @@ TopicStats StatsOf(int code, const std::vector<std::uint32_t>& list,
   const std::size_t half = list.size() / 2;
   int early = 0, late = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (tasks[list[i]].wrong > 0) ++s.withErrors;
-    if (!tasks[list[i]].firstRight) continue;
-    ++s.firstRight;
+    if (tasks[list[i]].wrong > 0) ++s.with_errors;
+    if (!tasks[list[i]].first_right) continue;
+    ++s.first_right;
     ++(i < half ? early : late);
   }
   SetShares(s, early, late);
@@ -355,10 +355,10 @@ Report BuildTallyReport(record::Tally tally, std::optional<Day> from, std::optio
     s.topic = t.topic;
     s.title = topics::TopicName(t.topic);
     s.tasks = t.tasks;
-    s.firstRight = t.firstRight;
-    s.withErrors = t.withErrors;
-    SetShares(s, t.earlierRight, t.firstRight - t.earlierRight);
-    r.firstRight += t.firstRight;
+    s.first_right = t.first_right;
+    s.with_errors = t.with_errors;
+    SetShares(s, t.earlier_right, t.first_right - t.earlier_right);
+    r.first_right += t.first_right;
     r.topics.push_back(s);
     HelpedTopic helped{s.topic, s.title, {}};
     for (record::HelpedRows& h : tally.helped)
@@ -426,10 +426,10 @@ ClassRow ClassRowOf(const ChildReport& child) {
   row.days = r.days;
   row.minutes = std::lround(r.minutes);
   row.tasks = r.tasks;
-  row.firstRightShare_pct = SharePercent(r.firstRight, r.tasks);
+  row.firstRightShare_pct = SharePercent(r.first_right, r.tasks);
   for (const TopicStats& t : r.topics) {
-    if (t.withErrors > row.hardestErrors) {
-      row.hardestErrors = t.withErrors;
+    if (t.with_errors > row.hardestErrors) {
+      row.hardestErrors = t.with_errors;
       row.hardestTopic = t.title;
     }
   }

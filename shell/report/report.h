@@ -32,8 +32,8 @@ struct TopicStats {
   int topic = 0;
   std::string title;  // the topic's name
   int tasks = 0;
-  int firstRight = 0;  // tasks right at the first try
-  int withErrors = 0;  // tasks with at least one wrong answer
+  int first_right = 0;  // tasks right at the first try
+  int with_errors = 0;  // tasks with at least one wrong answer
   Trend trend = Trend::TooFew;
   int earlierShare_pct = 0, laterShare_pct = 0;  // first and second half of the tasks
 };
@@ -70,7 +70,7 @@ struct Report {
   int days = 0;                 // days with practice
   double minutes = 0;
   int tasks = 0;
-  int firstRight = 0;
+  int first_right = 0;
   std::vector<TopicStats> topics;  // menu order
   std::vector<DayStats> perDay;    // each day with practice, in order
   std::vector<HelpedTopic> helped;

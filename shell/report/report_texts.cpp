@@ -25,8 +25,8 @@ std::string SummaryLine(const Report& r) {
 
 std::string FirstTryLine(const Report& r) {
   return std::to_string(r.tasks) + (r.tasks == 1 ? " Aufgabe, davon " : " Aufgaben, davon ") +
-         std::to_string(r.firstRight) + " beim ersten Versuch richtig (" +
-         std::to_string(SharePercent(r.firstRight, r.tasks)) + " %).";
+         std::to_string(r.first_right) + " beim ersten Versuch richtig (" +
+         std::to_string(SharePercent(r.first_right, r.tasks)) + " %).";
 }
 
 std::string TrendText(const TopicStats& s) {

@@ -105,7 +105,7 @@ void AppendTextTopics(const Report& r, std::string& t) {
                                                  std::string(kTrendColumn)}};
   for (const TopicStats& s : r.topics)
     rows.push_back({s.title, std::to_string(s.tasks),
-                    std::to_string(SharePercent(s.firstRight, s.tasks)) + " %", TrendText(s)});
+                    std::to_string(SharePercent(s.first_right, s.tasks)) + " %", TrendText(s)});
   t += TextTable(rows, {false, true, true, false}, "  ");
   t += Wrapped(kTrendNote, "  ");
 }
@@ -231,7 +231,7 @@ void AppendHtmlTopics(const Report& r, int level, std::string& h) {
        Escape(kFirstTryColumn) + "</th><th>" + Escape(kTrendColumn) + "</th></tr>\n";
   for (const TopicStats& s : r.topics) {
     h += "<tr><td>" + Escape(s.title) + "</td><td class=\"n\">" + std::to_string(s.tasks) +
-         "</td><td class=\"n\">" + std::to_string(SharePercent(s.firstRight, s.tasks)) +
+         "</td><td class=\"n\">" + std::to_string(SharePercent(s.first_right, s.tasks)) +
          "&nbsp;%</td><td class=\"t\">" + Escape(TrendText(s)) + "</td></tr>\n";
   }
   h += "</table>\n<p class=\"note\">" + Escape(kTrendNote) + "</p>\n";

@@ -37,8 +37,8 @@ void ShowHelpLines() {
   bgi::SetColor(15);
   bgi::SetTextJustify(bgi::LeftText, bgi::TopText);
   graphics::SelectSmallFont(5, 0);
-  bgi::OutTextXY(FracX(0.02), 0, s.helpLine1.view());
-  bgi::OutTextXY(FracX(0.02), FracY(0.032), s.helpLine2.view());
+  bgi::OutTextXY(FracX(0.02), 0, s.help_line1.view());
+  bgi::OutTextXY(FracX(0.02), FracY(0.032), s.help_line2.view());
 }
 
 void ShowCounters() {

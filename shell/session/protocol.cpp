@@ -73,7 +73,7 @@ bool PrinterOk() { return pc::PrinterStatus() == pc::PrinterError::None; }
 
 }  // namespace
 
-std::vector<std::string> ProtocolHeadLines(std::string_view topicLine, const con::Date& date,
+std::vector<std::string> ProtocolHeadLines(std::string_view topic_line, const con::Date& date,
                                            const con::TimeOfDay& time) {
   const std::string margin(kPrintMargin);
   const std::string_view weekday = kWeekdayNames.at(static_cast<size_t>(date.weekday % 7));
@@ -84,7 +84,7 @@ std::vector<std::string> ProtocolHeadLines(std::string_view topicLine, const con
           tasks::NumberText(date.month) + "." + tasks::NumberText(date.year) + ", Beginn um " +
           tasks::NumberText(time.hour) + " Uhr " + tasks::NumberText(time.minute),
       "",
-      margin + std::string(topicLine),
+      margin + std::string(topic_line),
       std::string(kPrintRuleLine),
       "",
   };
@@ -130,7 +130,7 @@ void ProtocolSessionEnds() {
 void PrintProtocolLine(bool right) {
   pc::PrinterClearError();
   PrintProtocolText(ProtocolLine(tasks::Tasks().task.question.view(),
-                                 GetSessionState().typedAnswerText.view(), right));
+                                 GetSessionState().typed_answer_text.view(), right));
   PrintProtocolText("");
 }
 

@@ -37,7 +37,7 @@ void PrintProtocolLine(bool right);
 // worksheet is left out.
 void PrintWorksheet();
 
-std::vector<std::string> ProtocolHeadLines(std::string_view topicLine, const con::Date& date,
+std::vector<std::string> ProtocolHeadLines(std::string_view topic_line, const con::Date& date,
                                            const con::TimeOfDay& time);
 std::string ProtocolLine(std::string_view question, std::string_view typed, bool right);
 

@@ -36,7 +36,7 @@ constexpr std::string_view kCursor = "_";
 const tasks::Task& CurrentTask() { return tasks::Tasks().task; }
 
 int16_t QuestionX() {
-  return static_cast<int16_t>(bgi::GetMaxX() / 2 - g_session.questionWidth / 2 - FracX(0.05));
+  return static_cast<int16_t>(bgi::GetMaxX() / 2 - g_session.question_width / 2 - FracX(0.05));
 }
 
 void DefineSessionViewports() {
@@ -56,20 +56,20 @@ void DefineSessionViewports() {
 void TakeHeaderPicture() {
   const int left = FracX(0.7);
   const int bottom = FracY(0.29);
-  g_session.headerPicture.assign(bgi::ImageSize(left, 0, bgi::GetMaxX(), bottom), 0);
-  bgi::GetImage(left, 0, bgi::GetMaxX(), bottom, g_session.headerPicture);
+  g_session.header_picture.assign(bgi::ImageSize(left, 0, bgi::GetMaxX(), bottom), 0);
+  bgi::GetImage(left, 0, bgi::GetMaxX(), bottom, g_session.header_picture);
 }
 
 void EndSession() {
   ProtocolSessionEnds();
-  g_session.headerPicture.clear();
-  g_session.headerPicture.shrink_to_fit();
+  g_session.header_picture.clear();
+  g_session.header_picture.shrink_to_fit();
   graphics::CloseGraphics();
 }
 
 void ShowTask() {
   const tasks::Task& task = CurrentTask();
-  g_session.wrongOnce = false;
+  g_session.wrong_once = false;
   tasks::GenerateTask();
   graphics::ClearViewport(kTaskArea, kTaskAreaColour);
   ShowTopicBand();
@@ -78,11 +78,11 @@ void ShowTask() {
   graphics::SelectSmallFont(7, 0);
   bgi::OutTextXY(FracX(0.02), 0, task.instruction.view());
   graphics::SelectSansFont(4, 0);
-  g_session.questionWidth = static_cast<int16_t>(bgi::TextWidth(task.question.view()));
+  g_session.question_width = static_cast<int16_t>(bgi::TextWidth(task.question.view()));
   bgi::OutTextXY(QuestionX(), FracY(0.1), task.question.view());
-  g_session.answerX =
-      static_cast<int16_t>(bgi::GetMaxX() / 2 + g_session.questionWidth / 2 - FracX(0.07));
-  if (g_session.taskShown) g_session.taskShown(task);
+  g_session.answer_x =
+      static_cast<int16_t>(bgi::GetMaxX() / 2 + g_session.question_width / 2 - FracX(0.07));
+  if (g_session.task_shown) g_session.task_shown(task);
 }
 
 // Paints the question line of the task area over in its red and draws the comparison with the
@@ -104,34 +104,34 @@ void ClearAnswer() {
 
 // The typed digits as the answer's value, when they make a number that fits in 32 bits.
 void Convert() {
-  const std::string& digits = g_session.typedDigits.str();
+  const std::string& digits = g_session.typed_digits.str();
   int32_t value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (!digits.empty() && ec == std::errc{} && end == digits.data() + digits.size())
-    g_session.typedValue = value;
+    g_session.typed_value = value;
 }
 
 // Each digit in its own cell, then the cursor in the next.
 void RedrawAnswer() {
   const int16_t cell = FracX(0.03);
   const int16_t y = FracY(0.1);
-  g_session.typedAnswerText = "";
-  g_session.cursorX = g_session.answerX;
+  g_session.typed_answer_text = "";
+  g_session.cursor_x = g_session.answer_x;
   std::string shown;
-  for (const char digit : g_session.typedDigits.view()) {
+  for (const char digit : g_session.typed_digits.view()) {
     shown += digit;
-    g_session.typedAnswerText = shown;
-    g_session.cursorX = static_cast<int16_t>(g_session.cursorX + cell);
-    bgi::OutTextXY(g_session.cursorX, y, std::string_view(&digit, 1));
+    g_session.typed_answer_text = shown;
+    g_session.cursor_x = static_cast<int16_t>(g_session.cursor_x + cell);
+    bgi::OutTextXY(g_session.cursor_x, y, std::string_view(&digit, 1));
   }
-  g_session.cursorX = static_cast<int16_t>(g_session.cursorX + cell);
-  bgi::OutTextXY(g_session.cursorX, y, kCursor);
+  g_session.cursor_x = static_cast<int16_t>(g_session.cursor_x + cell);
+  bgi::OutTextXY(g_session.cursor_x, y, kCursor);
 }
 
 void TakeSign(char sign) {
-  g_session.typedValue = 1;
-  g_session.typedSign = g_session.typedSign.str() + sign;
-  g_session.typedAnswerText = std::string(1, sign);
+  g_session.typed_value = 1;
+  g_session.typed_sign = g_session.typed_sign.str() + sign;
+  g_session.typed_answer_text = std::string(1, sign);
   tasks::MarkSign(sign);
   RedrawComparison();
   tasks::OpenCompareSign();
@@ -143,19 +143,19 @@ bool IsSignKey(uint8_t key) { return key == '<' || key == '>' || key == '='; }
 bool Prompt() {
   SessionState& s = g_session;
   for (;;) {
-    s.helpLine1 = kInputHelp1;
-    s.helpLine2 = kInputHelp2;
+    s.help_line1 = kInputHelp1;
+    s.help_line2 = kInputHelp2;
     ShowHelpLines();
     graphics::SelectViewport(kTaskArea);
     graphics::SelectSansFont(4, 0);
-    s.cursorX = s.answerX;
-    s.typedDigits = "";
-    s.typedSign = "";
-    s.typedValue = 0;
-    graphics::DefineViewport(kAnswerArea, static_cast<int16_t>(s.answerX + FracX(0.021)),
+    s.cursor_x = s.answer_x;
+    s.typed_digits = "";
+    s.typed_sign = "";
+    s.typed_value = 0;
+    graphics::DefineViewport(kAnswerArea, static_cast<int16_t>(s.answer_x + FracX(0.021)),
                              FracY(0.38), static_cast<int16_t>(bgi::GetMaxX()), FracY(0.48));
     const bool number_task = CurrentTask().answerKind == tasks::kNumberTask;
-    if (number_task) bgi::OutTextXY(s.answerX + FracX(0.03), FracY(0.1), kCursor);
+    if (number_task) bgi::OutTextXY(s.answer_x + FracX(0.03), FracY(0.1), kCursor);
 
     bool restart = false;
     while (!restart) {
@@ -167,8 +167,8 @@ bool Prompt() {
         PrintWorksheet();
       } else if (number_task && key >= '0' && key <= '9') {
         ClearAnswer();
-        if (s.typedDigits.size() < kMaxTypedDigits)
-          s.typedDigits = s.typedDigits.str() + static_cast<char>(key);
+        if (s.typed_digits.size() < kMaxTypedDigits)
+          s.typed_digits = s.typed_digits.str() + static_cast<char>(key);
         Convert();
         RedrawAnswer();
       } else if (!number_task && IsSignKey(key)) {
@@ -177,8 +177,8 @@ bool Prompt() {
         SetLastKey(key);
       } else if (key == kBackspace) {
         ClearAnswer();
-        if (!s.typedDigits.empty())
-          s.typedDigits = s.typedDigits.view().substr(0, s.typedDigits.size() - 1);
+        if (!s.typed_digits.empty())
+          s.typed_digits = s.typed_digits.view().substr(0, s.typed_digits.size() - 1);
         Convert();
         RedrawAnswer();
       } else if (key == 0) {
@@ -191,7 +191,7 @@ bool Prompt() {
       }
       if (key == kEsc) return false;
       if (key == kEnter) {
-        if (s.typedDigits.empty() && s.typedSign.empty()) {
+        if (s.typed_digits.empty() && s.typed_sign.empty()) {
           restart = true;
         } else {
           return true;
@@ -204,7 +204,7 @@ bool Prompt() {
 void WrongAnswer() {
   SessionState& s = g_session;
   graphics::ClearViewport(kTopicBand, kTaskAreaColour);
-  if (s.wrongOnce) {
+  if (s.wrong_once) {
     ShowSecondWrong();
   } else {
     ShowFirstWrong();
@@ -215,8 +215,8 @@ void WrongAnswer() {
     RedrawComparison();
   }
   ClearAnswer();
-  if (!s.wrongOnce) {
-    s.wrongOnce = true;
+  if (!s.wrong_once) {
+    s.wrong_once = true;
     rewards::CountError();
   }
 }
@@ -226,16 +226,16 @@ bool RightAnswer() {
   SessionState& s = g_session;
   ClearAnswer();
   if (CurrentTask().answerKind == tasks::kNumberTask)
-    bgi::OutTextXY(s.answerX + FracX(0.03), FracY(0.1), s.typedDigits.view());
+    bgi::OutTextXY(s.answer_x + FracX(0.03), FracY(0.1), s.typed_digits.view());
   rewards::PlayChirp();
   rewards::CountTaskDone();
-  if (!s.wrongOnce) {
+  if (!s.wrong_once) {
     rewards::ShowPraise();
   } else {
     rewards::ShowEncouragement();
   }
-  s.helpLine1 = kNextHelp1;
-  s.helpLine2 = kNextHelp2;
+  s.help_line1 = kNextHelp1;
+  s.help_line2 = kNextHelp2;
   ShowTopicBand();
   ShowHelpLines();
   ShowCounters();
@@ -247,7 +247,7 @@ bool RightAnswer() {
     rewards::RunKaleidoscopePause();
     graphics::ClearViewport(kWholeScreen, kScreenColour);
     graphics::ClearViewport(kHeaderBand, kScreenColour);
-    bgi::PutImage(FracX(0.7), 0, s.headerPicture, bgi::CopyPut);
+    bgi::PutImage(FracX(0.7), 0, s.header_picture, bgi::CopyPut);
     ShowHelpLines();
     ShowCounters();
   }
@@ -258,7 +258,7 @@ bool RightAnswer() {
 void RecordJudged(const record::Answer& task_info, int attempt, int64_t asked_us, bool right) {
   record::Answer a = task_info;
   a.at_us = pc::NowMicroseconds();
-  a.typed = pc::Cp437ToUtf8(g_session.typedAnswerText.view());
+  a.typed = pc::Cp437ToUtf8(g_session.typed_answer_text.view());
   a.right = right;
   a.stage = attempt == 1   ? record::Stage::FirstTry
             : attempt == 2 ? record::Stage::AfterRepeat
@@ -300,8 +300,8 @@ int16_t FracY(double fraction) {
 void RunSession() {
   SessionState& s = g_session;
   graphics::StartGraphics(0, 0);
-  s.helpLine1 = kInputHelp1;
-  s.helpLine2 = kInputHelp2;
+  s.help_line1 = kInputHelp1;
+  s.help_line2 = kInputHelp2;
   DefineSessionViewports();
   graphics::ClearViewport(kWholeScreen, kScreenColour);
   graphics::ClearViewport(kHeaderBand, kScreenColour);
@@ -327,7 +327,7 @@ void RunSession() {
         EndSession();
         return;
       }
-      right = s.typedValue == CurrentTask().answer;
+      right = s.typed_value == CurrentTask().answer;
       RecordJudged(recorded, attempt, asked_us, right);
       if (Settings().protocolOn) PrintProtocolLine(right);
       if (!right) WrongAnswer();

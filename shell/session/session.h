@@ -45,22 +45,22 @@ inline constexpr uint8_t kScreenColour = 7;     // light grey: screen and header
 inline constexpr uint8_t kTaskTextColour = 15;  // question, instruction, typed answer
 
 struct SessionState {
-  tasks::LimitedText<100> helpLine1;
-  tasks::LimitedText<100> helpLine2;
+  tasks::LimitedText<100> help_line1;
+  tasks::LimitedText<100> help_line2;
   // Per task.
-  bool wrongOnce = false;
-  int16_t questionWidth = 0;
-  int16_t answerX = 0;
+  bool wrong_once = false;
+  int16_t question_width = 0;
+  int16_t answer_x = 0;
   // Per attempt.
-  tasks::LimitedText<kMaxTypedDigits> typedDigits;
-  tasks::LimitedText<kMaxTypedDigits> typedSign;
-  int32_t typedValue = 0;
-  int16_t cursorX = 0;
-  tasks::LimitedText<20> typedAnswerText;  // what the protocol line shows; kept across prompts
+  tasks::LimitedText<kMaxTypedDigits> typed_digits;
+  tasks::LimitedText<kMaxTypedDigits> typed_sign;
+  int32_t typed_value = 0;
+  int16_t cursor_x = 0;
+  tasks::LimitedText<20> typed_answer_text;  // what the protocol line shows; kept across prompts
   // The right end of the header band with its decoration, taken once at the session's start.
-  std::vector<uint8_t> headerPicture;
+  std::vector<uint8_t> header_picture;
   // Called with every task once it is on the screen, before its first prompt.
-  std::function<void(const tasks::Task&)> taskShown;
+  std::function<void(const tasks::Task&)> task_shown;
   // The protocol being printed; a document printer gets it whole when it ends.
   std::optional<pc::Document> protocol;
 };

@@ -32,12 +32,12 @@ std::string NameOf(int code) {
   if (tasks::FindTopic(topic) == nullptr) return {};
   const int part = tasks::TopicPart(topic);
   const char letter = tasks::TopicItemLetter(topic);
-  const int menuId = 100 * part;
-  const int itemId = menuId + (letter - 'A') + 1;
+  const int menu_id = 100 * part;
+  const int item_id = menu_id + (letter - 'A') + 1;
   for (const std::span<const saa::MenuEintrag> menu : shell::ProgramMenus()) {
-    if (menu.empty() || menu.front().id != menuId) continue;
+    if (menu.empty() || menu.front().id != menu_id) continue;
     for (const saa::MenuEintrag& item : menu) {
-      if (item.id != itemId) continue;
+      if (item.id != item_id) continue;
       std::string words = Plain(item.text);
       // The item's text starts with its letter: "H. Wenn ..."
       if (words.size() > 2 && words[0] == letter && words[1] == '.')

@@ -243,13 +243,13 @@ TEST(NumberText, WritesDecimalWithoutPadding) {
 
 TEST(TextFields, AreCutAtTheirLengths) {
   tasks::Task task;
-  const std::string long_text(100, 'x');
-  task.instruction = long_text;
-  task.question = long_text;
-  task.topicLine = long_text;
-  task.compareLeft = long_text;
-  task.compareRight = long_text;
-  task.compareSign = long_text;
+  const std::string longText(100, 'x');
+  task.instruction = longText;
+  task.question = longText;
+  task.topicLine = longText;
+  task.compareLeft = longText;
+  task.compareRight = longText;
+  task.compareSign = longText;
   EXPECT_EQ(task.instruction.size(), 60u);
   EXPECT_EQ(task.question.size(), 60u);
   EXPECT_EQ(task.topicLine.size(), 60u);

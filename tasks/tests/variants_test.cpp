@@ -63,7 +63,7 @@ void StartSession(int lastB) {
   TasksMutable().pool.lastB = static_cast<std::uint8_t>(lastB);
 }
 
-void ExpectTaskBuiltFrom(const OracleRow& row, const P& p, int lastB_before) {
+void ExpectTaskBuiltFrom(const OracleRow& row, const P& p, int lastBBefore) {
   const tasks::Task& task = TasksMutable().task;
   EXPECT_EQ(FromPool(TasksMutable().pool), p);
   if (row.sign) {
@@ -83,7 +83,7 @@ void ExpectTaskBuiltFrom(const OracleRow& row, const P& p, int lastB_before) {
     EXPECT_EQ(task.answerKind, tasks::kNumberTask);
     EXPECT_TRUE(task.instruction.empty());
   }
-  EXPECT_EQ(TasksMutable().pool.lastB, row.keepsLastB ? lastB_before : p.B);
+  EXPECT_EQ(TasksMutable().pool.lastB, row.keepsLastB ? lastBBefore : p.B);
   EXPECT_EQ(TasksMutable().builtVariant, row.variant);
 }
 
@@ -93,7 +93,7 @@ class VariantRow : public ::testing::TestWithParam<std::size_t> {
     tasks::InitRandom();
     tasks::InitTasks();
   }
-  const OracleRow& row() const { return OracleRows()[GetParam()]; }
+  const OracleRow& Row() const { return OracleRows()[GetParam()]; }
 };
 
 // A pool is taken at the first draw exactly when the table's condition holds and B differs
@@ -101,8 +101,8 @@ class VariantRow : public ::testing::TestWithParam<std::size_t> {
 TEST_P(VariantRow, TakesExactlyThePoolsItsConditionAllows) {
   constexpr int kLastB = 5;
   std::mt19937 rng(static_cast<unsigned>(GetParam()) + 17);
-  const P fallback = AcceptedPool(row(), kLastB, rng);
-  const tasks::Variant& variant = LibraryRow(row());
+  const P fallback = AcceptedPool(Row(), kLastB, rng);
+  const tasks::Variant& variant = LibraryRow(Row());
   for (int i = 0; i < 3000 && !HasFailure(); ++i) {
     const P drawn = RandomPool(rng);
     StartSession(kLastB);
@@ -111,12 +111,12 @@ TEST_P(VariantRow, TakesExactlyThePoolsItsConditionAllows) {
     script.AddPool(fallback);
     script.Install();
     ASSERT_NO_THROW(tasks::BuildVariant(variant)) << drawn;
-    const bool accepted = Accepts(row(), drawn, kLastB);
+    const bool accepted = Accepts(Row(), drawn, kLastB);
     SCOPED_TRACE(::testing::Message()
                  << "drawn " << drawn << (accepted ? " accepted" : " rejected"));
     EXPECT_EQ(script.values->size(), accepted ? 11u : 0u);
     EXPECT_EQ(tasks::Random().reseeds, accepted ? 1u : 2u);
-    ExpectTaskBuiltFrom(row(), accepted ? drawn : fallback, kLastB);
+    ExpectTaskBuiltFrom(Row(), accepted ? drawn : fallback, kLastB);
   }
 }
 
@@ -125,14 +125,14 @@ TEST_P(VariantRow, TakesExactlyThePoolsItsConditionAllows) {
 TEST_P(VariantRow, SeededChainFollowsTheTable) {
   tasks::InitRandom(SteppingClock(static_cast<std::int64_t>(GetParam()) * 1'000'000'000));
   StartSession(0);
-  const tasks::Variant& variant = LibraryRow(row());
+  const tasks::Variant& variant = LibraryRow(Row());
   for (int i = 0; i < 2000 && !HasFailure(); ++i) {
     const int lastB = TasksMutable().pool.lastB;
     tasks::BuildVariant(variant);
     const P p = FromPool(TasksMutable().pool);
     EXPECT_NE(p.B, lastB) << p;
-    EXPECT_TRUE(row().condition(p)) << p;
-    ExpectTaskBuiltFrom(row(), p, lastB);
+    EXPECT_TRUE(Row().condition(p)) << p;
+    ExpectTaskBuiltFrom(Row(), p, lastB);
   }
 }
 
@@ -165,7 +165,7 @@ struct Example {
   const char* question;
   int answer;         // number tasks
   char expectedSign;  // sign tasks
-  int lastB_after;
+  int lastBAfter;
 };
 
 // Worked examples, written out in full.
@@ -204,7 +204,7 @@ TEST(VariantTables, BuildTheWorkedExamples) {
     } else {
       EXPECT_EQ(TasksMutable().task.answer, ex.answer);
     }
-    EXPECT_EQ(TasksMutable().pool.lastB, ex.lastB_after);
+    EXPECT_EQ(TasksMutable().pool.lastB, ex.lastBAfter);
   }
   tasks::InitRandom();
 }

@@ -44,11 +44,11 @@ constexpr size_t kSchluesselLaenge = 40;
 struct Thema {
   std::string key;                  // code page 437, upper case
   std::vector<std::string> zeilen;  // code page 437, as stored
-  int quellZeile = 0;
+  int quell_zeile = 0;
 };
 
 struct Quelle {
-  int tabBreite = 4;
+  int tab_breite = 4;
   std::vector<Thema> themen;
 };
 
@@ -94,7 +94,7 @@ bool Lies(const std::string& pfad, Quelle& q, Fehlerliste& fehler) {
       Thema t;
       t.key = saa::GrossText(cp.substr(kThema.size()));
       while (!t.key.empty() && t.key.back() == ' ') t.key.pop_back();
-      t.quellZeile = nr;
+      t.quell_zeile = nr;
       if (t.key.empty() || t.key.size() > kSchluesselLaenge)
         fehler(nr, "a key has 1 to 40 characters");
       q.themen.push_back(std::move(t));
@@ -102,8 +102,8 @@ bool Lies(const std::string& pfad, Quelle& q, Fehlerliste& fehler) {
     }
     if (cp.rfind(".tab ", 0) == 0) {
       if (!q.themen.empty()) fehler(nr, ".tab stands before the first topic");
-      q.tabBreite = std::atoi(cp.c_str() + 5);
-      if (q.tabBreite < 0 || q.tabBreite > 16) fehler(nr, "tab width 0 to 16");
+      q.tab_breite = std::atoi(cp.c_str() + 5);
+      if (q.tab_breite < 0 || q.tab_breite > 16) fehler(nr, "tab width 0 to 16");
       continue;
     }
     if (!cp.empty() && cp[0] == ';') continue;
@@ -124,26 +124,26 @@ bool Lies(const std::string& pfad, Quelle& q, Fehlerliste& fehler) {
 }
 
 // Checks the pages the viewer makes of a topic against the help window.
-void Pruefe(const Thema& t, int tabBreite, Fehlerliste& fehler) {
+void Pruefe(const Thema& t, int tab_breite, Fehlerliste& fehler) {
   const std::string key = pc::Cp437ToUtf8(t.key);
-  const auto melde = [&](const std::string& text) { fehler(t.quellZeile, key + ": " + text); };
+  const auto melde = [&](const std::string& text) { fehler(t.quell_zeile, key + ": " + text); };
   for (const std::string& z : t.zeilen)
     if (z.size() >= 1 && z[0] == ':' && (z.size() < 2 || (z[1] != 'n' && z[1] != 'p')))
       melde("unknown command " + pc::Cp437ToUtf8(z));
 
-  const HilfeThema thema = saa::HlpThemaAufbauen(t.zeilen, tabBreite);
-  size_t quellSeite = 0;  // pages as the source numbers them, by ":p"
+  const HilfeThema thema = saa::HlpThemaAufbauen(t.zeilen, tab_breite);
+  size_t quell_seite = 0;  // pages as the source numbers them, by ":p"
   for (size_t p = 0; p < thema.seiten.size(); ++p) {
     const saa::HilfeSeite& s = thema.seiten[p];
     if (s.fortsetzung) {
       if (!thema.seiten[p - 1].fortsetzung)
-        melde("page " + std::to_string(quellSeite) + " has more than 15 lines");
+        melde("page " + std::to_string(quell_seite) + " has more than 15 lines");
     } else {
-      ++quellSeite;
+      ++quell_seite;
       if (s.titel.size() > kTitelBreite)
         melde("title longer than " + std::to_string(kTitelBreite - 2));
       if (s.anzahl == 0 && p + 1 < thema.seiten.size())
-        melde("empty page " + std::to_string(quellSeite));
+        melde("empty page " + std::to_string(quell_seite));
     }
     for (size_t z = s.start; z < s.start + s.anzahl; ++z)
       if (thema.zeilen[z].size() > saa::kHilfeFensterBreite)
@@ -256,18 +256,18 @@ std::string Zeichenfolge(const Thema& t) {
 std::vector<uint8_t> KodiereThema(std::string folge, const Baum& b) {
   for (;;) {
     BitSchreiber aus;
-    size_t bits = 0, letzteFruehereCr = 0;
+    size_t bits = 0, letzte_fruehere_cr = 0;
     bool frueher = false;
     for (size_t i = 0; i < folge.size(); ++i) {
       const auto& code = b.codes[static_cast<uint8_t>(folge[i])];
       aus.Bits(code);
       bits += code.size();
       if (folge[i] == '\r' && i + 1 < folge.size()) {
-        letzteFruehereCr = bits - 1;
+        letzte_fruehere_cr = bits - 1;
         frueher = true;
       }
     }
-    if (!frueher || letzteFruehereCr / 8 < (bits - 1) / 8) return std::move(aus.Bytes());
+    if (!frueher || letzte_fruehere_cr / 8 < (bits - 1) / 8) return std::move(aus.Bytes());
     folge.insert(folge.size() - 1, "\n");
   }
 }
@@ -283,12 +283,12 @@ void Setze32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 // Keys and pages of every topic; false after reporting what is wrong.
 bool PruefeQuelle(const Quelle& q, Fehlerliste& fehler) {
   std::map<std::string, int> schon;
-  bool nichtGefunden = false;
+  bool nicht_gefunden = false;
   for (const Thema& t : q.themen) {
-    Pruefe(t, q.tabBreite, fehler);
-    if (t.key == saa::kHilfeNichtGefunden) nichtGefunden = true;
-    if (!schon.emplace(t.key, t.quellZeile).second)
-      fehler(t.quellZeile, "key " + pc::Cp437ToUtf8(t.key) + " twice");
+    Pruefe(t, q.tab_breite, fehler);
+    if (t.key == saa::kHilfeNichtGefunden) nicht_gefunden = true;
+    if (!schon.emplace(t.key, t.quell_zeile).second)
+      fehler(t.quell_zeile, "key " + pc::Cp437ToUtf8(t.key) + " twice");
   }
   // Lookup takes the first entry equal in key words and CRC: no two keys may share them.
   for (size_t i = 0; i < q.themen.size(); ++i)
@@ -297,18 +297,18 @@ bool PruefeQuelle(const Quelle& q, Fehlerliste& fehler) {
       const saa::HlpEintrag c = saa::HlpSchluessel(q.themen[j].key);
       if (a.wort1 == c.wort1 && a.wort2 == c.wort2 && a.crc == c.crc &&
           q.themen[i].key != q.themen[j].key)
-        fehler(q.themen[j].quellZeile, "key " + pc::Cp437ToUtf8(q.themen[j].key) +
+        fehler(q.themen[j].quell_zeile, "key " + pc::Cp437ToUtf8(q.themen[j].key) +
                                            " cannot be told from " +
                                            pc::Cp437ToUtf8(q.themen[i].key));
     }
-  if (!nichtGefunden) fehler(0, "no topic H.NOTFOUND");
+  if (!nicht_gefunden) fehler(0, "no topic H.NOTFOUND");
   if (q.themen.empty() || q.themen.size() > 0xFFFF) fehler(0, "1 to 65535 topics");
   return fehler.anzahl == 0;
 }
 
 // The coded blocks of the topics and their tree; false if a block is too long for the format.
 struct Kodiert {
-  std::vector<uint8_t> baumBlock;
+  std::vector<uint8_t> baum_block;
   std::vector<std::vector<uint8_t>> bloecke;
   int blaetter = 0;
   size_t groesster = 0;  // the buffer the viewer needs
@@ -325,10 +325,10 @@ bool Kodiere(const Quelle& q, Kodiert& k) {
   const Baum baum = BaueBaum(haeufigkeit);
   k.blaetter = baum.blaetter;
 
-  BitSchreiber baumBits;
-  SchreibeBaum(baum, baum.wurzel, baumBits);
-  k.baumBlock = std::move(baumBits.Bytes());
-  k.groesster = std::max(k.baumBlock.size(), saa::kHlpMindestPuffer);
+  BitSchreiber baum_bits;
+  SchreibeBaum(baum, baum.wurzel, baum_bits);
+  k.baum_block = std::move(baum_bits.Bytes());
+  k.groesster = std::max(k.baum_block.size(), saa::kHlpMindestPuffer);
   for (const std::string& f : folgen) {
     k.bloecke.push_back(KodiereThema(f, baum));
     k.groesster = std::max(k.groesster, k.bloecke.back().size());
@@ -344,15 +344,15 @@ std::vector<uint8_t> Datei(const Quelle& q, const Kodiert& k) {
   std::copy(kennung.begin(), kennung.end(), datei.begin());
   Setze16(datei, 80, saa::kHlpVersion);
   Setze16(datei, 82, saa::kHlpMagic);
-  Setze16(datei, 84, static_cast<uint32_t>(q.tabBreite));
+  Setze16(datei, 84, static_cast<uint32_t>(q.tab_breite));
   Setze16(datei, 88, static_cast<uint32_t>(n));
   Setze16(datei, 90, static_cast<uint32_t>(k.groesster));
   Setze16(datei, 92, static_cast<uint32_t>(k.blaetter));
   Setze32(datei, 97, static_cast<uint32_t>(saa::kHlpKopfGroesse));
-  const size_t baumOffset = datei.size();
-  Setze32(datei, 101, static_cast<uint32_t>(baumOffset));
-  Setze32(datei, 105, static_cast<uint32_t>(baumOffset + k.baumBlock.size()));
-  datei.insert(datei.end(), k.baumBlock.begin(), k.baumBlock.end());
+  const size_t baum_offset = datei.size();
+  Setze32(datei, 101, static_cast<uint32_t>(baum_offset));
+  Setze32(datei, 105, static_cast<uint32_t>(baum_offset + k.baum_block.size()));
+  datei.insert(datei.end(), k.baum_block.begin(), k.baum_block.end());
   for (size_t i = 0; i < n; ++i) {
     const saa::HlpEintrag s = saa::HlpSchluessel(q.themen[i].key);
     const size_t at = saa::kHlpKopfGroesse + i * saa::kHlpEintragGroesse;

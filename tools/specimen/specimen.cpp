@@ -96,17 +96,17 @@ void DrawTitle() {
   bgi::SetFillStyle(bgi::SolidFill, 7);
   bgi::FillEllipse(cx, cy, rx, ry);
   for (int i = 0; i < 12; ++i) {
-    const double a = i * M_PI / 6, A = rx * std::sin(a), B = ry * std::cos(a);
-    bgi::Line(cx + R(7 * A / 8), cy - R(7 * B / 8), cx + R(A), cy - R(B));
+    const double a = i * M_PI / 6, dx = rx * std::sin(a), dy = ry * std::cos(a);
+    bgi::Line(cx + R(7 * dx / 8), cy - R(7 * dy / 8), cx + R(dx), cy - R(dy));
   }
-  const int L = (rx / 9) * 7;
+  const int l = (rx / 9) * 7;
   bgi::SetColor(22);
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::ThickWidth);
-  bgi::Line(cx, cy, cx + R(0.6 * L * std::sin(M_PI / 3)), cy - R(0.6 * L * std::cos(M_PI / 3) * q));
-  bgi::Line(cx, cy, cx + R(L * std::sin(-M_PI / 3)), cy - R(L * std::cos(-M_PI / 3) * q));
+  bgi::Line(cx, cy, cx + R(0.6 * l * std::sin(M_PI / 3)), cy - R(0.6 * l * std::cos(M_PI / 3) * q));
+  bgi::Line(cx, cy, cx + R(l * std::sin(-M_PI / 3)), cy - R(l * std::cos(-M_PI / 3) * q));
   bgi::SetLineStyle(bgi::SolidLn, 0, bgi::NormWidth);
   bgi::SetColor(14);
-  bgi::Line(cx, cy, cx, cy + L);
+  bgi::Line(cx, cy, cx, cy + l);
 }
 
 // Page 2: the fonts at every size in use, with the German letters.

@@ -54,13 +54,13 @@ class Viewer : public testing::Test {
     bool graphics = false;  // the final screen is a graphics screen (no text dump)
   };
 
-  // Runs a program headless in dir_ with the final shot "final"; with `memoryKb`, in that much
+  // Runs a program headless in dir_ with the final shot "final"; with `memory_kB`, in that much
   // address space (ulimit -v).
   Result Run(const char* program, const std::string& args, const std::string& script = "",
-             long memoryKb = 0) {
+             long memory_kB = 0) {
     fs::remove(dir_ / "final.png");
     fs::remove(dir_ / "final.txt");
-    const std::string limit = memoryKb > 0 ? "ulimit -v " + std::to_string(memoryKb) + " && " : "";
+    const std::string limit = memory_kB > 0 ? "ulimit -v " + std::to_string(memory_kB) + " && " : "";
     std::string cmd = "cd '" + dir_.string() + "' && " + limit + "'" + program +
                       "' --headless --final-shot final";
     if (!script.empty()) {
@@ -285,11 +285,11 @@ TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
   rgb.fields[2] = Table(258, kShort, {8, 8, 8});
   rgb.fields[4] = Short(262, 2);
   rgb.fields.push_back(Short(277, 3));
-  TiffFile lzwPredictor = Bilevel(8, 1, zb::kTiffLzw, {{0x80, 0x00, 0x20, 0x20}});
-  lzwPredictor.fields.push_back(Short(317, 2));
-  TiffFile deflatePredictor =
+  TiffFile lzw_predictor = Bilevel(8, 1, zb::kTiffLzw, {{0x80, 0x00, 0x20, 0x20}});
+  lzw_predictor.fields.push_back(Short(317, 2));
+  TiffFile deflate_predictor =
       Bilevel(8, 1, zb::kTiffDeflate, {{0x78, 0x9C, 0x63, 0, 0, 0, 1, 0, 1}});
-  deflatePredictor.fields.push_back(Short(317, 2));
+  deflate_predictor.fields.push_back(Short(317, 2));
   struct Refusal {
     TiffFile file;
     std::string out;
@@ -299,8 +299,8 @@ TEST_F(Viewer, ImagesItCannotShowAreRefusedWithCodeTwo) {
       {rgb, kNotBilevel},
       {Bilevel(8, 1, 6, {{0}}), "Kompressionsart 6 wird nicht unterstützt\n"},
       {Bilevel(8, 1, 7, {{0}}), "Kompressionsart 7 wird nicht unterstützt\n"},
-      {lzwPredictor, "Prädiktor 2 wird nicht unterstützt\n"},
-      {deflatePredictor, "Prädiktor 2 wird nicht unterstützt\n"},
+      {lzw_predictor, "Prädiktor 2 wird nicht unterstützt\n"},
+      {deflate_predictor, "Prädiktor 2 wird nicht unterstützt\n"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.out);
@@ -390,10 +390,10 @@ TEST_F(Viewer, TheThirteenthByteOfAHundredPixelRow) {
 TEST_F(Viewer, LargerImagesAreClippedAtTheScreenEdges) {
   // 704 x 600: stored 0 (white) in the first 640 columns of the first 480 rows, 1 elsewhere;
   // nothing of the black part may appear.
-  const int width = 704, height = 600, rowBytes = width / 8;
-  Bytes data(static_cast<std::size_t>(rowBytes * height), 0xFF);
+  const int width = 704, height = 600, row_bytes = width / 8;
+  Bytes data(static_cast<std::size_t>(row_bytes * height), 0xFF);
   for (int y = 0; y < 480; ++y)
-    for (int i = 0; i < 80; ++i) data[static_cast<std::size_t>(y * rowBytes + i)] = 0x00;
+    for (int i = 0; i < 80; ++i) data[static_cast<std::size_t>(y * row_bytes + i)] = 0x00;
   Put("big.tif", Build(Bilevel(width, height, 1, {data})));
   ASSERT_EQ(Run(ZEIGBILD_SOFORT_PROGRAM, "big.tif").code, 0);
   const Screen s = Shot();

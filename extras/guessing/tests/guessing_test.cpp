@@ -43,8 +43,8 @@ class HonestChild : public pc::FrontEnd {
     if (pc::GetKeyboard().count > 0) return;
     if (Row(15).find("Das habe ich mir doch gleich gedacht") != std::string::npos) {
       found.push_back(GuessOn(Row(10), "geheime Zahl ", " !!"));
-      guesses.push_back(guessesThisRound_);
-      guessesThisRound_ = 0;
+      guesses.push_back(guesses_this_round_);
+      guesses_this_round_ = 0;
       ++secret_;
       pc::PushKey({static_cast<uint8_t>(secret_ > 100 ? 27 : ' '), 0});
       return;
@@ -56,7 +56,7 @@ class HonestChild : public pc::FrontEnd {
       pc::PushKey({27, 1});
       return;
     }
-    if (++guessesThisRound_ > 1000) {
+    if (++guesses_this_round_ > 1000) {
       ADD_FAILURE() << "no end in sight for " << secret_;
       pc::PushKey({27, 1});
       return;
@@ -77,7 +77,7 @@ class HonestChild : public pc::FrontEnd {
 
   int64_t now_us_ = 36'000'000'000;  // 10:00 in the morning
   int secret_ = 1;
-  int guessesThisRound_ = 0;
+  int guesses_this_round_ = 0;
 };
 
 TEST(ProgramGuesses, FindsEveryNumberFrom1To100WithHonestAnswers) {
@@ -107,7 +107,7 @@ TEST(ProgramGuesses, FindsEveryNumberFrom1To100WithHonestAnswers) {
   std::cout << "guesses for 1..100: " << total << " in all, at most "
             << *std::max_element(child.guesses.begin(), child.guesses.end()) << '\n';
   EXPECT_EQ(saa::GetWinState().stapel.anzahl, 2);
-  EXPECT_EQ(saa::GetWinState().stapel.ebene[1], rewards::MainScreen().introWindow);
+  EXPECT_EQ(saa::GetWinState().stapel.ebene[1], rewards::MainScreen().intro_window);
 }
 
 }  // namespace

@@ -34,14 +34,14 @@ TEST(InputHold, EndsWhenTheProgramHasPolledAWholeRound) {
       const InputHold::IdleScope idle(hold);
       EXPECT_EQ(hold.Holding(2000), i < c.idle_calls_to_end) << i;
     }
-    EXPECT_FALSE(hold.held());
+    EXPECT_FALSE(hold.Held());
   }
 }
 
 TEST(InputHold, EndsAfterTheLongestWaitWithoutTheProgram) {
   InputHold hold;
   hold.Hold(5000);
-  EXPECT_EQ(hold.latest_end_us(), 5000 + InputHold::kMax_us);
+  EXPECT_EQ(hold.LatestEnd_us(), 5000 + InputHold::kMax_us);
   EXPECT_TRUE(hold.Holding(5000 + InputHold::kMax_us - 1));
   EXPECT_FALSE(hold.Holding(5000 + InputHold::kMax_us));
   EXPECT_FALSE(hold.Holding(5000));  // once ended, it stays ended

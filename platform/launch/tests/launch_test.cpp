@@ -259,7 +259,7 @@ TEST_F(LaunchTest, ADocumentDeliveredInTheWindowIsToldToTheDesktop) {
   ASSERT_EQ(RunProgram("--printer out/ --mute document", env), 0) << err_;
   const fs::path file = fs::absolute(dir_ / "out").lexically_normal() /
                         fs::path(*fs::directory_iterator(dir_ / "out")).filename();
-  std::vector<notify_test::Shown> shown = server.shown();
+  std::vector<notify_test::Shown> shown = server.Notes();
   ASSERT_EQ(shown.size(), 1u) << err_;
   EXPECT_EQ(shown[0].app, "launch_test_program");
   EXPECT_EQ(shown[0].summary, "Sheet kept");
@@ -267,7 +267,7 @@ TEST_F(LaunchTest, ADocumentDeliveredInTheWindowIsToldToTheDesktop) {
 
   ASSERT_EQ(RunProgram("--headless --printer out/ document", env), 0) << err_;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 2);
-  EXPECT_EQ(server.shown().size(), 1u);
+  EXPECT_EQ(server.Notes().size(), 1u);
 #endif
 }
 

@@ -61,7 +61,7 @@ TEST_F(NotifyTest, TheNoteShowsAndItsActionOpensTheFolder) {
   pc::DesktopNotifier notifier;
   notifier.Send(kNote);
   EXPECT_TRUE(notifier.Flush());
-  const std::vector<Shown> shown = server.shown();
+  const std::vector<Shown> shown = server.Notes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].app, kNote.app_name);
   EXPECT_EQ(shown[0].summary, kNote.summary);
@@ -85,7 +85,7 @@ TEST_F(NotifyTest, NoActionWhereTheServerOffersNone) {
     EXPECT_TRUE(notifier.Flush());
     server.ChooseAction(1, "open");
   }
-  const std::vector<Shown> shown = server.shown();
+  const std::vector<Shown> shown = server.Notes();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(shown[0].actions.empty());
   EXPECT_TRUE(shown[1].actions.empty());

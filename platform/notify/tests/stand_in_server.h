@@ -102,7 +102,7 @@ class StandInServer {
     std::lock_guard lock(mutex_);
     return owned_;
   }
-  std::vector<Shown> shown() {
+  std::vector<Shown> Notes() {
     std::lock_guard lock(mutex_);
     return shown_;
   }

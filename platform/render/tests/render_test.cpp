@@ -31,7 +31,7 @@ void ExpectGlyph(const pc::RgbImage& img, int col, int row, uint8_t ch, uint32_t
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override { pc::InitMachine({}); }
-  pc::RenderOptions no_cursor{true, false, true};
+  pc::RenderOptions no_cursor_{true, false, true};
 };
 
 TEST_F(RenderTest, FontHasVgaShapes) {
@@ -65,7 +65,7 @@ TEST_F(RenderTest, TextModeDrawsGlyphsInAttributeColours) {
   PutCell(0, 0, 'A', 0x1E);    // yellow on blue
   PutCell(79, 24, 0x84, 0x4F); // ä white on red, bottom right
   // clang-format on
-  const pc::RgbImage img = pc::RenderScreen(no_cursor);
+  const pc::RgbImage img = pc::RenderScreen(no_cursor_);
   ASSERT_EQ(img.width, 640);
   ASSERT_EQ(img.height, 400);
   ExpectGlyph(img, 0, 0, 'A', pc::kStandardRgb[14], pc::kStandardRgb[1]);
@@ -77,9 +77,9 @@ TEST_F(RenderTest, ShowsTheActiveDisplayPage) {
   PutCell(3, 2, 'X', 0x07, 0);
   PutCell(3, 2, 'Y', 0x70, 1);
   pc::BiosSetActivePage(1);
-  ExpectGlyph(pc::RenderScreen(no_cursor), 3, 2, 'Y', pc::kStandardRgb[0], pc::kStandardRgb[7]);
+  ExpectGlyph(pc::RenderScreen(no_cursor_), 3, 2, 'Y', pc::kStandardRgb[0], pc::kStandardRgb[7]);
   pc::BiosSetActivePage(0);
-  ExpectGlyph(pc::RenderScreen(no_cursor), 3, 2, 'X', pc::kStandardRgb[7], pc::kStandardRgb[0]);
+  ExpectGlyph(pc::RenderScreen(no_cursor_), 3, 2, 'X', pc::kStandardRgb[7], pc::kStandardRgb[0]);
 }
 
 TEST_F(RenderTest, BlinkBitBlinksTheCharacterOverItsBackground) {
@@ -141,7 +141,7 @@ TEST_F(RenderTest, MonochromeAttributes) {
   PutCell(4, 0, 'e', 0x00);  // invisible
   PutCell(5, 0, 'f', 0x09);  // intense underlined
   PutCell(6, 0, 'g', 0x1E);  // any other colour pair shows normal
-  const pc::RgbImage img = pc::RenderScreen(no_cursor);
+  const pc::RgbImage img = pc::RenderScreen(no_cursor_);
   ExpectGlyph(img, 0, 0, 'a', grey, black);
   ExpectGlyph(img, 1, 0, 'b', white, black);
   EXPECT_EQ(SolidRows(img, 2, 0, grey), (std::vector<int>{14}));
@@ -155,10 +155,10 @@ TEST_F(RenderTest, TextMouseCursorInvertsItsCell) {
   PutCell(12, 7, 'M', 0x1E);
   pc::MouseReset();
   pc::MouseMoveTo(12 * 8 + 3, 7 * 8 + 5);
-  ExpectGlyph(pc::RenderScreen(no_cursor), 12, 7, 'M', pc::kStandardRgb[14], pc::kStandardRgb[1]);
+  ExpectGlyph(pc::RenderScreen(no_cursor_), 12, 7, 'M', pc::kStandardRgb[14], pc::kStandardRgb[1]);
   pc::MouseShow();
   // Colours swapped; the intensity bit goes (yellow 14 on blue 1 -> blue 1 on brown 6).
-  ExpectGlyph(pc::RenderScreen(no_cursor), 12, 7, 'M', pc::kStandardRgb[1], pc::kStandardRgb[6]);
+  ExpectGlyph(pc::RenderScreen(no_cursor_), 12, 7, 'M', pc::kStandardRgb[1], pc::kStandardRgb[6]);
   ExpectGlyph(pc::RenderScreen({true, false, false}), 12, 7, 'M', pc::kStandardRgb[14],
               pc::kStandardRgb[1]);
   // A blinking cell stops blinking under the cursor.

@@ -106,7 +106,7 @@ SDL_Keycode FrenchLayout(SDL_Scancode sc) {
   }
 }
 
-constexpr uint16_t LA = KMOD_LALT, RA = KMOD_RALT, LS = KMOD_LSHIFT, LC = KMOD_LCTRL;
+constexpr uint16_t kLa = KMOD_LALT, kRa = KMOD_RALT, kLs = KMOD_LSHIFT, kLc = KMOD_LCTRL;
 
 struct KeyCase {
   const char* name;
@@ -119,12 +119,12 @@ const std::vector<KeyCase>& KeyCases() {
       // Characters come from text input, paired with the scan code of the key pressed.
       {"letter", {D(SDL_SCANCODE_A, 'a'), T("a"), U(SDL_SCANCODE_A, 'a')}, {{'a', 0x1E}}},
       {"shifted letter",
-       {D(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, LS), D(SDL_SCANCODE_A, 'a', LS), T("A")},
+       {D(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kLs), D(SDL_SCANCODE_A, 'a', kLs), T("A")},
        {{'A', 0x1E}}},
       {"German z on the Y key", {D(SDL_SCANCODE_Y, 'z'), T("z")}, {{'z', 0x15}}},
       {"German \xC3\xA4", {D(SDL_SCANCODE_APOSTROPHE, 0xE4), T("\xC3\xA4")}, {{0x84, 0x28}}},
       {"German \xC3\x9F", {D(SDL_SCANCODE_MINUS, 0xDF), T("\xC3\x9F")}, {{0xE1, 0x0C}}},
-      {"German \xC3\x9C", {D(SDL_SCANCODE_LEFTBRACKET, 0xFC, LS), T("\xC3\x9C")}, {{0x9A, 0x1A}}},
+      {"German \xC3\x9C", {D(SDL_SCANCODE_LEFTBRACKET, 0xFC, kLs), T("\xC3\x9C")}, {{0x9A, 0x1A}}},
       {"space", {D(SDL_SCANCODE_SPACE, ' '), T(" ")}, {{' ', 0x39}}},
       {"dead key, then the letter",
        {D(SDL_SCANCODE_GRAVE, SDLK_CARET), D(SDL_SCANCODE_E, 'e'), T("\xC3\xAA")},
@@ -141,7 +141,7 @@ const std::vector<KeyCase>& KeyCases() {
       {"Esc", {D(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, {{27, 0x01}}},
       {"Backspace", {D(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)}, {{8, 0x0E}}},
       {"Tab", {D(SDL_SCANCODE_TAB, SDLK_TAB)}, {{9, 0x0F}}},
-      {"Shift+Tab", {D(SDL_SCANCODE_TAB, SDLK_TAB, LS)}, {{0, 0x0F}}},
+      {"Shift+Tab", {D(SDL_SCANCODE_TAB, SDLK_TAB, kLs)}, {{0, 0x0F}}},
       {"cursor keys",
        {D(SDL_SCANCODE_UP, SDLK_UP), D(SDL_SCANCODE_LEFT, SDLK_LEFT),
         D(SDL_SCANCODE_RIGHT, SDLK_RIGHT), D(SDL_SCANCODE_DOWN, SDLK_DOWN)},
@@ -156,10 +156,10 @@ const std::vector<KeyCase>& KeyCases() {
         D(SDL_SCANCODE_F12, SDLK_F12)},
        {{0, 0x3B}, {0, 0x44}, {0, 0x85}, {0, 0x86}}},
       {"Shift+F1, Ctrl+Left, Alt+F4",
-       {D(SDL_SCANCODE_F1, SDLK_F1, LS), D(SDL_SCANCODE_LEFT, SDLK_LEFT, LC),
-        D(SDL_SCANCODE_F4, SDLK_F4, LA)},
+       {D(SDL_SCANCODE_F1, SDLK_F1, kLs), D(SDL_SCANCODE_LEFT, SDLK_LEFT, kLc),
+        D(SDL_SCANCODE_F4, SDLK_F4, kLa)},
        {{0, 0x54}, {0, 0x73}, {0, 0x6B}}},
-      {"Ctrl+Backspace", {D(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, LC)}, {{127, 0x0E}}},
+      {"Ctrl+Backspace", {D(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, kLc)}, {{127, 0x0E}}},
       {"text after a whole key is dropped",
        {D(SDL_SCANCODE_RETURN, SDLK_RETURN), T("\r")},
        {{13, 0x1C}}},
@@ -169,50 +169,50 @@ const std::vector<KeyCase>& KeyCases() {
       {"keypad with Num Lock", {D(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), T("8")}, {{'8', 0x48}}},
       {"keypad 5 without Num Lock gives nothing", {D(SDL_SCANCODE_KP_5, SDLK_KP_5), T("5")}, {}},
       // Ctrl + letter: the control character, by the layout's letter.
-      {"Ctrl+C", {D(SDL_SCANCODE_LCTRL, SDLK_LCTRL, LC), D(SDL_SCANCODE_C, 'c', LC)}, {{3, 0x2E}}},
-      {"Ctrl+Z on a German layout", {D(SDL_SCANCODE_Y, 'z', LC)}, {{26, 0x15}}},
+      {"Ctrl+C", {D(SDL_SCANCODE_LCTRL, SDLK_LCTRL, kLc), D(SDL_SCANCODE_C, 'c', kLc)}, {{3, 0x2E}}},
+      {"Ctrl+Z on a German layout", {D(SDL_SCANCODE_Y, 'z', kLc)}, {{26, 0x15}}},
       // Alt + letter or digit: the Alt code of the letter the layout produces.
       {"Alt+X",
-       {D(SDL_SCANCODE_LALT, SDLK_LALT, LA), D(SDL_SCANCODE_X, 'x', LA), T("x"),
-        U(SDL_SCANCODE_X, 'x', LA), U(SDL_SCANCODE_LALT, SDLK_LALT)},
+       {D(SDL_SCANCODE_LALT, SDLK_LALT, kLa), D(SDL_SCANCODE_X, 'x', kLa), T("x"),
+        U(SDL_SCANCODE_X, 'x', kLa), U(SDL_SCANCODE_LALT, SDLK_LALT)},
        {{0, 0x2D}}},
-      {"Alt+Shift+X", {D(SDL_SCANCODE_X, 'x', LA | LS), T("X")}, {{0, 0x2D}}},
-      {"Alt+Z on a German layout (Y key)", {D(SDL_SCANCODE_Y, 'z', LA), T("z")}, {{0, 0x2C}}},
-      {"Alt+Y on a German layout (Z key)", {D(SDL_SCANCODE_Z, 'y', LA), T("y")}, {{0, 0x15}}},
-      {"Alt+A on a French layout (Q key)", {D(SDL_SCANCODE_Q, 'a', LA), T("a")}, {{0, 0x1E}}},
-      {"Alt+1 on a French layout", {D(SDL_SCANCODE_1, '1', LA), T("&")}, {{0, 0x78}}},
-      {"Alt + top-row key giving a symbol", {D(SDL_SCANCODE_9, '(', LA), T("(")}, {{0, 0x80}}},
-      {"Alt+0", {D(SDL_SCANCODE_0, '0', LA), T("0")}, {{0, 0x81}}},
+      {"Alt+Shift+X", {D(SDL_SCANCODE_X, 'x', kLa | kLs), T("X")}, {{0, 0x2D}}},
+      {"Alt+Z on a German layout (Y key)", {D(SDL_SCANCODE_Y, 'z', kLa), T("z")}, {{0, 0x2C}}},
+      {"Alt+Y on a German layout (Z key)", {D(SDL_SCANCODE_Z, 'y', kLa), T("y")}, {{0, 0x15}}},
+      {"Alt+A on a French layout (Q key)", {D(SDL_SCANCODE_Q, 'a', kLa), T("a")}, {{0, 0x1E}}},
+      {"Alt+1 on a French layout", {D(SDL_SCANCODE_1, '1', kLa), T("&")}, {{0, 0x78}}},
+      {"Alt + top-row key giving a symbol", {D(SDL_SCANCODE_9, '(', kLa), T("(")}, {{0, 0x80}}},
+      {"Alt+0", {D(SDL_SCANCODE_0, '0', kLa), T("0")}, {{0, 0x81}}},
       {"Alt + Cyrillic letter: by position",
-       {D(SDL_SCANCODE_A, 0x444, LA), T("\xD1\x84")},
+       {D(SDL_SCANCODE_A, 0x444, kLa), T("\xD1\x84")},
        {{0, 0x1E}}},
-      {"Alt + umlaut gives nothing", {D(SDL_SCANCODE_SEMICOLON, 0xF6, LA), T("\xC3\xB6")}, {}},
-      {"Alt+Space", {D(SDL_SCANCODE_SPACE, ' ', LA), T(" ")}, {{' ', 0x39}}},
+      {"Alt + umlaut gives nothing", {D(SDL_SCANCODE_SEMICOLON, 0xF6, kLa), T("\xC3\xB6")}, {}},
+      {"Alt+Space", {D(SDL_SCANCODE_SPACE, ' ', kLa), T(" ")}, {{' ', 0x39}}},
       {"Alt + keypad 1 2 9 types \xC3\xBC",
-       {D(SDL_SCANCODE_LALT, SDLK_LALT, LA), D(SDL_SCANCODE_KP_1, SDLK_KP_1, LA | KMOD_NUM),
-        D(SDL_SCANCODE_KP_2, SDLK_KP_2, LA | KMOD_NUM),
-        D(SDL_SCANCODE_KP_9, SDLK_KP_9, LA | KMOD_NUM), U(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NUM)},
+       {D(SDL_SCANCODE_LALT, SDLK_LALT, kLa), D(SDL_SCANCODE_KP_1, SDLK_KP_1, kLa | KMOD_NUM),
+        D(SDL_SCANCODE_KP_2, SDLK_KP_2, kLa | KMOD_NUM),
+        D(SDL_SCANCODE_KP_9, SDLK_KP_9, kLa | KMOD_NUM), U(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NUM)},
        {{0x81, 0}}},
       // Right Alt: Alt on some layouts, AltGr on others; the text decides.
       {"right Alt + X giving x is Alt+X",
-       {D(SDL_SCANCODE_RALT, SDLK_RALT, RA), D(SDL_SCANCODE_X, 'x', RA), T("x")},
+       {D(SDL_SCANCODE_RALT, SDLK_RALT, kRa), D(SDL_SCANCODE_X, 'x', kRa), T("x")},
        {{0, 0x2D}}},
       {"right Alt + X without any text is Alt+X",
-       {D(SDL_SCANCODE_X, 'x', RA), U(SDL_SCANCODE_X, 'x', RA)},
+       {D(SDL_SCANCODE_X, 'x', kRa), U(SDL_SCANCODE_X, 'x', kRa)},
        {{0, 0x2D}}},
       {"AltGr+Q on a German layout gives @",
-       {D(SDL_SCANCODE_RALT, SDLK_RALT, RA), D(SDL_SCANCODE_Q, 'q', RA), T("@")},
+       {D(SDL_SCANCODE_RALT, SDLK_RALT, kRa), D(SDL_SCANCODE_Q, 'q', kRa), T("@")},
        {{'@', 0x10}}},
       {"AltGr+2 on a German layout gives \xC2\xB2",
-       {D(SDL_SCANCODE_2, '2', RA), T("\xC2\xB2")},
+       {D(SDL_SCANCODE_2, '2', kRa), T("\xC2\xB2")},
        {{0xFD, 0x03}}},
       {"AltGr+< on a German layout gives |",
-       {D(SDL_SCANCODE_NONUSBACKSLASH, '<', RA), T("|")},
+       {D(SDL_SCANCODE_NONUSBACKSLASH, '<', kRa), T("|")},
        {{'|', 0x56}}},
-      {"AltGr+E (euro sign) gives nothing", {D(SDL_SCANCODE_E, 'e', RA), T("\xE2\x82\xAC")}, {}},
-      {"right Alt + F1 is Alt+F1", {D(SDL_SCANCODE_F1, SDLK_F1, RA)}, {{0, 0x68}}},
+      {"AltGr+E (euro sign) gives nothing", {D(SDL_SCANCODE_E, 'e', kRa), T("\xE2\x82\xAC")}, {}},
+      {"right Alt + F1 is Alt+F1", {D(SDL_SCANCODE_F1, SDLK_F1, kRa)}, {{0, 0x68}}},
       {"AltGr character, then a plain letter",
-       {D(SDL_SCANCODE_Q, 'q', RA), T("@"), U(SDL_SCANCODE_Q, 'q', RA),
+       {D(SDL_SCANCODE_Q, 'q', kRa), T("@"), U(SDL_SCANCODE_Q, 'q', kRa),
         U(SDL_SCANCODE_RALT, SDLK_RALT), D(SDL_SCANCODE_B, 'b'), T("b")},
        {{'@', 0x10}, {'b', 0x30}}},
   };
@@ -237,8 +237,8 @@ TEST(KeyTranslation, EveryPressAndReleaseSetsTheScanPort) {
       {{D(SDL_SCANCODE_A, 'a')}, 0x1E},
       {{D(SDL_SCANCODE_A, 'a'), T("a"), U(SDL_SCANCODE_A, 'a')}, 0x9E},
       {{D(SDL_SCANCODE_UP, SDLK_UP), U(SDL_SCANCODE_UP, SDLK_UP)}, 0xC8},
-      {{D(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, LS)}, 0x2A},
-      {{D(SDL_SCANCODE_LALT, SDLK_LALT, LA), U(SDL_SCANCODE_LALT, SDLK_LALT)}, 0xB8},
+      {{D(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kLs)}, 0x2A},
+      {{D(SDL_SCANCODE_LALT, SDLK_LALT, kLa), U(SDL_SCANCODE_LALT, SDLK_LALT)}, 0xB8},
       {{D(SDL_SCANCODE_F12, SDLK_F12)}, 0x58},
       {{D(SDL_SCANCODE_KP_5, SDLK_KP_5), U(SDL_SCANCODE_KP_5, SDLK_KP_5)}, 0xCC},
   };
@@ -253,8 +253,8 @@ TEST(KeyTranslation, EveryPressAndReleaseSetsTheScanPort) {
 TEST(KeyTranslation, AltEnterTogglesFullScreenAndNeverReachesTheProgram) {
   KeyState state;
   const Outcome o = Type(
-      state, {D(SDL_SCANCODE_LALT, SDLK_LALT, LA), D(SDL_SCANCODE_RETURN, SDLK_RETURN, LA),
-              R(SDL_SCANCODE_RETURN, SDLK_RETURN, LA), U(SDL_SCANCODE_RETURN, SDLK_RETURN, LA)});
+      state, {D(SDL_SCANCODE_LALT, SDLK_LALT, kLa), D(SDL_SCANCODE_RETURN, SDLK_RETURN, kLa),
+              R(SDL_SCANCODE_RETURN, SDLK_RETURN, kLa), U(SDL_SCANCODE_RETURN, SDLK_RETURN, kLa)});
   EXPECT_TRUE(o.toggle);
   EXPECT_TRUE(o.keys.empty());
   ASSERT_TRUE(o.scan_port.has_value());
@@ -262,14 +262,14 @@ TEST(KeyTranslation, AltEnterTogglesFullScreenAndNeverReachesTheProgram) {
 
   KeyState again;
   KeyEffects fx;
-  KeyDown(again, {SDL_SCANCODE_RETURN, SDLK_RETURN, LA, true, 0}, fx);
+  KeyDown(again, {SDL_SCANCODE_RETURN, SDLK_RETURN, kLa, true, 0}, fx);
   EXPECT_FALSE(fx.toggle_fullscreen);  // a held Enter does not toggle back and forth
 }
 
 TEST(KeyTranslation, RightAltCombinationWaitsForItsText) {
   KeyState state;
   KeyEffects fx;
-  KeyDown(state, {SDL_SCANCODE_X, 'x', RA, false, 100}, fx);
+  KeyDown(state, {SDL_SCANCODE_X, 'x', kRa, false, 100}, fx);
   SettleAltCandidate(state, 100 + kAltTextWaitMs - 1, false, fx);
   EXPECT_TRUE(fx.keys.empty());
   SettleAltCandidate(state, 100 + kAltTextWaitMs, false, fx);
@@ -296,7 +296,7 @@ TEST(ShiftFlags, FollowTheModifiers) {
 
 TEST(ShiftFlags, AltGrIsNotAltOnceTheLayoutShowedIt) {
   KeyState state;
-  Type(state, {D(SDL_SCANCODE_RALT, SDLK_RALT, RA), D(SDL_SCANCODE_Q, 'q', RA), T("@")});
+  Type(state, {D(SDL_SCANCODE_RALT, SDLK_RALT, kRa), D(SDL_SCANCODE_Q, 'q', kRa), T("@")});
   EXPECT_EQ(ShiftFlags(state, KMOD_RALT), 0x00);
   EXPECT_EQ(ShiftFlags(state, KMOD_LALT), 0x08);
   KeymapChanged(state, UsLayout);
@@ -313,7 +313,7 @@ TEST(ShiftFlags, LayoutTellsWhetherRightAltIsAltGr) {
   EXPECT_EQ(ShiftFlags(state, KMOD_LALT), 0x08);
   // Its AltGr still types characters and right Alt + a plain letter is still Alt + letter.
   EXPECT_EQ(
-      Show(Type(state, {D(SDL_SCANCODE_Q, 'q', RA), T("@"), D(SDL_SCANCODE_X, 'x', RA)}).keys),
+      Show(Type(state, {D(SDL_SCANCODE_Q, 'q', kRa), T("@"), D(SDL_SCANCODE_X, 'x', kRa)}).keys),
       Show({{'@', 0x10}, {0, 0x2D}}));
 }
 

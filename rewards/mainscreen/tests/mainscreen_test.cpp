@@ -48,8 +48,8 @@ TEST_F(MainScreenTest, LeavingAndShowingAgainGivesTheSameScreenWithOnlyItsTwoWin
 
   for (int i = 0; i < 3; ++i) {
     LeaveMainScreen();
-    EXPECT_EQ(MainScreen().introWindow, nullptr);
-    EXPECT_EQ(MainScreen().contactWindow, nullptr);
+    EXPECT_EQ(MainScreen().intro_window, nullptr);
+    EXPECT_EQ(MainScreen().contact_window, nullptr);
     EXPECT_EQ(saa::GetWinState().stapel.anzahl, 0);
     EXPECT_EQ(MenuCount(), 0);
     EXPECT_FALSE(pc::MouseCursorShown());

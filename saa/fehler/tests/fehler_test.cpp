@@ -116,12 +116,12 @@ class FehlerTest : public ::testing::Test {
     return pc::RunProgram([&] {
       SaaStart();
       Muster();
-      vorher = Bildschirm();
+      vorher_ = Bildschirm();
       koerper();
     });
   }
   void TearDown() override { pc::InitMachine({}); }
-  std::vector<uint8_t> vorher;
+  std::vector<uint8_t> vorher_;
 };
 
 TEST_F(FehlerTest, DivisionByZeroBox) {
@@ -135,7 +135,7 @@ TEST_F(FehlerTest, DivisionByZeroBox) {
   // max(29, 28, 20 + 10) + 6 = 36 wide, centred.
   PruefeBox(fe.bild, 23, 6, 36,
             {"Laufzeitfehler aufgetreten !", "1234:ABCD", "200", "Division durch Null."});
-  EXPECT_EQ(Bildschirm(), vorher);
+  EXPECT_EQ(Bildschirm(), vorher_);
   EXPECT_FALSE(GetFehlerState().fehlerAdresse.has_value());
   EXPECT_EQ(pc::GetVideo().cursor_start, 6);
   EXPECT_EQ(pc::GetVideo().cursor_end, 7);
@@ -168,7 +168,7 @@ TEST_F(FehlerTest, ToolboxErrorBoxes) {
     EXPECT_EQ(code, f.nummer);
     EXPECT_EQ(GetFehlerState().SaaFehlerArt, f.art);
     PruefeBox(fe.bild, f.x, 6, f.w, {f.art, "unbekannt", std::to_string(f.nummer), f.meldung});
-    EXPECT_EQ(Bildschirm(), vorher);
+    EXPECT_EQ(Bildschirm(), vorher_);
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(FehlerTest, NormalEndShowsNothing) {
     Bediener fe({});
     EXPECT_EQ(Lauf(fe, [code] { pc::Halt(code); }), code);
     EXPECT_FALSE(fe.gewartet);
-    EXPECT_EQ(Bildschirm(), vorher);
+    EXPECT_EQ(Bildschirm(), vorher_);
   }
   Bediener fe({});
   EXPECT_EQ(Lauf(fe, [] {}), 0);
@@ -211,7 +211,7 @@ TEST_F(FehlerTest, OnlyEnterOrEscEndsTheWait) {
     pc::MouseSetButtons(1);
   };
   Lauf(fe, [] { throw pc::RunError{2, "", ""}; });
-  EXPECT_EQ(Bildschirm(), vorher);
+  EXPECT_EQ(Bildschirm(), vorher_);
   EXPECT_TRUE(pc::KeyPressed());  // the key after Enter is left alone
   EXPECT_EQ(pc::ReadKey(), 'y');
 }

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
   const double sheet_ms = Median_ms(20, [&] {
     PdfWorksheet sheet;
-    sheet.topicLines = {tasks::Tasks().task.topicLine.str()};
+    sheet.topic_lines = {tasks::Tasks().task.topicLine.str()};
     for (int i = 0; i < kWorksheetTaskCount; ++i) {
       tasks::GenerateTask();
       sheet.tasks.push_back(

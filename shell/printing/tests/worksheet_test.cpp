@@ -74,11 +74,11 @@ std::optional<Product> ParseProduct(const std::string& text) {
 }
 
 // The head of a worksheet on the topic, line by line.
-std::vector<std::string> Head(const std::string& topicLine) {
+std::vector<std::string> Head(const std::string& topic_line) {
   return {"",
           kMargin + "R E C H E N B L A T T",
           "",
-          kMargin + topicLine,
+          kMargin + topic_line,
           kMargin + std::string(35, '='),
           ""};
 }
@@ -270,7 +270,7 @@ TEST(WorksheetCommand, AnswersFollowEachTask) {
 struct JsonValue {
   std::string text;
   long number = 0;
-  bool isText = false;
+  bool is_text = false;
   std::vector<std::string> keys;  // of an object's members, in order of appearance
   std::vector<JsonValue> members;
 };
@@ -290,7 +290,7 @@ class JsonReader {
     if (s_[pos_] == '{') return ReadObject();
     if (s_[pos_] == '"') {
       JsonValue v;
-      v.isText = true;
+      v.is_text = true;
       if (!ReadString(v.text)) return std::nullopt;
       return v;
     }
@@ -349,8 +349,8 @@ class JsonReader {
 };
 
 struct JsonTask {
-  int topic = 0, variant = 0, B = 0, lastB = 0, answerKind = 0, answer = 0;
-  std::string question, expectedSign, compareLeft, compareRight, instruction, topicLine;
+  int topic = 0, variant = 0, b = 0, last_b = 0, answer_kind = 0, answer = 0;
+  std::string question, expected_sign, compare_left, compare_right, instruction, topic_line;
 };
 
 // Reads one line of --json output, checking the field names, their order and their types.
@@ -372,7 +372,7 @@ JsonTask ParseJsonTask(const std::string& line) {
   std::map<std::string, JsonValue> f;
   for (std::size_t i = 0; i < std::size(names); ++i) {
     EXPECT_EQ(doc->keys[i], names[i]) << line;
-    EXPECT_EQ(doc->members[i].isText, is_text[i]) << names[i];
+    EXPECT_EQ(doc->members[i].is_text, is_text[i]) << names[i];
     f[doc->keys[i]] = doc->members[i];
   }
   std::string pool_keys;
@@ -381,16 +381,16 @@ JsonTask ParseJsonTask(const std::string& line) {
   JsonTask t;
   t.topic = static_cast<int>(f["topic"].number);
   t.variant = static_cast<int>(f["variant"].number);
-  t.B = static_cast<int>(f["pool"].members.size() > 1 ? f["pool"].members[1].number : 0);
-  t.lastB = static_cast<int>(f["lastB"].number);
-  t.answerKind = static_cast<int>(f["answerKind"].number);
+  t.b = static_cast<int>(f["pool"].members.size() > 1 ? f["pool"].members[1].number : 0);
+  t.last_b = static_cast<int>(f["lastB"].number);
+  t.answer_kind = static_cast<int>(f["answerKind"].number);
   t.answer = static_cast<int>(f["answer"].number);
   t.question = f["question"].text;
-  t.expectedSign = f["expectedSign"].text;
-  t.compareLeft = f["compareLeft"].text;
-  t.compareRight = f["compareRight"].text;
+  t.expected_sign = f["expectedSign"].text;
+  t.compare_left = f["compareLeft"].text;
+  t.compare_right = f["compareRight"].text;
   t.instruction = f["instruction"].text;
-  t.topicLine = f["topicLine"].text;
+  t.topic_line = f["topicLine"].text;
   return t;
 }
 
@@ -401,15 +401,15 @@ TEST(WorksheetCommand, JsonCarriesTheLastBChainFromZero) {
     ASSERT_EQ(run.code, 0);
     const std::vector<std::string> lines = SplitLines(run.out);
     ASSERT_EQ(lines.size(), 2000u);
-    int lastB = 0;
+    int last_b = 0;
     std::map<int, int> variants;
     for (const std::string& line : lines) {
       const JsonTask t = ParseJsonTask(line);
       if (HasFailure()) return;
       ++variants[t.variant];
-      EXPECT_EQ(t.lastB, lastB);
-      EXPECT_NE(t.B, lastB);
-      lastB = t.variant == 2 && topic != std::string("41") ? lastB : t.B;
+      EXPECT_EQ(t.last_b, last_b);
+      EXPECT_NE(t.b, last_b);
+      last_b = t.variant == 2 && topic != std::string("41") ? last_b : t.b;
     }
     EXPECT_EQ(variants.size(),
               tasks::FindTopic(static_cast<tasks::TopicCode>(std::stoi(topic)))->variants.size());
@@ -430,20 +430,20 @@ TEST(WorksheetCommand, JsonMatchesTheWorksheetAndTheTaskKinds) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const JsonTask t = ParseJsonTask(lines[i]);
     EXPECT_EQ(t.question, questions[i]);
-    EXPECT_EQ(t.question, t.compareLeft + "  ?  " + t.compareRight);
-    EXPECT_EQ(t.answerKind, 2);
+    EXPECT_EQ(t.question, t.compare_left + "  ?  " + t.compare_right);
+    EXPECT_EQ(t.answer_kind, 2);
     EXPECT_EQ(t.instruction, "Ersetze ? durch <, > oder =");
-    EXPECT_EQ(t.topicLine, "Gilt 29 - 6 > 22 ?");
-    EXPECT_TRUE(t.expectedSign == "<" || t.expectedSign == ">" || t.expectedSign == "=");
+    EXPECT_EQ(t.topic_line, "Gilt 29 - 6 > 22 ?");
+    EXPECT_TRUE(t.expected_sign == "<" || t.expected_sign == ">" || t.expected_sign == "=");
   }
   const JsonTask number =
       ParseJsonTask(SplitLines(RunCommand({"--worksheet", "12", "--json", "--count", "1"}).out)[0]);
-  EXPECT_EQ(number.answerKind, 1);
+  EXPECT_EQ(number.answer_kind, 1);
   EXPECT_EQ(number.instruction, "");
-  EXPECT_EQ(number.expectedSign, "");
-  EXPECT_EQ(number.compareLeft, "");
-  EXPECT_EQ(number.lastB, 0);
-  EXPECT_EQ(number.topicLine, "Plus-Aufgaben von  20 bis 100");
+  EXPECT_EQ(number.expected_sign, "");
+  EXPECT_EQ(number.compare_left, "");
+  EXPECT_EQ(number.last_b, 0);
+  EXPECT_EQ(number.topic_line, "Plus-Aufgaben von  20 bis 100");
 }
 
 TEST(WorksheetCommand, BadUsageGivesOneLineAndTheUsageCode) {

@@ -38,7 +38,7 @@ TEST(Report, NumbersOfASmallRecord) {
   EXPECT_EQ(r.to, kThu);
   EXPECT_EQ(r.days, 2);
   EXPECT_EQ(r.tasks, 5);
-  EXPECT_EQ(r.firstRight, 2);
+  EXPECT_EQ(r.first_right, 2);
   // Sessions: 8 h until 65 s, 17 h until 120 s, 9 h until 80 s.
   EXPECT_NEAR(r.minutes, (65 + 120 + 80) / 60.0, 1e-9);
   ASSERT_EQ(r.perDay.size(), 2u);
@@ -52,7 +52,7 @@ TEST(Report, NumbersOfASmallRecord) {
   EXPECT_EQ(r.topics[1].topic, 12);
   EXPECT_EQ(r.topics[2].topic, 52);
   EXPECT_EQ(r.topics[2].tasks, 3);
-  EXPECT_EQ(r.topics[2].firstRight, 2);
+  EXPECT_EQ(r.topics[2].first_right, 2);
   ASSERT_EQ(r.helped.size(), 1u);
   ASSERT_EQ(r.helped[0].tasks.size(), 1u);
   EXPECT_EQ(r.helped[0].tasks[0].solution, "64 - 5  >  55");
@@ -258,7 +258,7 @@ TEST(Report, TheClassOverviewComesFirst) {
 TEST(Report, TrendOfATopic) {
   struct Case {
     const char* name;
-    std::vector<bool> firstRight;  // per task, in order
+    std::vector<bool> first_right;  // per task, in order
     Trend trend;
     int earlier, later;
   };
@@ -278,9 +278,9 @@ TEST(Report, TrendOfATopic) {
   };
   for (const Case& c : cases) {
     std::vector<record::Answer> rows;
-    for (std::size_t i = 0; i < c.firstRight.size(); ++i) {
+    for (std::size_t i = 0; i < c.first_right.size(); ++i) {
       const std::vector<std::string> typed =
-          c.firstRight[i] ? std::vector<std::string>{"56"} : std::vector<std::string>{"5", "56"};
+          c.first_right[i] ? std::vector<std::string>{"56"} : std::vector<std::string>{"5", "56"};
       AddTask(rows, kTue, 10, static_cast<int>(i) + 1, 52, "7 * 8 = ", "56", typed,
               static_cast<int>(i) * 20);
     }

@@ -61,7 +61,7 @@ void TwentyFiveTaskSession(benchmark::State& state) {
     shell::SessionInit();
     tasks::InitTasks();
     tasks::SetTopic(12);  // plus from 20 to 100
-    shell::GetSessionStateMutable().taskShown = [&pupil](const tasks::Task& t) {
+    shell::GetSessionStateMutable().task_shown = [&pupil](const tasks::Task& t) {
       pupil.pending = t.answer;
     };
     shell::RunSession();

@@ -218,11 +218,11 @@ std::string RowBits(const std::vector<int>& runs) {
   return bits;
 }
 
-Bytes DeflatedRows(std::size_t rows, std::size_t rowBytes,
+Bytes DeflatedRows(std::size_t rows, std::size_t row_bytes,
                    const std::function<void(std::size_t, Bytes&)>& draw) {
   z_stream z{};
   EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
-  Bytes out, row(rowBytes), chunk(1 << 16);
+  Bytes out, row(row_bytes), chunk(1 << 16);
   for (std::size_t r = 0; r < rows; ++r) {
     std::fill(row.begin(), row.end(), 0);
     draw(r, row);

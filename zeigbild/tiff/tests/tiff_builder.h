@@ -82,9 +82,9 @@ std::string CodeFor(zb::ccitt::Colour colour, int run);
 std::string RunBits(zb::ccitt::Colour colour, int run);
 std::string RowBits(const std::vector<int>& runs);
 
-// A zlib stream of `rows` rows of `rowBytes` bytes, each 0 but for what `draw` puts into it
+// A zlib stream of `rows` rows of `row_bytes` bytes, each 0 but for what `draw` puts into it
 // (the row's number, its bytes), compressed a row at a time.
-Bytes DeflatedRows(std::size_t rows, std::size_t rowBytes,
+Bytes DeflatedRows(std::size_t rows, std::size_t row_bytes,
                    const std::function<void(std::size_t, Bytes&)>& draw);
 
 // A stream of an LZW or Deflate decoder, up to `room` bytes, decoded a stretch at a time into a

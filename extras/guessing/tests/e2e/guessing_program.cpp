@@ -37,10 +37,10 @@ void Main(const std::vector<std::string>& args) {
   testsupport::StartMainScreen(std::move(draws));
   pc::WriteShot(".", "start");
 
-  const bool programGuesses = !args.empty() && args[0] == "errate";
+  const bool program_guesses = !args.empty() && args[0] == "errate";
   do {
     rewards::LeaveMainScreen();  // as the command table starts the games
-    if (programGuesses)
+    if (program_guesses)
       extras::ProgramGuessesScreen();
     else
       extras::ChildGuessesScreen();

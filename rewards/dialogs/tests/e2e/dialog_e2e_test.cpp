@@ -25,9 +25,9 @@ class SettingsDialogs : public testsupport::HeadlessTest {
   static void ExpectDesk(const testsupport::TextShot& b, int x, int w,
                          const std::vector<int>& rows) {
     for (int y = 1; y <= 25; ++y) {
-      const bool inForm = std::find(rows.begin(), rows.end(), y) != rows.end();
+      const bool in_form = std::find(rows.begin(), rows.end(), y) != rows.end();
       for (int c = 1; c <= 80; ++c) {
-        if (inForm && c >= x && c < x + w) {
+        if (in_form && c >= x && c < x + w) {
           ASSERT_EQ(b.Attr(c, y), kForm) << c << ',' << y;
         } else {
           ASSERT_EQ(b.Attr(c, y) >> 4, 7) << c << ',' << y;

@@ -39,10 +39,10 @@ void Main(const std::vector<std::string>& args) {
   if (args.size() > 1)
     for (char c : args[1]) pc::PushKey({static_cast<uint8_t>(c == '/' ? '\r' : c), 0});
 
-  const bool pauseDialog = !args.empty() && args[0] == "pause";
+  const bool pause_dialog = !args.empty() && args[0] == "pause";
   do {
     rewards::PlayChirp();
-    if (pauseDialog)
+    if (pause_dialog)
       rewards::AskPauseInterval();
     else
       rewards::AskSoundSetting();

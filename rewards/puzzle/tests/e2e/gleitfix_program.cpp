@@ -16,16 +16,16 @@
 namespace {
 
 void Main(const std::vector<std::string>& args) {
-  const auto timeOfDay_ns = [] {
+  const auto time_of_day_ns = [] {
     constexpr int64_t kTag_us = 86'400'000'000;
     return (pc::NowMicroseconds() % kTag_us) * 1000;
   };
   if (args.empty()) {
-    tasks::InitRandom(timeOfDay_ns);
+    tasks::InitRandom(time_of_day_ns);
   } else {
     const std::string directions = args[0];
     auto i = std::make_shared<size_t>(0);
-    tasks::InitRandom(timeOfDay_ns, [directions, i](uint32_t n) {
+    tasks::InitRandom(time_of_day_ns, [directions, i](uint32_t n) {
       const uint32_t r = static_cast<uint32_t>(directions[*i % directions.size()] - '0') % n;
       ++*i;
       return r;

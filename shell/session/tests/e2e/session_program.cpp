@@ -46,7 +46,7 @@ void Main(const std::vector<std::string>& args) {
   }
   if (!tasks_file.empty()) {
     std::remove(tasks_file.c_str());
-    shell::GetSessionStateMutable().taskShown = [tasks_file](const tasks::Task& t) {
+    shell::GetSessionStateMutable().task_shown = [tasks_file](const tasks::Task& t) {
       std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(tasks_file.c_str(), "a"),
                                                         &std::fclose);
       if (!f) return;
