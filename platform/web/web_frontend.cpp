@@ -170,7 +170,7 @@ void WebFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     // A screen changed just after a look is shown at the next one, not after a long wait.
     if (check_skipped_) wake = std::min(wake, last_check_us_ + kFrameCheckUs);
     const bool holding = hold_.Holding(now);
-    if (holding) wake = std::min(wake, hold_.latest_end_us());
+    if (holding) wake = std::min(wake, hold_.LatestEnd_us());
     wake = std::max(wake, now + 1000);
     last_yield_us_ = now;
     // While holding, the events stay queued: waking on them would not wait.
@@ -293,7 +293,7 @@ bool WebFrontEnd::DrainEvents() {
   bool input = false;
   PageEvent e;
   if (!options_.scripted && hold_.Holding(RealUs())) return false;
-  while (!hold_.held()) {
+  while (!hold_.Held()) {
     e.type = static_cast<EventType>(
         web_page_next_event(e.n.data(), e.text.data(), static_cast<int>(e.text.size())));
     if (e.type == EventType::None) break;
