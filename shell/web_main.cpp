@@ -42,7 +42,7 @@ char* ziffel_report_html() {
     return nullptr;
   }
   return Copy(report::ReportHtml(
-      report::BuildReportDocument(*answers, std::nullopt, std::nullopt, /*forClass=*/false)));
+      report::BuildReportDocument(*answers, std::nullopt, std::nullopt, /*for_class=*/false)));
 }
 
 // Adds the answers of the record file at path (see record::AddAnswersFrom): how many, or -1.

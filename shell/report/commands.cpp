@@ -32,7 +32,7 @@ struct Options {
   std::optional<std::string> child;
   long count = 25;
   bool key = false;
-  bool forClass = false;
+  bool for_class = false;
 };
 
 // A value that an option's row refuses; the message says what is accepted.
@@ -87,7 +87,7 @@ const std::vector<Row>& ReportRows() {
   static const std::vector<Row> rows = {
       FlagRow("--bericht", _("the report for parents (German): plain text on standard\noutput")),
       {{"--klasse", "", _("the class's overview first, then each child")},
-       [](Options& o, const std::string&) { o.forClass = true; }},
+       [](Options& o, const std::string&) { o.for_class = true; }},
       DayRow("--seit", _("from this day on (2026-12-24 or 24.12.2026)")),
       DayRow("--bis", _("up to this day")),
       FileRow("--pdf", _("write the report as an A4 PDF"), &Options::pdf),
@@ -199,7 +199,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
     return exit_code::kFailed;
   }
   const ReportDocument r =
-      BuildReportDocument(std::move(*summary), o->since, o->until, o->forClass);
+      BuildReportDocument(std::move(*summary), o->since, o->until, o->for_class);
   if (!o->pdf.empty()) {
     if (!WriteReportPdf(r, o->pdf, error)) {
       say(pc::PathError(_("cannot write the report"), o->pdf, error));

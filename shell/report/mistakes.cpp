@@ -88,18 +88,18 @@ MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, i
   std::sort(ordered.begin(), ordered.end(),
             [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
   for (const int code : ordered) {
-    sheet.topicCodes.push_back(code);
+    sheet.topic_codes.push_back(code);
   }
   return sheet;
 }
 
 std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool key) {
-  std::vector<std::string> topicLines;
-  for (const int code : sheet.topicCodes) topicLines.push_back(topics::TopicNameCp437(code));
+  std::vector<std::string> topic_lines;
+  for (const int code : sheet.topic_codes) topic_lines.push_back(topics::TopicNameCp437(code));
   std::size_t next = 0;
   std::vector<std::string> lines;
   WriteWorksheet(
-      topicLines, static_cast<int>(sheet.tasks.size()),
+      topic_lines, static_cast<int>(sheet.tasks.size()),
       [&] {
         const SheetTask& t = sheet.tasks[next++];
         return pc::Utf8ToCp437(key ? WithSolution(t.question, t.solution) : t.question);
@@ -113,7 +113,7 @@ bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::st
   PdfWorksheet pdf;
   pdf.date = date;
   pdf.key = key;
-  for (const int code : sheet.topicCodes) pdf.topic_lines.push_back(topics::TopicNameCp437(code));
+  for (const int code : sheet.topic_codes) pdf.topic_lines.push_back(topics::TopicNameCp437(code));
   for (const SheetTask& t : sheet.tasks)
     pdf.tasks.push_back(
         {pc::Utf8ToCp437(t.question), pc::Utf8ToCp437(WithSolution(t.question, t.solution))});

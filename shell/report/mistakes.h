@@ -21,7 +21,7 @@ struct SheetTask {
 };
 
 struct MistakeSheet {
-  std::vector<int> topicCodes;  // of the topics on the sheet, in menu order
+  std::vector<int> topic_codes;  // of the topics on the sheet, in menu order
   std::vector<SheetTask> tasks;
 };
 

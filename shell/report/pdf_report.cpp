@@ -133,8 +133,8 @@ void DrawChart(PageWriter& w, const Report& r) {
   }
   for (const ChartBar& b : c.bars) {
     w.Fill(x0 + b.x, y0 + b.top, b.width, b.bottom - b.top, kTaskColour);
-    if (b.errorTop < b.bottom)
-      w.Fill(x0 + b.x, y0 + b.errorTop, b.width, b.bottom - b.errorTop, kErrorColour);
+    if (b.error_top < b.bottom)
+      w.Fill(x0 + b.x, y0 + b.error_top, b.width, b.bottom - b.error_top, kErrorColour);
   }
   for (const ChartLabel& l : c.labels)
     w.TextAt(x0 + l.x - w.Width(l.text) / 2, y0 + c.bottom + 12, l.text);
@@ -162,34 +162,34 @@ class Table {
     for (; size > 6; size -= 0.5)
       if (LayOut(w, size) <= width) break;
     LayOut(w, size);
-    const double lineHeight = size * 1.45;
+    const double line_height = size * 1.45;
     const bool headed = std::any_of(headings_.begin(), headings_.end(),
                                     [](const std::string& h) { return !h.empty(); });
     auto head = [&] {
       if (!headed) return;
-      w.Need(lineHeight * (1 + static_cast<double>(headLines_)));
+      w.Need(line_height * (1 + static_cast<double>(head_lines_)));
       w.SetFont(size, true);
       const double top = w.y();
       for (std::size_t i = 0; i < headings_.size(); ++i)
         for (std::size_t l = 0; l < lines_[i].size(); ++l) {
           // Headings stand on the lower lines, like the cells below them.
-          const double y = top + lineHeight * static_cast<double>(headLines_ - lines_[i].size() + l);
+          const double y = top + line_height * static_cast<double>(head_lines_ - lines_[i].size() + l);
           const double left = right_[i] ? x_[i] + widths_[i] - w.Width(lines_[i][l]) : x_[i];
           w.TextAt(left, y + size, lines_[i][l]);
         }
-      w.Skip(lineHeight * static_cast<double>(headLines_) + 2);
+      w.Skip(line_height * static_cast<double>(head_lines_) + 2);
     };
     head();
     w.SetFont(size, false);
     for (const auto& row : rows_) {
-      if (w.y() + lineHeight > kPageHeight - kMargin) {
+      if (w.y() + line_height > kPageHeight - kMargin) {
         w.Need(kPageHeight);
         head();
         w.SetFont(size, false);
       }
       for (std::size_t i = 0; i < row.size(); ++i)
         right_[i] ? w.TextRight(x_[i] + widths_[i], row[i]) : w.Text(x_[i], row[i]);
-      w.Skip(lineHeight);
+      w.Skip(line_height);
     }
     w.Skip(6);
   }
@@ -205,14 +205,14 @@ class Table {
       for (std::size_t i = 0; i < row.size(); ++i) widths_[i] = std::max(widths_[i], w.Width(row[i]));
     w.SetFont(size, true);
     lines_.clear();
-    headLines_ = 1;
+    head_lines_ = 1;
     for (std::size_t i = 0; i < headings_.size(); ++i) {
       std::vector<std::string> lines{headings_[i]};
       const std::size_t blank = BlankNearMiddle(headings_[i]);
       if (w.Width(headings_[i]) > widths_[i] && blank != std::string::npos)
         lines = {headings_[i].substr(0, blank), headings_[i].substr(blank + 1)};
       for (const std::string& line : lines) widths_[i] = std::max(widths_[i], w.Width(line));
-      headLines_ = std::max(headLines_, lines.size());
+      head_lines_ = std::max(head_lines_, lines.size());
       lines_.push_back(std::move(lines));
     }
     x_.clear();
@@ -236,7 +236,7 @@ class Table {
   std::vector<bool> right_;
   std::vector<std::vector<std::string>> rows_;
   std::vector<std::vector<std::string>> lines_;
-  std::size_t headLines_ = 1;
+  std::size_t head_lines_ = 1;
   std::vector<double> widths_, x_;
 };
 
@@ -265,13 +265,13 @@ void DrawTopics(PageWriter& w, const Report& r) {
 void DrawOftenWrong(PageWriter& w, const Report& r) {
   DrawHeading(w, kOftenWrongHeading);
   w.SetFont(9, false);
-  if (r.wrongTasks.empty()) {
+  if (r.wrong_tasks.empty()) {
     w.Line(kMargin, std::string(kNothingWrong));
     w.Skip(12);
     return;
   }
-  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrongTasks},
-                                    std::pair{kWrongFactsLabel, &r.wrongFacts}}) {
+  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrong_tasks},
+                                    std::pair{kWrongFactsLabel, &r.wrong_facts}}) {
     w.SetFont(9, true);
     w.Need(9 * 1.45 * 2);
     w.Line(kMargin, std::string(label));
@@ -291,8 +291,8 @@ void DrawClass(PageWriter& w, const ReportDocument& doc) {
   for (const ChildReport& child : doc.children) {
     const ClassRow row = ClassRowOf(child);
     table.Add({ChildName(row.child), std::to_string(row.days), std::to_string(row.minutes),
-               std::to_string(row.tasks), std::to_string(row.firstRightShare_pct) + " %",
-               row.lastDay ? DayText(*row.lastDay, false) : "–", HardestText(row)});
+               std::to_string(row.tasks), std::to_string(row.first_right_share_pct) + " %",
+               row.last_day ? DayText(*row.last_day, false) : "–", HardestText(row)});
   }
   table.Draw(w, kTextWidth);
 }
@@ -353,11 +353,11 @@ void DrawReport(PageWriter& w, const ReportDocument& doc) {
   w.Line(kMargin, SummaryLine(r));
   w.Line(kMargin, FirstTryLine(r));
   w.Skip(10);
-  if (doc.forClass) DrawClass(w, doc);
+  if (doc.for_class) DrawClass(w, doc);
   // Each child's section begins on a page of its own; the parents' first one under the totals.
   for (const ChildReport& child : doc.children) {
     w.SetSection(ChildName(child.child));
-    if (doc.forClass || &child != &doc.children.front()) {
+    if (doc.for_class || &child != &doc.children.front()) {
       w.StartPage();
     } else {
       w.Skip(10);

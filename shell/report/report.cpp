@@ -69,7 +69,7 @@ struct TaskSummary {
   Day day;
   bool first_right = false;
   int wrong = 0;
-  std::size_t firstRow = 0;
+  std::size_t first_row = 0;
 };
 
 }  // namespace
@@ -138,7 +138,7 @@ namespace {
 // Tasks by session and number, in the order of their first answer.
 struct TaskIndex {
   std::vector<TaskSummary> tasks;
-  std::vector<std::uint32_t> rowTask;                             // answer row -> task
+  std::vector<std::uint32_t> row_task;                             // answer row -> task
   std::map<std::int64_t, std::pair<std::int64_t, Day>> sessions;  // start -> last answer, day
 };
 
@@ -152,7 +152,7 @@ TaskIndex IndexTasks(const std::vector<record::Answer>& answers) {
   std::unordered_map<std::pair<std::int64_t, int>, std::uint32_t, KeyHash> index;
   index.reserve(answers.size());
   TaskIndex ti;
-  ti.rowTask.resize(answers.size());
+  ti.row_task.resize(answers.size());
   auto session = ti.sessions.end();
   for (std::size_t row = 0; row < answers.size(); ++row) {
     const record::Answer& a = answers[row];
@@ -164,10 +164,10 @@ TaskIndex IndexTasks(const std::vector<record::Answer>& answers) {
       t.first_us = a.at_us;
       t.day = DayOf(a.at_us);
       t.first_right = a.right && a.stage == record::Stage::FirstTry;
-      t.firstRow = row;
+      t.first_row = row;
       ti.tasks.push_back(t);
     }
-    ti.rowTask[row] = it->second;
+    ti.row_task[row] = it->second;
     if (!a.right) ++ti.tasks[it->second].wrong;
     if (session == ti.sessions.end() || session->first != a.session_us)
       session = ti.sessions.try_emplace(a.session_us, a.at_us, DayOf(a.session_us)).first;
@@ -180,12 +180,12 @@ TaskIndex IndexTasks(const std::vector<record::Answer>& answers) {
 void FinishDays(const std::map<Day, DayStats>& days, Report& r) {
   for (const auto& [day, stats] : days) {
     if (stats.tasks == 0) continue;
-    r.perDay.push_back(stats);
+    r.per_day.push_back(stats);
     r.minutes += stats.minutes;
   }
-  r.days = static_cast<int>(r.perDay.size());
-  if (!r.from && !r.perDay.empty()) r.from = r.perDay.front().day;
-  if (!r.to && !r.perDay.empty()) r.to = r.perDay.back().day;
+  r.days = static_cast<int>(r.per_day.size());
+  if (!r.from && !r.per_day.empty()) r.from = r.per_day.front().day;
+  if (!r.to && !r.per_day.empty()) r.to = r.per_day.back().day;
 }
 
 void AddSessionMinutes(std::map<Day, DayStats>& days, std::int64_t start_us, std::int64_t last_us) {
@@ -198,33 +198,33 @@ void AddSessionMinutes(std::map<Day, DayStats>& days, std::int64_t start_us, std
 std::map<int, std::vector<std::uint32_t>> CountDays(const TaskIndex& ti, Report& r) {
   std::map<Day, DayStats> days;
   for (const auto& [start, last] : ti.sessions) AddSessionMinutes(days, start, last.first);
-  std::map<int, std::vector<std::uint32_t>> byTopic;
+  std::map<int, std::vector<std::uint32_t>> by_topic;
   for (std::uint32_t i = 0; i < ti.tasks.size(); ++i) {
     const TaskSummary& t = ti.tasks[i];
     DayStats& d = days[t.day];
     d.day = t.day;
     ++d.tasks;
     if (t.wrong > 0) ++d.errors;
-    byTopic[t.topic].push_back(i);
+    by_topic[t.topic].push_back(i);
     ++r.tasks;
     if (t.first_right) ++r.first_right;
   }
   FinishDays(days, r);
-  return byTopic;
+  return by_topic;
 }
 
 Trend TrendOf(const TopicStats& s) {
   if (s.tasks < kTrendTasks) return Trend::TooFew;
-  if (s.laterShare_pct - s.earlierShare_pct >= kTrendPoints) return Trend::Better;
-  if (s.earlierShare_pct - s.laterShare_pct >= kTrendPoints) return Trend::Worse;
+  if (s.later_share_pct - s.earlier_share_pct >= kTrendPoints) return Trend::Better;
+  if (s.earlier_share_pct - s.later_share_pct >= kTrendPoints) return Trend::Worse;
   return Trend::Same;
 }
 
 // The first-try shares of the earlier and the later half of the topic's tasks, and its trend.
 void SetShares(TopicStats& s, int early, int late) {
   const int half = s.tasks / 2;
-  s.earlierShare_pct = SharePercent(early, half);
-  s.laterShare_pct = SharePercent(late, s.tasks - half);
+  s.earlier_share_pct = SharePercent(early, half);
+  s.later_share_pct = SharePercent(late, s.tasks - half);
   s.trend = TrendOf(s);
 }
 
@@ -251,24 +251,24 @@ using TypedAnswers = std::unordered_map<std::uint32_t, std::vector<std::string>>
 
 // The answers typed for the tasks that needed the solution.
 TypedAnswers TypedForHelped(const TaskIndex& ti, const std::vector<record::Answer>& answers) {
-  TypedAnswers typedOf;
+  TypedAnswers typed_of;
   for (std::size_t row = 0; row < answers.size(); ++row)
-    if (ti.tasks[ti.rowTask[row]].wrong >= 2)
-      typedOf[ti.rowTask[row]].push_back(answers[row].typed);
-  return typedOf;
+    if (ti.tasks[ti.row_task[row]].wrong >= 2)
+      typed_of[ti.row_task[row]].push_back(answers[row].typed);
+  return typed_of;
 }
 
 // The tasks of a topic that needed the solution.
 HelpedTopic HelpedOf(const TopicStats& s, const std::vector<std::uint32_t>& list,
                      const std::vector<TaskSummary>& tasks,
-                     const std::vector<record::Answer>& answers, TypedAnswers& typedOf) {
+                     const std::vector<record::Answer>& answers, TypedAnswers& typed_of) {
   HelpedTopic helped{s.topic, s.title, {}};
   for (const std::uint32_t i : list) {
     const TaskSummary& t = tasks[i];
     if (t.wrong < 2) continue;
-    const record::Answer& first = answers[t.firstRow];
+    const record::Answer& first = answers[t.first_row];
     helped.tasks.push_back(
-        {first.question, WithSolution(first.question, first.solution), typedOf[i], t.day});
+        {first.question, WithSolution(first.question, first.solution), typed_of[i], t.day});
   }
   return helped;
 }
@@ -300,12 +300,12 @@ class WrongCounter {
 void CountOftenWrong(const TaskIndex& ti, const std::vector<record::Answer>& answers, Report& r) {
   WrongCounter shown, facts;
   for (const TaskSummary& t : ti.tasks) {
-    const record::Answer& first = answers[t.firstRow];
+    const record::Answer& first = answers[t.first_row];
     shown.Add(ShownTask(first.question), 1, t.wrong > 0 ? 1 : 0);
     facts.Add(FactOf(first.question, first.solution), 1, t.wrong > 0 ? 1 : 0);
   }
-  r.wrongTasks = std::move(shown).Most();
-  r.wrongFacts = std::move(facts).Most();
+  r.wrong_tasks = std::move(shown).Most();
+  r.wrong_facts = std::move(facts).Most();
 }
 
 }  // namespace
@@ -316,15 +316,15 @@ Report BuildReport(const std::vector<record::Answer>& answers, std::optional<Day
   r.from = from;
   r.to = to;
   const TaskIndex ti = IndexTasks(answers);
-  std::map<int, std::vector<std::uint32_t>> byTopic = CountDays(ti, r);
-  TypedAnswers typedOf = TypedForHelped(ti, answers);
+  std::map<int, std::vector<std::uint32_t>> by_topic = CountDays(ti, r);
+  TypedAnswers typed_of = TypedForHelped(ti, answers);
   std::vector<int> codes;
-  for (const auto& [code, list] : byTopic) codes.push_back(code);
+  for (const auto& [code, list] : by_topic) codes.push_back(code);
   std::sort(codes.begin(), codes.end(), [](int a, int b) { return TopicOrder(a) < TopicOrder(b); });
   for (const int code : codes) {
-    const std::vector<std::uint32_t>& list = byTopic[code];
+    const std::vector<std::uint32_t>& list = by_topic[code];
     r.topics.push_back(StatsOf(code, list, ti.tasks));
-    HelpedTopic helped = HelpedOf(r.topics.back(), list, ti.tasks, answers, typedOf);
+    HelpedTopic helped = HelpedOf(r.topics.back(), list, ti.tasks, answers, typed_of);
     if (!helped.tasks.empty()) r.helped.push_back(std::move(helped));
   }
   CountOftenWrong(ti, answers, r);
@@ -374,8 +374,8 @@ Report BuildTallyReport(record::Tally tally, std::optional<Day> from, std::optio
     shown.Add(ShownTask(q.question), q.set, q.wrong);
     facts.Add(FactOf(q.question, q.solution), q.set, q.wrong);
   }
-  r.wrongTasks = std::move(shown).Most();
-  r.wrongFacts = std::move(facts).Most();
+  r.wrong_tasks = std::move(shown).Most();
+  r.wrong_facts = std::move(facts).Most();
   return r;
 }
 
@@ -395,21 +395,21 @@ void PlaceSections(ReportDocument& doc) {
 }  // namespace
 
 ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
-                                   std::optional<Day> from, std::optional<Day> to, bool forClass) {
+                                   std::optional<Day> from, std::optional<Day> to, bool for_class) {
   ReportDocument doc;
-  doc.forClass = forClass;
+  doc.for_class = for_class;
   doc.total = BuildReport(answers, from, to);
-  std::map<std::string, std::vector<record::Answer>> byChild;
-  for (const record::Answer& a : answers) byChild[a.child].push_back(a);
-  for (auto& [child, rows] : byChild) doc.children.push_back({child, BuildReport(rows, from, to)});
+  std::map<std::string, std::vector<record::Answer>> by_child;
+  for (const record::Answer& a : answers) by_child[a.child].push_back(a);
+  for (auto& [child, rows] : by_child) doc.children.push_back({child, BuildReport(rows, from, to)});
   PlaceSections(doc);
   return doc;
 }
 
 ReportDocument BuildReportDocument(record::Summary summary, std::optional<Day> from,
-                                   std::optional<Day> to, bool forClass) {
+                                   std::optional<Day> to, bool for_class) {
   ReportDocument doc;
-  doc.forClass = forClass;
+  doc.for_class = for_class;
   doc.total = BuildTallyReport(std::move(summary.whole), from, to);
   for (record::Tally& t : summary.children) {
     std::string child = t.child;
@@ -426,14 +426,14 @@ ClassRow ClassRowOf(const ChildReport& child) {
   row.days = r.days;
   row.minutes = std::lround(r.minutes);
   row.tasks = r.tasks;
-  row.firstRightShare_pct = SharePercent(r.first_right, r.tasks);
+  row.first_right_share_pct = SharePercent(r.first_right, r.tasks);
   for (const TopicStats& t : r.topics) {
-    if (t.with_errors > row.hardestErrors) {
-      row.hardestErrors = t.with_errors;
-      row.hardestTopic = t.title;
+    if (t.with_errors > row.hardest_errors) {
+      row.hardest_errors = t.with_errors;
+      row.hardest_topic = t.title;
     }
   }
-  if (!r.perDay.empty()) row.lastDay = r.perDay.back().day;
+  if (!r.per_day.empty()) row.last_day = r.per_day.back().day;
   return row;
 }
 

@@ -35,7 +35,7 @@ struct TopicStats {
   int first_right = 0;  // tasks right at the first try
   int with_errors = 0;  // tasks with at least one wrong answer
   Trend trend = Trend::TooFew;
-  int earlierShare_pct = 0, laterShare_pct = 0;  // first and second half of the tasks
+  int earlier_share_pct = 0, later_share_pct = 0;  // first and second half of the tasks
 };
 
 struct DayStats {
@@ -72,10 +72,10 @@ struct Report {
   int tasks = 0;
   int first_right = 0;
   std::vector<TopicStats> topics;  // menu order
-  std::vector<DayStats> perDay;    // each day with practice, in order
+  std::vector<DayStats> per_day;    // each day with practice, in order
   std::vector<HelpedTopic> helped;
   // What went wrong most often, most first: the tasks as shown, and the facts behind them.
-  std::vector<OftenWrong> wrongTasks, wrongFacts;
+  std::vector<OftenWrong> wrong_tasks, wrong_facts;
   bool empty() const { return tasks == 0; }
 };
 
@@ -98,15 +98,15 @@ struct ChildReport {
 // The report as it is written: the totals of every answer, then, when the record holds several
 // children or the class is asked for, a section for each child.
 struct ReportDocument {
-  bool forClass = false;  // the teacher's overview of the class comes first
+  bool for_class = false;  // the teacher's overview of the class comes first
   Report total;
   std::vector<ChildReport> children;  // by name, the unnamed child last
-  bool sections() const { return forClass || children.size() > 1; }
+  bool sections() const { return for_class || children.size() > 1; }
 };
 ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
-                                   std::optional<Day> from, std::optional<Day> to, bool forClass);
+                                   std::optional<Day> from, std::optional<Day> to, bool for_class);
 ReportDocument BuildReportDocument(record::Summary summary, std::optional<Day> from,
-                                   std::optional<Day> to, bool forClass);
+                                   std::optional<Day> to, bool for_class);
 
 // A row of the class overview.
 struct ClassRow {
@@ -114,10 +114,10 @@ struct ClassRow {
   int days = 0;
   long minutes = 0;
   int tasks = 0;
-  int firstRightShare_pct = 0;
-  std::string hardestTopic;  // the topic's name with most tasks with errors; empty: none
-  int hardestErrors = 0;
-  std::optional<Day> lastDay;
+  int first_right_share_pct = 0;
+  std::string hardest_topic;  // the topic's name with most tasks with errors; empty: none
+  int hardest_errors = 0;
+  std::optional<Day> last_day;
 };
 ClassRow ClassRowOf(const ChildReport& child);
 

@@ -30,8 +30,8 @@ std::string FirstTryLine(const Report& r) {
 }
 
 std::string TrendText(const TopicStats& s) {
-  const std::string change = " (" + std::to_string(s.earlierShare_pct) + " % → " +
-                             std::to_string(s.laterShare_pct) + " %)";
+  const std::string change = " (" + std::to_string(s.earlier_share_pct) + " % → " +
+                             std::to_string(s.later_share_pct) + " %)";
   switch (s.trend) {
     case Trend::TooFew:
       return std::string(kTrendTooFew);
@@ -54,8 +54,8 @@ std::string ChildName(const std::string& child) {
 }
 
 std::string HardestText(const ClassRow& row) {
-  if (row.hardestErrors == 0) return "–";
-  return row.hardestTopic + " (" + std::to_string(row.hardestErrors) + "-mal)";
+  if (row.hardest_errors == 0) return "–";
+  return row.hardest_topic + " (" + std::to_string(row.hardest_errors) + "-mal)";
 }
 
 std::string PageText(int page, int pages) {
@@ -63,7 +63,7 @@ std::string PageText(int page, int pages) {
 }
 
 std::string_view TitleOf(const ReportDocument& doc) {
-  return doc.forClass ? kClassTitle : kReportTitle;
+  return doc.for_class ? kClassTitle : kReportTitle;
 }
 
 std::string JoinTyped(const std::vector<std::string>& typed) {
@@ -87,31 +87,31 @@ int NiceStep(int most) {
 
 ChartLayout LayOutChart(const Report& r, double width, double height) {
   ChartLayout c{44, width - 20, 8, height - 24, {}, {}, {}};  // room for the last label
-  if (r.perDay.empty()) return c;
-  const Day first = r.from.value_or(r.perDay.front().day);
-  const Day last = r.to.value_or(r.perDay.back().day);
-  const std::int64_t firstDay = DayStart_us(first) / 86'400'000'000;
+  if (r.per_day.empty()) return c;
+  const Day first = r.from.value_or(r.per_day.front().day);
+  const Day last = r.to.value_or(r.per_day.back().day);
+  const std::int64_t first_day = DayStart_us(first) / 86'400'000'000;
   const std::int64_t slots =
-      std::max<std::int64_t>(1, DayStart_us(last) / 86'400'000'000 - firstDay + 1);
+      std::max<std::int64_t>(1, DayStart_us(last) / 86'400'000'000 - first_day + 1);
   const double slot = (c.right - c.left) / static_cast<double>(slots);
   int most = 1;
-  for (const DayStats& d : r.perDay) most = std::max(most, d.tasks);
+  for (const DayStats& d : r.per_day) most = std::max(most, d.tasks);
   const int step = NiceStep(most);
   const int top = (most + step - 1) / step * step;
-  const double perTask = (c.bottom - c.top) / top;
-  for (int v = 0; v <= top; v += step) c.ticks.push_back({c.bottom - v * perTask, v});
+  const double per_task = (c.bottom - c.top) / top;
+  for (int v = 0; v <= top; v += step) c.ticks.push_back({c.bottom - v * per_task, v});
   const double gap = slot > 3 ? slot * 0.2 : 0;
-  for (const DayStats& d : r.perDay) {
-    const std::int64_t index = DayStart_us(d.day) / 86'400'000'000 - firstDay;
+  for (const DayStats& d : r.per_day) {
+    const std::int64_t index = DayStart_us(d.day) / 86'400'000'000 - first_day;
     if (index < 0 || index >= slots) continue;
     const double x = c.left + static_cast<double>(index) * slot + gap / 2;
-    c.bars.push_back({x, std::max(slot - gap, 0.5), c.bottom - d.tasks * perTask,
-                      c.bottom - d.errors * perTask, c.bottom});
+    c.bars.push_back({x, std::max(slot - gap, 0.5), c.bottom - d.tasks * per_task,
+                      c.bottom - d.errors * per_task, c.bottom});
   }
   const std::int64_t labels = std::min<std::int64_t>(slots, 6);
   for (std::int64_t i = 0; i < labels; ++i) {
     const std::int64_t index = labels == 1 ? 0 : i * (slots - 1) / (labels - 1);
-    const Day day = DayOf((firstDay + index) * 86'400'000'000);
+    const Day day = DayOf((first_day + index) * 86'400'000'000);
     c.labels.push_back({c.left + (static_cast<double>(index) + 0.5) * slot,
                         std::to_string(day.day) + "." + std::to_string(day.month) + "."});
   }

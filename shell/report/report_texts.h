@@ -79,7 +79,7 @@ std::string JoinTyped(const std::vector<std::string>& typed);
 
 // The chart in drawing units, y growing downwards.
 struct ChartBar {
-  double x, width, top, errorTop, bottom;
+  double x, width, top, error_top, bottom;
 };
 struct ChartTick {
   double y;

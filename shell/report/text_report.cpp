@@ -112,12 +112,12 @@ void AppendTextTopics(const Report& r, std::string& t) {
 
 void AppendTextOftenWrong(const Report& r, std::string& t) {
   t += "\n" + std::string(kOftenWrongHeading) + "\n";
-  if (r.wrongTasks.empty()) {
+  if (r.wrong_tasks.empty()) {
     t += "  " + std::string(kNothingWrong) + "\n";
     return;
   }
-  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrongTasks},
-                                    std::pair{kWrongFactsLabel, &r.wrongFacts}}) {
+  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrong_tasks},
+                                    std::pair{kWrongFactsLabel, &r.wrong_facts}}) {
     t += "  " + std::string(label) + "\n";
     std::vector<std::vector<std::string>> rows;
     for (const OftenWrong& w : *list) rows.push_back({w.text, WrongCountText(w)});
@@ -128,9 +128,9 @@ void AppendTextOftenWrong(const Report& r, std::string& t) {
 void AppendTextChart(const Report& r, std::string& t) {
   t += "\n" + std::string(kChartHeading) + "\n" + std::string(kTextChartLegend) + "\n";
   int most = 1;
-  for (const DayStats& d : r.perDay) most = std::max(most, d.tasks);
+  for (const DayStats& d : r.per_day) most = std::max(most, d.tasks);
   const double scale = most > kTextChartWidth ? static_cast<double>(kTextChartWidth) / most : 1.0;
-  for (const DayStats& d : r.perDay) {
+  for (const DayStats& d : r.per_day) {
     const int bar = std::max(1, static_cast<int>(std::lround(d.tasks * scale)));
     const int wrong = std::min(bar, static_cast<int>(std::lround(d.errors * scale)));
     t += "  " + Pad(DayText(d.day, true), 14) + PadLeft(std::to_string(d.tasks), 5) + " " +
@@ -171,8 +171,8 @@ void AppendTextClass(const ReportDocument& doc, std::string& t) {
   for (const ChildReport& child : doc.children) {
     const ClassRow row = ClassRowOf(child);
     rows.push_back({ChildName(row.child), std::to_string(row.days), std::to_string(row.minutes),
-                    std::to_string(row.tasks), std::to_string(row.firstRightShare_pct) + " %",
-                    row.lastDay ? DayText(*row.lastDay, false) : "–", HardestText(row)});
+                    std::to_string(row.tasks), std::to_string(row.first_right_share_pct) + " %",
+                    row.last_day ? DayText(*row.last_day, false) : "–", HardestText(row)});
   }
   t += TextTable(rows, {false, true, true, true, true, true, false}, "  ");
 }
@@ -195,7 +195,7 @@ std::string ReportText(const ReportDocument& doc) {
     return t;
   }
   t += SummaryLine(doc.total) + "\n" + FirstTryLine(doc.total) + "\n\n";
-  if (doc.forClass) AppendTextClass(doc, t);
+  if (doc.for_class) AppendTextClass(doc, t);
   for (const ChildReport& child : doc.children) {
     const std::string name = ChildName(child.child);
     t += "\n" + name + "\n" + std::string(Width(name), '=') + "\n";
@@ -240,12 +240,12 @@ void AppendHtmlTopics(const Report& r, int level, std::string& h) {
 // The tasks and facts that went wrong most often.
 void AppendHtmlOftenWrong(const Report& r, int level, std::string& h) {
   h += Heading(level, kOftenWrongHeading);
-  if (r.wrongTasks.empty()) {
+  if (r.wrong_tasks.empty()) {
     h += "<p>" + Escape(kNothingWrong) + "</p>\n";
     return;
   }
-  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrongTasks},
-                                    std::pair{kWrongFactsLabel, &r.wrongFacts}}) {
+  for (const auto& [label, list] : {std::pair{kWrongTasksLabel, &r.wrong_tasks},
+                                    std::pair{kWrongFactsLabel, &r.wrong_facts}}) {
     h += "<p class=\"label\">" + Escape(label) + "</p>\n<table>\n";
     for (const OftenWrong& w : *list)
       h += "<tr><td class=\"t\">" + Escape(w.text) + "</td><td class=\"n\">" +
@@ -277,10 +277,10 @@ void AppendHtmlChart(const Report& r, int level, std::string& h) {
                   "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#4a7ab5\"/>",
                   b.x, b.top, b.width, b.bottom - b.top);
     h += buf;
-    if (b.errorTop < b.bottom) {
+    if (b.error_top < b.bottom) {
       std::snprintf(buf, sizeof buf,
                     "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#d9534f\"/>",
-                    b.x, b.errorTop, b.width, b.bottom - b.errorTop);
+                    b.x, b.error_top, b.width, b.bottom - b.error_top);
       h += buf;
     }
     h += "\n";
@@ -333,8 +333,8 @@ void AppendHtmlClass(const ReportDocument& doc, std::string& h) {
     h += "<tr><td>" + Escape(ChildName(row.child)) + "</td>";
     for (const std::string& cell :
          {std::to_string(row.days), std::to_string(row.minutes), std::to_string(row.tasks),
-          std::to_string(row.firstRightShare_pct) + "&nbsp;%",
-          row.lastDay ? DayText(*row.lastDay, false) : std::string("–")})
+          std::to_string(row.first_right_share_pct) + "&nbsp;%",
+          row.last_day ? DayText(*row.last_day, false) : std::string("–")})
       h += "<td class=\"n\">" + cell + "</td>";
     h += "<td>" + Escape(HardestText(row)) + "</td></tr>\n";
   }
@@ -367,7 +367,7 @@ std::string ReportHtml(const ReportDocument& doc) {
     AppendHtmlBody(r, 2, h);
   } else {
     h += "<p>" + Escape(SummaryLine(r)) + "<br>" + Escape(FirstTryLine(r)) + "</p>\n";
-    if (doc.forClass) AppendHtmlClass(doc, h);
+    if (doc.for_class) AppendHtmlClass(doc, h);
     for (const ChildReport& child : doc.children) {
       h += "<section>\n<h2 class=\"kind\">" + Escape(ChildName(child.child)) + "</h2>\n";
       AppendHtmlBody(child.report, 3, h);

@@ -71,17 +71,17 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
     lines.push_back(line);
   }
   ASSERT_GE(lines.size(), 7u);
-  std::vector<std::string> answerLines;
+  std::vector<std::string> answer_lines;
   for (std::size_t i = 7; i < lines.size(); ++i)
-    if (!lines[i].empty()) answerLines.push_back(lines[i]);
+    if (!lines[i].empty()) answer_lines.push_back(lines[i]);
 
-  ASSERT_EQ(rows.size(), answerLines.size());
+  ASSERT_EQ(rows.size(), answer_lines.size());
   ASSERT_EQ(rows.size(), 6u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const record::Answer& r = rows[i];
     EXPECT_EQ(
         "               " + r.question + r.typed + (r.right ? "  richtig" : "    !!!  falsch"),
-        answerLines[i])
+        answer_lines[i])
         << "row " << i;
     if (i > 0) {
       EXPECT_GT(r.at_us, rows[i - 1].at_us);
@@ -126,14 +126,14 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
             std::string::npos)
       << report.out;
   // The sign task with its right sign, then every answer typed to it.
-  const std::regex signTask(R"(\d+ [-+] \d+  >  \d+ +Eingaben: <, <, =, >)");
-  EXPECT_TRUE(std::regex_search(report.out, signTask)) << report.out;
+  const std::regex sign_task(R"(\d+ [-+] \d+  >  \d+ +Eingaben: <, <, =, >)");
+  EXPECT_TRUE(std::regex_search(report.out, sign_task)) << report.out;
   const testsupport::CommandResult sheet = testsupport::RunIn(
       dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                        " --worksheet --aus-fehlern --verlauf verlauf.sqlite --count 2 --key");
   ASSERT_EQ(sheet.code, 0) << sheet.err;
-  const std::regex signLine(R"((^|\n) {15}\d+ [-+] \d+  >  \d+\n)");
-  EXPECT_TRUE(std::regex_search(sheet.out, signLine)) << sheet.out;
+  const std::regex sign_line(R"((^|\n) {15}\d+ [-+] \d+  >  \d+\n)");
+  EXPECT_TRUE(std::regex_search(sheet.out, sign_line)) << sheet.out;
   EXPECT_NE(sheet.out.find("               " + rows[4].question + rows[4].solution + "\n"),
             std::string::npos)
       << sheet.out;
@@ -307,10 +307,10 @@ TEST_F(RecordE2e, AFullDiskDropsTheRecordNotTheSession) {
   const std::vector<record::Answer> rows = Rows(dir_ / "v.sqlite");
   EXPECT_LT(rows.size(), 30u);
   std::istringstream err(run.err);
-  std::vector<std::string> errLines;
-  for (std::string line; std::getline(err, line);) errLines.push_back(line);
-  ASSERT_EQ(errLines.size(), 1u) << run.err;
-  EXPECT_NE(errLines[0].find("the session goes on"), std::string::npos) << run.err;
+  std::vector<std::string> err_lines;
+  for (std::string line; std::getline(err, line);) err_lines.push_back(line);
+  ASSERT_EQ(err_lines.size(), 1u) << run.err;
+  EXPECT_NE(err_lines[0].find("the session goes on"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(MistakeSheet, TakesEachTaskThatWentWrongOnceLatestFirstKept) {
   const report::MistakeSheet all = report::MistakeWorksheetTasks(rows, 3);
   EXPECT_EQ(all.tasks, (std::vector<SheetTask>{
                            {"64 - 5  ?  55", ">"}, {"7 * 8 = ", "56"}, {"45 + 38 = ", "83"}}));
-  EXPECT_EQ(all.topicCodes, (std::vector<int>{41, 12, 52}));
+  EXPECT_EQ(all.topic_codes, (std::vector<int>{41, 12, 52}));
   EXPECT_EQ(report::MistakeWorksheetTasks(rows, 2).tasks,
             (std::vector<SheetTask>{{"7 * 8 = ", "56"}, {"45 + 38 = ", "83"}}));
   rows.erase(rows.begin() + 2, rows.end());
@@ -73,7 +73,7 @@ TEST_F(MistakeSheet, FillsUpWithFreshTasksOfTheSameVariants) {
 // One topic: the same lines as the worksheet of that topic with the same tasks.
 TEST_F(MistakeSheet, LaidOutAsEveryWorksheet) {
   report::MistakeSheet sheet;
-  sheet.topicCodes = {41};
+  sheet.topic_codes = {41};
   for (int i = 0; i < 7; ++i) sheet.tasks.push_back({std::to_string(60 + i) + " - 5  ?  55", ">"});
   for (const bool key : {false, true}) {
     std::vector<std::string> expected;
@@ -87,7 +87,7 @@ TEST_F(MistakeSheet, LaidOutAsEveryWorksheet) {
         [&](std::string_view line) { expected.push_back(pc::Cp437ToUtf8(line)); });
     EXPECT_EQ(report::MistakeWorksheetLines(sheet, key), expected) << key;
   }
-  sheet.topicCodes.push_back(52);
+  sheet.topic_codes.push_back(52);
   const std::vector<std::string> lines = report::MistakeWorksheetLines(sheet, false);
   EXPECT_EQ(lines[3], "               1. Teil D · Gilt 29 - 6 > 22 ?");
   EXPECT_EQ(lines[4], "               2. Teil E · Das kleine Einmaleins");

@@ -41,11 +41,11 @@ TEST(Report, NumbersOfASmallRecord) {
   EXPECT_EQ(r.first_right, 2);
   // Sessions: 8 h until 65 s, 17 h until 120 s, 9 h until 80 s.
   EXPECT_NEAR(r.minutes, (65 + 120 + 80) / 60.0, 1e-9);
-  ASSERT_EQ(r.perDay.size(), 2u);
-  EXPECT_EQ(r.perDay[0].tasks, 3);
-  EXPECT_EQ(r.perDay[0].errors, 1);
-  EXPECT_EQ(r.perDay[1].tasks, 2);
-  EXPECT_EQ(r.perDay[1].errors, 2);
+  ASSERT_EQ(r.per_day.size(), 2u);
+  EXPECT_EQ(r.per_day[0].tasks, 3);
+  EXPECT_EQ(r.per_day[0].errors, 1);
+  EXPECT_EQ(r.per_day[1].tasks, 2);
+  EXPECT_EQ(r.per_day[1].errors, 2);
   // Menu order: 1D (41) before 2A (12) before 2E (52).
   ASSERT_EQ(r.topics.size(), 3u);
   EXPECT_EQ(r.topics[0].topic, 41);
@@ -138,10 +138,10 @@ TEST(Report, WhatWentWrongOftenWithTheFactsBehindIt) {
     return out;
   };
   using Row = std::tuple<std::string, int, int>;
-  EXPECT_EQ(list(r.wrongTasks),
+  EXPECT_EQ(list(r.wrong_tasks),
             (std::vector<Row>{{"8 x 3 = ?", 3, 4}, {"Wenn 32 - b = 26,  so b = ?", 1, 1},
                               {"32 - 6 = ?", 1, 2}}));
-  EXPECT_EQ(list(r.wrongFacts), (std::vector<Row>{{"8 · 3 = 24", 3, 4}, {"32 − 6 = 26", 2, 3}}));
+  EXPECT_EQ(list(r.wrong_facts), (std::vector<Row>{{"8 · 3 = 24", 3, 4}, {"32 − 6 = 26", 2, 3}}));
   const std::string text = report::ReportText(r);
   EXPECT_NE(text.find("Das ging oft schief\n  Aufgaben, wie sie gestellt wurden:\n"
                       "    8 x 3 = ?                    3 von 4 Mal falsch\n"),
@@ -221,14 +221,14 @@ TEST(Report, TheClassOverviewComesFirst) {
   EXPECT_EQ(anna.days, 2);
   EXPECT_EQ(anna.minutes, 3);  // 95 s and 60 s
   EXPECT_EQ(anna.tasks, 3);
-  EXPECT_EQ(anna.firstRightShare_pct, 67);
-  EXPECT_EQ(anna.hardestTopic, "2. Teil E · Das kleine Einmaleins");
-  EXPECT_EQ(anna.hardestErrors, 1);
-  EXPECT_EQ(anna.lastDay, kThu);
+  EXPECT_EQ(anna.first_right_share_pct, 67);
+  EXPECT_EQ(anna.hardest_topic, "2. Teil E · Das kleine Einmaleins");
+  EXPECT_EQ(anna.hardest_errors, 1);
+  EXPECT_EQ(anna.last_day, kThu);
   const report::ClassRow ben = report::ClassRowOf(doc.children[1]);
-  EXPECT_EQ(ben.hardestTopic, "1. Teil D · Gilt 29 − 6 > 22 ?");
-  EXPECT_EQ(ben.hardestErrors, 2);
-  EXPECT_EQ(report::ClassRowOf(doc.children[2]).hardestErrors, 0);
+  EXPECT_EQ(ben.hardest_topic, "1. Teil D · Gilt 29 − 6 > 22 ?");
+  EXPECT_EQ(ben.hardest_errors, 2);
+  EXPECT_EQ(report::ClassRowOf(doc.children[2]).hardest_errors, 0);
 
   const std::string text = report::ReportText(doc);
   EXPECT_EQ(text.rfind("Bericht für die Klasse – MATHE-Ziffel\n", 0), 0u) << text;
@@ -287,8 +287,8 @@ TEST(Report, TrendOfATopic) {
     const report::Report r = report::BuildReport(rows, std::nullopt, std::nullopt);
     ASSERT_EQ(r.topics.size(), 1u) << c.name;
     EXPECT_EQ(r.topics[0].trend, c.trend) << c.name;
-    EXPECT_EQ(r.topics[0].earlierShare_pct, c.earlier) << c.name;
-    EXPECT_EQ(r.topics[0].laterShare_pct, c.later) << c.name;
+    EXPECT_EQ(r.topics[0].earlier_share_pct, c.earlier) << c.name;
+    EXPECT_EQ(r.topics[0].later_share_pct, c.later) << c.name;
   }
 }
 
@@ -356,16 +356,16 @@ TEST(Report, EveryPdfPageHasTheHeadingAndItsNumber) {
             std::to_string((i % 9 + 1) * 7), {"1", "2", std::to_string((i % 9 + 1) * 7)}, 20 * i, 1,
             "Anna");
   testsupport::TestFolder dir("report_pages");
-  for (const bool forClass : {false, true}) {
+  for (const bool for_class : {false, true}) {
     const report::ReportDocument doc =
-        report::BuildReportDocument(rows, std::nullopt, std::nullopt, forClass);
+        report::BuildReportDocument(rows, std::nullopt, std::nullopt, for_class);
     std::string error;
     ASSERT_TRUE(report::WriteReportPdf(doc, dir / "bericht.pdf", error)) << error;
     const testsupport::CommandResult info =
         testsupport::RunIn(dir.path(), "pdfinfo bericht.pdf | sed -n 's/^Pages: *//p'");
     const int pages = std::atoi(info.out.c_str());
     ASSERT_GE(pages, 4) << info.out << info.err;
-    const std::string title = forClass ? "Bericht für die Klasse – MATHE-Ziffel"
+    const std::string title = for_class ? "Bericht für die Klasse – MATHE-Ziffel"
                                        : "Bericht für Eltern – MATHE-Ziffel";
     std::string all;
     for (int page = 1; page <= pages; ++page) {
@@ -383,7 +383,7 @@ TEST(Report, EveryPdfPageHasTheHeadingAndItsNumber) {
                               "noch zu wenige Aufgaben", "Das ging oft schief", "3 · 7 = 21"})
       EXPECT_NE(all.find(words), std::string::npos) << words;
     EXPECT_EQ(all.find("gleich richtig"), std::string::npos);
-    EXPECT_EQ(all.find("Die Klasse im Überblick") != std::string::npos, forClass);
+    EXPECT_EQ(all.find("Die Klasse im Überblick") != std::string::npos, for_class);
     EXPECT_LT(all.find("MATHE-Ziffel · Ben\n"), all.find("MATHE-Ziffel · ohne Namen\n"))
         << "the running head names the child";
   }

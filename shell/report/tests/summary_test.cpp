@@ -116,7 +116,7 @@ struct Case {
   const char* what;
   std::optional<Day> since, until;
   std::optional<std::string> child;
-  bool forClass;
+  bool for_class;
 };
 
 const std::vector<Case> kCases = {
@@ -145,9 +145,9 @@ void ExpectTheReportsInMemory(const std::vector<std::filesystem::path>& paths,
     const auto summary = record::ReadSummary(paths, from, to, c.child, error);
     ASSERT_TRUE(summary) << error;
     const report::ReportDocument expected =
-        report::BuildReportDocument(*answers, c.since, c.until, c.forClass);
+        report::BuildReportDocument(*answers, c.since, c.until, c.for_class);
     const report::ReportDocument counted =
-        report::BuildReportDocument(*summary, c.since, c.until, c.forClass);
+        report::BuildReportDocument(*summary, c.since, c.until, c.for_class);
     EXPECT_EQ(report::ReportText(counted), report::ReportText(expected));
     EXPECT_EQ(report::ReportHtml(counted), report::ReportHtml(expected));
     ASSERT_TRUE(report::WriteReportPdf(expected, folder / "expected.pdf", error)) << error;
