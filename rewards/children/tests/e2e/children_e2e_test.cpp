@@ -47,6 +47,7 @@ TEST_F(ChildrenBox, ShowsTheNamesInAToolboxBox) {
 }
 
 struct Choice {
+  const char* name;
   const char* keys;  // script lines after the box has come
   const char* want;
 };
@@ -62,14 +63,16 @@ TEST_P(ChildrenChoice, ChoosesTheNameMeant) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ChildrenChoice,
-    ::testing::Values(Choice{"key Down\nkey Enter", "Ben"},
-                      Choice{"key Up\nkey Enter", "Zoë 😀"},                // round to the last
-                      Choice{"key Down\nkey Down\nkey Down\nkey Down\nkey Enter", "Anna"},
-                      Choice{"key End\nkey Home\nkey Enter", "Anna"},
-                      Choice{"type z", "Zoë 😀"},                           // the only Z
-                      Choice{"type b\nkey Enter", "Ben"},                   // two names with B
-                      Choice{"type bB\nkey Enter", "Björn"},
-                      Choice{"type xq1\nkey Esc\nkey Down\nkey Enter", "Ben"}));  // no such name
+    ::testing::Values(Choice{"Down", "key Down\nkey Enter", "Ben"},
+                      Choice{"UpRoundsToTheLast", "key Up\nkey Enter", "Zoë 😀"},
+                      Choice{"DownRoundsToTheFirst",
+                             "key Down\nkey Down\nkey Down\nkey Down\nkey Enter", "Anna"},
+                      Choice{"EndThenHome", "key End\nkey Home\nkey Enter", "Anna"},
+                      Choice{"TheOnlyZ", "type z", "Zoë 😀"},
+                      Choice{"TwoNamesWithB", "type b\nkey Enter", "Ben"},
+                      Choice{"BThenBAgain", "type bB\nkey Enter", "Björn"},
+                      Choice{"NoSuchNameAndEsc", "type xq1\nkey Esc\nkey Down\nkey Enter", "Ben"}),
+    [](const ::testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
 
 TEST_F(ChildrenBox, ANameClickedIsChosen) {
   ASSERT_EQ(Run(kProgram, "wait 1000\nshot box\nkey Enter\nwait 300\ntype q\n", kThree), 0)
@@ -78,8 +81,9 @@ TEST_F(ChildrenBox, ANameClickedIsChosen) {
   const Place bjoern = Find(b, "Björn", 5);
   ASSERT_GT(bjoern.y, 0);
   // The first run ended on the letter q; now click the name.
-  ASSERT_EQ(Run(kProgram, "wait 1000\nmouse " + std::to_string(bjoern.x + 2) + " " +
-                              std::to_string(bjoern.y) + "\nclick left\nwait 300\ntype q\n",
+  ASSERT_EQ(Run(kProgram,
+                "wait 1000\nmouse " + std::to_string(bjoern.x + 2) + " " +
+                    std::to_string(bjoern.y) + "\nclick left\nwait 300\ntype q\n",
                 kThree),
             0)
       << Errors();
