@@ -38,7 +38,7 @@ class HeadlessTest : public ::testing::Test {
   int Run(const std::string& program, const std::string& script, const std::string& args = "",
           const std::string& options = "") {
     last_ =
-        RunHeadless(folder_.path(), program, script,
+        RunHeadless(folder_.Path(), program, script,
                     "--final-shot ende --clock '2026-12-22 10:00:00' " + options + " -- " + args);
     return last_.code;
   }

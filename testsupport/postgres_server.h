@@ -20,7 +20,7 @@ class PostgresServer {
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
 
-  int port() const { return port_; }
+  int Port() const { return port_; }
   // postgresql://USER@127.0.0.1:PORT/DB
   std::string Uri(const std::string& user = "postgres", const std::string& db = "postgres") const;
 

@@ -29,7 +29,7 @@ class TestFolder {
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;
 
-  const fs::path& path() const { return path_; }
+  const fs::path& Path() const { return path_; }
   fs::path operator/(const fs::path& name) const { return path_ / name; }
 
  private:

@@ -87,7 +87,7 @@ class Viewer : public testing::Test {
   }
 
   const testsupport::TestFolder folder_{"zeigbild_test"};
-  const fs::path& dir_ = folder_.path();
+  const fs::path& dir_ = folder_.Path();
 };
 
 // The address space is limited to the 300 MB a small machine might give; the sanitizers need

@@ -40,7 +40,7 @@ class HeadlessTest : public ::testing::Test {
   }
 
   const testsupport::TestFolder folder_{"headless_test"};
-  const fs::path& dir_ = folder_.path();
+  const fs::path& dir_ = folder_.Path();
   std::unique_ptr<pc::HeadlessFrontEnd> fe_;
 };
 

@@ -75,7 +75,7 @@ TEST(CommandLine, EveryProgramReadsItsOptionsAlike) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.program) + " " + row.args);
     const CommandResult r =
-        RunIn(folder.path(), kNoDisplay + ShellQuoted(row.program) + " " + row.args);
+        RunIn(folder.Path(), kNoDisplay + ShellQuoted(row.program) + " " + row.args);
     EXPECT_EQ(r.code, row.code) << r.err;
     EXPECT_NE(r.out.find(row.out_has), std::string::npos) << r.out;
     if (row.err.empty()) {
@@ -91,7 +91,7 @@ TEST(CommandLine, HelpListsThePrinterOptionsOnlyForZiffel) {
   const TestFolder folder("command_line_help");
   for (const char* program : {ZIFFEL, ZEIGBILD, ZEIGBILD_SOFORT}) {
     SCOPED_TRACE(program);
-    const CommandResult r = RunIn(folder.path(), kNoDisplay + ShellQuoted(program) + " --help");
+    const CommandResult r = RunIn(folder.Path(), kNoDisplay + ShellQuoted(program) + " --help");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("--no-mouse"), std::string::npos);
     EXPECT_EQ(r.out.find("--printer") != std::string::npos, std::string(program) == ZIFFEL);
@@ -140,7 +140,7 @@ TEST(CommandLine, ManualPagesAndReadmeListTheOptionsOfHelp) {
   for (const auto& [program, page] :
        {std::pair{ZIFFEL, "ziffel.6"}, {ZEIGBILD, "zeigbild.1"}, {ZEIGBILD_SOFORT, "zeigbild.1"}}) {
     SCOPED_TRACE(program);
-    const CommandResult r = RunIn(folder.path(), kNoDisplay + ShellQuoted(program) + " --help");
+    const CommandResult r = RunIn(folder.Path(), kNoDisplay + ShellQuoted(program) + " --help");
     ASSERT_EQ(r.code, 0);
     const auto by_heading = HelpOptions(r.out);
     const std::set<std::string> help = All(by_heading);
@@ -191,7 +191,7 @@ TEST(CommandLine, ReadmeListsTheExitCodes) {
 // any other; the worksheet itself is German in both.
 TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
   const TestFolder folder("command_line_locale");
-  if (RunIn(folder.path(), "locale -a | grep -qi '^de_DE\\.utf-\\?8$'").code != 0)
+  if (RunIn(folder.Path(), "locale -a | grep -qi '^de_DE\\.utf-\\?8$'").code != 0)
     GTEST_SKIP() << "the locale de_DE.UTF-8 is not generated (scripts/install-deps does it)";
   const struct {
     const char* locale;
@@ -216,7 +216,7 @@ TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.locale) + " " + row.args);
     const CommandResult r =
-        RunIn(folder.path(), kNoDisplay + "LANGUAGE= LC_ALL=" + row.locale + " " +
+        RunIn(folder.Path(), kNoDisplay + "LANGUAGE= LC_ALL=" + row.locale + " " +
                                  ShellQuoted(row.program) + " " + row.args);
     EXPECT_EQ(r.code == 0, row.err.empty()) << r.err;
     EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << r.err;
@@ -227,13 +227,13 @@ TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
 // Each page reads from the checkout as installed: no request that needs the installed tree.
 TEST(CommandLine, ManPagesReadFromTheCheckout) {
   const TestFolder folder("command_line_man");
-  if (RunIn(folder.path(), "command -v man").code != 0) GTEST_SKIP() << "man is not installed";
+  if (RunIn(folder.Path(), "command -v man").code != 0) GTEST_SKIP() << "man is not installed";
   for (const char* page :
        {"ziffel.6", "zeigbild.1", "zeigbild-sofort.1", "ziffel-bericht.6", "de/ziffel.6",
         "de/zeigbild.1", "de/zeigbild-sofort.1", "de/ziffel-bericht.6"}) {
     SCOPED_TRACE(page);
     const CommandResult r =
-        RunIn(folder.path(),
+        RunIn(folder.Path(),
               "MANWIDTH=80 man -l " + ShellQuoted(std::string(SOURCE_DIR) + "/man/" + page));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -247,7 +247,7 @@ TEST(CommandLine, HeadlessWorksheetsFollowTheClock) {
   const TestFolder folder("command_line");
   const auto worksheet = [&](const std::string& clock) {
     const CommandResult r = RunIn(
-        folder.path(), ShellQuoted(ZIFFEL) + " --worksheet 3B --count 40 --headless --clock " +
+        folder.Path(), ShellQuoted(ZIFFEL) + " --worksheet 3B --count 40 --headless --clock " +
                            ShellQuoted(clock));
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;

@@ -61,7 +61,7 @@ class LaunchTest : public ::testing::Test {
   }
 
   const testsupport::TestFolder folder_{"launch_test"};
-  const fs::path& dir_ = folder_.path();
+  const fs::path& dir_ = folder_.Path();
   pc::ProgramInfo info_;
   std::string err_, out_;
 };

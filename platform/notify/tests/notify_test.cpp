@@ -44,7 +44,7 @@ class NotifyTest : public ::testing::Test {
   }
 
   TestFolder dir_{"notify"};
-  notify_test::PrivateBus bus_{dir_.path()};
+  notify_test::PrivateBus bus_{dir_.Path()};
   std::string address_;
   std::string old_path_;
 };

@@ -61,7 +61,7 @@ TEST(PdfTest, FilledBoxesAndColouredTextAndLines) {
     ASSERT_TRUE(pdf::WriteFileAtomically((dir / "f.pdf").string(), bytes, error)) << error;
 
     const testsupport::CommandResult pages =
-        testsupport::RunIn(dir.path(), "pdftoppm -r 25.4 -aa no -aaVector no f.pdf p");
+        testsupport::RunIn(dir.Path(), "pdftoppm -r 25.4 -aa no -aaVector no f.pdf p");
     ASSERT_EQ(pages.code, 0) << pages.err;
     const std::string first = testsupport::ReadAll(dir / "p-1.ppm");
     EXPECT_EQ(PixelAt(first, 35, 35), (Pixel{255, 0, 0}));
@@ -74,9 +74,9 @@ TEST(PdfTest, FilledBoxesAndColouredTextAndLines) {
     EXPECT_EQ(PixelAt(second, 30, 40), (Pixel{255, 255, 255}));
 
     const testsupport::CommandResult text =
-        testsupport::RunIn(dir.path(), "pdftotext -f 2 -l 2 f.pdf -");
+        testsupport::RunIn(dir.Path(), "pdftotext -f 2 -l 2 f.pdf -");
     EXPECT_NE(text.out.find("Blau – Grüße 5 €"), std::string::npos) << text.out;
-    const testsupport::CommandResult info = testsupport::RunIn(dir.path(), "pdfinfo f.pdf");
+    const testsupport::CommandResult info = testsupport::RunIn(dir.Path(), "pdfinfo f.pdf");
     EXPECT_NE(info.out.find("Farben – Probe „Ü“"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
   }
@@ -119,7 +119,7 @@ TEST(PdfTest, FilesAreWrittenWholeOrNotAtAll) {
   EXPECT_FALSE(pdf::WriteFileAtomically((dir / "none" / "x.pdf").string(), "x", error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   chmod((dir / "ro").c_str(), 0755);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 4);
 }
 
 // Any legal name works (the temporary file beside it is short), and files get 0666 less the
@@ -147,7 +147,7 @@ TEST(PdfTest, FilesTakeAnyLegalNameAndTheUsersUmask) {
       fs::remove(p);
     }
   }
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 }  // namespace

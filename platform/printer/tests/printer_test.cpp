@@ -96,7 +96,7 @@ TEST_F(PrinterTest, LinePrinterTakesTheBytesInOrderOneRunPerDocument) {
       "|cat > \"$(mktemp '" + (dir / "run.XXXXXX").string() + "')\"", pc::PrinterEncoding::Utf8));
   const auto runs = [&] {
     std::vector<std::string> texts;
-    for (const std::string& name : Files(dir.path())) texts.push_back(ReadAll(dir / name));
+    for (const std::string& name : Files(dir.Path())) texts.push_back(ReadAll(dir / name));
     std::sort(texts.begin(), texts.end());
     return texts;
   };
@@ -331,7 +331,7 @@ TEST_F(PrinterTest, ADocumentThatCannotBeWrittenIsKeptInTheFallbackFolder) {
 TEST_F(PrinterTest, EachProtocolIsADocumentOfItsOwn) {
   TestFolder dir("document_printer_protocols");
   pc::DocumentPrinterOptions o;
-  o.folder = dir.path().string();
+  o.folder = dir.Path().string();
   o.render = Render;
   std::unique_ptr<pc::PrinterPort> port = pc::MakeDocumentPrinter(o);
   for (const char* line : {"eins", "zwei", "drei"}) {
@@ -342,7 +342,7 @@ TEST_F(PrinterTest, EachProtocolIsADocumentOfItsOwn) {
     port->PrintDocument(log);
   }
   port->Close();
-  ASSERT_EQ(Files(dir.path()), (std::vector<std::string>{"Log 2026-12-25 09-05 (2).pdf",
+  ASSERT_EQ(Files(dir.Path()), (std::vector<std::string>{"Log 2026-12-25 09-05 (2).pdf",
                                                          "Log 2026-12-25 09-05 (3).pdf",
                                                          "Log 2026-12-25 09-05.pdf"}));
   EXPECT_EQ(ReadAll(dir / "Log 2026-12-25 09-05.pdf"), "Log|Log\neins\n");

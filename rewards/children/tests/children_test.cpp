@@ -33,12 +33,12 @@ TEST(ChildrenFile, ConfigHomeThenHomeThenNone) {
 
 TEST(ReadChildren, NamesAsWrittenInOrderOnceEach) {
   const testsupport::TestFolder folder("kinder");
-  const std::filesystem::path file = folder.path() / "kinder";
+  const std::filesystem::path file = folder.Path() / "kinder";
   std::ofstream(file, std::ios::binary)
       << "\xEF\xBB\xBF" "Anna\r\n\n  Ben Müller  \n\t\nAnna\nZoë 😀\n";
   EXPECT_EQ(rewards::ReadChildren(file),
             (std::vector<std::string>{"Anna", "Ben Müller", "Zoë 😀"}));
-  EXPECT_TRUE(rewards::ReadChildren(folder.path() / "fehlt").empty());
+  EXPECT_TRUE(rewards::ReadChildren(folder.Path() / "fehlt").empty());
   EXPECT_TRUE(rewards::ReadChildren({}).empty());
 }
 

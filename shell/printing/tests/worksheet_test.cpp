@@ -523,7 +523,7 @@ TEST(WorksheetCommand, PdfThatCannotBeWrittenLeavesNothing) {
     EXPECT_NE(run.err.find(path.string()), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::is_empty(dir / "Blatt.pdf"));
 }
 

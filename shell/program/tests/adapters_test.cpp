@@ -42,7 +42,7 @@ class Adapters : public ::testing::Test {
   testsupport::HeadlessResult Run(const std::string& adapter, const std::string& script,
                                   const std::string& options) {
     return testsupport::RunHeadless(
-        folder_.path(), kZiffel, script,
+        folder_.Path(), kZiffel, script,
         "--clock '2026-12-22 10:00:00' --adapter " + adapter + " " + options);
   }
 

@@ -55,7 +55,7 @@ TEST(Bericht, ThePageIsPrivateAndGoesAfterTheBrowserHadIt) {
         (c.runtime_dir ? "XDG_RUNTIME_DIR=" + ShellQuoted(place) + " TMPDIR=/nonexistent"
                        : "TMPDIR=" + ShellQuoted(place) + " XDG_RUNTIME_DIR=");
     const testsupport::CommandResult r =
-        testsupport::RunIn(dir.path(), env + " " + ShellQuoted(BERICHT_SCRIPT) + " " + c.args);
+        testsupport::RunIn(dir.Path(), env + " " + ShellQuoted(BERICHT_SCRIPT) + " " + c.args);
     EXPECT_EQ(r.code, c.code) << r.err;
     if (c.code == 2) {
       EXPECT_FALSE(fs::exists(dir / "opened.html"));

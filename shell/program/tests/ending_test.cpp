@@ -58,7 +58,7 @@ TEST(Ending, ASignalEndsTheProgramAsEndeDoesAndThenByItself) {
                               "echo 'request id is Keller-1 (1 file(s))'\n");
     fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
     const std::string command =
-        "cd " + ShellQuoted(dir.path().string()) +
+        "cd " + ShellQuoted(dir.Path().string()) +
         " && PATH=" + ShellQuoted((dir / "bin").string()) + ":\"$PATH\" exec " +
         ShellQuoted(ZIFFEL_PROGRAM) +
         " --headless --no-mouse --script script.txt --clock '2026-12-22 10:00:00' --printer " +

@@ -80,7 +80,7 @@ std::string Repeat(const std::string& s, int n) {
 
 // The main screen checked against its layout, independently of the kept screens.
 TEST_F(Ziffel, MainScreenLayout) {
-  const HeadlessResult run = Run("shot s\n", dir_.path());
+  const HeadlessResult run = Run("shot s\n", dir_.Path());
   const TextShot s = TextShot::Load(dir_ / "s");
   ASSERT_TRUE(s.Complete()) << run.err;
 
@@ -196,7 +196,7 @@ TEST_F(Ziffel, HelpNamesTheFolderReallyUsed) {
                {"End Up Up Up", "Rechenblatt auf den Drucker"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    const HeadlessResult run = Run(std::string("alt i\nkey ") + c.keys + " F1\nshot h\n", dir_.path(),
+    const HeadlessResult run = Run(std::string("alt i\nkey ") + c.keys + " F1\nshot h\n", dir_.Path(),
                                    "--printer " + testsupport::ShellQuoted(folder.string() + "/"));
     const std::string shown = ReadAll(dir_ / "h.txt");
     EXPECT_NE(shown.find(c.title), std::string::npos) << shown << run.err;
@@ -232,9 +232,9 @@ TEST_F(Ziffel, VisitEndsWithTheFarewell) {
       "alt e\nkey Down Down Enter\nwait 500\nkey Esc\nwait 500\n"  // 603: the puzzle
       "alt i\nkey t\nwait 500\ntype e\nwait 500\n"                 // 32009: sound stays on
       "alt e\nkey e\nwait 500\nshot farewell\nkey Enter\n";
-  const HeadlessResult run = Run(visit, dir_.path(), "--final-shot end");
+  const HeadlessResult run = Run(visit, dir_.Path(), "--final-shot end");
   EXPECT_EQ(run.code, 0) << run.err;
-  ExpectScreen(dir_.path(), "farewell", "farewell_box", run.err);
+  ExpectScreen(dir_.Path(), "farewell", "farewell_box", run.err);
 
   const TextShot end = TextShot::Load(dir_ / "end");
   ASSERT_TRUE(end.Complete());
@@ -288,7 +288,7 @@ TEST_F(Ziffel, ClockScreensReturnToTheMainScreen) {
               "alt x\nkey b\nwait 300\nshot eingabe\ntype 3\nkey Enter\ntype 20\nkey Enter\n"
               "key Space\nwait 1000\nshot gestellt\nkey Esc\nwait 300\nshot nach_stellen\n"
               "alt x\nshot menu\n",
-          dir_.path());
+          dir_.Path());
   ASSERT_TRUE(fs::exists(dir_ / "main.txt")) << run.err;
   EXPECT_EQ(TextShot::Load(dir_ / "erklaerung").Text(15, 5, 20), "  Z E I G E R U H R ");
   EXPECT_TRUE(TextShot::Load(dir_ / "eingabe").Contains("Stunde (0..11):"));

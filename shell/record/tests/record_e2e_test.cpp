@@ -40,7 +40,7 @@ class RecordE2e : public testing::Test {
                                  const std::string& before = "") {
     testsupport::WriteAll(dir_ / "script.txt", script);
     return testsupport::RunIn(
-        dir_.path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
+        dir_.Path(), before + "XDG_DATA_HOME=" + testsupport::ShellQuoted((dir_ / "xdg").string()) +
                          " XDG_CONFIG_HOME=" + testsupport::ShellQuoted((dir_ / "cfg").string()) +
                          " exec " + testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                          " --headless --script script.txt --no-mouse "
@@ -119,7 +119,7 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
 
   // The same record read back by the report and the worksheet of mistakes.
   const testsupport::CommandResult report =
-      testsupport::RunIn(dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+      testsupport::RunIn(dir_.Path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                                           " --bericht --verlauf verlauf.sqlite");
   ASSERT_EQ(report.code, 0) << report.err;
   EXPECT_NE(report.out.find("2 Aufgaben, davon 0 beim ersten Versuch richtig (0 %)."),
@@ -129,7 +129,7 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
   const std::regex sign_task(R"(\d+ [-+] \d+  >  \d+ +Eingaben: <, <, =, >)");
   EXPECT_TRUE(std::regex_search(report.out, sign_task)) << report.out;
   const testsupport::CommandResult sheet = testsupport::RunIn(
-      dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+      dir_.Path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                        " --worksheet --aus-fehlern --verlauf verlauf.sqlite --count 2 --key");
   ASSERT_EQ(sheet.code, 0) << sheet.err;
   const std::regex sign_line(R"((^|\n) {15}\d+ [-+] \d+  >  \d+\n)");
@@ -141,7 +141,7 @@ TEST_F(RecordE2e, EveryJudgedAnswerIsARowMatchingItsProtocolLine) {
   // The same sheet as a PDF: the task to write on, and on the key page its solution.
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
   const testsupport::CommandResult pdf = testsupport::RunIn(
-      dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+      dir_.Path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                        " --worksheet --aus-fehlern --verlauf verlauf.sqlite --count 2 --key"
                        " --pdf blatt.pdf");
   ASSERT_EQ(pdf.code, 0) << pdf.err;
@@ -160,31 +160,31 @@ TEST_F(RecordE2e, TheReportsReadARecordTheyCannotWrite) {
       " --worksheet --aus-fehlern --verlauf verlauf.sqlite --key --count 2"};
   std::vector<testsupport::CommandResult> own;
   for (const std::string& command : commands)
-    own.push_back(testsupport::RunIn(dir_.path(), program + command));
+    own.push_back(testsupport::RunIn(dir_.Path(), program + command));
   // Root writes anywhere: another account (as a parent reading the child's record), else a
   // folder without write permission.
   fs::permissions(dir_ / "verlauf.sqlite", fs::perms::owner_read | fs::perms::owner_write |
                                                fs::perms::group_read | fs::perms::others_read);
-  const fs::perms folder = fs::status(dir_.path()).permissions();
+  const fs::perms folder = fs::status(dir_.Path()).permissions();
   std::string as = "";
   if (geteuid() == 0) {
     if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
-    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+    fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
     as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   } else {
-    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
   }
   for (std::size_t i = 0; i < std::size(commands); ++i) {
     const testsupport::CommandResult other =
-        testsupport::RunIn(dir_.path(), as + program + commands[i]);
+        testsupport::RunIn(dir_.Path(), as + program + commands[i]);
     EXPECT_EQ(other.code, 0) << commands[i] << ": " << other.err;
     EXPECT_EQ(other.err, own[i].err) << commands[i];
     EXPECT_EQ(other.out, own[i].out) << commands[i];
   }
   EXPECT_NE(own[0].out.find("2 Aufgaben"), std::string::npos) << own[0].out;
-  fs::permissions(dir_.path(), folder);
+  fs::permissions(dir_.Path(), folder);
 }
 
 // With the family's list, the child chosen in the box after the title owns the run's answers;
@@ -231,12 +231,12 @@ TEST_F(RecordE2e, EachChildsAnswersUnderTheirNameAcrossRecords) {
       {" --kind Eva", "Hier steht noch nichts"},
   };
   for (const auto& c : cases) {
-    const testsupport::CommandResult r = testsupport::RunIn(dir_.path(), report + c.kind);
+    const testsupport::CommandResult r = testsupport::RunIn(dir_.Path(), report + c.kind);
     EXPECT_EQ(r.code, 0) << c.kind << r.err;
     EXPECT_NE(r.out.find(c.summary), std::string::npos) << c.kind << "\n" << r.out;
   }
   const testsupport::CommandResult sheet = testsupport::RunIn(
-      dir_.path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
+      dir_.Path(), testsupport::ShellQuoted(ZIFFEL_PROGRAM) +
                        " --worksheet --aus-fehlern --verlauf b.sqlite --verlauf a.sqlite"
                        " --kind Anna --count 2 --key");
   EXPECT_EQ(sheet.code, 0) << sheet.err;
@@ -247,7 +247,7 @@ TEST_F(RecordE2e, EachChildsAnswersUnderTheirNameAcrossRecords) {
   EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite --kind Anna --kind Ben").code, 2);
   for (const std::string options : {"--kind ''", "--kind"}) {
     EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite " + options).code, 2) << options;
-    EXPECT_EQ(testsupport::RunIn(dir_.path(), report + " " + options).code, 2) << options;
+    EXPECT_EQ(testsupport::RunIn(dir_.Path(), report + " " + options).code, 2) << options;
   }
 }
 

@@ -82,7 +82,7 @@ TEST_F(AddAnswers, FilesThatAreNoRecordChangeNothing) {
     fs::path file;
     bool refused;
   };
-  for (const Case& c : {Case{text, true}, Case{dir_ / "fehlt.sqlite", true}, Case{dir_.path(), true},
+  for (const Case& c : {Case{text, true}, Case{dir_ / "fehlt.sqlite", true}, Case{dir_.Path(), true},
                         Case{empty, false}}) {
     std::string error;
     const std::optional<int> added = record::AddAnswersFrom(c.file, error);

@@ -522,14 +522,14 @@ TEST_F(Record, ReadingNeedsNoWriteAccess) {
   {
     // The writer still runs: the answers are in its log, which the reader cannot share.
     ASSERT_TRUE(fs::exists(path.string() + "-wal"));
-    NoWriteAccess read_only(dir_.path());
+    NoWriteAccess read_only(dir_.Path());
     const auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
     ASSERT_TRUE(answers) << error;
     EXPECT_EQ(*answers, all);
   }
   record::CloseRecord();
   ASSERT_FALSE(fs::exists(path.string() + "-wal"));
-  NoWriteAccess read_only(dir_.path());
+  NoWriteAccess read_only(dir_.Path());
   const auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
   ASSERT_TRUE(answers) << error;
   EXPECT_EQ(*answers, all);

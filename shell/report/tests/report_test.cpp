@@ -334,7 +334,7 @@ TEST(Report, PdfReadsBackAsTheReport) {
   ASSERT_TRUE(report::WriteReportPdf(report::BuildReport(SmallRecord(), std::nullopt, std::nullopt),
                                      dir / "bericht.pdf", error))
       << error;
-  const testsupport::CommandResult text = testsupport::RunIn(dir.path(), "pdftotext bericht.pdf -");
+  const testsupport::CommandResult text = testsupport::RunIn(dir.Path(), "pdftotext bericht.pdf -");
   ASSERT_EQ(text.code, 0) << text.err;
   for (const char* expected :
        {"Bericht für Eltern – MATHE-Ziffel", "Zeitraum: Mo 21.12.2026 bis Do 24.12.2026",
@@ -362,7 +362,7 @@ TEST(Report, EveryPdfPageHasTheHeadingAndItsNumber) {
     std::string error;
     ASSERT_TRUE(report::WriteReportPdf(doc, dir / "bericht.pdf", error)) << error;
     const testsupport::CommandResult info =
-        testsupport::RunIn(dir.path(), "pdfinfo bericht.pdf | sed -n 's/^Pages: *//p'");
+        testsupport::RunIn(dir.Path(), "pdfinfo bericht.pdf | sed -n 's/^Pages: *//p'");
     const int pages = std::atoi(info.out.c_str());
     ASSERT_GE(pages, 4) << info.out << info.err;
     const std::string title = for_class ? "Bericht für die Klasse – MATHE-Ziffel"
@@ -370,7 +370,7 @@ TEST(Report, EveryPdfPageHasTheHeadingAndItsNumber) {
     std::string all;
     for (int page = 1; page <= pages; ++page) {
       const testsupport::CommandResult text = testsupport::RunIn(
-          dir.path(), "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+          dir.Path(), "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
                           " bericht.pdf -");
       ASSERT_EQ(text.code, 0) << text.err;
       EXPECT_NE(text.out.find(title), std::string::npos) << page << "\n" << text.out;

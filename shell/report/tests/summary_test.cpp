@@ -179,7 +179,7 @@ TEST(ReportSummary, GivesTheReportOfTheAnswersInMemory) {
       {folder / "a.sqlite", folder / "b.sqlite"},
       {folder / "b.sqlite", folder / "a.sqlite"},
       {folder / "b.sqlite"}};
-  for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.path());
+  for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.Path());
 }
 
 TEST(ReportSummary, GivesTheReportOfAServersAnswersInMemory) {
@@ -199,7 +199,7 @@ TEST(ReportSummary, GivesTheReportOfAServersAnswersInMemory) {
                                  rows.begin(), rows.begin() + static_cast<long>(rows.size() / 2)));
   const std::vector<std::vector<std::filesystem::path>> sources = {
       {server->Uri()}, {folder / "a.sqlite", server->Uri()}};
-  for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.path());
+  for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.Path());
 
   // A server that cannot be reached is an error naming it.
   ASSERT_TRUE(server->Stop());

@@ -147,7 +147,7 @@ class ClockScreensE2e : public ::testing::Test {
   int Start(const std::string& script, const std::string& time, const std::string& args,
             const std::string& adapter = "vga") {
     run_ = testsupport::RunHeadless(
-        dir_.path(), CLOCKSCREENS_PROGRAM, script,
+        dir_.Path(), CLOCKSCREENS_PROGRAM, script,
         "--final-shot ende --adapter " + adapter + " --clock '2026-03-02 " + time + "' " + args);
     return run_.code;
   }

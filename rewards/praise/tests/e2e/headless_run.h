@@ -47,7 +47,7 @@ class HeadlessTest : public ::testing::Test {
                 const std::string& options = "") {
     std::string front_end = "--final-shot final ";
     if (options.find("--clock") == std::string::npos) front_end += "--clock '2026-12-22 10:08:30' ";
-    return testsupport::RunHeadless(folder_.path(), program, script,
+    return testsupport::RunHeadless(folder_.Path(), program, script,
                                     front_end + options + " -- " + args);
   }
 

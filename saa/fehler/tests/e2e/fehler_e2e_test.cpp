@@ -15,7 +15,7 @@ using testsupport::TextShot;
 class FehlerE2eTest : public ::testing::Test {
  protected:
   int Starte(const std::string& script, const std::string& args) {
-    return testsupport::RunHeadless(dir_.path(), SAA_FEHLER_PROGRAMM, script,
+    return testsupport::RunHeadless(dir_.Path(), SAA_FEHLER_PROGRAMM, script,
                                     "--final-shot ende " + args)
         .code;
   }

@@ -37,7 +37,7 @@ class MnuE2eTest : public ::testing::Test {
  protected:
   // Runs the script; returns the exit code, the printed commands in *befehle.
   int Starte(const std::string& script, std::string* befehle, bool maus = true) {
-    lauf_ = testsupport::RunHeadless(folder_.path(), SAA_MNU_PROGRAMM, script,
+    lauf_ = testsupport::RunHeadless(folder_.Path(), SAA_MNU_PROGRAMM, script,
                                      maus ? "" : "--no-mouse");
     *befehle = lauf_.out;
     for (char& c : *befehle)

@@ -39,7 +39,7 @@ class ServerE2e : public testing::Test {
               " --headless --script script.txt --no-mouse --clock '2026-12-22 10:00:02'"
               " --verlauf " + ShellQuoted(server_->Uri()) + " 2>err" + n + " & ";
     }
-    return testsupport::RunIn(dir_.path(), "{ " + line + "wait; }");
+    return testsupport::RunIn(dir_.Path(), "{ " + line + "wait; }");
   }
   std::vector<record::Answer> Rows() {
     std::string error;
@@ -87,16 +87,16 @@ TEST_F(ServerE2e, SessionsWhileTheServerIsAwayArriveWithTheNextOne) {
 TEST_F(ServerE2e, SetUpMakesTheTablesAndTheReportReadsThem) {
   const std::string uri = ShellQuoted(server_->Uri());
   const testsupport::CommandResult setup =
-      testsupport::RunIn(dir_.path(), ShellQuoted(ZIFFEL_PROGRAM) + " --verlauf " + uri + " --einrichten");
+      testsupport::RunIn(dir_.Path(), ShellQuoted(ZIFFEL_PROGRAM) + " --verlauf " + uri + " --einrichten");
   EXPECT_EQ(setup.code, 0) << setup.err;
   ASSERT_EQ(RunPrograms(1).code, 0);
   const testsupport::CommandResult report = testsupport::RunIn(
-      dir_.path(), ShellQuoted(ZIFFEL_PROGRAM) + " --bericht --verlauf " + uri);
+      dir_.Path(), ShellQuoted(ZIFFEL_PROGRAM) + " --bericht --verlauf " + uri);
   EXPECT_EQ(report.code, 0) << report.err;
   EXPECT_NE(report.out.find("1 Aufgabe"), std::string::npos) << report.out;
 
   const testsupport::CommandResult refused = testsupport::RunIn(
-      dir_.path(), ShellQuoted(ZIFFEL_PROGRAM) + " --bericht --verlauf " +
+      dir_.Path(), ShellQuoted(ZIFFEL_PROGRAM) + " --bericht --verlauf " +
                        ShellQuoted("postgresql://lehrer:geheim@127.0.0.1/mathe"));
   EXPECT_EQ(refused.code, 2);
   EXPECT_NE(refused.err.find("password"), std::string::npos) << refused.err;

@@ -154,7 +154,7 @@ TEST_F(ServerRecord, AnswersArriveWholeAndAnIdSentTwiceIsStoredOnce) {
 TEST_F(ServerRecord, AQueueThatCannotBeAFileWaitsInMemory) {
   std::ostringstream err;
   server::StoreOptions o = Options();
-  o.queue = dir_.path();  // a folder
+  o.queue = dir_.Path();  // a folder
   {
     server::Store store(Uri(), err, o);
     store.Write(Make("Anna", kDay0_us, 1, kDay0_us, 1, true, Stage::FirstTry));
