@@ -63,9 +63,9 @@ class PageWriter {
   }
   // The child whose section follows, named in the running head.
   void SetSection(std::string name) { section_ = std::move(name); }
-  int pages() const { return page_; }
+  int Pages() const { return page_; }
   void Skip(double height) { y_ += height; }
-  double y() const { return y_; }
+  double Y() const { return y_; }
   double Width(const std::string& text) const {
     return pdf_.TextWidth_mm(text, font_, size_) / kMmPerPoint;
   }
@@ -122,7 +122,7 @@ void DrawChart(PageWriter& w, const Report& r) {
   constexpr double kHeight = 200;
   w.Need(kHeight + 30);
   const ChartLayout c = LayOutChart(r, kPageWidth - 2 * kMargin, kHeight);
-  const double x0 = kMargin, y0 = w.y();
+  const double x0 = kMargin, y0 = w.Y();
   w.SetFont(8, true);
   for (const ChartTick& t : c.ticks) {
     w.Colour(kGrid);
@@ -142,9 +142,9 @@ void DrawChart(PageWriter& w, const Report& r) {
   w.Skip(kHeight + 4);
   // The legend.
   w.SetFont(9, false);
-  w.Fill(kMargin + 44, w.y() + 2, 8, 8, kTaskColour);
+  w.Fill(kMargin + 44, w.Y() + 2, 8, 8, kTaskColour);
   w.Text(kMargin + 56, std::string(kLegendTasks));
-  w.Fill(kMargin + 130, w.y() + 2, 8, 8, kErrorColour);
+  w.Fill(kMargin + 130, w.Y() + 2, 8, 8, kErrorColour);
   w.Text(kMargin + 142, std::string(kLegendErrors));
   w.Skip(20);
 }
@@ -169,7 +169,7 @@ class Table {
       if (!headed) return;
       w.Need(line_height * (1 + static_cast<double>(head_lines_)));
       w.SetFont(size, true);
-      const double top = w.y();
+      const double top = w.Y();
       for (std::size_t i = 0; i < headings_.size(); ++i)
         for (std::size_t l = 0; l < lines_[i].size(); ++l) {
           // Headings stand on the lower lines, like the cells below them.
@@ -182,7 +182,7 @@ class Table {
     head();
     w.SetFont(size, false);
     for (const auto& row : rows_) {
-      if (w.y() + line_height > kPageHeight - kMargin) {
+      if (w.Y() + line_height > kPageHeight - kMargin) {
         w.Need(kPageHeight);
         head();
         w.SetFont(size, false);
@@ -338,14 +338,14 @@ void DrawReport(PageWriter& w, const ReportDocument& doc) {
   w.Line(kMargin, std::string(TitleOf(doc)));
   w.SetFont(10, false);
   if (const std::string period = PeriodText(r); !period.empty()) w.Line(kMargin, period);
-  if (!doc.sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
+  if (!doc.Sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
     w.Line(kMargin, std::string(kChildLabel) + doc.children.front().child);
   w.Skip(8);
   if (r.empty()) {
     for (const std::string_view line : kEmptyReport) w.Line(kMargin, std::string(line));
     return;
   }
-  if (!doc.sections()) {
+  if (!doc.Sections()) {
     DrawBody(w, r);
     return;
   }
@@ -378,7 +378,7 @@ bool RenderReport(const ReportDocument& doc, std::string& bytes, std::string& er
     pdf.SetColour(kInk);
     PageWriter w(pdf, TitleOf(doc), pages);
     DrawReport(w, doc);
-    pages = w.pages();
+    pages = w.Pages();
     bytes.clear();
     if (!pdf.Finish(bytes, error)) return false;
   }

@@ -101,7 +101,7 @@ struct ReportDocument {
   bool for_class = false;  // the teacher's overview of the class comes first
   Report total;
   std::vector<ChildReport> children;  // by name, the unnamed child last
-  bool sections() const { return for_class || children.size() > 1; }
+  bool Sections() const { return for_class || children.size() > 1; }
 };
 ReportDocument BuildReportDocument(const std::vector<record::Answer>& answers,
                                    std::optional<Day> from, std::optional<Day> to, bool for_class);

@@ -183,14 +183,14 @@ std::string ReportText(const ReportDocument& doc) {
   std::string t;
   t += std::string(TitleOf(doc)) + "\n";
   if (const std::string period = PeriodText(doc.total); !period.empty()) t += period + "\n";
-  if (!doc.sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
+  if (!doc.Sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
     t += std::string(kChildLabel) + doc.children.front().child + "\n";
   t += "\n";
   if (doc.total.empty()) {
     for (const std::string_view line : kEmptyReport) t += std::string(line) + "\n";
     return t;
   }
-  if (!doc.sections()) {
+  if (!doc.Sections()) {
     AppendTextBody(doc.total, t);
     return t;
   }
@@ -354,7 +354,7 @@ std::string ReportHtml(const ReportDocument& doc) {
   h += "<h1>" + Escape(TitleOf(doc)) + "</h1>\n";
   if (const std::string period = PeriodText(r); !period.empty())
     h += "<p class=\"period\">" + Escape(period) + "</p>\n";
-  if (!doc.sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
+  if (!doc.Sections() && doc.children.size() == 1 && !doc.children.front().child.empty())
     h += "<p class=\"period\">" + Escape(kChildLabel) + Escape(doc.children.front().child) +
          "</p>\n";
   if (r.empty()) {
@@ -363,7 +363,7 @@ std::string ReportHtml(const ReportDocument& doc) {
     h += "</p>\n</body>\n</html>\n";
     return h;
   }
-  if (!doc.sections()) {
+  if (!doc.Sections()) {
     AppendHtmlBody(r, 2, h);
   } else {
     h += "<p>" + Escape(SummaryLine(r)) + "<br>" + Escape(FirstTryLine(r)) + "</p>\n";

@@ -430,30 +430,30 @@ TEST_F(Record, WhatStillWaitsAtTheEndIsAddedAtTheNextStartOnce) {
   EXPECT_EQ(ReadAll(path), all);
 }
 
-// A full disk: while `full` is set, SQLite's writes fail with ENOSPC (its unix layer's own
+// A full disk: while `g_full` is set, SQLite's writes fail with ENOSPC (its unix layer's own
 // replaceable system calls).
 struct FullDisk {
-  static inline bool full = false;
-  static inline sqlite3_syscall_ptr write = nullptr, pwrite64 = nullptr;
+  static inline bool g_full = false;
+  static inline sqlite3_syscall_ptr g_write = nullptr, g_pwrite64 = nullptr;
   static ssize_t Write(int fd, const void* data, size_t n) {
-    if (full) return errno = ENOSPC, -1;
-    return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(write)(fd, data, n);
+    if (g_full) return errno = ENOSPC, -1;
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(g_write)(fd, data, n);
   }
   static ssize_t Pwrite(int fd, const void* data, size_t n, off_t at) {
-    if (full) return errno = ENOSPC, -1;
-    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(pwrite64)(fd, data, n,
+    if (g_full) return errno = ENOSPC, -1;
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(g_pwrite64)(fd, data, n,
                                                                                     at);
   }
   FullDisk() {
     sqlite3_initialize();
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    write = vfs->xGetSystemCall(vfs, "write");
-    pwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
+    g_write = vfs->xGetSystemCall(vfs, "write");
+    g_pwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
     vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(Write));
     vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(Pwrite));
   }
   ~FullDisk() {
-    full = false;
+    g_full = false;
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     vfs->xSetSystemCall(vfs, nullptr, nullptr);  // all back to the system's
   }
@@ -464,19 +464,19 @@ TEST_F(Record, AFullDiskDropsAnswersKeepsTheRecordAndWritingResumes) {
   FullDisk disk;
   ASSERT_TRUE(Open(path));
   record::RecordAnswer(MakeAnswer(1));
-  FullDisk::full = true;
+  FullDisk::g_full = true;
   record::RecordAnswer(MakeAnswer(2));
   record::RecordAnswer(MakeAnswer(3));
   EXPECT_TRUE(record::GetRecordState().open);
-  FullDisk::full = false;
+  FullDisk::g_full = false;
   record::RecordAnswer(MakeAnswer(4));
   record::CloseRecord();
 
   // Full from the start: the first read cannot make the log's shared memory (an I/O error).
-  FullDisk::full = true;
+  FullDisk::g_full = true;
   EXPECT_TRUE(Open(path));
   record::RecordAnswer(MakeAnswer(5));
-  FullDisk::full = false;
+  FullDisk::g_full = false;
   record::RecordAnswer(MakeAnswer(6));
   record::CloseRecord();
 
@@ -489,27 +489,27 @@ TEST_F(Record, AFullDiskDropsAnswersKeepsTheRecordAndWritingResumes) {
   EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok");
 }
 
-// Nothing under `folder` may be opened for writing or made, as in a read-only folder or for
+// Nothing under `g_folder` may be opened for writing or made, as in a read-only folder or for
 // another account; root is held too.
 struct NoWriteAccess {
-  static inline std::string folder;
-  static inline sqlite3_syscall_ptr open = nullptr;
+  static inline std::string g_folder;
+  static inline sqlite3_syscall_ptr g_open = nullptr;
   static int Open(const char* path, int flags, mode_t mode) {
     if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0 &&
-        std::string_view(path).substr(0, folder.size()) == folder)
+        std::string_view(path).substr(0, g_folder.size()) == g_folder)
       return errno = EACCES, -1;
-    return reinterpret_cast<int (*)(const char*, int, mode_t)>(open)(path, flags, mode);
+    return reinterpret_cast<int (*)(const char*, int, mode_t)>(g_open)(path, flags, mode);
   }
   explicit NoWriteAccess(const fs::path& under) {
-    folder = under.string();
+    g_folder = under.string();
     sqlite3_initialize();
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    open = vfs->xGetSystemCall(vfs, "open");
+    g_open = vfs->xGetSystemCall(vfs, "open");
     vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(Open));
   }
   ~NoWriteAccess() {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    vfs->xSetSystemCall(vfs, "open", open);
+    vfs->xSetSystemCall(vfs, "open", g_open);
   }
 };
 
@@ -606,19 +606,19 @@ TEST_F(Record, RandomFaultsLoseNoAnswerAndKeepDamageAside) {
     if (kind < 55) {
       Answer a = MakeAnswer(++task);
       a.id = record::NewAnswerId();
-      (FullDisk::full ? uncertain : kept).insert(a.id);
+      (FullDisk::g_full ? uncertain : kept).insert(a.id);
       record::RecordAnswer(a);
     } else if (kind < 70) {
       if (holder) {
         holder.reset();
-      } else if (!FullDisk::full) {
+      } else if (!FullDisk::g_full) {
         holder = std::make_unique<Holder>(path);
       }
     } else if (kind < 80) {
-      FullDisk::full = !FullDisk::full;
-      if (FullDisk::full) {
+      FullDisk::g_full = !FullDisk::g_full;
+      if (FullDisk::g_full) {
         // What is not in the file yet may be dropped from now on.
-        FullDisk::full = false;
+        FullDisk::g_full = false;
         std::string error;
         const auto answers = record::ReadAnswers(path, INT64_MIN, INT64_MAX, error);
         ASSERT_TRUE(answers) << when << ": " << error;
@@ -632,11 +632,11 @@ TEST_F(Record, RandomFaultsLoseNoAnswerAndKeepDamageAside) {
             ++it;
           }
         }
-        FullDisk::full = true;
+        FullDisk::g_full = true;
       }
     } else if (kind < 93) {
       record::CloseRecord(std::uniform_int_distribution<int>(0, 60)(random));
-      if (!FullDisk::full && !holder) {
+      if (!FullDisk::g_full && !holder) {
         check(when + " (closed)");
         EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok") << when;
       }
@@ -645,7 +645,7 @@ TEST_F(Record, RandomFaultsLoseNoAnswerAndKeepDamageAside) {
     } else {
       // Another program damages the closed record: its header, or its first page.
       holder.reset();
-      FullDisk::full = false;
+      FullDisk::g_full = false;
       record::CloseRecord(0);
       if (fs::exists(path.string() + "-wal"))
         Exec(path, "SELECT count(*) FROM sqlite_master");  // a log a full disk left
@@ -669,7 +669,7 @@ TEST_F(Record, RandomFaultsLoseNoAnswerAndKeepDamageAside) {
     }
   }
   holder.reset();
-  FullDisk::full = false;
+  FullDisk::g_full = false;
   record::CloseRecord();
   check("at the end");
   EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok");

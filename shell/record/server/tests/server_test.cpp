@@ -41,15 +41,15 @@ class ServerRecord : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string why;
-    server_ = testsupport::PostgresServer::Start(why).release();
-    if (server_ == nullptr) why_not_ = why;
+    g_server = testsupport::PostgresServer::Start(why).release();
+    if (g_server == nullptr) g_why_not = why;
   }
   static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+    delete g_server;
+    g_server = nullptr;
   }
   void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << why_not_;
+    if (g_server == nullptr) GTEST_SKIP() << g_why_not;
     // A database of its own for each test.
     const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     db_ = "t_" + name;
@@ -60,7 +60,7 @@ class ServerRecord : public testing::Test {
 
   // Runs SQL as the superuser, in the test's database once there is one.
   void Admin(const std::string& sql, const std::string& db = "postgres") {
-    PGconn* conn = PQconnectdb(server_->Uri("postgres", db).c_str());
+    PGconn* conn = PQconnectdb(g_server->Uri("postgres", db).c_str());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // "… does not exist, skipping"
     PGresult* r = PQexec(conn, sql.c_str());
@@ -70,7 +70,7 @@ class ServerRecord : public testing::Test {
     PQclear(r);
     PQfinish(conn);
   }
-  std::string Uri(const std::string& user = "postgres") const { return server_->Uri(user, db_); }
+  std::string Uri(const std::string& user = "postgres") const { return g_server->Uri(user, db_); }
   server::StoreOptions Options() const {
     server::StoreOptions o;
     o.queue = dir_ / "state" / "warteschlange.sqlite";
@@ -92,13 +92,13 @@ class ServerRecord : public testing::Test {
     for (int t = 1; t <= tasks; ++t) EXPECT_EQ(seen[static_cast<std::size_t>(t)], 1) << child << " task " << t;
   }
 
-  static testsupport::PostgresServer* server_;
-  static std::string why_not_;
+  static testsupport::PostgresServer* g_server;
+  static std::string g_why_not;
   std::string db_;
   testsupport::TestFolder dir_{"server_record"};
 };
-testsupport::PostgresServer* ServerRecord::server_ = nullptr;
-std::string ServerRecord::why_not_;
+testsupport::PostgresServer* ServerRecord::g_server = nullptr;
+std::string ServerRecord::g_why_not;
 
 TEST(ServerUri, PasswordsAndBadAddressesAreRefused) {
   struct Case {
@@ -197,11 +197,11 @@ TEST_F(ServerRecord, AServerAwayMidSessionGetsEveryAnswerOnceWhenBack) {
     for (; task < 10; ++task)
       store.Write(Make("Anna", kDay0_us, task + 1, kDay0_us + task, 1, true, Stage::FirstTry));
     ASSERT_TRUE(store.WaitSent(10'000));
-    ASSERT_TRUE(server_->Stop());
+    ASSERT_TRUE(g_server->Stop());
     for (; task < 20; ++task)
       store.Write(Make("Anna", kDay0_us, task + 1, kDay0_us + task, 1, true, Stage::FirstTry));
     EXPECT_FALSE(store.WaitSent(300));
-    ASSERT_TRUE(server_->Restart());
+    ASSERT_TRUE(g_server->Restart());
     for (; task < 30; ++task)
       store.Write(Make("Anna", kDay0_us, task + 1, kDay0_us + task, 1, true, Stage::FirstTry));
     EXPECT_TRUE(store.WaitSent(20'000));
@@ -217,7 +217,7 @@ TEST_F(ServerRecord, AServerAwayMidSessionGetsEveryAnswerOnceWhenBack) {
 
 TEST_F(ServerRecord, AnswersKeptWhileAwayAreSentAtTheNextStart) {
   std::ostringstream err;
-  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(g_server->Stop());
   {
     server::StoreOptions o = Options();
     o.close_wait_ms = 200;
@@ -225,7 +225,7 @@ TEST_F(ServerRecord, AnswersKeptWhileAwayAreSentAtTheNextStart) {
     for (int task = 1; task <= 5; ++task)
       store.Write(Make("Ben", kDay0_us, task, kDay0_us + task, 1, true, Stage::FirstTry));
   }
-  ASSERT_TRUE(server_->Restart());
+  ASSERT_TRUE(g_server->Restart());
   {
     server::Store store(Uri(), err, Options());
     EXPECT_TRUE(store.WaitSent(20'000));
@@ -268,7 +268,7 @@ TEST_F(ServerRecord, PupilsMayOnlyAddAndTeachersOnlyRead) {
   {
     server::StoreOptions o = Options();
     o.close_wait_ms = 200;
-    server::Store pupil(server_->Uri("schueler_" + db_, other), waiting, o);
+    server::Store pupil(g_server->Uri("schueler_" + db_, other), waiting, o);
     pupil.Write(a);
     EXPECT_FALSE(pupil.WaitSent(300));
   }
