@@ -4,6 +4,7 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/cp437/cp437.h"
 #include "platform/error/error.h"
 #include "platform/error/exit_codes.h"
 #include "platform/i18n/i18n.h"
@@ -79,6 +80,7 @@ Row ChildRow() {
   return {{"--kind", _("NAME"), _("only this child's answers")},
           [](Options& o, const std::string& v) {
             if (v.empty()) throw BadValue(_("--kind needs a name"));
+            if (!pc::IsUtf8(v)) throw BadValue(_("--kind: the name is not UTF-8 text"));
             o.child = v;
           }};
 }
