@@ -12,6 +12,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/render/render.h"
 
 namespace pc {
@@ -26,12 +27,13 @@ bool WriteFile(const std::string& path, const std::string& content, std::string*
   return false;
 }
 
-// True once `path` exists, looking every 10 ms of real time for at most `limit_ms`.
+// True once `path` exists, looking every 10 ms of real time for at most `limit_ms`; true at
+// once when a stop signal comes, which the program's next input read then takes.
 bool WaitForFile(const std::string& path, uint32_t limit_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   for (;;) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return true;
+    if (stat(path.c_str(), &st) == 0 || StopRequested()) return true;
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -1,6 +1,8 @@
 #include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <thread>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/png/png_writer.h"
 #include "testsupport/testsupport.h"
 
@@ -335,6 +338,17 @@ TEST_F(HeadlessTest, WaitFileHoldsTheRunUntilTheFileIsThere) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(pc::RunProgram([] { pc::BiosReadKey(); }), pc::kHeadlessFailureCode);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("never did not appear"), std::string::npos);
+
+  // A stop signal ends the program as at any wait, not at the end of the minute.
+  pc::CatchStopSignals();
+  Start("waitfile " + (dir_ / "never").string() + "\nkey a\n");
+  std::thread stop([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGTERM);
+  });
+  const int stopped = pc::RunProgram([] { pc::BiosReadKey(), pc::BiosReadKey(); });
+  stop.join();
+  EXPECT_EQ(stopped, 128 + SIGTERM);
 }
 
 }  // namespace
