@@ -1,6 +1,7 @@
 // ziffel's sessions recorded on a throwaway PostgreSQL server: eight programs at once, programs
 // that ran while the server was away, and sessions through which the server stopped and started.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <chrono>
 #include <functional>
@@ -135,6 +136,23 @@ const std::string kThroughTheOutage =
     "key Esc\nwait 1000\nalt e\nkey e\nwait 500\nkey Enter\n";
 constexpr std::size_t kOutageAnswers = 5, kOutageTasks = 2;
 
+// The times of a child's answers in the order the server stored them (by transaction, then
+// place in the table).
+std::vector<std::int64_t> StoredOrder(const std::string& uri, const std::string& child) {
+  std::vector<std::int64_t> times;
+  PGconn* conn = PQconnectdb(uri.c_str());
+  const char* params[] = {child.c_str()};
+  PGresult* r = PQexecParams(conn,
+                             "SELECT at_us FROM ziffel_answers WHERE child = $1"
+                             " ORDER BY xmin::text::bigint, ctid",
+                             1, nullptr, params, nullptr, nullptr, 0);
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(conn);
+  for (int row = 0; row < PQntuples(r); ++row) times.push_back(std::stoll(PQgetvalue(r, row, 0)));
+  PQclear(r);
+  PQfinish(conn);
+  return times;
+}
+
 // True once `done` holds, looking every 20 ms for at most a minute of real time (a bound for
 // the programs and the server to get there, not a measure).
 bool Eventually(const std::function<bool()>& done) {
@@ -186,7 +204,13 @@ TEST_F(ServerE2e, TheServerStoppedAndStartedDuringSessionsLosesNoAnswerAndDouble
   for (const std::string& kind : kinds) ++sessions[kind];
   for (const record::Answer& a : rows) ++answers[a.child];
   ASSERT_EQ(answers.size(), sessions.size());
-  for (const auto& [kind, n] : sessions) EXPECT_EQ(answers[kind], n * kOutageAnswers) << kind;
+  for (const auto& [kind, n] : sessions) {
+    EXPECT_EQ(answers[kind], n * kOutageAnswers) << kind;
+    if (n > 1) continue;
+    // One machine's answers were sent in the order they were given, the kept ones too.
+    const std::vector<std::int64_t> order = StoredOrder(server_->Uri(), kind);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << kind;
+  }
   for (std::size_t i = 1; i <= kinds.size(); ++i) {
     const std::string said = testsupport::ReadAll(dir_ / ("err" + std::to_string(i)));
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << i << ": " << said;
