@@ -1,6 +1,8 @@
 // ziffel --bericht and ziffel --worksheet --aus-fehlern.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <ostream>
 
@@ -10,6 +12,7 @@
 #include "platform/i18n/i18n.h"
 #include "platform/options/options.h"
 #include "platform/pdf/pdf.h"
+#include "shell/record/server/server.h"
 #include "shell/report/mistakes.h"
 #include "shell/report/report.h"
 #include "tasks/task.h"
@@ -173,6 +176,20 @@ void TellUnreadable(const std::string& error, std::ostream& err) {
   pc::Reporter{err}(pc::Error{_("cannot read the record"), "", error});
 }
 
+// A record file named on the command line that is not there is a name mistyped, not an empty
+// record (only the default record is empty before the first session): false with a line.
+bool NamedRecordsAreThere(const Options& o, std::ostream& err) {
+  for (const std::filesystem::path& path : o.records) {
+    std::error_code ec;
+    if (record::server::IsServerUri(path.string()) || std::filesystem::exists(path, ec) || ec ||
+        !record::WaitingFiles(path).empty())
+      continue;
+    TellUnreadable(path.string() + ": " + std::strerror(ENOENT), err);
+    return false;
+  }
+  return true;
+}
+
 // The whole file or, on failure, nothing new.
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
   std::string error;
@@ -192,6 +209,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const pc::Reporter say(err);
   const std::optional<Options> o = Parse(args, ReportRows(), kReportUsage, err);
   if (!o) return exit_code::kUsage;
+  if (!NamedRecordsAreThere(*o, err)) return exit_code::kFailed;
   const Records records = RecordsOf(*o);
   std::string error;
   std::optional<record::Summary> summary =
@@ -225,6 +243,7 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
   const pc::Reporter say(err);
   const std::optional<Options> o = Parse(args, MistakeRows(), kMistakesUsage, err);
   if (!o) return exit_code::kUsage;
+  if (!NamedRecordsAreThere(*o, err)) return exit_code::kFailed;
   const Records records = RecordsOf(*o);
   std::string error;
   const std::optional<std::vector<record::Answer>> answers =

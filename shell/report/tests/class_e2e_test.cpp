@@ -151,6 +151,14 @@ TEST_F(ClassE2e, EachChildsPracticeCountedOnceFromBothRecords) {
        it != std::sregex_iterator(); ++it)
     listed.insert((*it)[1].str());
   EXPECT_EQ(listed, wanted) << sheet.out;
+
+  // A record named that is not there is a name mistyped: no report without its answers.
+  for (const char* command : {"--bericht --klasse", "--worksheet --aus-fehlern"}) {
+    const testsupport::CommandResult r = Command(std::string(command) + " --verlauf stik.sqlite");
+    EXPECT_EQ(r.code, 1) << command;
+    EXPECT_NE(r.err.find("stik.sqlite"), std::string::npos) << command << ": " << r.err;
+    EXPECT_EQ(r.out, "") << command;
+  }
 }
 
 }  // namespace

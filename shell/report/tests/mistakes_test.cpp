@@ -12,6 +12,7 @@
 #include "shell/report/tests/fixture.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ TEST_F(MistakeSheet, LaidOutAsEveryWorksheet) {
 }
 
 TEST_F(MistakeSheet, CommandLine) {
+  const testsupport::TestFolder dir("mistakes_cmd");
+  const std::string empty = (dir / "leer.sqlite").string();
+  testsupport::WriteAll(empty, "");
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -104,9 +108,10 @@ TEST_F(MistakeSheet, CommandLine) {
       {{"--worksheet", "--aus-fehlern", "--count", "0"}, 2, "bad count \"0\""},
       {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"}, 2, "--bis does not go"},
       {{"--worksheet", "--aus-fehlern", "52"}, 2, "unexpected argument \"52\""},
+      {{"--worksheet", "--aus-fehlern", "--verlauf", empty}, 0, "no wrong answer"},
       {{"--worksheet", "--aus-fehlern", "--verlauf", "/nirgends/leer.sqlite"},
-       0,
-       "no wrong answer"},
+       1,
+       "/nirgends/leer.sqlite: "},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;
