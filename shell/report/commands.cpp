@@ -190,6 +190,22 @@ bool NamedRecordsAreThere(const Options& o, std::ostream& err) {
   return true;
 }
 
+// A child with no answers in the period may be a name mistyped: one line names the children
+// with answers in it (the unnamed child last; nothing when there are none).
+void TellWhoPractised(const Records& records, const std::string& child, std::ostream& err) {
+  std::string error;
+  const std::optional<record::Summary> all =
+      record::ReadSummary(records.paths, records.from_us, records.to_us, std::nullopt, error);
+  if (!all || all->children.empty()) return;
+  std::string names;
+  for (const record::Tally& t : all->children)
+    if (!t.child.empty()) names += (names.empty() ? "" : ", ") + t.child;
+  if (all->children.front().child.empty())
+    names += (names.empty() ? "" : ", ") + std::string(_("(no name)"));
+  pc::Reporter{err}(
+      pc::Fill(_("no answers of %s in the period read; there are answers of %s"), {child, names}));
+}
+
 // The whole file or, on failure, nothing new.
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
   std::string error;
@@ -218,6 +234,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
     TellUnreadable(error, err);
     return exit_code::kFailed;
   }
+  if (o->child && summary->children.empty()) TellWhoPractised(records, *o->child, err);
   const ReportDocument r =
       BuildReportDocument(std::move(*summary), o->since, o->until, o->for_class);
   if (!o->pdf.empty()) {

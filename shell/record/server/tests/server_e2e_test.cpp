@@ -103,12 +103,12 @@ TEST_F(ServerE2e, SessionsWhileTheServerIsAwayArriveWithTheNextOne) {
 
 TEST_F(ServerE2e, SetUpMakesTheTablesAndTheReportReadsThem) {
   const std::string uri = ShellQuoted(server_->Uri());
-  const testsupport::CommandResult setup = testsupport::RunIn(
-      dir_.path(), ShellQuoted(ZIFFEL_PROGRAM) + " --verlauf " + uri + " --einrichten");
+  const testsupport::CommandResult setup =
+      testsupport::RunIn(dir_.path(), ShellQuoted(ZIFFEL_PROGRAM) + " --verlauf " + uri + " --einrichten");
   EXPECT_EQ(setup.code, 0) << setup.err;
   ASSERT_EQ(RunPrograms(1).code, 0);
-  const testsupport::CommandResult report =
-      testsupport::RunIn(dir_.path(), ShellQuoted(ZIFFEL_PROGRAM) + " --bericht --verlauf " + uri);
+  const testsupport::CommandResult report = testsupport::RunIn(
+      dir_.path(), ShellQuoted(ZIFFEL_PROGRAM) + " --bericht --verlauf " + uri);
   EXPECT_EQ(report.code, 0) << report.err;
   EXPECT_NE(report.out.find("1 Aufgabe"), std::string::npos) << report.out;
 
