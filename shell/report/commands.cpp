@@ -274,6 +274,7 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
   tasks::InitRandom(std::move(clock));
   const MistakeSheet sheet = MistakeWorksheetTasks(*answers, static_cast<int>(o->count));
   if (sheet.tasks.empty()) {
+    if (o->child) TellWhoPractised(records, *o->child, err);
     say(o->since ? pc::Fill(_("the record holds no wrong answer since %s; there is nothing to "
                               "practise again"),
                             {DayText(*o->since, false)})

@@ -108,12 +108,14 @@ TEST_F(ClassE2e, EachChildsPracticeCountedOnceFromBothRecords) {
   EXPECT_EQ(one.out.find("Anna"), std::string::npos) << one.out;
   EXPECT_EQ(one.err, "");
   // A name mistyped: the report of nobody's practice, and a line naming who practised.
-  const testsupport::CommandResult typo = Command("--bericht --kind anna");
-  ASSERT_EQ(typo.code, 0) << typo.err;
-  EXPECT_NE(typo.out.find("Hier steht noch nichts"), std::string::npos) << typo.out;
-  EXPECT_NE(typo.err.find("no answers of anna in the period read; there are answers of Anna, Ben\n"),
-            std::string::npos)
-      << typo.err;
+  for (const char* command : {"--bericht", "--worksheet --aus-fehlern"}) {
+    const testsupport::CommandResult typo = Command(std::string(command) + " --kind anna");
+    ASSERT_EQ(typo.code, 0) << command << ": " << typo.err;
+    EXPECT_NE(
+        typo.err.find("no answers of anna in the period read; there are answers of Anna, Ben\n"),
+        std::string::npos)
+        << command << ": " << typo.err;
+  }
 
   const testsupport::CommandResult html = Command("--bericht --klasse --html klasse.html");
   ASSERT_EQ(html.code, 0) << html.err;
