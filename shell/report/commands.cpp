@@ -196,7 +196,10 @@ void TellWhoPractised(const Records& records, const std::string& child, std::ost
   std::string error;
   const std::optional<record::Summary> all =
       record::ReadSummary(records.paths, records.from_us, records.to_us, std::nullopt, error);
-  if (!all || all->children.empty()) return;
+  if (!all || all->children.empty() ||
+      std::any_of(all->children.begin(), all->children.end(),
+                  [&](const record::Tally& t) { return t.child == child; }))
+    return;
   std::string names;
   for (const record::Tally& t : all->children)
     if (!t.child.empty()) names += (names.empty() ? "" : ", ") + t.child;

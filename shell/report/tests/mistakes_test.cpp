@@ -120,6 +120,24 @@ TEST_F(MistakeSheet, CommandLine) {
     EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
   }
+
+  // A child whose every answer was right has nothing to practise again, and is no name mistyped.
+  std::vector<record::Answer> rows;
+  AddTask(rows, kDay, 8, 1, 52, "3 * 4 = ", "12", {"12"}, 0, 1, "Ben");
+  const std::filesystem::path right = dir / "richtig.sqlite";
+  std::ostringstream written;
+  ASSERT_TRUE(record::OpenRecord(right, written)) << written.str();
+  for (const record::Answer& a : rows) record::RecordAnswer(a);
+  record::CloseRecord();
+  for (const char* child : {"Ben", "ben"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(report::RunMistakeWorksheetCommand(
+                  {"--worksheet", "--aus-fehlern", "--verlauf", right.string(), "--kind", child},
+                  out, err, [] { return 0; }, ""),
+              0);
+    EXPECT_NE(err.str().find("no wrong answer"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("no answers of") != std::string::npos, child[0] == 'b') << err.str();
+  }
 }
 
 }  // namespace
