@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437/cp437.h"
 #include "platform/error/error.h"
 #include "platform/i18n/i18n.h"
 #include "platform/launch/launch.h"
@@ -163,6 +164,9 @@ void CheckArgs(const std::vector<std::string>& args) {
       throw opt::UsageError(
           pc::Fill(_("option %s needs %s"), {w.option->name, CommandsOf(w.option->name)}));
     if (w.option->TakesValue() && w.text.empty()) throw opt::NeedsValue(row->option, row->needs);
+    // The name goes into every answer as text, and the school's server takes only UTF-8.
+    if (w.option->name == "--kind" && !pc::IsUtf8(w.text))
+      throw opt::UsageError(_("--kind: the name is not UTF-8 text"));
   }
 }
 

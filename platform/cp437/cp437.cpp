@@ -109,6 +109,12 @@ std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos) {
   return c;
 }
 
+bool IsUtf8(std::string_view s) {
+  for (size_t pos = 0; pos < s.size();)
+    if (!NextUtf8(s, pos)) return false;
+  return true;
+}
+
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

@@ -34,4 +34,7 @@ void AppendUtf8(std::string& out, char32_t c);
 // (pos still moves past the bad byte).
 std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos);
 
+// True when the whole of s is well-formed UTF-8.
+bool IsUtf8(std::string_view s);
+
 }  // namespace pc

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "platform/cp437/cp437.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/render/render.h"
 
 namespace pc {
@@ -22,6 +25,18 @@ bool WriteFile(const std::string& path, const std::string& content, std::string*
   if (out) return true;
   if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
   return false;
+}
+
+// True once `path` exists, looking every 10 ms of real time for at most `limit_ms`; true at
+// once when a stop signal comes, which the program's next input read then takes.
+bool WaitForFile(const std::string& path, uint32_t limit_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  for (;;) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 || StopRequested()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace
@@ -171,6 +186,12 @@ void HeadlessFrontEnd::ApplyDue() {
 }
 
 void HeadlessFrontEnd::Apply(const TimedInput& in) {
+  if (in.kind == InputKind::WaitFile) {
+    // Program time stands still meanwhile; an ended program waits for nothing.
+    if (finished_ || WaitForFile(in.name, in.ms)) return;
+    std::fprintf(stderr, "headless: %s did not appear within %u ms\n", in.name.c_str(), in.ms);
+    throw FrontEndQuit{kHeadlessFailureCode};
+  }
   if (in.kind != InputKind::Shot) {
     DeliverInput(in);
     return;

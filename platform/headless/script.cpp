@@ -284,6 +284,22 @@ Failure ParseShot(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
   return std::nullopt;
 }
 
+// waitfile FILE [MS]: any path; MS of real time at most (default a minute).
+Failure ParseWaitFile(const ScriptLine& l, StepKind, HeldKeys&, ScriptStep& step) {
+  if (l.Args() < 1 || l.Args() > 2)
+    return "waitfile needs a file and at most a number of milliseconds";
+  step.name = std::string(l.words[1]);
+  step.ms = kDefaultWaitFileMs;
+  if (l.Args() == 2) {
+    const auto n = Number(l.words[2]);
+    if (!n || *n < 1 || *n > kMaxMs)
+      return "waitfile: '" + std::string(l.words[2]) +
+             "' is not a number of milliseconds from 1 to 86400000";
+    step.ms = static_cast<uint32_t>(*n);
+  }
+  return std::nullopt;
+}
+
 struct StepRule {
   std::string_view command;
   StepKind kind;
@@ -304,6 +320,7 @@ constexpr StepRule kStepRules[] = {
     {"release", StepKind::Release, ParseButton},
     {"click", StepKind::Click, ParseButton},
     {"shot", StepKind::Shot, ParseShot},
+    {"waitfile", StepKind::WaitFile, ParseWaitFile},
 };
 
 }  // namespace
@@ -440,6 +457,13 @@ void Scheduler::Step(const ScriptStep& s) {
       Add(Next(), InputKind::Shot, std::move(in));
       break;
     }
+    case StepKind::WaitFile: {
+      TimedInput in;
+      in.name = s.name;
+      in.ms = s.ms;
+      Add(Next(), InputKind::WaitFile, std::move(in));
+      break;
+    }
   }
 }
 
@@ -494,6 +518,7 @@ void DeliverInput(const TimedInput& in) {
       MouseSetButtons(GetMouse().buttons & static_cast<uint8_t>(~in.button));
       break;
     case InputKind::Shot:
+    case InputKind::WaitFile:
       break;
   }
 }

@@ -29,22 +29,24 @@ KeyDef KeyForCharacter(uint8_t ch);
 constexpr uint8_t kAltMake = 0x38;
 constexpr uint8_t kBreakBit = 0x80;
 constexpr uint32_t kDefaultGapMs = 100;
+constexpr uint32_t kDefaultWaitFileMs = 60'000;  // real time a `waitfile` step waits at most
 
 enum class StepKind : uint8_t {
-  Type,     // keys: one per character
-  Key,      // keys: one per name
-  Alt,      // Alt tapped alone
-  AltKey,   // keys[0] typed while Alt is held
-  Down,     // keys[0] pressed and held (alt_key: the Alt key)
-  Up,       // keys[0] released (alt_key: the Alt key)
-  Wait,     // ms
-  Gap,      // ms
-  Mouse,    // x, y: 1-based text cell
-  MousePx,  // x, y: screen pixel
-  Press,    // button
-  Release,  // button
-  Click,    // button
-  Shot,     // name
+  Type,      // keys: one per character
+  Key,       // keys: one per name
+  Alt,       // Alt tapped alone
+  AltKey,    // keys[0] typed while Alt is held
+  Down,      // keys[0] pressed and held (alt_key: the Alt key)
+  Up,        // keys[0] released (alt_key: the Alt key)
+  Wait,      // ms
+  Gap,       // ms
+  Mouse,     // x, y: 1-based text cell
+  MousePx,   // x, y: screen pixel
+  Press,     // button
+  Release,   // button
+  Click,     // button
+  Shot,      // name
+  WaitFile,  // name: the file; ms: the most real time to wait for it
 };
 
 struct ScriptStep {
@@ -80,6 +82,7 @@ enum class InputKind : uint8_t {
   ButtonPress,
   ButtonRelease,
   Shot,
+  WaitFile,  // the run stands still until the file `name` exists (at most `ms` of real time)
 };
 
 struct TimedInput {
@@ -90,6 +93,7 @@ struct TimedInput {
   int y = 0;
   uint8_t button = 0;
   std::string name;
+  uint32_t ms = 0;
 };
 
 struct Timeline {
@@ -108,7 +112,7 @@ std::optional<int64_t> ParseClock(const std::string& text);
 
 // Gives one input of the timeline to the machine: keys to the type-ahead buffer (Alt codes while
 // Alt is held), make and break codes to the keyboard port, Alt to the shift flags, the mouse to
-// the driver. Shots are the front end's own business and do nothing here.
+// the driver. Shots and waits for a file are the front end's own business and do nothing here.
 void DeliverInput(const TimedInput& input);
 
 }  // namespace pc

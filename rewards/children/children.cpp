@@ -20,6 +20,15 @@ constexpr std::string_view kTitle = "Wer rechnet heute?";
 constexpr std::string_view kHelpKey = "K.WAHL";
 constexpr int kMinInner = 26;  // room for the two legends
 
+// A line that is not UTF-8 was written by an older editor in Latin-1 (ISO 8859-1): each byte is
+// the character of that number.
+std::string AsUtf8(const std::string& line) {
+  if (pc::IsUtf8(line)) return line;
+  std::string utf8;
+  for (const char c : line) pc::AppendUtf8(utf8, static_cast<unsigned char>(c));
+  return utf8;
+}
+
 std::string Trimmed(std::string_view s) {
   const size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string_view::npos) return {};
@@ -160,7 +169,7 @@ std::vector<std::string> ReadChildren(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
-    std::string name = Trimmed(line);
+    std::string name = Trimmed(AsUtf8(line));
     if (names.empty() && name.rfind("\xEF\xBB\xBF", 0) == 0) name = Trimmed(name.substr(3));
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
       names.push_back(std::move(name));

@@ -11,8 +11,9 @@ namespace rewards {
 // ziffel/kinder under XDG_CONFIG_HOME, else ~/.config; empty when neither that nor HOME is set.
 std::filesystem::path ChildrenFile();
 
-// The names of the file in order: blanks around a name and empty lines left out, a name given
-// twice kept once. A missing or unreadable file names nobody.
+// The names of the file in order, in UTF-8: blanks around a name and empty lines left out, a
+// name given twice kept once; a line that is not UTF-8 is read as Latin-1. A missing or
+// unreadable file names nobody.
 std::vector<std::string> ReadChildren(const std::filesystem::path& file);
 
 // The child of this run: nobody ("") without names, the one name without asking, else the one

@@ -1,14 +1,18 @@
 // ziffel --bericht and ziffel --worksheet --aus-fehlern.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <ostream>
 
+#include "platform/cp437/cp437.h"
 #include "platform/error/error.h"
 #include "platform/error/exit_codes.h"
 #include "platform/i18n/i18n.h"
 #include "platform/options/options.h"
 #include "platform/pdf/pdf.h"
+#include "shell/record/server/server.h"
 #include "shell/report/mistakes.h"
 #include "shell/report/report.h"
 #include "tasks/task.h"
@@ -79,6 +83,7 @@ Row ChildRow() {
   return {{"--kind", _("NAME"), _("only this child's answers")},
           [](Options& o, const std::string& v) {
             if (v.empty()) throw BadValue(_("--kind needs a name"));
+            if (!pc::IsUtf8(v)) throw BadValue(_("--kind: the name is not UTF-8 text"));
             o.child = v;
           }};
 }
@@ -171,6 +176,39 @@ void TellUnreadable(const std::string& error, std::ostream& err) {
   pc::Reporter{err}(pc::Error{_("cannot read the record"), "", error});
 }
 
+// A record file named on the command line that is not there is a name mistyped, not an empty
+// record (only the default record is empty before the first session): false with a line.
+bool NamedRecordsAreThere(const Options& o, std::ostream& err) {
+  for (const std::filesystem::path& path : o.records) {
+    std::error_code ec;
+    if (record::server::IsServerUri(path.string()) || std::filesystem::exists(path, ec) || ec ||
+        !record::WaitingFiles(path).empty())
+      continue;
+    TellUnreadable(path.string() + ": " + std::strerror(ENOENT), err);
+    return false;
+  }
+  return true;
+}
+
+// A child with no answers in the period may be a name mistyped: one line names the children
+// with answers in it (the unnamed child last; nothing when there are none).
+void TellWhoPractised(const Records& records, const std::string& child, std::ostream& err) {
+  std::string error;
+  const std::optional<record::Summary> all =
+      record::ReadSummary(records.paths, records.from_us, records.to_us, std::nullopt, error);
+  if (!all || all->children.empty() ||
+      std::any_of(all->children.begin(), all->children.end(),
+                  [&](const record::Tally& t) { return t.child == child; }))
+    return;
+  std::string names;
+  for (const record::Tally& t : all->children)
+    if (!t.child.empty()) names += (names.empty() ? "" : ", ") + t.child;
+  if (all->children.front().child.empty())
+    names += (names.empty() ? "" : ", ") + std::string(_("(no name)"));
+  pc::Reporter{err}(
+      pc::Fill(_("no answers of %s in the period read; there are answers of %s"), {child, names}));
+}
+
 // The whole file or, on failure, nothing new.
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
   std::string error;
@@ -190,6 +228,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const pc::Reporter say(err);
   const std::optional<Options> o = Parse(args, ReportRows(), kReportUsage, err);
   if (!o) return exit_code::kUsage;
+  if (!NamedRecordsAreThere(*o, err)) return exit_code::kFailed;
   const Records records = RecordsOf(*o);
   std::string error;
   std::optional<record::Summary> summary =
@@ -198,6 +237,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
     TellUnreadable(error, err);
     return exit_code::kFailed;
   }
+  if (o->child && summary->children.empty()) TellWhoPractised(records, *o->child, err);
   const ReportDocument r =
       BuildReportDocument(std::move(*summary), o->since, o->until, o->for_class);
   if (!o->pdf.empty()) {
@@ -223,6 +263,7 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
   const pc::Reporter say(err);
   const std::optional<Options> o = Parse(args, MistakeRows(), kMistakesUsage, err);
   if (!o) return exit_code::kUsage;
+  if (!NamedRecordsAreThere(*o, err)) return exit_code::kFailed;
   const Records records = RecordsOf(*o);
   std::string error;
   const std::optional<std::vector<record::Answer>> answers =
@@ -236,6 +277,7 @@ int RunMistakeWorksheetCommand(const std::vector<std::string>& args, std::ostrea
   tasks::InitRandom(std::move(clock));
   const MistakeSheet sheet = MistakeWorksheetTasks(*answers, static_cast<int>(o->count));
   if (sheet.tasks.empty()) {
+    if (o->child) TellWhoPractised(records, *o->child, err);
     say(o->since ? pc::Fill(_("the record holds no wrong answer since %s; there is nothing to "
                               "practise again"),
                             {DayText(*o->since, false)})

@@ -40,4 +40,14 @@ TEST(Cp437, UnknownAndMalformedInputBecomesTheFallback) {
   EXPECT_EQ(pc::Utf8ToCp437("\xED\xA0\x80", '_'), "_");  // surrogate
 }
 
+TEST(Utf8, WellFormedOnlyAsAWhole) {
+  for (const char* good : {"", "Anna", "Jörg", "Zoë 😀", "\xF4\x8F\xBF\xBF"})
+    EXPECT_TRUE(pc::IsUtf8(good)) << good;
+  // clang-format off
+  for (const char* bad : {"J\xF6rg", "Anna\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                          "\x80" "abc"})
+    EXPECT_FALSE(pc::IsUtf8(bad)) << bad;
+  // clang-format on
+}
+
 }  // namespace

@@ -1,12 +1,17 @@
 #include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/stop_signal.h"
 #include "platform/png/png_writer.h"
 #include "testsupport/testsupport.h"
 
@@ -305,6 +310,45 @@ TEST_F(HeadlessTest, FinalShotAndShotFailures) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(pc::RunProgram([] { pc::Delay(200); }), pc::kHeadlessFailureCode);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("sub.png"), std::string::npos);
+}
+
+// A waitfile step holds the run, in real time, until its file is there; program time stands
+// still meanwhile. A file that does not come ends the run as a file of the run that failed.
+TEST_F(HeadlessTest, WaitFileHoldsTheRunUntilTheFileIsThere) {
+  const fs::path go = dir_ / "go";
+  Start("key a\nwaitfile " + go.string() + "\nkey b\n");
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testsupport::WriteAll(go, "");
+  });
+  int64_t b_at_us = 0;
+  bool go_there = false;
+  const int code = pc::RunProgram([&] {
+    EXPECT_EQ(pc::BiosReadKey().character, 'a');
+    EXPECT_EQ(pc::BiosReadKey().character, 'b');
+    go_there = fs::exists(go);
+    b_at_us = fe_->ProgramTimeUs();
+  });
+  later.join();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(go_there) << "b came before the file";
+  EXPECT_LT(b_at_us, 301'000);  // the b of the step at 300 ms, however long the wait was
+
+  Start("waitfile " + (dir_ / "never").string() + " 30\nkey a\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pc::RunProgram([] { pc::BiosReadKey(); }), pc::kHeadlessFailureCode);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("never did not appear"), std::string::npos);
+
+  // A stop signal ends the program as at any wait, not at the end of the minute.
+  pc::CatchStopSignals();
+  Start("waitfile " + (dir_ / "never").string() + "\nkey a\n");
+  std::thread stop([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGTERM);
+  });
+  const int stopped = pc::RunProgram([] { pc::BiosReadKey(), pc::BiosReadKey(); });
+  stop.join();
+  EXPECT_EQ(stopped, 128 + SIGTERM);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ TEST(ScriptParser, GoodLines) {
       {"release right", StepKind::Release, 0},
       {"click left", StepKind::Click, 0},
       {"shot menu-1", StepKind::Shot, 0},
+      {"waitfile go", StepKind::WaitFile, 0},
+      {"waitfile ../flags/go 500", StepKind::WaitFile, 0},
   };
   for (const Case& c : cases) {
     std::vector<pc::ScriptStep> steps;
@@ -101,6 +103,11 @@ TEST(ScriptParser, BadLinesNameTheirLine) {
       "shot a b",
       "shot ../x",
       "shot ..",
+      "waitfile",
+      "waitfile go 0",
+      "waitfile go 1.5",
+      "waitfile go 86400001",
+      "waitfile go 5 6",
   };
   for (const char* line : bad) {
     std::vector<pc::ScriptStep> steps;
@@ -202,6 +209,24 @@ TEST(Timeline, StepsAreSpacedByTheGap) {
     EXPECT_EQ(t.inputs[i].kind, expected[i].kind) << i;
   }
   EXPECT_EQ(t.end_us, 1370'000);
+}
+
+TEST(Timeline, WaitFileIsAStepWithItsFileAndLimit) {
+  const pc::Timeline t = Schedule("key a\nwaitfile go\nwaitfile flags/on 250 # real ms\nkey b\n");
+  ASSERT_EQ(t.inputs.size(), 6u);
+  const struct {
+    int64_t at_ms;
+    const char* name;
+    uint32_t ms;
+  } waits[] = {{200, "go", pc::kDefaultWaitFileMs}, {300, "flags/on", 250}};
+  for (size_t i = 0; i < 2; ++i) {
+    const pc::TimedInput& in = t.inputs[2 + i];
+    EXPECT_EQ(in.kind, InputKind::WaitFile) << i;
+    EXPECT_EQ(in.at_us, waits[i].at_ms * 1000) << i;
+    EXPECT_EQ(in.name, waits[i].name) << i;
+    EXPECT_EQ(in.ms, waits[i].ms) << i;
+  }
+  EXPECT_EQ(t.inputs[4].at_us, 400'000);  // the next key one gap later, as after any step
 }
 
 TEST(Timeline, AltKeyHoldsAltAroundTheKey) {

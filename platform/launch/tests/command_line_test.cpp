@@ -208,6 +208,8 @@ TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
       {"de_DE.UTF-8", ZIFFEL, "--help", "", "--worksheet THEMA    eine Themennummer"},
       {"de_DE.UTF-8", ZIFFEL, "--worksheet --help", "", "Themen:"},
       {"de_DE.UTF-8", ZIFFEL, "--worksheet 2E --count 2", "", "Das kleine Einmaleins"},
+      {"de_DE.UTF-8", ZIFFEL, "--bericht --verlauf postgresql://lehrer:geheim@127.0.0.1/mathe",
+       "ziffel: die Serveradresse enthält ein Passwort; tragen Sie es in ~/.pgpass ein", ""},
       {"de_DE.UTF-8", ZEIGBILD, "--help", "", "Zeigt ein schwarz-weißes TIFF-Bild"},
       {"C.UTF-8", ZIFFEL, "--bogus", "ziffel: unknown option --bogus (see --help)", ""},
       {"C.UTF-8", ZIFFEL, "--help", "", "--worksheet TOPIC    a topic code"},

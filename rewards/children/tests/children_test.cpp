@@ -38,6 +38,9 @@ TEST(ReadChildren, NamesAsWrittenInOrderOnceEach) {
       << "\xEF\xBB\xBF" "Anna\r\n\n  Ben Müller  \n\t\nAnna\nZoë 😀\n";
   EXPECT_EQ(rewards::ReadChildren(file),
             (std::vector<std::string>{"Anna", "Ben Müller", "Zoë 😀"}));
+  // Written in Latin-1 by an older editor: the same names in UTF-8.
+  std::ofstream(file, std::ios::binary) << "J\xF6rg\nAnna\nZo\xEB \n";
+  EXPECT_EQ(rewards::ReadChildren(file), (std::vector<std::string>{"Jörg", "Anna", "Zoë"}));
   EXPECT_TRUE(rewards::ReadChildren(folder.Path() / "fehlt").empty());
   EXPECT_TRUE(rewards::ReadChildren({}).empty());
 }

@@ -12,6 +12,7 @@
 
 #include "platform/error/error.h"
 #include "platform/error/exit_codes.h"
+#include "platform/i18n/i18n.h"
 #include "shell/record/server/server.h"
 #include "shell/record/server/server_intern.h"
 
@@ -54,7 +55,7 @@ std::string FirstLine(const char* message) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
   for (const std::string_view level : {"ERROR:  ", "FATAL:  "})
     if (text.starts_with(level)) text.erase(0, level.size());
-  return text.empty() ? "no reason given" : text;
+  return text.empty() ? _("no reason given") : text;
 }
 
 int RemainingMs(Clock::time_point deadline) {
@@ -66,19 +67,19 @@ int RemainingMs(Clock::time_point deadline) {
 bool WaitSocket(PGconn* conn, bool write, Clock::time_point deadline, std::string& error) {
   pollfd p{PQsocket(conn), static_cast<short>(write ? POLLOUT : POLLIN), 0};
   if (p.fd < 0) {
-    error = "the connection is closed";
+    error = _("the connection is closed");
     return false;
   }
   for (;;) {
     const int ms = RemainingMs(deadline);
     if (ms == 0) {
-      error = "the server did not answer in time";
+      error = _("the server did not answer in time");
       return false;
     }
     const int r = poll(&p, 1, ms);
     if (r > 0) return true;
     if (r < 0 && errno != EINTR) {
-      error = "the connection failed";
+      error = _("the connection failed");
       return false;
     }
   }
@@ -94,17 +95,18 @@ std::string UriProblem(const std::string& uri) {
   char* message = nullptr;
   PQconninfoOption* options = PQconninfoParse(uri.c_str(), &message);
   if (options == nullptr) {
-    std::string why = message != nullptr ? FirstLine(message) : "it cannot be read";
+    std::string why = message != nullptr ? FirstLine(message) : _("it cannot be read");
     PQfreemem(message);
-    return "the server address " + uri + " is not valid: " + why;
+    return pc::Fill(_("the server address %s is not valid: %s"), {uri, why});
   }
   bool password = false;
   for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o)
     if (std::string_view(o->keyword) == "password" && o->val != nullptr) password = true;
   PQconninfoFree(options);
   if (password)
-    return "the server address carries a password; put it in ~/.pgpass (or the file PGPASSFILE "
-           "names) and give the address without it";
+    return _(
+        "the server address carries a password; put it in ~/.pgpass (or the file "
+        "PGPASSFILE names) and give the address without it");
   return {};
 }
 
@@ -114,7 +116,7 @@ Conn Connect(const std::string& uri, Clock::time_point deadline, int statement_t
   const std::array<const char*, 3> values = {uri.c_str(), "ziffel", nullptr};
   Conn conn(PQconnectStartParams(keys.data(), values.data(), 1));
   if (!conn) {
-    error = "out of memory";
+    error = _("out of memory");
     return nullptr;
   }
   PostgresPollingStatusType status = PGRES_POLLING_WRITING;
@@ -196,7 +198,7 @@ Schema Migrate(PGconn* conn, Clock::time_point deadline, std::string& error) {
   }
   if (version > kServerSchemaVersion) {
     fail();
-    error = "the tables were made by a newer ziffel";
+    error = _("the tables were made by a newer ziffel");
     return Schema::Newer;
   }
   for (int step = version; step < kServerSchemaVersion; ++step) {
@@ -228,7 +230,7 @@ Schema CheckForWriting(PGconn* conn, Clock::time_point deadline, std::string& er
     const int version = std::atoi(PQgetvalue(r.get(), 0, 0));
     if (version == kServerSchemaVersion) return Schema::Ok;
     if (version > kServerSchemaVersion) {
-      error = "the tables were made by a newer ziffel";
+      error = _("the tables were made by a newer ziffel");
       return Schema::Newer;
     }
   } else if (state.empty()) {
@@ -290,21 +292,22 @@ int SetUpTables(const std::string& uri, std::ostream& err) {
   std::string error;
   const Conn conn = Connect(uri, deadline, 0, error);
   if (!conn) {
-    say("cannot reach the school's server: " + error);
+    say(pc::Fill(_("cannot reach the school's server: %s"), {error}));
     return exit_code::kFailed;
   }
   switch (Migrate(conn.get(), deadline, error)) {
     case Schema::Ok:
       return exit_code::kOk;
     case Schema::NoRight:
-      say("this role may not make the tables (" + error +
-          "); run --einrichten with a role that may");
+      say(pc::Fill(_("this role may not make the tables (%s); run --einrichten with a role that "
+                     "may"),
+                   {error}));
       return exit_code::kFailed;
     case Schema::Newer:
     case Schema::Failed:
       break;
   }
-  say("the tables cannot be made: " + error);
+  say(pc::Fill(_("the tables cannot be made: %s"), {error}));
   return exit_code::kFailed;
 }
 

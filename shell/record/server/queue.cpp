@@ -3,6 +3,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/i18n/i18n.h"
 #include "shell/record/server/server_intern.h"
 
 namespace record::server {
@@ -77,7 +78,7 @@ bool Queue::Open(const std::filesystem::path& path, std::string& error) {
 
 bool Queue::Push(const std::string& target, const Answer& a, std::string& error) {
   if (!db_) {
-    error = "the queue is not open";
+    error = _("the queue is not open");
     return false;
   }
   const Stmt s = Prepare(db_.get(),

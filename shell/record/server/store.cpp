@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/error/error.h"
+#include "platform/i18n/i18n.h"
 #include "shell/record/server/server.h"
 #include "shell/record/server/server_intern.h"
 
@@ -44,7 +45,7 @@ struct Store::Impl {
   std::condition_variable wake;  // the sender: work, or the end
   std::condition_variable sent;  // WaitSent: the queue got shorter
   Queue queue;
-  std::string queue_name;  // for messages
+  std::string queue_name;  // for messages; empty: in memory
   bool work = true;        // something may be queued
   std::uint64_t pushed = 0;  // answers written so far
   std::uint64_t seen = 0;    // of which the sender had seen when it last looked at the queue
@@ -66,10 +67,11 @@ struct Store::Impl {
       return;
     }
     if (!options.queue.empty())
-      Say("the queue " + options.queue.string() + " cannot be used (" + error +
-          "); answers wait for the school's server in memory");
+      Say(pc::Fill(_("the queue %s cannot be used (%s); answers wait for the school's server in "
+                     "memory"),
+                   {options.queue.string(), error}));
     queue.Open({}, error);
-    queue_name = "memory";
+    queue_name.clear();
   }
 
   // Connects and checks the tables; false with `error` (the connection dropped).
@@ -77,15 +79,16 @@ struct Store::Impl {
     if (conn && PQstatus(conn.get()) == CONNECTION_OK) return true;
     conn = Connect(uri, deadline, options.statement_timeout_ms, error);
     if (!conn) {
-      error = "it cannot be reached: " + error;
+      error = pc::Fill(_("it cannot be reached: %s"), {error});
       return false;
     }
     switch (CheckForWriting(conn.get(), deadline, error)) {
       case Schema::Ok:
         return true;
       case Schema::NoRight:
-        error = "its tables are missing and this role may not make them: " + error +
-                "; ziffel --verlauf ADDRESS --einrichten makes them";
+        error = pc::Fill(_("its tables are missing and this role may not make them: %s; ziffel "
+                           "--verlauf ADDRESS --einrichten makes them"),
+                         {error});
         break;
       case Schema::Newer:
       case Schema::Failed:
@@ -126,7 +129,8 @@ struct Store::Impl {
       if (refused && failed_at < batch.size()) {
         if (!single) Run(conn.get(), "ROLLBACK", {}, statement_deadline(), error);
         std::lock_guard lock(mutex);
-        Say("an answer cannot be stored on the school's server (" + error + "); it is dropped");
+        Say(pc::Fill(_("an answer cannot be stored on the school's server (%s); it is dropped"),
+                     {error}));
         queue.Remove({batch[failed_at]});
         return true;
       }
@@ -145,8 +149,13 @@ struct Store::Impl {
     next_try = Clock::now() + std::chrono::milliseconds(retry_ms);
     if (!announced) {
       announced = true;
-      Say("the school's server does not take the answers now (" + error +
-          "); they are kept in " + queue_name + " and sent when it answers again");
+      Say(queue_name.empty()
+              ? pc::Fill(_("the school's server does not take the answers now (%s); they are "
+                           "kept in memory and sent when it answers again"),
+                         {error})
+              : pc::Fill(_("the school's server does not take the answers now (%s); they are "
+                           "kept in %s and sent when it answers again"),
+                         {error, queue_name}));
     }
   }
 
@@ -211,10 +220,11 @@ void Store::Write(const Answer& answer) {
     std::lock_guard lock(impl_->mutex);
     std::string error;
     if (!impl_->queue.Push(impl_->uri, a, error)) {
-      impl_->Say("the queue " + impl_->queue_name + " cannot be written (" + error +
-                 "); answers wait for the school's server in memory");
+      impl_->Say(pc::Fill(_("the queue %s cannot be written (%s); answers wait for the school's "
+                            "server in memory"),
+                          {impl_->queue_name, error}));
       impl_->queue.Open({}, error);
-      impl_->queue_name = "memory";
+      impl_->queue_name.clear();
       impl_->queue.Push(impl_->uri, a, error);
     }
     ++impl_->pushed;

@@ -245,7 +245,7 @@ TEST_F(RecordE2e, EachChildsAnswersUnderTheirNameAcrossRecords) {
       << sheet.out;
   EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite --verlauf b.sqlite").code, 2);
   EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite --kind Anna --kind Ben").code, 2);
-  for (const std::string options : {"--kind ''", "--kind"}) {
+  for (const std::string options : {"--kind ''", "--kind", "--kind \"$(printf 'J\\366rg')\""}) {
     EXPECT_EQ(Run(kSessions, "--verlauf a.sqlite " + options).code, 2) << options;
     EXPECT_EQ(testsupport::RunIn(dir_.Path(), report + " " + options).code, 2) << options;
   }

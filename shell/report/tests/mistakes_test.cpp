@@ -12,6 +12,7 @@
 #include "shell/report/tests/fixture.h"
 #include "tasks/random.h"
 #include "tasks/task.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ TEST_F(MistakeSheet, LaidOutAsEveryWorksheet) {
 }
 
 TEST_F(MistakeSheet, CommandLine) {
+  const testsupport::TestFolder dir("mistakes_cmd");
+  const std::string empty = (dir / "leer.sqlite").string();
+  testsupport::WriteAll(empty, "");
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -104,9 +108,10 @@ TEST_F(MistakeSheet, CommandLine) {
       {{"--worksheet", "--aus-fehlern", "--count", "0"}, 2, "bad count \"0\""},
       {{"--worksheet", "--aus-fehlern", "--bis", "1.1.2026"}, 2, "--bis does not go"},
       {{"--worksheet", "--aus-fehlern", "52"}, 2, "unexpected argument \"52\""},
+      {{"--worksheet", "--aus-fehlern", "--verlauf", empty}, 0, "no wrong answer"},
       {{"--worksheet", "--aus-fehlern", "--verlauf", "/nirgends/leer.sqlite"},
-       0,
-       "no wrong answer"},
+       1,
+       "/nirgends/leer.sqlite: "},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;
@@ -114,6 +119,24 @@ TEST_F(MistakeSheet, CommandLine) {
         << c.args[2];
     EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
+  }
+
+  // A child whose every answer was right has nothing to practise again, and is no name mistyped.
+  std::vector<record::Answer> rows;
+  AddTask(rows, kDay, 8, 1, 52, "3 * 4 = ", "12", {"12"}, 0, 1, "Ben");
+  const std::filesystem::path right = dir / "richtig.sqlite";
+  std::ostringstream written;
+  ASSERT_TRUE(record::OpenRecord(right, written)) << written.str();
+  for (const record::Answer& a : rows) record::RecordAnswer(a);
+  record::CloseRecord();
+  for (const char* child : {"Ben", "ben"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(report::RunMistakeWorksheetCommand(
+                  {"--worksheet", "--aus-fehlern", "--verlauf", right.string(), "--kind", child},
+                  out, err, [] { return 0; }, ""),
+              0);
+    EXPECT_NE(err.str().find("no wrong answer"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("no answers of") != std::string::npos, child[0] == 'b') << err.str();
   }
 }
 

@@ -420,6 +420,7 @@ TEST(Report, CommandLine) {
     const char* err;  // a piece of the message
   };
   const std::string record = (dir / "leer.sqlite").string();
+  testsupport::WriteAll(record, "");  // an empty record
   testsupport::WriteAll(dir / "kaputt.sqlite", std::string(8192, 'Z'));
   const Case cases[] = {
       {{"--bericht", "--verlauf", record}, 0, ""},
@@ -435,6 +436,9 @@ TEST(Report, CommandLine) {
        1,
        "cannot write"},
       {{"--bericht", "--verlauf", (dir / "kaputt.sqlite").string()}, 1, "cannot read the record"},
+      {{"--bericht", "--verlauf", record, "--verlauf", (dir / "fehlt.sqlite").string()},
+       1,
+       "fehlt.sqlite: "},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;

@@ -90,6 +90,25 @@ TEST_F(ChildrenBox, ANameClickedIsChosen) {
   EXPECT_EQ(Output().substr(0, 13), "kind 'Björn'");
 }
 
+// F1 shows the box's own help page; leaving it gives the box back as it was, and it still
+// chooses.
+TEST_F(ChildrenBox, F1ShowsItsHelpAndGivesTheBoxBack) {
+  std::filesystem::copy_file(SAA_HILFE_DATEI, folder_ / "SAAHILFE.HLP");  // found in the folder
+  ASSERT_EQ(Run(kProgram,
+                "wait 1000\nkey Down\nshot box\nkey F1\nwait 300\nshot help\nkey Esc\nwait 300\n"
+                "shot back\nkey Enter\nwait 300\ntype q\n",
+                kThree),
+            0)
+      << Errors();
+  const testsupport::TextShot help = Shot("help");
+  ASSERT_TRUE(help.Complete());
+  EXPECT_GT(Find(help, "Wer rechnet heute?", 18).y, 0);
+  EXPECT_GT(Find(help, "Hier suchst du dir deinen Namen aus", 35).y, 0);
+  EXPECT_EQ(Find(help, "Anna", 4).y, 0) << "the help page covers the box";
+  ExpectSameScreen(Shot("box"), Shot("back"));
+  EXPECT_EQ(Output().substr(0, 10), "kind 'Ben'");
+}
+
 TEST_F(ChildrenBox, OneNameOrNoneAsksNothing) {
   ASSERT_EQ(Run(kProgram, "wait 300\ntype q\n", "Anna"), 0) << Errors();
   EXPECT_EQ(Output(), "kind 'Anna' fenster 2 1 cursor 32\n");
