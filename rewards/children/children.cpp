@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view kTitle = "Wer rechnet heute?";
 constexpr std::string_view kHelpKey = "K.WAHL";
 constexpr int kMinInner = 26;  // room for the two legends
+constexpr char kMoreAbove = '\x18', kMoreBelow = '\x19';  // code page 437's arrows
 
 // A line that is not UTF-8 was written by an older editor in Latin-1 (ISO 8859-1): each byte is
 // the character of that number.
@@ -99,6 +100,12 @@ class ChildBox {
       case saa::taste::kEnd:
         Move(n - 1);
         return std::nullopt;
+      case saa::taste::kPgUp:  // a box full of names at a time, stopping at the ends
+        Move(current_ >= static_cast<size_t>(rows_) ? current_ - static_cast<size_t>(rows_) : 0);
+        return std::nullopt;
+      case saa::taste::kPgDn:
+        Move(std::min(n - 1, current_ + static_cast<size_t>(rows_)));
+        return std::nullopt;
       case saa::taste::kF1:
         saa::SaaHilfe(kHelpKey);
         return std::nullopt;
@@ -136,12 +143,16 @@ class ChildBox {
     Draw();
   }
 
+  // More names than rows: an arrow at the right end of the first or last row says that more
+  // lie above or below.
   void Draw() {
     const saa::MausVersteckt mouse;
     for (int r = 0; r < rows_; ++r) {
       const size_t i = top_ + static_cast<size_t>(r);
       std::string line = "  " + shown_[i];
       line.resize(static_cast<size_t>(inner_), ' ');
+      if (r == 0 && top_ > 0) line.back() = kMoreAbove;
+      if (r == rows_ - 1 && i + 1 < shown_.size()) line.back() = kMoreBelow;
       saa::WinTextAttr(1, 3 + r, line, i == current_ ? Highlight(frame_attr_) : frame_attr_);
     }
   }

@@ -109,6 +109,47 @@ TEST_F(ChildrenBox, F1ShowsItsHelpAndGivesTheBoxBack) {
   EXPECT_EQ(Output().substr(0, 10), "kind 'Ben'");
 }
 
+// A class of 30 on one machine: the box shows what fits, arrows say that more lie above or
+// below, and PgUp/PgDn move a box full at a time, stopping at the ends.
+TEST_F(ChildrenBox, AClassScrollsWithArrowsAndPages) {
+  std::string names;
+  for (int i = 1; i <= 30; ++i) names += "'Kind " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "' ";
+  ASSERT_EQ(Run(kProgram, "wait 1000\nshot top\nkey PgDn\nshot middle\nkey End\nshot bottom\n"
+                          "key Enter\nwait 300\ntype q\n",
+                names),
+            0)
+      << Errors();
+  struct View {
+    const char* shot;
+    const char* first;  // the first name shown
+    bool above, below;  // the arrows
+  };
+  for (const View v : {View{"top", "Kind 01", false, true}, View{"middle", "Kind 02", true, true},
+                       View{"bottom", "Kind 14", true, false}}) {
+    const testsupport::TextShot b = Shot(v.shot);
+    const int title_row = Find(b, "Wer rechnet heute?", 18).y;
+    const Place first = Find(b, v.first, 7);
+    ASSERT_EQ(first.y, title_row + 2) << v.shot;
+    const Place up = Find(b, "\u2191", 1), down = Find(b, "\u2193", 1);
+    EXPECT_EQ(up.y, v.above ? first.y : 0) << v.shot;
+    EXPECT_EQ(down.y, v.below ? first.y + 16 : 0) << v.shot;
+  }
+  EXPECT_EQ(Output().substr(0, 14), "kind 'Kind 30'");
+
+  struct Keys {
+    const char* keys;
+    const char* want;
+  };
+  for (const Keys k : {Keys{"key PgDn", "Kind 18"}, Keys{"key PgDn\nkey PgDn", "Kind 30"},
+                       Keys{"key End\nkey PgUp", "Kind 13"}, Keys{"key Down\nkey PgUp", "Kind 01"}}) {
+    ASSERT_EQ(Run(kProgram, std::string("wait 1000\n") + k.keys + "\nkey Enter\nwait 300\ntype q\n",
+                  names),
+              0)
+        << Errors();
+    EXPECT_EQ(Output().substr(0, 14), std::string("kind '") + k.want + "'") << k.keys;
+  }
+}
+
 TEST_F(ChildrenBox, OneNameOrNoneAsksNothing) {
   ASSERT_EQ(Run(kProgram, "wait 300\ntype q\n", "Anna"), 0) << Errors();
   EXPECT_EQ(Output(), "kind 'Anna' fenster 2 1 cursor 32\n");
