@@ -162,4 +162,17 @@ std::int64_t Queue::Count(const std::string& target) {
   return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
 }
 
+std::vector<std::pair<std::string, std::int64_t>> Queue::Others(const std::string& target) {
+  std::vector<std::pair<std::string, std::int64_t>> others;
+  if (!db_) return others;
+  const Stmt s = Prepare(db_.get(),
+                         "SELECT target, count(*) FROM queue WHERE target <> ?1 GROUP BY target"
+                         " ORDER BY target");
+  if (!s) return others;
+  BindText(s.get(), 1, target);
+  while (sqlite3_step(s.get()) == SQLITE_ROW)
+    others.emplace_back(Text(s.get(), 0), sqlite3_column_int64(s.get(), 1));
+  return others;
+}
+
 }  // namespace record::server

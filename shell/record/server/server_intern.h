@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/record/record.h"
@@ -62,6 +63,8 @@ class Queue {
   std::vector<Answer> Oldest(const std::string& target, int limit);
   void Remove(const std::vector<Answer>& sent);
   std::int64_t Count(const std::string& target);
+  // How many answers wait for each other address than `target`, by address.
+  std::vector<std::pair<std::string, std::int64_t>> Others(const std::string& target);
 
  private:
   struct Close {

@@ -64,6 +64,11 @@ struct Store::Impl {
     std::string error;
     if (!options.queue.empty() && queue.Open(options.queue, error)) {
       queue_name = options.queue.string();
+      // Answers kept for another address go only when a program is started with it again.
+      for (const auto& [other, count] : queue.Others(uri))
+        Say(pc::Fill(_("%s answers in %s wait for %s; they are sent when ziffel is started with "
+                       "--verlauf %s"),
+                     {std::to_string(count), queue_name, other, other}));
       return;
     }
     if (!options.queue.empty())

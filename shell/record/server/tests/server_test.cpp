@@ -234,6 +234,33 @@ TEST_F(ServerRecord, AnswersKeptWhileAwayAreSentAtTheNextStart) {
   EXPECT_EQ(All().size(), 5u);
 }
 
+// Answers kept for a server that has moved are not sent to another; a program started with
+// another address says, once, that they wait and for whom.
+TEST_F(ServerRecord, AnswersKeptForAnotherAddressAreNamedNotSent) {
+  const std::string old_uri = "postgresql://postgres@127.0.0.1:1/alt";  // nothing listens
+  std::ostringstream err;
+  {
+    server::StoreOptions o = Options();
+    o.close_wait_ms = 50;
+    server::Store store(old_uri, err, o);
+    for (int task = 1; task <= 3; ++task)
+      store.Write(Make("Ben", kDay0_us, task, kDay0_us + task, 1, true, Stage::FirstTry));
+  }
+  std::ostringstream said;
+  {
+    server::Store store(Uri(), said, Options());
+    store.Write(Make("Anna", kDay0_us, 1, kDay0_us, 1, true, Stage::FirstTry));
+    EXPECT_TRUE(store.WaitSent(10'000));
+  }
+  const std::vector<Answer> rows = All();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].child, "Anna");
+  const std::string text = said.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("3 answers"), std::string::npos) << text;
+  EXPECT_NE(text.find("--verlauf " + old_uri), std::string::npos) << text;
+}
+
 TEST_F(ServerRecord, PupilsMayOnlyAddAndTeachersOnlyRead) {
   std::ostringstream err;
   ASSERT_EQ(server::SetUpTables(Uri(), err), 0) << err.str();
