@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "shell/record/record.h"
+#include "shell/record/record_intern.h"
 #include "shell/record/server/server.h"
 #include "shell/report/report.h"
 #include "shell/report/tests/fixture.h"
@@ -180,6 +181,19 @@ TEST(ReportSummary, GivesTheReportOfTheAnswersInMemory) {
       {folder / "b.sqlite", folder / "a.sqlite"},
       {folder / "b.sqlite"}};
   for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.path());
+}
+
+// A long record is counted in stretches at once: stretches that end inside tasks and sessions,
+// periods whose first task began before them, answers of one child, each as counted in one pass.
+TEST(ReportSummary, CountedInStretchesGivesTheReportOfTheAnswersInMemory) {
+  testsupport::TestFolder folder("summary");
+  Write(folder / "a.sqlite", VariedAnswers());
+  for (const unsigned stretches : {2u, 5u, 13u, 64u}) {
+    SCOPED_TRACE(std::to_string(stretches) + " stretches");
+    record::SetStretches(stretches);
+    ExpectTheReportsInMemory({folder / "a.sqlite"}, folder.path());
+  }
+  record::SetStretches(0);
 }
 
 TEST(ReportSummary, GivesTheReportOfAServersAnswersInMemory) {
