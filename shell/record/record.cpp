@@ -1575,6 +1575,42 @@ bool TallySource(sqlite3* db, const Source& source, const std::function<Db(int&)
   return true;
 }
 
+#ifndef __EMSCRIPTEN__
+// One server's answers, each stored there once: counted in stretches of time at once, as they
+// arrive.
+bool TallyServer(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
+                 const std::optional<std::string>& child, Summary& out, std::string& error) {
+  std::vector<Tallier> talliers;
+  const unsigned most = g_stretches > 0 ? g_stretches : StretchesFor(kMostStretches * kRowsPerStretch);
+  const bool read = server::VisitAnswerStretches(
+      uri, from_us, to_us, child, most, g_stretches > 0 ? 0 : kRowsPerStretch,
+      [&](unsigned n) {
+        for (unsigned i = 0; i < n; ++i) talliers.emplace_back(i);
+      },
+      [&](unsigned stretch, const server::CountedAnswer& a) {
+        Tallier& t = talliers[stretch];
+        Tallier::Row r;
+        r.child = a.child;
+        r.session_us = a.session_us;
+        r.task = a.task;
+        r.at_us = a.at_us;
+        r.topic = a.topic;
+        r.right = a.right;
+        r.first = a.stage <= 1;
+        if (!(r.right && r.first)) r.typed = a.typed;
+        if (t.Continues(r)) return;
+        r.question = a.question;
+        r.solution = a.solution;
+        t.Begin(r);
+      },
+      error);
+  if (!read) return false;
+  if (talliers.empty()) talliers.emplace_back(0);
+  Tallier::Finish(talliers, out);
+  return true;
+}
+#endif
+
 // Several records (or one with answers kept beside it, or a server's): every answer once, by its
 // id, the first read kept, in a private temporary table.
 bool TallyMerged(const std::vector<fs::path>& paths, std::int64_t from_us, std::int64_t to_us,
@@ -1939,11 +1975,18 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
                                    std::int64_t from_us, std::int64_t to_us,
                                    const std::optional<std::string>& child, std::string& error) {
   Summary summary;
-  // A server's answers come whole over the connection, and are counted like several records.
+  // A server's answers together with others' are counted like several records.
 #ifdef __EMSCRIPTEN__
   const bool from_server = false;  // the page keeps no server record
 #else
   const bool from_server = server::IsServerUri(paths.front().string());
+#endif
+#ifndef __EMSCRIPTEN__
+  if (paths.size() == 1 && from_server) {
+    if (!TallyServer(paths.front().string(), from_us, to_us, child, summary, error))
+      return std::nullopt;
+    return summary;
+  }
 #endif
   if (paths.size() != 1 || from_server || !WaitingFiles(paths.front()).empty()) {
     if (!TallyMerged(paths, from_us, to_us, child, summary, error)) return std::nullopt;

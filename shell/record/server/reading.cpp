@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <charconv>
+#include <latch>
 #include <map>
 #include <string_view>
+#include <thread>
 
 #include "shell/record/server/server.h"
 #include "shell/record/server/server_intern.h"
@@ -12,6 +14,7 @@ namespace {
 
 constexpr std::int64_t kDay_us = 86'400'000'000;
 constexpr int kFetchRows = 20000;
+constexpr int kStretchFetchRows = 4000;  // each of several stretches read at once
 constexpr int kSplitsPerQuery = 1000;
 
 // A teacher's reading may take long; reaching the server may not.
@@ -120,6 +123,135 @@ bool VisitAnswers(const std::string& uri, std::int64_t from_us, std::int64_t to_
     if (rows < kFetchRows) break;
   }
   Run(conn.get(), "COMMIT", {}, deadline, why);
+  return true;
+}
+
+bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
+                          const std::optional<std::string>& child, unsigned most,
+                          std::int64_t rows_each, const std::function<void(unsigned)>& begin,
+                          const std::function<void(unsigned, const CountedAnswer&)>& take,
+                          std::string& error) {
+  const Conn conn = ReadingConnection(uri, error);
+  if (!conn) return false;
+  const Clock::time_point deadline = Clock::now() + kReadTime;
+  std::string why;
+  auto failed = [&] {
+    error = uri + ": " + why;
+    return false;
+  };
+  bool has = false;
+  if (!Run(conn.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, deadline, why) ||
+      !HasTables(conn.get(), deadline, why, has))
+    return failed();
+  if (!has) {
+    begin(0);
+    return true;
+  }
+  // The snapshot the other connections take, the period's first and last answer, and the
+  // table's size as the server estimates it.
+  const Result head = Run(conn.get(),
+                          "SELECT pg_export_snapshot(), min(at_us), max(at_us),"
+                          " greatest((SELECT reltuples::bigint FROM pg_class"
+                          "  WHERE oid = 'ziffel_answers'::regclass),"
+                          "  pg_relation_size('ziffel_answers') / 200)"
+                          " FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2",
+                          {std::to_string(from_us), std::to_string(to_us)}, deadline, why);
+  if (!head) return failed();
+  const std::string snapshot = Text(head.get(), 0, 0);
+  if (PQgetisnull(head.get(), 0, 1) != 0) {
+    begin(0);
+    return true;
+  }
+  if (snapshot.empty() || snapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos) {
+    why = "the server gave no snapshot to share";
+    return failed();
+  }
+  const std::int64_t first = Int(head.get(), 0, 1), last = Int(head.get(), 0, 2);
+  const std::int64_t rows = Int(head.get(), 0, 3);
+  const unsigned n = static_cast<unsigned>(std::clamp<std::int64_t>(
+      rows_each > 0 ? rows / rows_each : most, 1, std::max(1u, most)));
+  begin(n);
+
+  // Stretch i holds the answers from bound[i] up to but not including bound[i + 1].
+  std::vector<std::int64_t> bound(n + 1);
+  const std::uint64_t span = static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first);
+  for (unsigned i = 1; i < n; ++i)
+    bound[i] = static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + span / n * i +
+                                         span % n * i / n);
+  bound[0] = from_us;
+  bound[n] = to_us;
+  std::vector<std::string> errors(n);
+  std::vector<char> done(n, 0);
+  std::latch taken(n);  // each stretch's connection holds the snapshot
+  auto read = [&](unsigned i) {
+    bool counted = false;
+    auto hold = [&] {
+      if (!counted) taken.count_down();
+      counted = true;
+    };
+    std::string& why = errors[i];
+    Conn own = ReadingConnection(uri, why);
+    if (!own || !Run(own.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, deadline,
+                     why) ||
+        !Run(own.get(), "SET TRANSACTION SNAPSHOT '" + snapshot + "'", {}, deadline, why)) {
+      hold();
+      if (own) why = uri + ": " + why;
+      return;
+    }
+    hold();
+    std::vector<std::string> params = {std::to_string(bound[i]), std::to_string(bound[i + 1])};
+    if (child) params.push_back(*child);
+    if (!Run(own.get(),
+             "DECLARE answers NO SCROLL CURSOR FOR SELECT child, session_us, task, at_us, topic,"
+             " correct, stage, question, typed, solution FROM ziffel_answers"
+             " WHERE at_us >= $1 AND at_us < $2" +
+                 std::string(child ? " AND child = $3" : "") + " ORDER BY at_us, id",
+             params, deadline, why)) {
+      why = uri + ": " + why;
+      return;
+    }
+    for (;;) {
+      const Result r = Run(own.get(), "FETCH " + std::to_string(kStretchFetchRows) + " FROM answers",
+                           {}, deadline, why);
+      if (!r) {
+        why = uri + ": " + why;
+        return;
+      }
+      const PGresult* g = r.get();
+      const int count = PQntuples(g);
+      auto view = [&](int row, int column) {
+        return std::string_view(PQgetvalue(g, row, column),
+                                static_cast<std::size_t>(PQgetlength(g, row, column)));
+      };
+      for (int row = 0; row < count; ++row) {
+        CountedAnswer a;
+        a.child = view(row, 0);
+        a.session_us = Int(g, row, 1);
+        a.task = static_cast<int>(Int(g, row, 2));
+        a.at_us = Int(g, row, 3);
+        a.topic = static_cast<int>(Int(g, row, 4));
+        a.right = *PQgetvalue(g, row, 5) == 't';
+        a.stage = static_cast<int>(Int(g, row, 6));
+        a.question = view(row, 7);
+        a.typed = view(row, 8);
+        a.solution = view(row, 9);
+        take(i, a);
+      }
+      if (count < kStretchFetchRows) break;
+    }
+    Run(own.get(), "COMMIT", {}, deadline, why);
+    done[i] = 1;
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < n; ++i) threads.emplace_back(read, i);
+  taken.wait();
+  Run(conn.get(), "COMMIT", {}, deadline, why);
+  for (std::thread& t : threads) t.join();
+  for (unsigned i = 0; i < n; ++i)
+    if (done[i] == 0) {
+      error = errors[i];
+      return false;
+    }
   return true;
 }
 

@@ -214,6 +214,13 @@ TEST(ReportSummary, GivesTheReportOfAServersAnswersInMemory) {
   const std::vector<std::vector<std::filesystem::path>> sources = {
       {server->Uri()}, {folder / "a.sqlite", server->Uri()}};
   for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.path());
+  // One server alone is read in stretches of time at once, that end inside tasks and sessions.
+  for (const unsigned stretches : {1u, 3u, 11u}) {
+    SCOPED_TRACE(std::to_string(stretches) + " stretches");
+    record::SetStretches(stretches);
+    ExpectTheReportsInMemory({server->Uri()}, folder.path());
+  }
+  record::SetStretches(0);
 
   // A server that cannot be reached is an error naming it.
   ASSERT_TRUE(server->Stop());
