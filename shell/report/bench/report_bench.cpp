@@ -2,7 +2,8 @@
 // of 1000), then a year of daily practice (about 100,000 answers) read and written as PDF and
 // as HTML (median and worst of 5 runs each), then the report of a class of 30 children with
 // 100,000 answers each, from the record's summary and from every answer in memory (time and
-// peak memory of each run, in a process of its own). Run by hand, not by CTest:
+// peak memory of each run, in a process of its own), and, built with the tests, the same class
+// copied to a throwaway PostgreSQL server and reported from there. Run by hand, not by CTest:
 //   report_bench [FOLDER]      (default: a new folder under the temporary folder; a class
 //                               record already in FOLDER is used again)
 #include <sys/resource.h>
@@ -24,6 +25,12 @@
 
 #include "shell/record/record.h"
 #include "shell/report/report.h"
+#ifdef ZIFFEL_BENCH_SERVER
+#include <libpq-fe.h>
+
+#include "shell/record/server/server.h"
+#include "testsupport/postgres_server.h"
+#endif
 
 namespace {
 
@@ -112,6 +119,62 @@ std::pair<double, double> Measure(const std::function<void()>& work) {
   return {ms, static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
+#ifdef ZIFFEL_BENCH_SERVER
+// Copies the answers of a record file to a server whose tables are made, in one COPY, a month
+// of answers read at a time.
+bool CopyToServer(const fs::path& path, const std::string& uri) {
+  PGconn* conn = PQconnectdb(uri.c_str());
+  PGresult* r = PQexec(conn,
+                       "COPY ziffel_answers (id, child, session_us, task, at_us, topic, variant,"
+                       " question, typed, solution, correct, stage, seconds) FROM STDIN");
+  bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+  PQclear(r);
+  auto field = [](std::string& line, const std::string& text, char end) {
+    for (const char c : text) {
+      if (c == '\\' || c == '\t' || c == '\n') line += '\\';
+      line += c == '\t' ? 't' : c == '\n' ? 'n' : c;
+    }
+    line += end;
+  };
+  constexpr std::int64_t kMonth_us = 30 * 86'400'000'000LL;
+  for (std::int64_t from = report::DayStart_us({2024, 1, 1}); ok; from += kMonth_us) {
+    std::string error;
+    const auto answers = record::ReadAnswers(path, from, from + kMonth_us, error);
+    if (!answers || answers->empty()) break;
+    std::string batch;
+    for (const record::Answer& a : *answers) {
+      field(batch, a.id, '\t');
+      field(batch, a.child, '\t');
+      for (const std::int64_t n : {a.session_us, std::int64_t{a.task}, a.at_us,
+                                   std::int64_t{a.topic}, std::int64_t{a.variant}})
+        field(batch, std::to_string(n), '\t');
+      field(batch, a.question, '\t');
+      field(batch, a.typed, '\t');
+      field(batch, a.solution, '\t');
+      field(batch, a.right ? "t" : "f", '\t');
+      field(batch, std::to_string(static_cast<int>(a.stage)), '\t');
+      field(batch, std::to_string(a.seconds), '\n');
+    }
+    ok = PQputCopyData(conn, batch.data(), static_cast<int>(batch.size())) == 1;
+  }
+  ok = PQputCopyEnd(conn, ok ? nullptr : "stopped") == 1 && ok;
+  while ((r = PQgetResult(conn)) != nullptr) {
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+      std::cerr << PQresultErrorMessage(r);
+      ok = false;
+    }
+    PQclear(r);
+  }
+  if (ok) {
+    r = PQexec(conn, "VACUUM ANALYZE ziffel_answers");
+    ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+  }
+  PQfinish(conn);
+  return ok;
+}
+#endif
+
 void ClassReport(const fs::path& dir, std::ostream& err) {
   const fs::path path = dir / "klasse.sqlite";
   if (!fs::exists(path)) {
@@ -145,6 +208,27 @@ void ClassReport(const fs::path& dir, std::ostream& err) {
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   using Write = std::function<void(const report::ReportDocument&)>;
+#ifdef ZIFFEL_BENCH_SERVER
+  std::string why;
+  const auto server = testsupport::PostgresServer::Start(why, true);
+  if (server && record::server::SetUpTables(server->Uri(), err) == 0 &&
+      CopyToServer(path, server->Uri())) {
+    const fs::path uri = server->Uri();
+    for (const auto& entry : {std::pair<const char*, Write>{"PDF", pdf}, {"HTML", html}})
+      run((std::string("class report as ") + entry.first + " (server)").c_str(), [&] {
+        std::string error;
+        auto summary = record::ReadSummary({uri}, kMin, kMax, std::nullopt, error);
+        if (!summary) {
+          std::cerr << error << "\n";
+          std::_Exit(1);
+        }
+        entry.second(
+            report::BuildReportDocument(std::move(*summary), std::nullopt, std::nullopt, true));
+      });
+  } else {
+    std::printf("no report from a server: %s\n", server ? "the copy failed" : why.c_str());
+  }
+#endif
   for (const auto& entry : {std::pair<const char*, Write>{"PDF", pdf}, {"HTML", html}}) {
     const char* form = entry.first;
     const Write& write = entry.second;
