@@ -1085,16 +1085,11 @@ class Tallier {
       for (auto& [code, lists] : keys)
         whole_keys[code].insert(whole_keys[code].end(), lists.begin(), lists.end());
     }
-    // The whole: every child's counts together.
+    // The whole: every child's counts together (the tasks that needed the solution are theirs).
     std::vector<Counted> all;
-    std::vector<HelpedRows> helped;
     for (Tallier& t : stretches)
       for (Scope& s : t.scopes_) all.push_back({&t, &s});
-    std::size_t count = 0;
-    for (const Tally& t : out.children) count += t.helped.size();
-    helped.reserve(count);
-    for (const Tally& t : out.children) helped.insert(helped.end(), t.helped.begin(), t.helped.end());
-    out.whole = Sum("", all, texts, std::move(helped), whole_keys);
+    out.whole = Sum("", all, texts, {}, whole_keys);
   }
 
  private:
@@ -1124,7 +1119,7 @@ class Tallier {
     std::uint32_t scope = 0;
     int set = 0;
     int wrong = 0;
-    std::int64_t first = 0;  // the order of the first of these tasks
+    std::uint32_t first = 0;  // the number in the stretch of the first of these tasks
   };
   using Texts = std::vector<std::pair<std::string, std::string>>;
   struct TopicAcc {
@@ -1207,7 +1202,7 @@ class Tallier {
     std::map<int, TopicTally> topics;
     std::map<std::int64_t, DayTally> days;
     std::map<std::int64_t, std::int64_t> sessions;
-    std::vector<QuestionCount> questions;  // by the texts' number
+    std::vector<QuestionTally> questions;  // by the texts' number, without them
     std::vector<std::uint32_t> numbers;    // of the texts asked, in the order first met
     const bool given = !keys.empty();
     for (const auto& [tallier, s] : scopes) {
@@ -1232,24 +1227,32 @@ class Tallier {
         if (!added) it->second = std::max(it->second, last);
       }
     }
+    std::map<Tallier*, std::vector<char>> taken;  // each stretch's scopes taken
     for (const auto& [tallier, s] : scopes) {
+      std::vector<char>& in = taken[tallier];
+      in.resize(tallier->scopes_.size());
+      in[s->number] = 1;
+    }
+    for (const auto& [tallier, in] : taken)
       for (const QuestionCount& q : tallier->counts_) {
-        if (q.scope != s->number) continue;
+        if (in[q.scope] == 0) continue;
         const std::uint32_t number = tallier->text_numbers_[q.text];
         if (number >= questions.size()) questions.resize(number + 1);
-        QuestionCount& w = questions[number];
+        QuestionTally& w = questions[number];
+        const std::int64_t first = tallier->Order(q.first);
         if (w.set == 0) {
           numbers.push_back(number);
-          w.first = q.first;
+          w.first = first;
         }
         w.set += q.set;
         w.wrong += q.wrong;
-        w.first = std::min(w.first, q.first);
+        w.first = std::min(w.first, first);
       }
-    }
     for (const std::uint32_t number : numbers) {
-      const QuestionCount& q = questions[number];
-      t.questions.push_back({texts[number].first, texts[number].second, q.set, q.wrong, q.first});
+      QuestionTally& q = questions[number];
+      q.question = texts[number].first;
+      q.solution = texts[number].second;
+      t.questions.push_back(std::move(q));
     }
     for (auto& [code, tally] : topics) {
       tally.earlier_right = EarlierRight(keys[code]);
@@ -1292,7 +1295,7 @@ class Tallier {
   void BeginTask(std::size_t c, const Row& r, std::uint32_t number) {
     Scope& s = scopes_[c];
     const bool first_right = r.right && r.first;
-    const std::int64_t order = static_cast<std::int64_t>(index_) << 32 | number;
+    const std::int64_t order = Order(number);
     if (s.topic == nullptr || s.topic->tally.topic != r.topic) {
       s.topic = &s.topics[r.topic];
       s.topic->tally.topic = r.topic;
@@ -1309,7 +1312,7 @@ class Tallier {
     DayTally& d = *s.day;
     ++d.tasks;
     if (!r.right) ++d.errors;
-    const std::uint32_t question = FindQuestion(c, r.question, r.solution, order);
+    const std::uint32_t question = FindQuestion(c, r.question, r.solution, number);
     QuestionCount& qt = counts_[question];
     ++qt.set;
     if (!r.right) {
@@ -1326,7 +1329,7 @@ class Tallier {
 
   // The scope's tally of these texts, made (with no tasks yet) when missing.
   std::uint32_t FindQuestion(std::size_t c, std::string_view question, std::string_view solution,
-                             std::int64_t first) {
+                             std::uint32_t first) {
     const auto scope = static_cast<std::uint32_t>(c);
     auto is = [&](std::uint32_t text) {
       return texts_[text].first == question && texts_[text].second == solution;
@@ -1342,6 +1345,11 @@ class Tallier {
           counts_.push_back({text, scope, 0, 0, first});
           return static_cast<std::uint32_t>(counts_.size() - 1);
         });
+  }
+
+  // The place in the order of all stretches of the stretch's task of this number.
+  std::int64_t Order(std::uint32_t number) const {
+    return static_cast<std::int64_t>(index_) << 32 | number;
   }
 
   std::optional<std::size_t> FindScope(std::string_view child) const {
