@@ -1,4 +1,7 @@
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <latch>
 #include <map>
@@ -15,6 +18,7 @@ namespace {
 constexpr std::int64_t kDay_us = 86'400'000'000;
 constexpr int kFetchRows = 20000;
 constexpr int kStretchFetchRows = 4000;  // each of several stretches read at once
+constexpr int kFetchesAhead = 2;
 constexpr int kSplitsPerQuery = 1000;
 
 // A teacher's reading may take long; reaching the server may not.
@@ -83,6 +87,68 @@ bool HasTables(PGconn* conn, Clock::time_point deadline, std::string& why, bool&
   const Result r = Run(conn, "SELECT to_regclass('ziffel_answers') IS NOT NULL", {}, deadline, why);
   if (r) has = *PQgetvalue(r.get(), 0, 0) == 't';
   return static_cast<bool>(r);
+}
+
+// Reads the cursor `answers` to its end, handing each part to `take`, with the next parts asked
+// for before the last one is taken so that the server goes on while it is; false with `why`.
+bool FetchAhead(PGconn* conn, Clock::time_point deadline, std::string& why,
+                const std::function<void(const PGresult*)>& take) {
+  const std::string fetch = "FETCH " + std::to_string(kStretchFetchRows) + " FROM answers";
+  if (PQenterPipelineMode(conn) == 0) {
+    why = "the connection cannot take several statements at once";
+    return false;
+  }
+  int asked = 0;
+  bool more = true, failed = false;
+  auto ask = [&] {
+    if (PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0 ||
+        PQsendFlushRequest(conn) == 0 || PQflush(conn) != 0) {
+      failed = true;
+      return;
+    }
+    ++asked;
+  };
+  // A result, or nullptr between statements; false when the connection failed or it was late.
+  auto next = [&](Result& r) {
+    while (PQisBusy(conn) != 0) {
+      pollfd p{PQsocket(conn), POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 || (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) ||
+          PQconsumeInput(conn) == 0)
+        return false;
+    }
+    r.reset(PQgetResult(conn));
+    return true;
+  };
+  for (int i = 0; i < kFetchesAhead; ++i) ask();
+  while (asked > 0 && !failed) {
+    Result r;
+    if (!next(r)) {
+      failed = true;
+      break;
+    }
+    if (!r) {  // one FETCH done
+      --asked;
+      if (more) ask();
+      continue;
+    }
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+      why = FirstLine(PQresultErrorMessage(r.get()));
+      failed = true;
+      break;
+    }
+    if (PQntuples(r.get()) < kStretchFetchRows) more = false;
+    take(r.get());
+  }
+  if (failed && why.empty()) why = FirstLine(PQerrorMessage(conn));
+  // What was asked for and not taken, then the pipeline's end.
+  if (PQpipelineSync(conn) == 0) return false;
+  for (;;) {
+    Result r;
+    if (!next(r)) return false;
+    if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+  }
+  return PQexitPipelineMode(conn) != 0 && !failed;
 }
 
 // The day a local time falls on, as its midnight.
@@ -210,14 +276,7 @@ bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int
       why = uri + ": " + why;
       return;
     }
-    for (;;) {
-      const Result r = Run(own.get(), "FETCH " + std::to_string(kStretchFetchRows) + " FROM answers",
-                           {}, deadline, why);
-      if (!r) {
-        why = uri + ": " + why;
-        return;
-      }
-      const PGresult* g = r.get();
+    const bool read_all = FetchAhead(own.get(), deadline, why, [&](const PGresult* g) {
       const int count = PQntuples(g);
       auto view = [&](int row, int column) {
         return std::string_view(PQgetvalue(g, row, column),
@@ -237,7 +296,10 @@ bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int
         a.solution = view(row, 9);
         take(i, a);
       }
-      if (count < kStretchFetchRows) break;
+    });
+    if (!read_all) {
+      why = uri + ": " + why;
+      return;
     }
     Run(own.get(), "COMMIT", {}, deadline, why);
     done[i] = 1;
