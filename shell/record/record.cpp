@@ -801,9 +801,6 @@ struct PrivateCopy {
   }
 };
 
-// Opens a record for reading only. Where the log's shared memory cannot be made (a read-only
-// folder, another account's file) it is read as it stands, or, with a log beside it that may
-// hold answers, from a private copy of both.
 // Where a record was opened for reading, so that more connections can be opened alike.
 struct ReadingPlace {
   std::string uri;
@@ -824,6 +821,9 @@ Db OpenReadingConnection(const ReadingPlace& place, int& rc) {
   return db;
 }
 
+// Opens a record for reading only. Where the log's shared memory cannot be made (a read-only
+// folder, another account's file) it is read as it stands, or, with a log beside it that may
+// hold answers, from a private copy of both. `place` gets where it was opened.
 Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc,
                   ReadingPlace* place = nullptr) {
   auto open = [&](const std::string& uri, int flags) {
@@ -969,9 +969,9 @@ struct Source {
 
 // Counts the answers as they are read, one pass over a stretch of them, holding only the tasks
 // with a wrong first answer until their right one, with what was typed, and those of them that
-// needed the solution. A
-// task's place in the order is its first answer's position, ascending through the answers read,
-// so that consecutive stretches can be counted apart (at once, in threads).
+// needed the solution. A task's place in the order is its stretch's place, then its number in
+// the stretch, so that consecutive stretches counted apart (at once, in threads) order their
+// tasks as one pass would.
 class Tallier {
  public:
   struct Row {
