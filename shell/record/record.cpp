@@ -1353,25 +1353,33 @@ class Tallier {
   }
 
   std::optional<std::size_t> FindScope(std::string_view child) const {
-    for (std::size_t i = 0; i < scopes_.size(); ++i)
-      if (scopes_[i].child == child) return i;
-    return std::nullopt;
+    const auto it = scope_of_.find(child);
+    return it != scope_of_.end() ? std::optional<std::size_t>(it->second) : std::nullopt;
   }
 
   std::size_t ScopeOf(std::string_view child) {
     if (last_scope_ < scopes_.size() && scopes_[last_scope_].child == child) return last_scope_;
-    for (std::size_t i = 0; i < scopes_.size(); ++i)
-      if (scopes_[i].child == child) return last_scope_ = i;
+    if (const auto it = scope_of_.find(child); it != scope_of_.end()) return last_scope_ = it->second;
     scopes_.emplace_back();
     scopes_.back().child = child;
     scopes_.back().number = static_cast<std::uint32_t>(scopes_.size() - 1);
+    scope_of_.emplace(child, scopes_.size() - 1);
     return last_scope_ = scopes_.size() - 1;
   }
+
+  // Children's names found by a string_view, without making a string.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>()(name);
+    }
+  };
 
   std::uint32_t index_ = 0;       // the stretch's place among those of the record
   std::uint32_t next_task_ = 0;   // the number of the stretch's next task
   std::vector<Loose> loose_;
   std::deque<Scope> scopes_;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> scope_of_;
   std::size_t last_scope_ = 0;
   std::unordered_map<TaskKey, Pending, TaskKeyHash> pending_;  // the tasks not yet right
   std::deque<std::pair<std::size_t, Pending>> helped_;          // by scope, done
