@@ -1369,7 +1369,7 @@ class Tallier {
 
   // Children's names found by a string_view, without making a string.
   struct NameHash {
-    using is_transparent = void;
+    using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard's name
     std::size_t operator()(std::string_view name) const {
       return std::hash<std::string_view>()(name);
     }
@@ -1490,7 +1490,7 @@ class ReadTransaction {
   }
   ReadTransaction(const ReadTransaction&) = delete;
   ReadTransaction& operator=(const ReadTransaction&) = delete;
-  int rc() const { return rc_; }
+  int Code() const { return rc_; }
 
  private:
   sqlite3* db_;
@@ -1514,11 +1514,17 @@ unsigned StretchesFor(std::int64_t rows) {
   return static_cast<unsigned>(std::min<std::int64_t>({worth, cores, kMostStretches}));
 }
 
-// Runs count(0) … count(n - 1) at once, each in a thread of its own (the first in this one).
+// Runs count(0) … count(n - 1) at once, each in a thread of its own (the first in this one);
+// those no thread could be made for run here after it.
 void AtOnce(unsigned n, const std::function<void(unsigned)>& count) {
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < n; ++i) threads.emplace_back(count, i);
+  unsigned started = 1;
+  try {
+    for (; started < n; ++started) threads.emplace_back(count, started);
+  } catch (const std::system_error&) {  // the rest are counted here
+  }
   count(0);
+  for (unsigned i = started; i < n; ++i) count(i);
   for (std::thread& t : threads) t.join();
 }
 
@@ -1529,7 +1535,7 @@ void AtOnce(unsigned n, const std::function<void(unsigned)>& count) {
 bool TallySource(sqlite3* db, const Source& source, const std::function<Db(int&)>& open,
                  Summary& out, std::string& error) {
   ReadTransaction transaction(db);
-  int rc = transaction.rc();
+  int rc = transaction.Code();
   auto failed = [&] {
     error = Reason(rc);
     return false;
@@ -1554,7 +1560,7 @@ bool TallySource(sqlite3* db, const Source& source, const std::function<Db(int&)
     if (same) {
       transactions.push_back(std::make_unique<ReadTransaction>(other.get()));
       Stmt check = Prepare(other.get(), bounds, opened);
-      same = transactions.back()->rc() == SQLITE_OK && opened == SQLITE_OK &&
+      same = transactions.back()->Code() == SQLITE_OK && opened == SQLITE_OK &&
              sqlite3_step(check.get()) == SQLITE_ROW &&
              sqlite3_column_int64(check.get(), 0) == first &&
              sqlite3_column_int64(check.get(), 1) == last;

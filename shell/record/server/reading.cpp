@@ -6,6 +6,7 @@
 #include <latch>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "shell/record/server/server.h"
@@ -305,7 +306,12 @@ bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int
     done[i] = 1;
   };
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < n; ++i) threads.emplace_back(read, i);
+  unsigned started = 0;
+  try {
+    for (; started < n; ++started) threads.emplace_back(read, started);
+  } catch (const std::system_error&) {  // the rest are read here
+  }
+  for (unsigned i = started; i < n; ++i) read(i);
   taken.wait();
   Run(conn.get(), "COMMIT", {}, deadline, why);
   for (std::thread& t : threads) t.join();

@@ -109,8 +109,8 @@ void TellPeak() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.starts_with("VmHWM:")) {
-      const std::string kB = std::to_string(std::atol(line.c_str() + 6)) + "\n";
-      if (::write(kPeakFd, kB.data(), kB.size()) < 0) std::perror("report_bench");
+      const std::string peak_kB = std::to_string(std::atol(line.c_str() + 6)) + "\n";
+      if (::write(kPeakFd, peak_kB.data(), peak_kB.size()) < 0) std::perror("report_bench");
     }
 }
 
@@ -134,12 +134,12 @@ std::pair<double, double> Measure(const std::vector<std::string>& args) {
   int status = 0;
   ::waitpid(child, &status, 0);
   const double ms = Ms(Clock::now() - t0);
-  char kB[32] = {};
-  const ssize_t got = ::read(peak[0], kB, sizeof kB - 1);
+  char peak_kB[32] = {};
+  const ssize_t got = ::read(peak[0], peak_kB, sizeof peak_kB - 1);
   ::close(peak[0]);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got <= 0)
     std::fprintf(stderr, "a run failed\n");
-  return {ms, static_cast<double>(std::atol(kB)) / 1024.0};
+  return {ms, static_cast<double>(std::atol(peak_kB)) / 1024.0};
 }
 
 #ifdef ZIFFEL_BENCH_SERVER
