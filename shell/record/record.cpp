@@ -1517,6 +1517,9 @@ unsigned StretchesFor(std::int64_t rows) {
 // Runs count(0) … count(n - 1) at once, each in a thread of its own (the first in this one);
 // those no thread could be made for run here after it.
 void AtOnce(unsigned n, const std::function<void(unsigned)>& count) {
+#ifdef __EMSCRIPTEN__
+  for (unsigned i = 0; i < n; ++i) count(i);  // the page has no threads
+#else
   std::vector<std::thread> threads;
   unsigned started = 1;
   try {
@@ -1526,6 +1529,7 @@ void AtOnce(unsigned n, const std::function<void(unsigned)>& count) {
   count(0);
   for (unsigned i = started; i < n; ++i) count(i);
   for (std::thread& t : threads) t.join();
+#endif
 }
 
 // Counts the rows of a table read on `db`. A long one is split by its order column into
