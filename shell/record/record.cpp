@@ -1359,7 +1359,8 @@ class Tallier {
 
   std::size_t ScopeOf(std::string_view child) {
     if (last_scope_ < scopes_.size() && scopes_[last_scope_].child == child) return last_scope_;
-    if (const auto it = scope_of_.find(child); it != scope_of_.end()) return last_scope_ = it->second;
+    if (const auto it = scope_of_.find(child); it != scope_of_.end())
+      return last_scope_ = it->second;
     scopes_.emplace_back();
     scopes_.back().child = child;
     scopes_.back().number = static_cast<std::uint32_t>(scopes_.size() - 1);
@@ -1607,7 +1608,8 @@ bool TallySource(sqlite3* db, const Source& source, const std::function<Db(int&)
 bool TallyServer(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
                  const std::optional<std::string>& child, Summary& out, std::string& error) {
   std::vector<Tallier> talliers;
-  const unsigned most = g_stretches > 0 ? g_stretches : StretchesFor(kMostStretches * kRowsPerStretch);
+  const unsigned most =
+      g_stretches > 0 ? g_stretches : StretchesFor(kMostStretches * kRowsPerStretch);
   const bool read = server::VisitAnswerStretches(
       uri, from_us, to_us, child, most, g_stretches > 0 ? 0 : kRowsPerStretch,
       [&](unsigned n) {

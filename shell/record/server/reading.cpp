@@ -113,8 +113,10 @@ bool FetchAhead(PGconn* conn, Clock::time_point deadline, std::string& why,
   auto next = [&](Result& r) {
     while (PQisBusy(conn) != 0) {
       pollfd p{PQsocket(conn), POLLIN, 0};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0 || (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) ||
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 ||
+          (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) ||
           PQconsumeInput(conn) == 0)
         return false;
     }
@@ -229,7 +231,8 @@ bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int
     begin(0);
     return true;
   }
-  if (snapshot.empty() || snapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos) {
+  if (snapshot.empty() ||
+      snapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos) {
     why = "the server gave no snapshot to share";
     return failed();
   }

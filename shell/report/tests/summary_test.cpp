@@ -251,13 +251,15 @@ TEST(ReportSummary, AServersLongStretchesGiveTheReportOfTheAnswersInMemory) {
       "  LATERAL (SELECT 1798000000000000 + n / 50 * 86400000000 + c * 1000 AS s,"
       "   CASE WHEN k < 3 THEN 1 WHEN k < 11 THEN 2 + (k - 3) / 2 ELSE k - 5 END AS t,"
       "   CASE WHEN k < 3 THEN k + 1 WHEN k < 11 THEN 1 + (k - 3) % 2 ELSE 1 END AS st,"
-      "   CASE WHEN k < 3 THEN k = 2 WHEN k < 11 THEN (k - 3) % 2 = 1 ELSE n % 7 <> 0 END AS r) AS b");
+      "   CASE WHEN k < 3 THEN k = 2 WHEN k < 11 THEN (k - 3) % 2 = 1 ELSE n % 7 <> 0 END AS r)"
+      "  AS b");
   const bool ok = PQresultStatus(filled) == PGRES_COMMAND_OK;
   PQclear(filled);
   PQfinish(conn);
   ASSERT_TRUE(ok);
   std::string error;
-  const auto answers = record::ReadAnswers({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt, error);
+  const auto answers =
+      record::ReadAnswers({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt, error);
   ASSERT_TRUE(answers) << error;
   ASSERT_EQ(answers->size(), 9000u);
   const report::ReportDocument expected =
@@ -265,7 +267,8 @@ TEST(ReportSummary, AServersLongStretchesGiveTheReportOfTheAnswersInMemory) {
   for (const unsigned stretches : {1u, 2u}) {
     SCOPED_TRACE(std::to_string(stretches) + " stretches");
     record::SetStretches(stretches);
-    const auto summary = record::ReadSummary({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt, error);
+    const auto summary =
+        record::ReadSummary({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt, error);
     ASSERT_TRUE(summary) << error;
     const report::ReportDocument counted =
         report::BuildReportDocument(*summary, std::nullopt, std::nullopt, true);
