@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <latch>
 #include <map>
 #include <string_view>
 #include <system_error>
@@ -251,36 +250,20 @@ bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int
   bound[0] = from_us;
   bound[n] = to_us;
   std::vector<std::string> errors(n);
-  std::vector<char> done(n, 0);
-  std::latch taken(n);  // each stretch's connection holds the snapshot
-  auto read = [&](unsigned i) {
-    bool counted = false;
-    auto hold = [&] {
-      if (!counted) taken.count_down();
-      counted = true;
-    };
+  std::vector<char> done(n, 0), here(n, 0);
+  // Reads stretch i on a connection in a transaction of the snapshot.
+  auto read_on = [&](PGconn* c, unsigned i) {
     std::string& why = errors[i];
-    Conn own = ReadingConnection(uri, why);
-    if (!own || !Run(own.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, deadline,
-                     why) ||
-        !Run(own.get(), "SET TRANSACTION SNAPSHOT '" + snapshot + "'", {}, deadline, why)) {
-      hold();
-      if (own) why = uri + ": " + why;
-      return;
-    }
-    hold();
     std::vector<std::string> params = {std::to_string(bound[i]), std::to_string(bound[i + 1])};
     if (child) params.push_back(*child);
-    if (!Run(own.get(),
-             "DECLARE answers NO SCROLL CURSOR FOR SELECT child, session_us, task, at_us, topic,"
-             " correct, stage, question, typed, solution FROM ziffel_answers"
-             " WHERE at_us >= $1 AND at_us < $2" +
-                 std::string(child ? " AND child = $3" : "") + " ORDER BY at_us, id",
-             params, deadline, why)) {
-      why = uri + ": " + why;
-      return;
-    }
-    const bool read_all = FetchAhead(own.get(), deadline, why, [&](const PGresult* g) {
+    bool read_all =
+        Run(c,
+            "DECLARE answers NO SCROLL CURSOR FOR SELECT child, session_us, task, at_us, topic,"
+            " correct, stage, question, typed, solution FROM ziffel_answers"
+            " WHERE at_us >= $1 AND at_us < $2" +
+                std::string(child ? " AND child = $3" : "") + " ORDER BY at_us, id",
+            params, deadline, why) != nullptr;
+    read_all = read_all && FetchAhead(c, deadline, why, [&](const PGresult* g) {
       const int count = PQntuples(g);
       auto view = [&](int row, int column) {
         return std::string_view(PQgetvalue(g, row, column),
@@ -301,12 +284,26 @@ bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int
         take(i, a);
       }
     });
-    if (!read_all) {
-      why = uri + ": " + why;
+    read_all = read_all && Run(c, "CLOSE answers", {}, deadline, why) != nullptr;
+    if (!read_all) why = uri + ": " + why;
+    done[i] = read_all ? 1 : 0;
+  };
+  // A stretch whose own connection cannot be had (the server or the role allows no more) is
+  // read afterwards on the first one, which holds the snapshot until the end.
+  auto read = [&](unsigned i) {
+    std::string why;
+    Conn own = ReadingConnection(uri, why);
+    const bool same = own &&
+                      Run(own.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {},
+                          deadline, why) &&
+                      Run(own.get(), "SET TRANSACTION SNAPSHOT '" + snapshot + "'", {}, deadline,
+                          why);
+    if (!same) {
+      here[i] = 1;
       return;
     }
+    read_on(own.get(), i);
     Run(own.get(), "COMMIT", {}, deadline, why);
-    done[i] = 1;
   };
   std::vector<std::thread> threads;
   unsigned started = 0;
@@ -315,9 +312,10 @@ bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int
   } catch (const std::system_error&) {  // the rest are read here
   }
   for (unsigned i = started; i < n; ++i) read(i);
-  taken.wait();
-  Run(conn.get(), "COMMIT", {}, deadline, why);
   for (std::thread& t : threads) t.join();
+  for (unsigned i = 0; i < n; ++i)
+    if (here[i] != 0) read_on(conn.get(), i);
+  Run(conn.get(), "COMMIT", {}, deadline, why);
   for (unsigned i = 0; i < n; ++i)
     if (done[i] == 0) {
       error = errors[i];

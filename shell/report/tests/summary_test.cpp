@@ -221,6 +221,29 @@ TEST(ReportSummary, GivesTheReportOfAServersAnswersInMemory) {
     record::SetStretches(stretches);
     ExpectTheReportsInMemory({server->Uri()}, folder.path());
   }
+  // A teacher's role that may hold only two connections: the stretches that get none are read
+  // on the first.
+  {
+    PGconn* conn = PQconnectdb(server->Uri().c_str());
+    PGresult* made = PQexec(conn,
+                            "CREATE ROLE lehrer LOGIN CONNECTION LIMIT 2;"
+                            " GRANT SELECT ON ziffel_answers, ziffel_schema TO lehrer");
+    const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+    PQclear(made);
+    PQfinish(conn);
+    ASSERT_TRUE(ok);
+    record::SetStretches(4);
+    std::string error;
+    const auto answers = record::ReadAnswers({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt,
+                                             error);
+    const auto summary =
+        record::ReadSummary({server->Uri("lehrer")}, INT64_MIN, INT64_MAX, std::nullopt, error);
+    ASSERT_TRUE(answers && summary) << error;
+    EXPECT_EQ(report::ReportHtml(report::BuildReportDocument(*summary, std::nullopt, std::nullopt,
+                                                             true)),
+              report::ReportHtml(report::BuildReportDocument(*answers, std::nullopt, std::nullopt,
+                                                             true)));
+  }
   record::SetStretches(0);
 
   // A server that cannot be reached is an error naming it.
