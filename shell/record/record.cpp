@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <locale>
@@ -800,21 +801,35 @@ struct PrivateCopy {
   }
 };
 
+// Where a record was opened for reading, so that more connections can be opened alike.
+struct ReadingPlace {
+  std::string uri;
+  int flags = 0;
+};
+
+Db OpenReadingConnection(const ReadingPlace& place, int& rc) {
+  sqlite3* raw = nullptr;
+  rc = sqlite3_open_v2(place.uri.c_str(), &raw, place.flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                       nullptr);
+  Db db(raw);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db.get(), 2000);
+    sqlite3_extended_result_codes(db.get(), 1);
+    AddFunctions(db.get());
+    QueryInt(db.get(), "SELECT count(*) FROM sqlite_master", rc);
+  }
+  return db;
+}
+
 // Opens a record for reading only. Where the log's shared memory cannot be made (a read-only
 // folder, another account's file) it is read as it stands, or, with a log beside it that may
-// hold answers, from a private copy of both.
-Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
+// hold answers, from a private copy of both. `place` gets where it was opened.
+Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc,
+                  ReadingPlace* place = nullptr) {
   auto open = [&](const std::string& uri, int flags) {
-    sqlite3* raw = nullptr;
-    rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-    Db db(raw);
-    if (rc == SQLITE_OK) {
-      sqlite3_busy_timeout(db.get(), 2000);
-      sqlite3_extended_result_codes(db.get(), 1);
-      AddFunctions(db.get());
-      QueryInt(db.get(), "SELECT count(*) FROM sqlite_master", rc);
-    }
-    return db;
+    const ReadingPlace here{uri, flags};
+    if (place != nullptr) *place = here;
+    return OpenReadingConnection(here, rc);
   };
   Db db = open(UriPath(path) + "?mode=ro", SQLITE_OPEN_READONLY);
   if (FaultOf(rc) != Fault::CannotWrite) return db;
@@ -841,7 +856,7 @@ Db OpenForReading(const fs::path& path, PrivateCopy& copy, int& rc) {
 // Opens a record file for reading, with its schema version; no database when it holds no answers
 // (missing, empty, never set up), nullopt with `error` when it cannot be read.
 std::optional<Db> OpenRecordFile(const fs::path& path, PrivateCopy& copy, std::int64_t& version,
-                                 std::string& error) {
+                                 std::string& error, ReadingPlace* place = nullptr) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return Db();
   auto failed = [&](int code) -> std::optional<Db> {
@@ -852,7 +867,7 @@ std::optional<Db> OpenRecordFile(const fs::path& path, PrivateCopy& copy, std::i
   if (kind == FileKind::Other) return failed(SQLITE_NOTADB);
   if (kind == FileKind::Empty) return Db();
   int rc = SQLITE_OK;
-  Db db = OpenForReading(path, copy, rc);
+  Db db = OpenForReading(path, copy, rc, place);
   if (rc != SQLITE_OK) return failed(rc);
   version = QueryInt(db.get(), "PRAGMA user_version", rc);
   if (rc != SQLITE_OK) return failed(rc);
@@ -938,9 +953,8 @@ std::string_view ColumnView(sqlite3_stmt* stmt, int column) {
 
 // Where the answers are read from: a table with the columns of an answer, in the order read.
 struct Source {
-  sqlite3* db = nullptr;
   std::string child;  // the child column, or '' for records from before children
-  std::string order;  // the column of the order read
+  std::string order;  // the column of the order read, ascending and unique
   std::string from;   // "answers WHERE …" with ?1, ?2 (the period) and ?3 (the child) as used
   std::int64_t from_us = 0, to_us = 0;
   std::optional<std::string> only;  // bound to ?3
@@ -953,8 +967,11 @@ struct Source {
   }
 };
 
-// Counts the answers as they are read, one pass, holding only the tasks with a wrong first
-// answer (they may turn out to need the solution).
+// Counts the answers as they are read, one pass over a stretch of them, holding only the tasks
+// with a wrong first answer until their right one, with what was typed, and those of them that
+// needed the solution. A task's place in the order is its stretch's place, then its number in
+// the stretch, so that consecutive stretches counted apart (at once, in threads) order their
+// tasks as one pass would.
 class Tallier {
  public:
   struct Row {
@@ -966,8 +983,12 @@ class Tallier {
     bool right = false;
     bool first = false;  // at the first try
     std::string_view question, solution;
-    std::int64_t rowid = 0;
+    std::string_view typed;  // needed unless the row is right at the first try
   };
+
+  // The stretch's place among consecutive ones; in those after the first a row continuing a
+  // task begun before the stretch is kept for Finish.
+  explicit Tallier(std::uint32_t index = 0) : index_(index) {}
 
   // Takes a row that continues a task begun in this pass; false for the first row of a task
   // here (at the first try, or the first in the period of a task begun before it), which
@@ -980,153 +1001,95 @@ class Tallier {
       s.last = &s.sessions.try_emplace(r.session_us, r.at_us).first->second;
     }
     *s.last = std::max(*s.last, r.at_us);
-    if (r.first) return false;
-    // Only a wrong answer is followed by more; a task's answers mostly follow one another.
-    const TaskKey key{c, r.session_us, r.task};
-    if (last_pending_ == nullptr || !(last_key_ == key)) {
-      const auto it = pending_.find(key);
-      if (it == pending_.end()) return false;
-      last_key_ = key;
-      last_pending_ = &it->second;
-    }
-    last_pending_->last_rowid = r.rowid;
-    if (!r.right) ++last_pending_->wrong;
-    return true;
+    return !r.first && ContinuesTask(c, r);
   }
 
   void Begin(const Row& r) {
-    const std::size_t c = last_scope_;
-    Scope& s = scopes_[c];
-    const TaskKey key{c, r.session_us, r.task};
-    const bool first_right = r.right && r.first;
-    const std::int64_t order = next_order_++;
-    if (s.topic == nullptr || s.topic->tally.topic != r.topic) {
-      s.topic = &s.topics[r.topic];
-      s.topic->tally.topic = r.topic;
-      s.topic->whole = &whole_rights_[r.topic];
+    if (index_ > 0 && !r.first) {
+      loose_.push_back({std::string(r.child), std::string(r.question), std::string(r.solution),
+                        std::string(r.typed), r, next_task_++});
+      return;
     }
-    TopicAcc& t = *s.topic;
-    ++t.tally.tasks;
-    t.rights.push_back(first_right);
-    t.whole->push_back(first_right);
-    if (first_right) ++t.tally.first_right;
-    if (!r.right) {
-      ++t.tally.with_errors;
-      last_key_ = key;
-      last_pending_ = &(pending_[key] = Pending{r.topic, 1, order, r.at_us, r.rowid, r.rowid});
-    }
-    const std::int64_t day = DayNumber(r.at_us);
-    if (s.day == nullptr || s.day->day != day) {
-      s.day = &s.days[day];
-      s.day->day = day;
-    }
-    DayTally& d = *s.day;
-    ++d.tasks;
-    if (!r.right) ++d.errors;
-    QuestionTally& qt = s.questions[questions_.Find(
-        c, r.question, r.solution,
-        [&](std::uint32_t i) {
-          return s.questions[i].question == r.question && s.questions[i].solution == r.solution;
-        },
-        [&] {
-          s.questions.push_back({std::string(r.question), std::string(r.solution), 0, 0, order});
-          return static_cast<std::uint32_t>(s.questions.size() - 1);
-        })];
-    ++qt.set;
-    if (!r.right) ++qt.wrong;
+    BeginTask(last_scope_, r, next_task_++);
   }
 
-  // The summary; the tasks that needed the solution are read again by `fetch` (their scope's
-  // child, first and last row).
-  bool Finish(const Source& source, Summary& out, std::string& error) {
-    int rc = SQLITE_OK;
-    Stmt fetch =
-        Prepare(source.db,
-                "SELECT " + source.child + ", session_us, task, typed, question, solution, " +
-                    source.order + " FROM " + source.from + " AND " + source.order +
-                    " BETWEEN ?4 AND ?5 ORDER BY " + source.order,
-                rc);
-    if (rc != SQLITE_OK) {
-      error = Reason(rc);
-      return false;
-    }
-    std::vector<std::vector<HelpedRows>> helped(scopes_.size());
-    for (const auto& [key, p] : pending_) {
-      if (p.wrong < 2) continue;
-      HelpedRows h{p.topic, p.order, p.first_us, {}, {}, {}};
-      sqlite3_reset(fetch.get());
-      source.Bind(fetch.get());
-      sqlite3_bind_int64(fetch.get(), 4, p.first_rowid);
-      sqlite3_bind_int64(fetch.get(), 5, p.last_rowid);
-      while ((rc = sqlite3_step(fetch.get())) == SQLITE_ROW) {
-        if (ColumnView(fetch.get(), 0) != scopes_[key.scope].child ||
-            sqlite3_column_int64(fetch.get(), 1) != key.session_us ||
-            sqlite3_column_int(fetch.get(), 2) != key.task)
-          continue;
-        if (h.typed.empty()) {
-          h.question = ColumnView(fetch.get(), 4);
-          h.solution = ColumnView(fetch.get(), 5);
+  // The summary of consecutive stretches counted apart: each child's tally by name, and the
+  // whole's. A row a stretch kept continues the task of the latest stretch before that holds
+  // it, or begins one.
+  static void Finish(std::vector<Tallier>& stretches, Summary& out) {
+    for (std::size_t i = 1; i < stretches.size(); ++i)
+      for (Loose& l : stretches[i].loose_) {
+        Row r = l.row;
+        r.child = l.child;
+        r.question = l.question;
+        r.solution = l.solution;
+        r.typed = l.typed;
+        bool taken = false;
+        for (std::size_t j = i + 1; j-- > 0 && !taken;)
+          if (const std::optional<std::size_t> c = stretches[j].FindScope(r.child))
+            taken = stretches[j].ContinuesTask(*c, r);
+        if (!taken) stretches[i].BeginTask(stretches[i].ScopeOf(r.child), r, l.task);
+      }
+    // Each child's parts in the stretches, in order, with the tasks that needed the solution.
+    struct Part {
+      Counted counted;
+      std::vector<HelpedRows> helped;
+    };
+    std::map<std::string, std::vector<Part>> children;
+    for (Tallier& t : stretches) {
+      std::vector<std::vector<HelpedRows>> helped(t.scopes_.size());
+      for (const auto& [key, p] : t.pending_)
+        if (p.wrong >= 2) t.helped_.push_back({key.scope, p});
+      for (const auto& [scope, p] : t.helped_) {
+        const auto& [question, solution] = t.texts_[t.counts_[p.question].text];
+        HelpedRows h{p.topic, p.order, p.first_us, question, solution, {}};
+        h.typed.reserve(static_cast<std::size_t>(std::count(p.typed.begin(), p.typed.end(), '\0')));
+        for (std::size_t at = 0; at < p.typed.size();) {
+          const std::size_t end = p.typed.find('\0', at);
+          h.typed.push_back(p.typed.substr(at, end - at));
+          at = end + 1;
         }
-        h.typed.emplace_back(ColumnView(fetch.get(), 3));
+        helped[scope].push_back(std::move(h));
       }
-      if (rc != SQLITE_DONE) {
-        error = Reason(rc);
-        return false;
-      }
-      helped[key.scope].push_back(std::move(h));
+      t.helped_.clear();
+      for (std::size_t i = 0; i < t.scopes_.size(); ++i)
+        children[t.scopes_[i].child].push_back({{&t, &t.scopes_[i]}, std::move(helped[i])});
     }
-    std::vector<std::size_t> by_name(scopes_.size());
-    for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
-    std::sort(by_name.begin(), by_name.end(),
-              [&](std::size_t a, std::size_t b) { return scopes_[a].child < scopes_[b].child; });
+    // The texts of all stretches numbered together.
+    std::unordered_map<std::string, std::uint32_t> numbers;
+    Texts texts;
+    for (Tallier& t : stretches) {
+      t.text_numbers_.clear();
+      for (const auto& [question, solution] : t.texts_) {
+        const auto [it, added] = numbers.try_emplace(question + '\x1f' + solution,
+                                                     static_cast<std::uint32_t>(texts.size()));
+        if (added) texts.emplace_back(question, solution);
+        t.text_numbers_.push_back(it->second);
+      }
+    }
     out = Summary{};
-    std::map<int, TopicTally> topics;
-    std::map<std::int64_t, DayTally> days;
-    std::map<std::int64_t, std::int64_t> sessions;
-    std::unordered_map<std::string, std::size_t> questions;
-    for (const std::size_t i : by_name) {
-      Scope& s = scopes_[i];
-      Tally t = s.Done(std::move(helped[i]));
-      for (const TopicTally& tt : t.topics) {
-        TopicTally& w = topics[tt.topic];
-        w.topic = tt.topic;
-        w.tasks += tt.tasks;
-        w.first_right += tt.first_right;
-        w.with_errors += tt.with_errors;
+    KeyLists whole_keys;
+    for (auto& [child, parts] : children) {
+      std::vector<Counted> scopes;
+      std::vector<HelpedRows> helped;
+      std::size_t count = 0;
+      for (const Part& part : parts) count += part.helped.size();
+      helped.reserve(count);
+      for (Part& part : parts) {
+        scopes.push_back(part.counted);
+        std::move(part.helped.begin(), part.helped.end(), std::back_inserter(helped));
+        std::vector<HelpedRows>().swap(part.helped);
       }
-      for (const DayTally& d : t.days) {
-        DayTally& w = days[d.day];
-        w.day = d.day;
-        w.tasks += d.tasks;
-        w.errors += d.errors;
-      }
-      for (const SessionSpan& span : t.sessions) {
-        const auto [it, added] = sessions.try_emplace(span.start_us, span.last_us);
-        if (!added) it->second = std::max(it->second, span.last_us);
-      }
-      for (const QuestionTally& q : t.questions) {
-        const auto [it, added] =
-            questions.try_emplace(q.question + '\x1f' + q.solution, out.whole.questions.size());
-        if (added) {
-          out.whole.questions.push_back(q);
-          continue;
-        }
-        QuestionTally& w = out.whole.questions[it->second];
-        w.set += q.set;
-        w.wrong += q.wrong;
-        w.first = std::min(w.first, q.first);
-      }
-      for (const HelpedRows& h : t.helped) out.whole.helped.push_back(h);
-      out.children.push_back(std::move(t));
+      KeyLists keys;
+      out.children.push_back(Sum(child, scopes, texts, std::move(helped), keys));
+      for (auto& [code, lists] : keys)
+        whole_keys[code].insert(whole_keys[code].end(), lists.begin(), lists.end());
     }
-    for (auto& [code, tally] : topics) {
-      tally.earlier_right = EarlierRight(whole_rights_[code]);
-      out.whole.topics.push_back(tally);
-    }
-    for (const auto& [day, tally] : days) out.whole.days.push_back(tally);
-    for (const auto& [start, last] : sessions) out.whole.sessions.push_back({start, last});
-    SortByOrder(out.whole);
-    return true;
+    // The whole: every child's counts together (the tasks that needed the solution are theirs).
+    std::vector<Counted> all;
+    for (Tallier& t : stretches)
+      for (Scope& s : t.scopes_) all.push_back({&t, &s});
+    out.whole = Sum("", all, texts, {}, whole_keys);
   }
 
  private:
@@ -1147,17 +1110,29 @@ class Tallier {
     int wrong = 0;
     std::int64_t order = 0;
     std::int64_t first_us = 0;
-    std::int64_t first_rowid = 0, last_rowid = 0;
+    std::uint32_t question = 0;  // the scope's tally of the task's texts
+    std::string typed;           // every answer typed, each ended by a zero byte
   };
+  // The tasks of one child set with one question and solution (the stretch's texts `text`).
+  struct QuestionCount {
+    std::uint32_t text = 0;
+    std::uint32_t scope = 0;
+    int set = 0;
+    int wrong = 0;
+    std::uint32_t first = 0;  // the number in the stretch of the first of these tasks
+  };
+  using Texts = std::vector<std::pair<std::string, std::string>>;
   struct TopicAcc {
     TopicTally tally;
-    std::vector<bool> rights;            // each task's first try, in order
-    std::vector<bool>* whole = nullptr;  // the same over every child
+    // Each task as its number in the stretch * 2, + 1 when right at the first try: ascending,
+    // but for tasks begun by Finish.
+    std::vector<std::uint32_t> keys;
   };
   // One child's counts; the last topic, day and session taken are kept at hand (the elements
   // of node-based containers stay where they are).
   struct Scope {
     std::string child;
+    std::uint32_t number = 0;  // in scopes_
     std::unordered_map<int, TopicAcc> topics;
     std::map<std::int64_t, DayTally> days;
     std::unordered_map<std::int64_t, std::int64_t> sessions;
@@ -1165,36 +1140,131 @@ class Tallier {
     DayTally* day = nullptr;
     std::int64_t start_us = 0;
     std::int64_t* last = nullptr;  // the last answer of the session starting at start_us
-    std::vector<QuestionTally> questions;
-
-    Tally Done(std::vector<HelpedRows> helped) {
-      Tally t;
-      t.child = child;
-      for (auto& [code, acc] : topics) {
-        acc.tally.topic = code;
-        acc.tally.earlier_right = EarlierRight(acc.rights);
-        t.topics.push_back(acc.tally);
-      }
-      std::sort(t.topics.begin(), t.topics.end(),
-                [](const TopicTally& a, const TopicTally& b) { return a.topic < b.topic; });
-      for (auto& [day, tally] : days) {
-        tally.day = day;
-        t.days.push_back(tally);
-      }
-      for (const auto& [start, last] : sessions) t.sessions.push_back({start, last});
-      std::sort(t.sessions.begin(), t.sessions.end(),
-                [](const SessionSpan& a, const SessionSpan& b) { return a.start_us < b.start_us; });
-      t.questions = std::move(questions);
-      t.helped = std::move(helped);
-      SortByOrder(t);
-      return t;
+  };
+  using Counted = std::pair<Tallier*, Scope*>;
+  // A row kept for Finish, with its texts.
+  struct Loose {
+    std::string child, question, solution, typed;
+    Row row;
+    std::uint32_t task;  // the number the task gets when the row begins one
+  };
+  // A stretch's tasks of a topic, by (stretch << 32 | key) in the order of all stretches.
+  struct KeyList {
+    std::uint64_t stretch;
+    const std::vector<std::uint32_t>* keys;
+    std::size_t UpTo(std::uint64_t key) const {
+      if ((key >> 32) != stretch) return (key >> 32) < stretch ? 0 : keys->size();
+      return static_cast<std::size_t>(
+          std::upper_bound(keys->begin(), keys->end(), static_cast<std::uint32_t>(key)) -
+          keys->begin());
     }
   };
+  using KeyLists = std::map<int, std::vector<KeyList>>;
 
-  static int EarlierRight(const std::vector<bool>& rights) {
-    return static_cast<int>(std::count(
-        rights.begin(), rights.begin() + static_cast<std::ptrdiff_t>(rights.size() / 2), true));
+  // Right at the first try among the first half (rounded down) of the tasks of ascending lists,
+  // taken together in order.
+  static int EarlierRight(const std::vector<KeyList>& lists) {
+    std::size_t total = 0;
+    for (const KeyList& list : lists) total += list.keys->size();
+    const std::size_t half = total / 2;
+    if (half == 0) return 0;
+    // The half-th smallest key: the least key with `half` keys up to it (keys are unique).
+    std::uint64_t lo = std::numeric_limits<std::uint64_t>::max(), hi = 0;
+    for (const KeyList& list : lists)
+      if (!list.keys->empty()) {
+        lo = std::min(lo, list.stretch << 32 | list.keys->front());
+        hi = std::max(hi, list.stretch << 32 | list.keys->back());
+      }
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      std::size_t up_to = 0;
+      for (const KeyList& list : lists) up_to += list.UpTo(mid);
+      if (up_to >= half) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    int right = 0;
+    for (const KeyList& list : lists) {
+      const std::size_t n = list.UpTo(lo);
+      for (std::size_t i = 0; i < n; ++i) right += ((*list.keys)[i] & 1) != 0;
+    }
+    return right;
   }
+  // The tally of scopes taken together, with their tasks that needed the solution; `keys` gets
+  // each topic's lists of tasks (sorted) for the earlier halves of a wider whole.
+  static Tally Sum(const std::string& child, const std::vector<Counted>& scopes,
+                   const Texts& texts, std::vector<HelpedRows> helped,
+                   KeyLists& keys) {
+    Tally t;
+    t.child = child;
+    std::map<int, TopicTally> topics;
+    std::map<std::int64_t, DayTally> days;
+    std::map<std::int64_t, std::int64_t> sessions;
+    std::vector<QuestionTally> questions;  // by the texts' number, without them
+    std::vector<std::uint32_t> numbers;    // of the texts asked, in the order first met
+    const bool given = !keys.empty();
+    for (const auto& [tallier, s] : scopes) {
+      for (auto& [code, acc] : s->topics) {
+        TopicTally& w = topics[code];
+        w.topic = code;
+        w.tasks += acc.tally.tasks;
+        w.first_right += acc.tally.first_right;
+        w.with_errors += acc.tally.with_errors;
+        if (!std::is_sorted(acc.keys.begin(), acc.keys.end()))
+          std::sort(acc.keys.begin(), acc.keys.end());
+        if (!given) keys[code].push_back({tallier->index_, &acc.keys});
+      }
+      for (const auto& [day, d] : s->days) {
+        DayTally& w = days[day];
+        w.day = day;
+        w.tasks += d.tasks;
+        w.errors += d.errors;
+      }
+      for (const auto& [start, last] : s->sessions) {
+        const auto [it, added] = sessions.try_emplace(start, last);
+        if (!added) it->second = std::max(it->second, last);
+      }
+    }
+    std::map<Tallier*, std::vector<char>> taken;  // each stretch's scopes taken
+    for (const auto& [tallier, s] : scopes) {
+      std::vector<char>& in = taken[tallier];
+      in.resize(tallier->scopes_.size());
+      in[s->number] = 1;
+    }
+    for (const auto& [tallier, in] : taken)
+      for (const QuestionCount& q : tallier->counts_) {
+        if (in[q.scope] == 0) continue;
+        const std::uint32_t number = tallier->text_numbers_[q.text];
+        if (number >= questions.size()) questions.resize(number + 1);
+        QuestionTally& w = questions[number];
+        const std::int64_t first = tallier->Order(q.first);
+        if (w.set == 0) {
+          numbers.push_back(number);
+          w.first = first;
+        }
+        w.set += q.set;
+        w.wrong += q.wrong;
+        w.first = std::min(w.first, first);
+      }
+    for (const std::uint32_t number : numbers) {
+      QuestionTally& q = questions[number];
+      q.question = texts[number].first;
+      q.solution = texts[number].second;
+      t.questions.push_back(std::move(q));
+    }
+    for (auto& [code, tally] : topics) {
+      tally.earlier_right = EarlierRight(keys[code]);
+      t.topics.push_back(tally);
+    }
+    for (const auto& [day, tally] : days) t.days.push_back(tally);
+    for (const auto& [start, last] : sessions) t.sessions.push_back({start, last});
+    t.helped = std::move(helped);
+    SortByOrder(t);
+    return t;
+  }
+
   static void SortByOrder(Tally& t) {
     std::sort(t.questions.begin(), t.questions.end(),
               [](const QuestionTally& a, const QuestionTally& b) { return a.first < b.first; });
@@ -1202,22 +1272,120 @@ class Tallier {
               [](const HelpedRows& a, const HelpedRows& b) { return a.order < b.order; });
   }
 
+  // Only a wrong answer is followed by more; a task's answers mostly follow one another.
+  bool ContinuesTask(std::size_t c, const Row& r) {
+    const TaskKey key{c, r.session_us, r.task};
+    if (last_pending_ == nullptr || !(last_key_ == key)) {
+      const auto it = pending_.find(key);
+      if (it == pending_.end()) return false;
+      last_key_ = key;
+      last_pending_ = &it->second;
+    }
+    Pending& p = *last_pending_;
+    if (!r.right) ++p.wrong;
+    p.typed.append(r.typed).push_back('\0');
+    if (r.right) {  // the task is done
+      if (p.wrong >= 2) helped_.push_back({key.scope, std::move(p)});
+      pending_.erase(key);
+      last_pending_ = nullptr;
+    }
+    return true;
+  }
+
+  void BeginTask(std::size_t c, const Row& r, std::uint32_t number) {
+    Scope& s = scopes_[c];
+    const bool first_right = r.right && r.first;
+    const std::int64_t order = Order(number);
+    if (s.topic == nullptr || s.topic->tally.topic != r.topic) {
+      s.topic = &s.topics[r.topic];
+      s.topic->tally.topic = r.topic;
+    }
+    TopicAcc& t = *s.topic;
+    ++t.tally.tasks;
+    t.keys.push_back(number * 2 + (first_right ? 1 : 0));
+    if (first_right) ++t.tally.first_right;
+    const std::int64_t day = DayNumber(r.at_us);
+    if (s.day == nullptr || s.day->day != day) {
+      s.day = &s.days[day];
+      s.day->day = day;
+    }
+    DayTally& d = *s.day;
+    ++d.tasks;
+    if (!r.right) ++d.errors;
+    const std::uint32_t question = FindQuestion(c, r.question, r.solution, number);
+    QuestionCount& qt = counts_[question];
+    ++qt.set;
+    if (!r.right) {
+      ++qt.wrong;
+      ++t.tally.with_errors;
+      const TaskKey key{c, r.session_us, r.task};
+      Pending& p = pending_[key];
+      p = Pending{r.topic, 1, order, r.at_us, question, std::string(r.typed)};
+      p.typed.push_back('\0');
+      last_key_ = key;
+      last_pending_ = &p;
+    }
+  }
+
+  // The scope's tally of these texts, made (with no tasks yet) when missing.
+  std::uint32_t FindQuestion(std::size_t c, std::string_view question, std::string_view solution,
+                             std::uint32_t first) {
+    const auto scope = static_cast<std::uint32_t>(c);
+    auto is = [&](std::uint32_t text) {
+      return texts_[text].first == question && texts_[text].second == solution;
+    };
+    return questions_.Find(
+        c, question, solution,
+        [&](std::uint32_t i) { return counts_[i].scope == scope && is(counts_[i].text); },
+        [&] {
+          const std::uint32_t text = text_index_.Find(0, question, solution, is, [&] {
+            texts_.emplace_back(question, solution);
+            return static_cast<std::uint32_t>(texts_.size() - 1);
+          });
+          counts_.push_back({text, scope, 0, 0, first});
+          return static_cast<std::uint32_t>(counts_.size() - 1);
+        });
+  }
+
+  // The place in the order of all stretches of the stretch's task of this number.
+  std::int64_t Order(std::uint32_t number) const {
+    return static_cast<std::int64_t>(index_) << 32 | number;
+  }
+
+  std::optional<std::size_t> FindScope(std::string_view child) const {
+    const auto it = scope_of_.find(child);
+    return it != scope_of_.end() ? std::optional<std::size_t>(it->second) : std::nullopt;
+  }
+
   std::size_t ScopeOf(std::string_view child) {
     if (last_scope_ < scopes_.size() && scopes_[last_scope_].child == child) return last_scope_;
-    for (std::size_t i = 0; i < scopes_.size(); ++i)
-      if (scopes_[i].child == child) return last_scope_ = i;
+    if (const auto it = scope_of_.find(child); it != scope_of_.end())
+      return last_scope_ = it->second;
     scopes_.emplace_back();
     scopes_.back().child = child;
+    scopes_.back().number = static_cast<std::uint32_t>(scopes_.size() - 1);
+    scope_of_.emplace(child, scopes_.size() - 1);
     return last_scope_ = scopes_.size() - 1;
   }
 
+  // Children's names found by a string_view, without making a string.
+  struct NameHash {
+    using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard's name
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>()(name);
+    }
+  };
+
+  std::uint32_t index_ = 0;       // the stretch's place among those of the record
+  std::uint32_t next_task_ = 0;   // the number of the stretch's next task
+  std::vector<Loose> loose_;
   std::deque<Scope> scopes_;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> scope_of_;
   std::size_t last_scope_ = 0;
-  std::unordered_map<TaskKey, Pending, TaskKeyHash> pending_;
+  std::unordered_map<TaskKey, Pending, TaskKeyHash> pending_;  // the tasks not yet right
+  std::deque<std::pair<std::size_t, Pending>> helped_;          // by scope, done
   TaskKey last_key_{};
   Pending* last_pending_ = nullptr;
-  std::map<int, std::vector<bool>> whole_rights_;
-  std::int64_t next_order_ = 0;
   // The scopes' questions by their texts: open addressing over (hash, index) pairs, so that a
   // look-up touches a tally only when the hash matches.
   class QuestionIndex {
@@ -1230,22 +1398,21 @@ class Tallier {
       std::uint64_t h = std::hash<std::string_view>()(question) * 0x9e3779b97f4a7c15ULL;
       h ^= std::hash<std::string_view>()(solution) + scope * 0x100000001b3ULL;
       h |= 1;  // 0 marks a free slot
-      if (2 * (used_ + 1) > slots_.size()) Grow();
+      if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
       for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
         Slot& slot = slots_[i];
         if (slot.hash == 0) {
-          slot = {h, static_cast<std::uint32_t>(scope), add()};
+          slot = {static_cast<std::uint32_t>(h), add()};
           ++used_;
           return slot.index;
         }
-        if (slot.hash == h && slot.scope == scope && is(slot.index)) return slot.index;
+        if (slot.hash == static_cast<std::uint32_t>(h) && is(slot.index)) return slot.index;
       }
     }
 
    private:
     struct Slot {
-      std::uint64_t hash = 0;
-      std::uint32_t scope = 0;
+      std::uint32_t hash = 0;
       std::uint32_t index = 0;
     };
     void Grow() {
@@ -1261,31 +1428,37 @@ class Tallier {
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
   };
-  QuestionIndex questions_;
+  std::vector<QuestionCount> counts_;  // every scope's
+  QuestionIndex questions_;       // by scope and texts: counts_
+  QuestionIndex text_index_;      // by texts: texts_
+  Texts texts_;                   // every question and solution of the stretch, once
+  std::vector<std::uint32_t> text_numbers_;  // texts_ numbered with the other stretches'
 };
 
-bool TallySource(const Source& source, Summary& out, std::string& error) {
-  // One read transaction: the tasks read again are those of the same snapshot.
-  int rc = Exec(source.db, "BEGIN");
-  if (rc != SQLITE_OK) {
-    error = Reason(rc);
-    return false;
-  }
-  struct End {
-    sqlite3* db;
-    ~End() { Exec(db, "COMMIT"); }
-  } end{source.db};
-  Stmt scan = Prepare(source.db,
+// Counts the rows of `source` whose order lies from `first` to `last` on `db`, in a read
+// transaction the caller holds.
+bool TallyStretch(sqlite3* db, const Source& source, std::int64_t first, std::int64_t last,
+                  Tallier& tallier, std::string& error) {
+  int rc = Exec(db, "PRAGMA cache_size = -256");  // read straight through: little to keep
+  const bool whole = first == std::numeric_limits<std::int64_t>::min() &&
+                     last == std::numeric_limits<std::int64_t>::max();
+  Stmt scan = Prepare(db,
                       "SELECT " + source.child +
-                          ", session_us, task, at_us, topic, correct, stage, question, solution, " +
-                          source.order + " FROM " + source.from + " ORDER BY " + source.order,
+                          ", session_us, task, at_us, topic, correct, stage, question, solution,"
+                          " typed, " +
+                          source.order + " FROM " + source.from +
+                          (whole ? "" : " AND " + source.order + " BETWEEN ?4 AND ?5") +
+                          " ORDER BY " + source.order,
                       rc);
   if (rc != SQLITE_OK) {
     error = Reason(rc);
     return false;
   }
   source.Bind(scan.get());
-  Tallier tallier;
+  if (!whole) {
+    sqlite3_bind_int64(scan.get(), 4, first);
+    sqlite3_bind_int64(scan.get(), 5, last);
+  }
   sqlite3_stmt* s = scan.get();
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     Tallier::Row r;
@@ -1296,7 +1469,7 @@ bool TallySource(const Source& source, Summary& out, std::string& error) {
     r.topic = sqlite3_column_int(s, 4);
     r.right = sqlite3_column_int(s, 5) != 0;
     r.first = sqlite3_column_int(s, 6) <= 1;
-    r.rowid = sqlite3_column_int64(s, 9);
+    if (!(r.right && r.first)) r.typed = ColumnView(s, 9);
     if (tallier.Continues(r)) continue;
     r.question = ColumnView(s, 7);
     r.solution = ColumnView(s, 8);
@@ -1306,8 +1479,165 @@ bool TallySource(const Source& source, Summary& out, std::string& error) {
     error = Reason(rc);
     return false;
   }
-  return tallier.Finish(source, out, error);
+  return true;
 }
+
+// A read transaction, ended with the object.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* db) : db_(db) { rc_ = Exec(db, "BEGIN"); }
+  ~ReadTransaction() {
+    if (rc_ == SQLITE_OK) Exec(db_, "COMMIT");
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  int Code() const { return rc_; }
+
+ private:
+  sqlite3* db_;
+  int rc_;
+};
+
+// How many threads count a long record at once, and the fewest rows worth a thread of its own.
+#ifdef __EMSCRIPTEN__
+constexpr unsigned kMostStretches = 1;  // the page counts in one thread
+#else
+constexpr unsigned kMostStretches = 8;
+#endif
+constexpr std::int64_t kRowsPerStretch = 50'000;
+
+unsigned g_stretches = 0;  // fixed by SetStretches; 0: by the rows and the cores
+
+unsigned StretchesFor(std::int64_t rows) {
+  if (g_stretches > 0) return static_cast<unsigned>(std::clamp<std::int64_t>(rows, 1, g_stretches));
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::int64_t worth = std::max<std::int64_t>(1, rows / kRowsPerStretch);
+  return static_cast<unsigned>(std::min<std::int64_t>({worth, cores, kMostStretches}));
+}
+
+// Runs count(0) … count(n - 1) at once, each in a thread of its own (the first in this one);
+// those no thread could be made for run here after it.
+void AtOnce(unsigned n, const std::function<void(unsigned)>& count) {
+#ifdef __EMSCRIPTEN__
+  for (unsigned i = 0; i < n; ++i) count(i);  // the page has no threads
+#else
+  std::vector<std::thread> threads;
+  unsigned started = 1;
+  try {
+    for (; started < n; ++started) threads.emplace_back(count, started);
+  } catch (const std::system_error&) {  // the rest are counted here
+  }
+  count(0);
+  for (unsigned i = started; i < n; ++i) count(i);
+  for (std::thread& t : threads) t.join();
+#endif
+}
+
+// Counts the rows of a table read on `db`. A long one is split by its order column into
+// stretches, each counted on a connection of its own (`open` makes one) in one read transaction
+// of the same record: answers are only ever added, so the rows up to the last one `db` sees are
+// the same on a connection that sees that last row too.
+bool TallySource(sqlite3* db, const Source& source, const std::function<Db(int&)>& open,
+                 Summary& out, std::string& error) {
+  ReadTransaction transaction(db);
+  int rc = transaction.Code();
+  auto failed = [&] {
+    error = Reason(rc);
+    return false;
+  };
+  if (rc != SQLITE_OK) return failed();
+  const std::string table = source.from.substr(0, source.from.find(' '));
+  const std::string bounds = "SELECT (SELECT min(" + source.order + ") FROM " + table +
+                             "), (SELECT max(" + source.order + ") FROM " + table + ")";
+  Stmt query = Prepare(db, bounds, rc);
+  if (rc != SQLITE_OK) return failed();
+  if ((rc = sqlite3_step(query.get())) != SQLITE_ROW) return failed();
+  const std::int64_t first = sqlite3_column_int64(query.get(), 0);
+  const std::int64_t last = sqlite3_column_int64(query.get(), 1);
+  query.reset();
+  unsigned n = open ? StretchesFor(last - first + 1) : 1;
+  std::vector<Db> connections;
+  std::vector<std::unique_ptr<ReadTransaction>> transactions;
+  for (unsigned i = 1; i < n; ++i) {
+    int opened = SQLITE_OK;
+    Db other = open(opened);
+    bool same = opened == SQLITE_OK;
+    if (same) {
+      transactions.push_back(std::make_unique<ReadTransaction>(other.get()));
+      Stmt check = Prepare(other.get(), bounds, opened);
+      same = transactions.back()->Code() == SQLITE_OK && opened == SQLITE_OK &&
+             sqlite3_step(check.get()) == SQLITE_ROW &&
+             sqlite3_column_int64(check.get(), 0) == first &&
+             sqlite3_column_int64(check.get(), 1) == last;
+    }
+    if (!same) {  // counted in one pass
+      transactions.clear();
+      connections.clear();
+      n = 1;
+      break;
+    }
+    connections.push_back(std::move(other));
+  }
+  std::vector<Tallier> talliers;
+  for (unsigned i = 0; i < n; ++i) talliers.emplace_back(i);
+  std::vector<std::string> errors(n);
+  std::vector<char> done(n, 0);
+  const std::int64_t span = (last - first) / static_cast<std::int64_t>(n) + 1;
+  AtOnce(n, [&](unsigned i) {
+    const std::int64_t from = n == 1 ? std::numeric_limits<std::int64_t>::min()
+                                     : first + span * static_cast<std::int64_t>(i);
+    const std::int64_t to = n == 1 || i == n - 1 ? std::numeric_limits<std::int64_t>::max()
+                                                 : from + span - 1;
+    done[i] = TallyStretch(i == 0 ? db : connections[i - 1].get(), source, from, to, talliers[i],
+                           errors[i])
+                  ? 1
+                  : 0;
+  });
+  for (unsigned i = 0; i < n; ++i)
+    if (done[i] == 0) {
+      error = errors[i];
+      return false;
+    }
+  Tallier::Finish(talliers, out);
+  return true;
+}
+
+#ifndef __EMSCRIPTEN__
+// One server's answers, each stored there once: counted in stretches of time at once, as they
+// arrive.
+bool TallyServer(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
+                 const std::optional<std::string>& child, Summary& out, std::string& error) {
+  std::vector<Tallier> talliers;
+  const unsigned most =
+      g_stretches > 0 ? g_stretches : StretchesFor(kMostStretches * kRowsPerStretch);
+  const bool read = server::VisitAnswerStretches(
+      uri, from_us, to_us, child, most, g_stretches > 0 ? 0 : kRowsPerStretch,
+      [&](unsigned n) {
+        for (unsigned i = 0; i < n; ++i) talliers.emplace_back(i);
+      },
+      [&](unsigned stretch, const server::CountedAnswer& a) {
+        Tallier& t = talliers[stretch];
+        Tallier::Row r;
+        r.child = a.child;
+        r.session_us = a.session_us;
+        r.task = a.task;
+        r.at_us = a.at_us;
+        r.topic = a.topic;
+        r.right = a.right;
+        r.first = a.stage <= 1;
+        if (!(r.right && r.first)) r.typed = a.typed;
+        if (t.Continues(r)) return;
+        r.question = a.question;
+        r.solution = a.solution;
+        t.Begin(r);
+      },
+      error);
+  if (!read) return false;
+  if (talliers.empty()) talliers.emplace_back(0);
+  Tallier::Finish(talliers, out);
+  return true;
+}
+#endif
 
 // Several records (or one with answers kept beside it, or a server's): every answer once, by its
 // id, the first read kept, in a private temporary table.
@@ -1380,11 +1710,10 @@ bool TallyMerged(const std::vector<fs::path>& paths, std::int64_t from_us, std::
     return false;
   }
   Source source;
-  source.db = db.get();
   source.child = "child";
   source.order = "pos";
   source.from = "merged WHERE 1";
-  return TallySource(source, out, error);
+  return TallySource(db.get(), source, {}, out, error);
 }
 
 }  // namespace
@@ -1455,6 +1784,8 @@ void SetWaitingFileCreator(std::function<int(const std::filesystem::path&)> crea
   std::lock_guard lock(g_record.mutex);
   g_record.create_file = std::move(create);
 }
+
+void SetStretches(unsigned count) { g_stretches = count; }
 
 void SetChild(std::string name) {
   std::lock_guard lock(g_record.mutex);
@@ -1672,11 +2003,18 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
                                    std::int64_t from_us, std::int64_t to_us,
                                    const std::optional<std::string>& child, std::string& error) {
   Summary summary;
-  // A server's answers come whole over the connection, and are counted like several records.
+  // A server's answers together with others' are counted like several records.
 #ifdef __EMSCRIPTEN__
   const bool from_server = false;  // the page keeps no server record
 #else
   const bool from_server = server::IsServerUri(paths.front().string());
+#endif
+#ifndef __EMSCRIPTEN__
+  if (paths.size() == 1 && from_server) {
+    if (!TallyServer(paths.front().string(), from_us, to_us, child, summary, error))
+      return std::nullopt;
+    return summary;
+  }
 #endif
   if (paths.size() != 1 || from_server || !WaitingFiles(paths.front()).empty()) {
     if (!TallyMerged(paths, from_us, to_us, child, summary, error)) return std::nullopt;
@@ -1686,7 +2024,8 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
   const fs::path& path = paths.front();
   PrivateCopy copy;
   std::int64_t version = 0;
-  std::optional<Db> opened = OpenRecordFile(path, copy, version, error);
+  ReadingPlace place;
+  std::optional<Db> opened = OpenRecordFile(path, copy, version, error, &place);
   if (!opened) return std::nullopt;
   if (!*opened) return summary;
   Db db = std::move(*opened);
@@ -1712,7 +2051,6 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
     through_index = in_period * 4 < rows;
   }
   Source source;
-  source.db = db.get();
   source.child = version >= 3 ? "child" : "''";
   source.order = "id";
   source.from = std::string("answers WHERE ") +
@@ -1722,7 +2060,10 @@ std::optional<Summary> ReadSummary(const std::vector<std::filesystem::path>& pat
   source.to_us = to_us;
   source.only = child;
   std::string why;
-  if (!TallySource(source, summary, why)) {
+  // The whole table (or most of it) is counted in stretches at once.
+  const auto open = [&](int& rc) { return OpenReadingConnection(place, rc); };
+  if (!TallySource(db.get(), source, through_index ? std::function<Db(int&)>() : open, summary,
+                   why)) {
     error = path.string() + ": " + why;
     return std::nullopt;
   }

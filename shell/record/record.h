@@ -173,7 +173,7 @@ struct Tally {
   std::vector<HelpedRows> helped;        // by order
 };
 struct Summary {
-  Tally whole;                  // every answer read
+  Tally whole;                  // every answer read; `helped` empty: the children's are the whole's
   std::vector<Tally> children;  // by name, the unnamed child first
 };
 

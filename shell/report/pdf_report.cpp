@@ -369,20 +369,38 @@ void DrawReport(PageWriter& w, const ReportDocument& doc) {
   }
 }
 
-// The whole file, numbered "Seite x von y": laid out once to count the pages.
-bool RenderReport(const ReportDocument& doc, std::string& bytes, std::string& error) {
-  int pages = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    pdf::PdfWriter pdf;
-    pdf.SetTitle(TitleOf(doc));
-    pdf.SetColour(kInk);
-    PageWriter w(pdf, TitleOf(doc), pages);
-    DrawReport(w, doc);
-    pages = w.Pages();
-    bytes.clear();
-    if (!pdf.Finish(bytes, error)) return false;
+// Pages that only measure text (through `measure`) and draw nothing, for counting the pages.
+class MeasuringPage final : public pdf::Page {
+ public:
+  explicit MeasuringPage(pdf::Page& measure) : measure_(measure) {}
+  void SetTitle(std::string_view) override {}
+  void NewPage() override {}
+  void SetColour(pdf::Rgb) override {}
+  void Text(double, double, std::string_view, Font, double) override {}
+  double TextWidth_mm(std::string_view utf8, Font font, double size_pt) override {
+    return measure_.TextWidth_mm(utf8, font, size_pt);
   }
-  return true;
+  void Line(double, double, double, double, double) override {}
+  void Box(double, double, double, double, double) override {}
+  void FillBox(double, double, double, double, pdf::Rgb) override {}
+  bool Finish(std::string&, std::string&) override { return true; }
+
+ private:
+  pdf::Page& measure_;
+};
+
+// The whole file, numbered "Seite x von y": laid out once to count the pages, then drawn.
+bool RenderReport(const ReportDocument& doc, std::string& bytes, std::string& error) {
+  pdf::PdfWriter pdf;
+  MeasuringPage measuring(pdf);
+  PageWriter count(measuring, TitleOf(doc), 0);
+  DrawReport(count, doc);
+  pdf.SetTitle(TitleOf(doc));
+  pdf.SetColour(kInk);
+  PageWriter w(pdf, TitleOf(doc), count.Pages());
+  DrawReport(w, doc);
+  bytes.clear();
+  return pdf.Finish(bytes, error);
 }
 
 }  // namespace

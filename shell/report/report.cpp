@@ -410,6 +410,14 @@ ReportDocument BuildReportDocument(record::Summary summary, std::optional<Day> f
                                    std::optional<Day> to, bool for_class) {
   ReportDocument doc;
   doc.for_class = for_class;
+  // The whole's tasks that needed the solution are the children's, in the order of all.
+  std::vector<const record::HelpedRows*> helped;
+  for (const record::Tally& t : summary.children)
+    for (const record::HelpedRows& h : t.helped) helped.push_back(&h);
+  std::sort(helped.begin(), helped.end(),
+            [](const auto* a, const auto* b) { return a->order < b->order; });
+  summary.whole.helped.reserve(helped.size());
+  for (const record::HelpedRows* h : helped) summary.whole.helped.push_back(*h);
   doc.total = BuildTallyReport(std::move(summary.whole), from, to);
   for (record::Tally& t : summary.children) {
     std::string child = t.child;

@@ -49,15 +49,6 @@ constexpr std::array<std::string_view, kServerSchemaVersion> kSteps = {
 // Taken by whoever makes or changes the tables, for the rest of its transaction.
 constexpr std::string_view kSchemaLock = "SELECT pg_advisory_xact_lock(7362801190447211)";
 
-std::string FirstLine(const char* message) {
-  std::string text = message != nullptr ? message : "";
-  if (const auto end = text.find('\n'); end != std::string::npos) text.resize(end);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
-  for (const std::string_view level : {"ERROR:  ", "FATAL:  "})
-    if (text.starts_with(level)) text.erase(0, level.size());
-  return text.empty() ? _("no reason given") : text;
-}
-
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<std::int64_t>(0, left.count()));
@@ -86,6 +77,15 @@ bool WaitSocket(PGconn* conn, bool write, Clock::time_point deadline, std::strin
 }
 
 }  // namespace
+
+std::string FirstLine(const char* message) {
+  std::string text = message != nullptr ? message : "";
+  if (const auto end = text.find('\n'); end != std::string::npos) text.resize(end);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  for (const std::string_view level : {"ERROR:  ", "FATAL:  "})
+    if (text.starts_with(level)) text.erase(0, level.size());
+  return text.empty() ? _("no reason given") : text;
+}
 
 bool IsServerUri(std::string_view text) {
   return text.starts_with("postgresql://") || text.starts_with("postgres://");

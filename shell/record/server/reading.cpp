@@ -1,7 +1,12 @@
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <map>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "shell/record/server/server.h"
 #include "shell/record/server/server_intern.h"
@@ -12,6 +17,8 @@ namespace {
 
 constexpr std::int64_t kDay_us = 86'400'000'000;
 constexpr int kFetchRows = 20000;
+constexpr int kStretchFetchRows = 4000;  // each of several stretches read at once
+constexpr int kFetchesAhead = 2;
 constexpr int kSplitsPerQuery = 1000;
 
 // A teacher's reading may take long; reaching the server may not.
@@ -82,6 +89,70 @@ bool HasTables(PGconn* conn, Clock::time_point deadline, std::string& why, bool&
   return static_cast<bool>(r);
 }
 
+// Reads the cursor `answers` to its end, handing each part to `take`, with the next parts asked
+// for before the last one is taken so that the server goes on while it is; false with `why`.
+bool FetchAhead(PGconn* conn, Clock::time_point deadline, std::string& why,
+                const std::function<void(const PGresult*)>& take) {
+  const std::string fetch = "FETCH " + std::to_string(kStretchFetchRows) + " FROM answers";
+  if (PQenterPipelineMode(conn) == 0) {
+    why = "the connection cannot take several statements at once";
+    return false;
+  }
+  int asked = 0;
+  bool more = true, failed = false;
+  auto ask = [&] {
+    if (PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0 ||
+        PQsendFlushRequest(conn) == 0 || PQflush(conn) != 0) {
+      failed = true;
+      return;
+    }
+    ++asked;
+  };
+  // A result, or nullptr between statements; false when the connection failed or it was late.
+  auto next = [&](Result& r) {
+    while (PQisBusy(conn) != 0) {
+      pollfd p{PQsocket(conn), POLLIN, 0};
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 ||
+          (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) ||
+          PQconsumeInput(conn) == 0)
+        return false;
+    }
+    r.reset(PQgetResult(conn));
+    return true;
+  };
+  for (int i = 0; i < kFetchesAhead; ++i) ask();
+  while (asked > 0 && !failed) {
+    Result r;
+    if (!next(r)) {
+      failed = true;
+      break;
+    }
+    if (!r) {  // one FETCH done
+      --asked;
+      if (more) ask();
+      continue;
+    }
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+      why = FirstLine(PQresultErrorMessage(r.get()));
+      failed = true;
+      break;
+    }
+    if (PQntuples(r.get()) < kStretchFetchRows) more = false;
+    take(r.get());
+  }
+  if (failed && why.empty()) why = FirstLine(PQerrorMessage(conn));
+  // What was asked for and not taken, then the pipeline's end.
+  if (PQpipelineSync(conn) == 0) return false;
+  for (;;) {
+    Result r;
+    if (!next(r)) return false;
+    if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+  }
+  return PQexitPipelineMode(conn) != 0 && !failed;
+}
+
 // The day a local time falls on, as its midnight.
 std::int64_t DayOf(std::int64_t at_us) {
   const std::int64_t rest = ((at_us % kDay_us) + kDay_us) % kDay_us;
@@ -120,6 +191,136 @@ bool VisitAnswers(const std::string& uri, std::int64_t from_us, std::int64_t to_
     if (rows < kFetchRows) break;
   }
   Run(conn.get(), "COMMIT", {}, deadline, why);
+  return true;
+}
+
+bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
+                          const std::optional<std::string>& child, unsigned most,
+                          std::int64_t rows_each, const std::function<void(unsigned)>& begin,
+                          const std::function<void(unsigned, const CountedAnswer&)>& take,
+                          std::string& error) {
+  const Conn conn = ReadingConnection(uri, error);
+  if (!conn) return false;
+  const Clock::time_point deadline = Clock::now() + kReadTime;
+  std::string why;
+  auto failed = [&] {
+    error = uri + ": " + why;
+    return false;
+  };
+  bool has = false;
+  if (!Run(conn.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, deadline, why) ||
+      !HasTables(conn.get(), deadline, why, has))
+    return failed();
+  if (!has) {
+    begin(0);
+    return true;
+  }
+  // The snapshot the other connections take, the period's first and last answer, and the
+  // table's size as the server estimates it.
+  const Result head = Run(conn.get(),
+                          "SELECT pg_export_snapshot(), min(at_us), max(at_us),"
+                          " greatest((SELECT reltuples::bigint FROM pg_class"
+                          "  WHERE oid = 'ziffel_answers'::regclass),"
+                          "  pg_relation_size('ziffel_answers') / 200)"
+                          " FROM ziffel_answers WHERE at_us >= $1 AND at_us < $2",
+                          {std::to_string(from_us), std::to_string(to_us)}, deadline, why);
+  if (!head) return failed();
+  const std::string snapshot = Text(head.get(), 0, 0);
+  if (PQgetisnull(head.get(), 0, 1) != 0) {
+    begin(0);
+    return true;
+  }
+  if (snapshot.empty() ||
+      snapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos) {
+    why = "the server gave no snapshot to share";
+    return failed();
+  }
+  const std::int64_t first = Int(head.get(), 0, 1), last = Int(head.get(), 0, 2);
+  const std::int64_t rows = Int(head.get(), 0, 3);
+  const unsigned n = static_cast<unsigned>(std::clamp<std::int64_t>(
+      rows_each > 0 ? rows / rows_each : most, 1, std::max(1u, most)));
+  begin(n);
+
+  // Stretch i holds the answers from bound[i] up to but not including bound[i + 1].
+  std::vector<std::int64_t> bound(n + 1);
+  const std::uint64_t span = static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first);
+  for (unsigned i = 1; i < n; ++i)
+    bound[i] = static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + span / n * i +
+                                         span % n * i / n);
+  bound[0] = from_us;
+  bound[n] = to_us;
+  std::vector<std::string> errors(n);
+  std::vector<char> done(n, 0), here(n, 0);
+  // Reads stretch i on a connection in a transaction of the snapshot.
+  auto read_on = [&](PGconn* c, unsigned i) {
+    std::string& why = errors[i];
+    std::vector<std::string> params = {std::to_string(bound[i]), std::to_string(bound[i + 1])};
+    if (child) params.push_back(*child);
+    bool read_all =
+        Run(c,
+            "DECLARE answers NO SCROLL CURSOR FOR SELECT child, session_us, task, at_us, topic,"
+            " correct, stage, question, typed, solution FROM ziffel_answers"
+            " WHERE at_us >= $1 AND at_us < $2" +
+                std::string(child ? " AND child = $3" : "") + " ORDER BY at_us, id",
+            params, deadline, why) != nullptr;
+    read_all = read_all && FetchAhead(c, deadline, why, [&](const PGresult* g) {
+      const int count = PQntuples(g);
+      auto view = [&](int row, int column) {
+        return std::string_view(PQgetvalue(g, row, column),
+                                static_cast<std::size_t>(PQgetlength(g, row, column)));
+      };
+      for (int row = 0; row < count; ++row) {
+        CountedAnswer a;
+        a.child = view(row, 0);
+        a.session_us = Int(g, row, 1);
+        a.task = static_cast<int>(Int(g, row, 2));
+        a.at_us = Int(g, row, 3);
+        a.topic = static_cast<int>(Int(g, row, 4));
+        a.right = *PQgetvalue(g, row, 5) == 't';
+        a.stage = static_cast<int>(Int(g, row, 6));
+        a.question = view(row, 7);
+        a.typed = view(row, 8);
+        a.solution = view(row, 9);
+        take(i, a);
+      }
+    });
+    read_all = read_all && Run(c, "CLOSE answers", {}, deadline, why) != nullptr;
+    if (!read_all) why = uri + ": " + why;
+    done[i] = read_all ? 1 : 0;
+  };
+  // A stretch whose own connection cannot be had (the server or the role allows no more) is
+  // read afterwards on the first one, which holds the snapshot until the end.
+  auto read = [&](unsigned i) {
+    std::string why;
+    Conn own = ReadingConnection(uri, why);
+    const bool same = own &&
+                      Run(own.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {},
+                          deadline, why) &&
+                      Run(own.get(), "SET TRANSACTION SNAPSHOT '" + snapshot + "'", {}, deadline,
+                          why);
+    if (!same) {
+      here[i] = 1;
+      return;
+    }
+    read_on(own.get(), i);
+    Run(own.get(), "COMMIT", {}, deadline, why);
+  };
+  std::vector<std::thread> threads;
+  unsigned started = 0;
+  try {
+    for (; started < n; ++started) threads.emplace_back(read, started);
+  } catch (const std::system_error&) {  // the rest are read here
+  }
+  for (unsigned i = started; i < n; ++i) read(i);
+  for (std::thread& t : threads) t.join();
+  for (unsigned i = 0; i < n; ++i)
+    if (here[i] != 0) read_on(conn.get(), i);
+  Run(conn.get(), "COMMIT", {}, deadline, why);
+  for (unsigned i = 0; i < n; ++i)
+    if (done[i] == 0) {
+      error = errors[i];
+      return false;
+    }
   return true;
 }
 

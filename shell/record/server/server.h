@@ -72,6 +72,28 @@ std::optional<std::vector<Answer>> ReadAnswers(const std::string& uri, std::int6
 bool VisitAnswers(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
                   const std::function<void(Answer&&)>& take, std::string& error);
 
+// The fields of an answer the report counts; the texts hold only during the call.
+struct CountedAnswer {
+  std::string_view child, question, typed, solution;
+  std::int64_t session_us = 0;
+  int task = 0;
+  std::int64_t at_us = 0;
+  int topic = 0;
+  bool right = false;
+  int stage = 1;
+};
+// The answers judged from `from_us` up to but not including `to_us` (with `child`, only that
+// child's) in consecutive stretches of time, read at once on a connection and thread each, all
+// of one snapshot: at most `most` stretches, one for each `rows_each` answers the table holds
+// (0: `most` stretches). `begin(n)` tells how many before any answer; a stretch's answers go to
+// `take(stretch, answer)` on its thread, in the order ReadAnswers gives them. None while the
+// tables are not made; false with `error` when the server cannot be read.
+bool VisitAnswerStretches(const std::string& uri, std::int64_t from_us, std::int64_t to_us,
+                          const std::optional<std::string>& child, unsigned most,
+                          std::int64_t rows_each, const std::function<void(unsigned)>& begin,
+                          const std::function<void(unsigned, const CountedAnswer&)>& take,
+                          std::string& error);
+
 // A child's practice summed up on the server. A task is counted by its first answer; its day is
 // that answer's day. Local days are given by their midnight in local microseconds.
 struct TopicSums {

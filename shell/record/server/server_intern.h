@@ -28,6 +28,9 @@ struct ResultClear {
 using Conn = std::unique_ptr<PGconn, ConnClose>;
 using Result = std::unique_ptr<PGresult, ResultClear>;
 
+// The first line of a libpq message, without its level ("ERROR:  ").
+std::string FirstLine(const char* message);
+
 // Connects without blocking past `deadline`; sets the statement timeout (0: the server's).
 // nullptr with a one-line `error`.
 Conn Connect(const std::string& uri, Clock::time_point deadline, int statement_timeout_ms,

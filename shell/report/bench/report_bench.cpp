@@ -2,16 +2,17 @@
 // of 1000), then a year of daily practice (about 100,000 answers) read and written as PDF and
 // as HTML (median and worst of 5 runs each), then the report of a class of 30 children with
 // 100,000 answers each, from the record's summary and from every answer in memory (time and
-// peak memory of each run, in a process of its own). Run by hand, not by CTest:
+// peak memory of each run, in a process of its own), and, built with the tests, the same class
+// copied to a throwaway PostgreSQL server and reported from there. Run by hand, not by CTest:
 //   report_bench [FOLDER]      (default: a new folder under the temporary folder; a class
 //                               record already in FOLDER is used again)
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,12 @@
 
 #include "shell/record/record.h"
 #include "shell/report/report.h"
+#ifdef ZIFFEL_BENCH_SERVER
+#include <libpq-fe.h>
+
+#include "shell/record/server/server.h"
+#include "testsupport/postgres_server.h"
+#endif
 
 namespace {
 
@@ -95,21 +102,129 @@ void WriteClassRecord(const fs::path& path, std::ostream& err) {
   record::CloseRecord();
 }
 
-// Runs `work` in a process of its own; its wall-clock time and peak resident memory.
-std::pair<double, double> Measure(const std::function<void()>& work) {
+// The descriptor a run tells its peak resident memory on (kB, from /proc/self/status).
+constexpr int kPeakFd = 3;
+
+void TellPeak() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) {
+      const std::string peak_kB = std::to_string(std::atol(line.c_str() + 6)) + "\n";
+      if (::write(kPeakFd, peak_kB.data(), peak_kB.size()) < 0) std::perror("report_bench");
+    }
+}
+
+// Runs this program again with `args` in a process of its own, fresh (its peak memory is its
+// own, not that of a copy of this one); its wall-clock time and peak resident memory.
+std::pair<double, double> Measure(const std::vector<std::string>& args) {
   std::fflush(stdout);
+  std::vector<char*> argv = {const_cast<char*>("report_bench")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int peak[2];
+  if (::pipe(peak) != 0) return {0, 0};
   const auto t0 = Clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
-    work();
-    std::_Exit(0);
+    ::dup2(peak[1], kPeakFd);
+    ::execv("/proc/self/exe", argv.data());
+    std::_Exit(127);
   }
+  ::close(peak[1]);
   int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
+  ::waitpid(child, &status, 0);
   const double ms = Ms(Clock::now() - t0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "a run failed\n");
-  return {ms, static_cast<double>(usage.ru_maxrss) / 1024.0};
+  char peak_kB[32] = {};
+  const ssize_t got = ::read(peak[0], peak_kB, sizeof peak_kB - 1);
+  ::close(peak[0]);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got <= 0)
+    std::fprintf(stderr, "a run failed\n");
+  return {ms, static_cast<double>(std::atol(peak_kB)) / 1024.0};
+}
+
+#ifdef ZIFFEL_BENCH_SERVER
+// Copies the answers of a record file to a server whose tables are made, in one COPY, a month
+// of answers read at a time.
+bool CopyToServer(const fs::path& path, const std::string& uri) {
+  PGconn* conn = PQconnectdb(uri.c_str());
+  PGresult* r = PQexec(conn,
+                       "COPY ziffel_answers (id, child, session_us, task, at_us, topic, variant,"
+                       " question, typed, solution, correct, stage, seconds) FROM STDIN");
+  bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+  PQclear(r);
+  auto field = [](std::string& line, const std::string& text, char end) {
+    for (const char c : text) {
+      if (c == '\\' || c == '\t' || c == '\n') line += '\\';
+      line += c == '\t' ? 't' : c == '\n' ? 'n' : c;
+    }
+    line += end;
+  };
+  constexpr std::int64_t kMonth_us = 30 * 86'400'000'000LL;
+  for (std::int64_t from = report::DayStart_us({2024, 1, 1}); ok; from += kMonth_us) {
+    std::string error;
+    const auto answers = record::ReadAnswers(path, from, from + kMonth_us, error);
+    if (!answers || answers->empty()) break;
+    std::string batch;
+    for (const record::Answer& a : *answers) {
+      field(batch, a.id, '\t');
+      field(batch, a.child, '\t');
+      for (const std::int64_t n : {a.session_us, std::int64_t{a.task}, a.at_us,
+                                   std::int64_t{a.topic}, std::int64_t{a.variant}})
+        field(batch, std::to_string(n), '\t');
+      field(batch, a.question, '\t');
+      field(batch, a.typed, '\t');
+      field(batch, a.solution, '\t');
+      field(batch, a.right ? "t" : "f", '\t');
+      field(batch, std::to_string(static_cast<int>(a.stage)), '\t');
+      field(batch, std::to_string(a.seconds), '\n');
+    }
+    ok = PQputCopyData(conn, batch.data(), static_cast<int>(batch.size())) == 1;
+  }
+  ok = PQputCopyEnd(conn, ok ? nullptr : "stopped") == 1 && ok;
+  while ((r = PQgetResult(conn)) != nullptr) {
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+      std::cerr << PQresultErrorMessage(r);
+      ok = false;
+    }
+    PQclear(r);
+  }
+  if (ok) {
+    r = PQexec(conn, "VACUUM ANALYZE ziffel_answers");
+    ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+  }
+  PQfinish(conn);
+  return ok;
+}
+#endif
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+// One class report (`form` "pdf" or "html") from `source`, a record or a server, counted as it is
+// read (`how` "summary") or built from every answer in memory ("memory"), written to `out`.
+int ReportOnce(const std::string& form, const std::string& how, const fs::path& source,
+               const fs::path& out) {
+  std::string error;
+  report::ReportDocument doc;
+  bool read = false;
+  if (how == "memory") {
+    const auto rows = record::ReadAnswers({source}, kMin, kMax, std::nullopt, error);
+    if ((read = rows.has_value()))
+      doc = report::BuildReportDocument(*rows, std::nullopt, std::nullopt, true);
+  } else {
+    auto summary = record::ReadSummary({source}, kMin, kMax, std::nullopt, error);
+    if ((read = summary.has_value()))
+      doc = report::BuildReportDocument(std::move(*summary), std::nullopt, std::nullopt, true);
+  }
+  if (read && form == "pdf") {
+    read = report::WriteReportPdf(doc, out, error);
+  } else if (read) {
+    std::ofstream(out) << report::ReportHtml(doc);
+  }
+  if (!read) std::cerr << error << "\n";
+  TellPeak();
+  return read ? 0 : 1;
 }
 
 void ClassReport(const fs::path& dir, std::ostream& err) {
@@ -120,52 +235,42 @@ void ClassReport(const fs::path& dir, std::ostream& err) {
     std::printf("a class record: 3,000,000 answers, %.1f MB, written in %.0f s\n",
                 static_cast<double>(fs::file_size(path)) / 1e6, Ms(Clock::now() - t0) / 1000);
   }
-  const auto run = [&](const char* what, const std::function<void()>& work) {
+  const auto run = [&](const std::string& form, const std::string& how, const std::string& source,
+                       const char* from) {
+    const std::string what = "class report as " + form + " (" + from + ")";
+    const std::string out = (dir / ("klasse." + form)).string();
     std::vector<double> ms, mb;
     for (int i = 0; i < 5; ++i) {
-      const auto [t, m] = Measure(work);
+      const auto [t, m] = Measure({"--einmal", form, how, source, out});
       ms.push_back(t);
       mb.push_back(m);
     }
-    PrintFigures(what, ms);
+    PrintFigures(what.c_str(), ms);
     std::sort(mb.begin(), mb.end());
     std::printf("%-34s median %8.1f MB   worst %8.1f MB\n", "  peak memory", mb[mb.size() / 2],
                 mb.back());
   };
-  const auto pdf = [&](const report::ReportDocument& doc) {
-    std::string error;
-    if (!report::WriteReportPdf(doc, dir / "klasse.pdf", error)) {
-      std::cerr << error << "\n";
-      std::_Exit(1);
-    }
-  };
-  const auto html = [&](const report::ReportDocument& doc) {
-    std::ofstream(dir / "klasse.html") << report::ReportHtml(doc);
-  };
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  using Write = std::function<void(const report::ReportDocument&)>;
-  for (const auto& entry : {std::pair<const char*, Write>{"PDF", pdf}, {"HTML", html}}) {
-    const char* form = entry.first;
-    const Write& write = entry.second;
-    run((std::string("class report as ") + form + " (summary)").c_str(), [&] {
-      std::string error;
-      auto summary = record::ReadSummary({path}, kMin, kMax, std::nullopt, error);
-      if (!summary) std::_Exit(1);
-      write(report::BuildReportDocument(std::move(*summary), std::nullopt, std::nullopt, true));
-    });
-    run((std::string("class report as ") + form + " (in memory)").c_str(), [&] {
-      std::string error;
-      const auto rows = record::ReadAnswers({path}, kMin, kMax, std::nullopt, error);
-      if (!rows) std::_Exit(1);
-      write(report::BuildReportDocument(*rows, std::nullopt, std::nullopt, true));
-    });
+#ifdef ZIFFEL_BENCH_SERVER
+  std::string why;
+  const auto server = testsupport::PostgresServer::Start(why, true);
+  if (server && record::server::SetUpTables(server->Uri(), err) == 0 &&
+      CopyToServer(path, server->Uri())) {
+    for (const char* form : {"pdf", "html"}) run(form, "summary", server->Uri(), "server");
+  } else {
+    std::printf("no report from a server: %s\n", server ? "the copy failed" : why.c_str());
+  }
+#endif
+  for (const char* form : {"pdf", "html"}) {
+    run(form, "summary", path.string(), "summary");
+    run(form, "memory", path.string(), "in memory");
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--einmal")
+    return ReportOnce(argv[2], argv[3], argv[4], argv[5]);
   const fs::path dir =
       argc > 1 ? fs::path(argv[1])
                : fs::temp_directory_path() / ("report_bench." + std::to_string(::getpid()));

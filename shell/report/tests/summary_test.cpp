@@ -2,12 +2,14 @@
 // same text, HTML and PDF for the same answers, over periods, children, several records and a
 // school's server.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <random>
 #include <regex>
 #include <sstream>
 
 #include "shell/record/record.h"
+#include "shell/record/record_intern.h"
 #include "shell/record/server/server.h"
 #include "shell/report/report.h"
 #include "shell/report/tests/fixture.h"
@@ -182,6 +184,19 @@ TEST(ReportSummary, GivesTheReportOfTheAnswersInMemory) {
   for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.Path());
 }
 
+// A long record is counted in stretches at once: stretches that end inside tasks and sessions,
+// periods whose first task began before them, answers of one child, each as counted in one pass.
+TEST(ReportSummary, CountedInStretchesGivesTheReportOfTheAnswersInMemory) {
+  testsupport::TestFolder folder("summary");
+  Write(folder / "a.sqlite", VariedAnswers());
+  for (const unsigned stretches : {2u, 5u, 13u, 64u}) {
+    SCOPED_TRACE(std::to_string(stretches) + " stretches");
+    record::SetStretches(stretches);
+    ExpectTheReportsInMemory({folder / "a.sqlite"}, folder.Path());
+  }
+  record::SetStretches(0);
+}
+
 TEST(ReportSummary, GivesTheReportOfAServersAnswersInMemory) {
   std::string why;
   const auto server = testsupport::PostgresServer::Start(why);
@@ -200,12 +215,90 @@ TEST(ReportSummary, GivesTheReportOfAServersAnswersInMemory) {
   const std::vector<std::vector<std::filesystem::path>> sources = {
       {server->Uri()}, {folder / "a.sqlite", server->Uri()}};
   for (const auto& paths : sources) ExpectTheReportsInMemory(paths, folder.Path());
+  // One server alone is read in stretches of time at once, that end inside tasks and sessions.
+  for (const unsigned stretches : {1u, 3u, 11u}) {
+    SCOPED_TRACE(std::to_string(stretches) + " stretches");
+    record::SetStretches(stretches);
+    ExpectTheReportsInMemory({server->Uri()}, folder.Path());
+  }
+  // A teacher's role that may hold only two connections: the stretches that get none are read
+  // on the first.
+  {
+    PGconn* conn = PQconnectdb(server->Uri().c_str());
+    PGresult* made = PQexec(conn,
+                            "CREATE ROLE lehrer LOGIN CONNECTION LIMIT 2;"
+                            " GRANT SELECT ON ziffel_answers, ziffel_schema TO lehrer");
+    const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+    PQclear(made);
+    PQfinish(conn);
+    ASSERT_TRUE(ok);
+    record::SetStretches(4);
+    std::string error;
+    const auto answers = record::ReadAnswers({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt,
+                                             error);
+    const auto summary =
+        record::ReadSummary({server->Uri("lehrer")}, INT64_MIN, INT64_MAX, std::nullopt, error);
+    ASSERT_TRUE(answers && summary) << error;
+    EXPECT_EQ(report::ReportHtml(report::BuildReportDocument(*summary, std::nullopt, std::nullopt,
+                                                             true)),
+              report::ReportHtml(report::BuildReportDocument(*answers, std::nullopt, std::nullopt,
+                                                             true)));
+  }
+  record::SetStretches(0);
 
   // A server that cannot be reached is an error naming it.
   ASSERT_TRUE(server->Stop());
   std::string error;
   EXPECT_FALSE(record::ReadSummary({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt, error));
   EXPECT_NE(error.find(server->Uri()), std::string::npos) << error;
+}
+
+// A server's stretches each longer than a part fetched at once: three children answering at the
+// same times, 9,000 answers made on the server.
+TEST(ReportSummary, AServersLongStretchesGiveTheReportOfTheAnswersInMemory) {
+  std::string why;
+  const auto server = testsupport::PostgresServer::Start(why);
+  if (!server) GTEST_SKIP() << why;
+  std::ostringstream err;
+  ASSERT_EQ(record::server::SetUpTables(server->Uri(), err), 0) << err.str();
+  PGconn* conn = PQconnectdb(server->Uri().c_str());
+  PGresult* filled = PQexec(
+      conn,
+      "INSERT INTO ziffel_answers (id, child, session_us, task, at_us, topic, variant, question,"
+      " typed, solution, correct, stage, seconds)"
+      " SELECT md5(g::text)::uuid, 'Kind ' || c, s, t, s + k * 5000000, (ARRAY[11, 21, 41, 52])"
+      "  [n / 50 % 4 + 1], 1, (n % 9) || ' + 7 = ', CASE WHEN r THEN (n % 9 + 7)::text ELSE '1'"
+      "  END, (n % 9 + 7)::text, r, st, 4.5"
+      " FROM generate_series(0, 8999) AS g,"
+      "  LATERAL (SELECT g % 3 AS c, g / 3 AS n, g / 3 % 50 AS k) AS a,"
+      "  LATERAL (SELECT 1798000000000000 + n / 50 * 86400000000 + c * 1000 AS s,"
+      "   CASE WHEN k < 3 THEN 1 WHEN k < 11 THEN 2 + (k - 3) / 2 ELSE k - 5 END AS t,"
+      "   CASE WHEN k < 3 THEN k + 1 WHEN k < 11 THEN 1 + (k - 3) % 2 ELSE 1 END AS st,"
+      "   CASE WHEN k < 3 THEN k = 2 WHEN k < 11 THEN (k - 3) % 2 = 1 ELSE n % 7 <> 0 END AS r)"
+      "  AS b");
+  const bool ok = PQresultStatus(filled) == PGRES_COMMAND_OK;
+  PQclear(filled);
+  PQfinish(conn);
+  ASSERT_TRUE(ok);
+  std::string error;
+  const auto answers =
+      record::ReadAnswers({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt, error);
+  ASSERT_TRUE(answers) << error;
+  ASSERT_EQ(answers->size(), 9000u);
+  const report::ReportDocument expected =
+      report::BuildReportDocument(*answers, std::nullopt, std::nullopt, true);
+  for (const unsigned stretches : {1u, 2u}) {
+    SCOPED_TRACE(std::to_string(stretches) + " stretches");
+    record::SetStretches(stretches);
+    const auto summary =
+        record::ReadSummary({server->Uri()}, INT64_MIN, INT64_MAX, std::nullopt, error);
+    ASSERT_TRUE(summary) << error;
+    const report::ReportDocument counted =
+        report::BuildReportDocument(*summary, std::nullopt, std::nullopt, true);
+    EXPECT_EQ(report::ReportText(counted), report::ReportText(expected));
+    EXPECT_EQ(report::ReportHtml(counted), report::ReportHtml(expected));
+  }
+  record::SetStretches(0);
 }
 
 TEST(ReportSummary, AnUnreadableRecordIsAnError) {
