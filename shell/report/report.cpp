@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -381,15 +383,63 @@ Report BuildTallyReport(record::Tally tally, std::optional<Day> from, std::optio
 
 namespace {
 
-// The sections by name, the unnamed child (the empty name, first by name) last; every section
-// covers the whole period, so that the children's charts compare.
+// A name as a list of names is ordered: letters without case, umlauts and accents as their
+// letter, ß as ss (Ärger beside Arger, anna beside Anna); the rest by its code.
+std::u32string NameOrderKey(std::string_view utf8) {
+  // Latin-1's letters U+00C0..U+00FF as their base letters; 0: kept as they are.
+  static constexpr char kBase[] =
+      "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyts"  // À..ß (× and ß apart)
+      "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyty";  // à..ÿ (÷ apart)
+  static_assert(sizeof kBase == 0x40 + 1);
+  std::u32string key;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    char32_t c = b;
+    std::size_t n = 1;
+    if (b >= 0xC0 && b < 0xE0 && i + 1 < utf8.size()) {
+      c = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+      n = 2;
+    } else if (b >= 0xE0) {  // beyond Latin-1: ordered by its bytes
+      n = b < 0xF0 ? 3 : 4;
+    }
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    if (c == 0xDF) {
+      key += U"ss";
+    } else if (c == 0xC6 || c == 0xE6) {
+      key += U"ae";
+    } else if (c >= 0xC0 && c <= 0xFF && kBase[c - 0xC0] != '\0') {
+      key += static_cast<char32_t>(kBase[c - 0xC0]);
+    } else if (n > 2) {
+      for (std::size_t k = 0; k < n && i + k < utf8.size(); ++k)
+        key += static_cast<char32_t>(0x100 + static_cast<unsigned char>(utf8[i + k]));
+    } else {
+      key += c;
+    }
+    i += n;
+  }
+  return key;
+}
+
+// The sections by name as a list is read, the unnamed child last; every section covers the
+// whole period, so that the children's charts compare.
 void PlaceSections(ReportDocument& doc) {
   for (ChildReport& c : doc.children) {
     c.report.from = doc.total.from;
     c.report.to = doc.total.to;
   }
-  if (doc.children.size() > 1 && doc.children.front().child.empty())
-    std::rotate(doc.children.begin(), doc.children.begin() + 1, doc.children.end());
+  std::vector<std::pair<std::u32string, ChildReport>> keyed;
+  keyed.reserve(doc.children.size());
+  for (ChildReport& c : doc.children) {
+    std::u32string key = NameOrderKey(c.child);
+    keyed.emplace_back(std::move(key), std::move(c));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.second.child.empty() != b.second.child.empty()) return b.second.child.empty();
+    if (a.first != b.first) return a.first < b.first;
+    return a.second.child < b.second.child;
+  });
+  doc.children.clear();
+  for (auto& [key, c] : keyed) doc.children.push_back(std::move(c));
 }
 
 }  // namespace

@@ -214,6 +214,26 @@ TEST(Report, ASectionForEachChild) {
   EXPECT_EQ(one.find("===="), std::string::npos);
 }
 
+// Sections as a list of names is read: without case, umlauts as their letters, ß as ss; the
+// unnamed child last. The same from the answers in memory and from their summary.
+TEST(Report, SectionsInTheOrderOfAListOfNames) {
+  const std::vector<std::string> written = {"Zora", "anna", "Ölaf", "", "Emil", "Bärbel",
+                                            "Bart", "Anna", "Jörg", "Joß"};
+  const std::vector<std::string> want = {"Anna", "anna", "Bärbel", "Bart", "Emil",
+                                         "Jörg", "Joß",  "Ölaf",   "Zora", ""};
+  std::vector<record::Answer> rows;
+  int task = 0;
+  for (const std::string& child : written) {
+    ++task;
+    AddTask(rows, kMon, 8, task, 52, "7 * 8 = ", "56", {"56"}, task, 1, child);
+  }
+  std::vector<std::string> got;
+  for (const report::ChildReport& c :
+       report::BuildReportDocument(rows, std::nullopt, std::nullopt, true).children)
+    got.push_back(c.child);
+  EXPECT_EQ(got, want);
+}
+
 TEST(Report, TheClassOverviewComesFirst) {
   const report::ReportDocument doc =
       report::BuildReportDocument(FamilyRecord(), std::nullopt, std::nullopt, true);
