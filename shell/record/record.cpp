@@ -30,6 +30,7 @@
 #include <unordered_set>
 
 #include "platform/error/error.h"
+#include "platform/i18n/i18n.h"
 #include "shell/record/record_intern.h"
 #ifndef __EMSCRIPTEN__  // the page keeps no server record
 #include "shell/record/server/server.h"
@@ -426,7 +427,7 @@ void TurnOff(const std::string& why) {
   Disconnect();
   g_record.state.open = false;
   g_record.state.dropped = true;
-  pc::Reporter{Err()}("no record of answers in this run: " + why);
+  pc::Reporter{Err()}(pc::Fill(_("no record of answers in this run: %s"), {why}));
 }
 
 // After a damaged database: set it aside so that a new one is started.
@@ -434,28 +435,28 @@ bool SetDamagedAside(int rc) {
   const fs::path& path = g_record.state.path;
   const fs::path aside = SetAside(path);
   if (aside.empty()) {
-    TurnOff(path.string() + " is damaged (" + Reason(rc) + ") and cannot be set aside");
+    TurnOff(pc::Fill(_("%s is damaged (%s) and cannot be set aside"), {path.string(), Reason(rc)}));
     return false;
   }
-  pc::Reporter{Err()}("the record " + path.string() + " was damaged (" + Reason(rc) +
-                      "); it is set aside as " + aside.filename().string() +
-                      " and a new one is started");
+  pc::Reporter{Err()}(
+      pc::Fill(_("the record %s was damaged (%s); it is set aside as %s and a new one is started"),
+               {path.string(), Reason(rc), aside.filename().string()}));
   return true;
 }
 
 void TellWaiting() {
   if (g_record.state.told_waiting) return;
   g_record.state.told_waiting = true;
-  pc::Reporter{Err()}("the record " + g_record.state.path.string() +
-                      " is locked by another program; answers wait and are written when it is "
-                      "free");
+  pc::Reporter{Err()}(pc::Fill(_("the record %s is locked by another program; answers wait and "
+                                 "are written when it is free"),
+                               {g_record.state.path.string()}));
 }
 
 void TellLoss(int rc) {
   if (g_record.state.told_loss) return;
   g_record.state.told_loss = true;
-  pc::Reporter{Err()}("an answer could not be recorded in " + g_record.state.path.string() +
-                      " (" + Reason(rc) + "); the session goes on");
+  pc::Reporter{Err()}(pc::Fill(_("an answer could not be recorded in %s (%s); the session goes on"),
+                               {g_record.state.path.string(), Reason(rc)}));
 }
 
 // The answers that cannot be written now are let go; those from waiting files stay in them.
@@ -525,9 +526,9 @@ void Flush() {
         break;
       case Fault::Unusable:
         if (rc == SQLITE_OK) {
-          TurnOff(m.state.path.string() + " was written by a newer ziffel");
+          TurnOff(pc::Fill(_("%s was written by a newer ziffel"), {m.state.path.string()}));
         } else {
-          TurnOff(m.state.path.string() + " cannot be used (" + Reason(rc) + ")");
+          TurnOff(pc::Fill(_("%s cannot be used (%s)"), {m.state.path.string(), Reason(rc)}));
         }
         return;
     }
@@ -1844,16 +1845,17 @@ bool OpenRecord(const std::filesystem::path& path, std::ostream& err,
       break;
     case Fault::CannotWrite:
       if (!existed) {
-        TurnOff(path.string() + " cannot be created (" + Reason(rc) + ")");
+        TurnOff(pc::Fill(_("%s cannot be created (%s)"), {path.string(), Reason(rc)}));
         return false;
       }
       break;  // it stays; answers are tried when they come
     case Fault::Damaged:
-      TurnOff(path.string() + " cannot be created (" + Reason(rc) + ")");
+      TurnOff(pc::Fill(_("%s cannot be created (%s)"), {path.string(), Reason(rc)}));
       return false;
     case Fault::Unusable:
-      TurnOff(path.string() + (rc == SQLITE_OK ? std::string(" was written by a newer ziffel")
-                                               : " cannot be used (" + Reason(rc) + ")"));
+      TurnOff(rc == SQLITE_OK
+                  ? pc::Fill(_("%s was written by a newer ziffel"), {path.string()})
+                  : pc::Fill(_("%s cannot be used (%s)"), {path.string(), Reason(rc)}));
       return false;
   }
   state.open = true;
@@ -1900,12 +1902,14 @@ void CloseRecord(int wait_ms) {
       // Beside the record its name is enough; in the state folder the whole path says where.
       const fs::path shown =
           kept.parent_path() == m.state.path.parent_path() ? kept.filename() : kept;
-      pc::Reporter{Err()}(std::to_string(m.waiting.size()) + " answers wait for the record " +
-                          m.state.path.string() + "; they are kept in " + shown.string() +
-                          " and added at the next start");
+      pc::Reporter{Err()}(pc::Fill(_("%s answers wait for the record %s; they are kept in %s and "
+                                     "added at the next start"),
+                                   {std::to_string(m.waiting.size()), m.state.path.string(),
+                                    shown.string()}));
     } else {
-      pc::Reporter{Err()}(std::to_string(m.waiting.size()) + " answers for the record " +
-                          m.state.path.string() + " are lost: " + error);
+      pc::Reporter{Err()}(pc::Fill(_("%s answers for the record %s are lost: %s"),
+                                   {std::to_string(m.waiting.size()), m.state.path.string(),
+                                    error}));
     }
     m.waiting.clear();
     m.state.waiting = 0;

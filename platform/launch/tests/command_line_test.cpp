@@ -211,6 +211,10 @@ TEST(CommandLine, MessagesAndHelpFollowTheLocale) {
       {"de_DE.UTF-8", ZIFFEL, "--bericht --verlauf postgresql://lehrer:geheim@127.0.0.1/mathe",
        "ziffel: die Serveradresse enthält ein Passwort; tragen Sie es in ~/.pgpass ein", ""},
       {"de_DE.UTF-8", ZEIGBILD, "--help", "", "Zeigt ein schwarz-weißes TIFF-Bild"},
+      {"de_DE.UTF-8", ZIFFEL, "--headless --script /dev/null --verlauf /proc/nicht/v.sqlite",
+       "ziffel: kein Verlauf der Antworten in diesem Lauf: /proc/nicht/v.sqlite kann nicht "
+       "angelegt werden (",
+       ""},
       {"C.UTF-8", ZIFFEL, "--bogus", "ziffel: unknown option --bogus (see --help)", ""},
       {"C.UTF-8", ZIFFEL, "--help", "", "--worksheet TOPIC    a topic code"},
       {"C.UTF-8", ZEIGBILD, "--help", "", "Shows a black-and-white TIFF image"},
