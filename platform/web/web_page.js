@@ -486,28 +486,26 @@ Module.ziffel = (() => {
                           : 'Gespeichert.');
   });
 
-  // "Übungsblatt aus Fehlern": the worksheet of mistakes as a PDF from the program's export
-  // ziffel_mistake_sheet_pdf(size_t* size), which returns the file's bytes (malloc'd) or null.
-  // The button shows only in a program that has it.
-  const mistakeSheet = document.getElementById('fehlerblatt');
-  function offerMistakeSheet() {
-    mistakeSheet.hidden = typeof Module._ziffel_mistake_sheet_pdf !== 'function';
-  }
-  mistakeSheet.addEventListener('click', (e) => {
+  // "Übungsblatt aus Fehlern": the worksheet of mistakes of the record (of the child chosen after
+  // the title, if any) as a PDF, named as the desktop names a printed document.
+  document.getElementById('fehlerblatt').addEventListener('click', (e) => {
     e.currentTarget.blur();
     if (!ready()) return;
-    const sizePtr = _malloc(4);
-    const ptr = Module._ziffel_mistake_sheet_pdf(sizePtr);
-    const size = HEAPU32[sizePtr >> 2];
-    _free(sizePtr);
-    if (!ptr) {
+    const out = _malloc(8);
+    const size = _ziffel_mistake_sheet_pdf(out, out + 4);
+    const pdf = HEAPU32[out >> 2], text = HEAPU32[(out >> 2) + 1];
+    _free(out);
+    const message = text ? takeString(text) : '';
+    if (size > 0) {
+      downloadBytes(message, HEAPU8.slice(pdf, pdf + size), 'application/pdf');
+      _free(pdf);
+      note('');
+    } else if (size === 0) {
       note('Im Verlauf steht noch keine falsche Antwort.');
-      return;
+    } else {
+      note('Das Übungsblatt aus Fehlern kann nicht gemacht werden (' + message + ').');
     }
-    downloadBytes('Übungsblatt aus Fehlern.pdf', HEAPU8.slice(ptr, ptr + size), 'application/pdf');
-    _free(ptr);
   });
-  Module.postRun = (Module.postRun || []).concat(offerMistakeSheet);
 
   // ------------------------------------------------------------ test hooks
 

@@ -207,19 +207,27 @@ const kSessionScript = [
 ].join('\n') + '\n';
 const kOtherDay = '2026-12-27 16:30:00';
 
-// Clicks "Verlauf sichern" and waits for the file in dir; returns its path.
-async function saveRecord(page, dir) {
+// Clicks the button and waits for the one file it downloads into dir, whose name must match
+// `name`; returns its path.
+async function download(page, selector, dir, name) {
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
   const cdp = await page.createCDPSession();
   await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
-  await page.click('#sichern');
-  const file = path.join(dir, 'verlauf.sqlite');
+  await page.click(selector);
+  const done = () => fs.readdirSync(dir).filter((f) => !f.endsWith('.crdownload'));
   const until = Date.now() + 10000;
-  while (!fs.existsSync(file) && Date.now() < until) await pause(100);
-  assert.ok(fs.existsSync(file), `no verlauf.sqlite in ${dir}: ${fs.readdirSync(dir)}`);
+  while (!done().length && Date.now() < until) await pause(100);
   await cdp.detach();
-  return file;
+  const files = done();
+  assert.strictEqual(files.length, 1, `one file from ${selector} in ${dir}: ${files}`);
+  assert.match(files[0], name);
+  return path.join(dir, files[0]);
+}
+
+// Clicks "Verlauf sichern" and waits for the file in dir; returns its path.
+function saveRecord(page, dir) {
+  return download(page, '#sichern', dir, /^verlauf\.sqlite$/);
 }
 
 // Gives file to "Verlauf laden"; returns the page's message about it.
@@ -276,6 +284,21 @@ async function checkRecord(base, chromium) {
     assert.match(html, /3 x 6 = 18/, 'the report names the task whose solution was shown');
     assert.strictEqual(html, desktopReport(saved, {html: true}));
     await tab.close();
+
+    // The worksheet of mistakes: the task answered wrong first, as it was set, then fresh tasks
+    // of its variant, 25 in all, as the desktop's --aus-fehlern makes it.
+    const sheet = await download(page, '#fehlerblatt', path.join(dir, 'fehler'),
+                                 /^Übungsblatt aus Fehlern \d{4}-\d\d-\d\d \d\d-\d\d\.pdf$/);
+    const read = childProcess.spawnSync('pdftotext', ['-layout', sheet, '-'], {encoding: 'utf8'});
+    if (read.error) {
+      console.log('     (pdftotext is missing: the worksheet of mistakes was not read back)');
+    } else {
+      const tasks = numberedTasks(read.stdout);
+      assert.strictEqual(tasks[0], '3 x 6 =', read.stdout);
+      assert.strictEqual(tasks.length, 25, read.stdout);
+      assert.ok(tasks.every((t) => /^\d x \d =$/.test(t)), read.stdout);
+      assert.match(read.stdout, /Rechenblatt[\s\S]*Das kleine Einmaleins/);
+    }
     assert.deepStrictEqual(errors, []);
     await browser.close();
 
@@ -314,6 +337,10 @@ async function checkChildren(browser, base) {
   try {
     const url = base + '?clock=' + encodeURIComponent(kClock);
     const {page, errors} = await openRunning(context, url + '&mute');
+    // Nothing went wrong yet: no worksheet of mistakes, and the line says why.
+    await page.click('#fehlerblatt');
+    assert.strictEqual(await page.evaluate(() => document.getElementById('nachricht').textContent),
+                       'Im Verlauf steht noch keine falsche Antwort.');
     await page.click('#kinder summary');
     await page.type('#kinderliste', ' Anna\n\nBen \n');
     await page.click('#kinderspeichern');
