@@ -540,11 +540,12 @@ Module.ziffel = (() => {
       stringToUTF8(e.text, text, size);
       return e.type;
     },
-    // Resolves after ms, or with wakeOnInput as soon as an event comes (at once when one is
-    // waiting); 0 lets the browser run once.
+    // Resolves after ms (never when ms < 0), or with wakeOnInput as soon as an event comes (at
+    // once when one is waiting); 0 lets the browser run once.
     wait: (ms, wakeOnInput) => new Promise((resolve) => {
       const done = () => { wake = null; clearTimeout(timer); resolve(); };
-      const timer = setTimeout(done, wakeOnInput && events.length ? 0 : ms);
+      const now = wakeOnInput && events.length;
+      const timer = now || ms >= 0 ? setTimeout(done, now ? 0 : ms) : null;
       wake = wakeOnInput ? done : null;
     }),
     present: (ptr, width, height) => {

@@ -459,6 +459,31 @@ async function main() {
       await page.close();
     });
 
+    await check('the main screen waits for a key without waking the page', async () => {
+      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
+                                                    '&mute');
+      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+      const cdp = await page.createCDPSession();
+      await page.focus('#bildschirm');
+      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+      await waitForScreen(page, 'main');
+      await pause(1000);  // the key's hold and the last look at the screen are over
+      // Every time the program runs again, and every frame, counted for a while.
+      await page.evaluate(() => {
+        const z = Module.ziffel, wait = z.wait, present = z.present;
+        window.wakeups = [];
+        z.wait = (ms, onInput) => { window.wakeups.push(`wait ${ms}`); return wait(ms, onInput); };
+        z.present = (...a) => { window.wakeups.push('frame'); return present(...a); };
+      });
+      await pause(5000);
+      assert.deepStrictEqual(await page.evaluate(() => window.wakeups), []);
+      // A key still wakes it at once.
+      await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
+      await waitForScreen(page, 'menu');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
     await check('the on-screen keys leave the picture its whole factor where one fits', async () => {
       const {page, errors} = await openPage(browser, base);
       await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
