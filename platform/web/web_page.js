@@ -442,6 +442,14 @@ Module.ziffel = (() => {
     loadInput.value = '';
     if (!file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    // The desktop keeps its record in WAL mode, which the page's SQLite is built without: the
+    // file alone (its WAL is not given) reads the same as a file in rollback mode, which is what
+    // header bytes 18 and 19 say then.
+    if (new TextDecoder().decode(bytes.subarray(0, 16)) === 'SQLite format 3\0' &&
+        bytes[18] === 2 && bytes[19] === 2) {
+      bytes[18] = 1;
+      bytes[19] = 1;
+    }
     const copy = '/tmp/laden.sqlite';
     FS.writeFile(copy, bytes);
     const pathPtr = _malloc(lengthBytesUTF8(copy) + 1);
