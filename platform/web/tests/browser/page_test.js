@@ -198,6 +198,18 @@ async function withAlt(cdp, body) {
   await keyEvent(cdp, 'keyUp', 'AltLeft', 'Alt', 0, 18);
 }
 
+// Opens the page on the test's clock with more of the address, and goes past the title with a
+// typed Space to the main screen; cdp types keys as a German keyboard does.
+async function openAtMainScreen(browser, base, more) {
+  const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) + more);
+  await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+  const cdp = await page.createCDPSession();
+  await page.focus('#bildschirm');
+  await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+  await waitForScreen(page, 'main');
+  return {page, errors, cdp};
+}
+
 // A session that records answers: a task of the small multiplication table answered wrong
 // until its solution is shown, then one more wrong answer before Esc.
 const kSessionScript = [
@@ -414,15 +426,8 @@ async function main() {
     });
 
     await check('keys of a German keyboard arrive as the PC keys', async () => {
-      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
-                                                    '&keylog&mute');
-      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
-      const cdp = await page.createCDPSession();
-      await page.focus('#bildschirm');
+      const {page, errors, cdp} = await openAtMainScreen(browser, base, '&keylog&mute');
       const logged = async () => page.evaluate(() => window.ziffelKeyLog.splice(0));
-
-      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
-      await waitForScreen(page, 'main');
       assert.deepStrictEqual(await logged(), [[32, 0x39]]);
 
       await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
@@ -460,13 +465,7 @@ async function main() {
     });
 
     await check('the main screen waits for a key without waking the page', async () => {
-      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
-                                                    '&mute');
-      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
-      const cdp = await page.createCDPSession();
-      await page.focus('#bildschirm');
-      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
-      await waitForScreen(page, 'main');
+      const {page, errors, cdp} = await openAtMainScreen(browser, base, '&mute');
       await pause(1000);  // the key's hold and the last look at the screen are over
       // Every time the program runs again, and every frame, counted for a while.
       await page.evaluate(() => {
