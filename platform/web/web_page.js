@@ -191,7 +191,7 @@ Module.ziffel = (() => {
     silentSince = 0;
   }
   function speaker(freq, stampMs) {
-    if (params.has('tonelog')) window.ziffelToneLog.push(freq);
+    if (params.has('tonelog')) window['ziffelToneLog'].push(freq);
     if (!audio) return;
     if (audio.state === 'suspended') {
       audio.resume();
@@ -258,7 +258,7 @@ Module.ziffel = (() => {
   // text a line printer gets and the PDF the program laid it out as.
   function printed(name, text, pdf) {
     const title = name || 'Ausdruck';
-    const doc = {title, text, pdf};
+    const doc = {'title': title, 'text': text, 'pdf': pdf};  // quoted: what the tests read
     documents.push(doc);
     document.getElementById('ausdrucke').hidden = false;
     const item = document.createElement('li');
@@ -298,9 +298,9 @@ Module.ziffel = (() => {
   const kChildrenFile = kFolder + '/ziffel/kinder';
   let storageProblem = null;  // why the folder is not kept, if it is not
   const storageLine = document.getElementById('speicher');
-  Module.preRun = (Module.preRun || []).concat(() => {
-    ENV.XDG_DATA_HOME = kFolder;
-    ENV.XDG_CONFIG_HOME = kFolder;
+  Module['preRun'] = (Module['preRun'] || []).concat(() => {
+    ENV['XDG_DATA_HOME'] = kFolder;
+    ENV['XDG_CONFIG_HOME'] = kFolder;
     FS.mkdir(kFolder);
     try {
       FS.mount(IDBFS, {}, kFolder);
@@ -517,17 +517,19 @@ Module.ziffel = (() => {
 
   // ------------------------------------------------------------ test hooks
 
-  window.ziffelScreen = screen;
-  window.ziffelShots = {};
-  window.ziffelKeyLog = [];
-  window.ziffelToneLog = [];
-  window.ziffelAudioState = () => (audio ? audio.state : null);
-  window.ziffelFirstFrameMs = null;
-  window.ziffelFirstPictureMs = null;
-  window.ziffelScriptDone = false;
-  window.ziffelExitCode = null;
-  window.ziffelDocuments = documents;
-  window.ziffelFolderKept = folderKept;
+  // Quoted, as every name read from outside: the build's minifier keeps only those.
+  window['ziffelScreen'] = screen;
+  window['ziffelWakeups'] = 0;  // how often the program ran again or drew a frame
+  window['ziffelShots'] = {};
+  window['ziffelKeyLog'] = [];
+  window['ziffelToneLog'] = [];
+  window['ziffelAudioState'] = () => (audio ? audio.state : null);
+  window['ziffelFirstFrameMs'] = null;
+  window['ziffelFirstPictureMs'] = null;
+  window['ziffelScriptDone'] = false;
+  window['ziffelExitCode'] = null;
+  window['ziffelDocuments'] = documents;
+  window['ziffelFolderKept'] = folderKept;
 
   function status(text) { document.getElementById('meldung').textContent = text; }
 
@@ -551,12 +553,14 @@ Module.ziffel = (() => {
     // Resolves after ms (never when ms < 0), or with wakeOnInput as soon as an event comes (at
     // once when one is waiting); 0 lets the browser run once.
     wait: (ms, wakeOnInput) => new Promise((resolve) => {
+      ++window['ziffelWakeups'];
       const done = () => { wake = null; clearTimeout(timer); resolve(); };
       const now = wakeOnInput && events.length;
       const timer = now || ms >= 0 ? setTimeout(done, now ? 0 : ms) : null;
       wake = wakeOnInput ? done : null;
     }),
     present: (ptr, width, height) => {
+      ++window['ziffelWakeups'];
       const resized = screen.width !== width || screen.height !== height;
       if (resized || !image) {
         screen.width = width;
@@ -569,14 +573,14 @@ Module.ziffel = (() => {
       else show();
       if (!shown) {
         shown = true;
-        window.ziffelFirstFrameMs = performance.now();
+        window['ziffelFirstFrameMs'] = performance.now();
         status('');
       }
-      if (window.ziffelFirstPictureMs === null) {  // the first frame that shows something
+      if (window['ziffelFirstPictureMs'] === null) {  // the first frame that shows something
         const d = image.data;
         for (let i = 0; i < d.length; i += 4) {
           if (d[i] || d[i + 1] || d[i + 2]) {
-            window.ziffelFirstPictureMs = performance.now();
+            window['ziffelFirstPictureMs'] = performance.now();
             break;
           }
         }
@@ -584,16 +588,16 @@ Module.ziffel = (() => {
     },
     speaker,
     shot: (name) => {
-      window.ziffelShots[name] = {
-        width: screen.width, height: screen.height, url: screen.toDataURL('image/png'),
+      window['ziffelShots'][name] = {
+        'width': screen.width, 'height': screen.height, 'url': screen.toDataURL('image/png'),
       };
     },
     printed,
     mouseCursor: (shownByProgram) => { canvas.style.cursor = shownByProgram ? 'none' : 'default'; },
-    keyLogged: (character, scan) => window.ziffelKeyLog.push([character, scan]),
-    scriptDone: () => { window.ziffelScriptDone = true; },
+    keyLogged: (character, scan) => window['ziffelKeyLog'].push([character, scan]),
+    scriptDone: () => { window['ziffelScriptDone'] = true; },
     ended: (code) => {
-      window.ziffelExitCode = code;
+      window['ziffelExitCode'] = code;
       status('MATHE-Ziffel ist beendet. Neu laden startet es wieder.');
     },
     refused: (message) => { status(message); console.error(message); },

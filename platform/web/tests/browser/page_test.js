@@ -468,14 +468,9 @@ async function main() {
       const {page, errors, cdp} = await openAtMainScreen(browser, base, '&mute');
       await pause(1000);  // the key's hold and the last look at the screen are over
       // Every time the program runs again, and every frame, counted for a while.
-      await page.evaluate(() => {
-        const z = Module.ziffel, wait = z.wait, present = z.present;
-        window.wakeups = [];
-        z.wait = (ms, onInput) => { window.wakeups.push(`wait ${ms}`); return wait(ms, onInput); };
-        z.present = (...a) => { window.wakeups.push('frame'); return present(...a); };
-      });
+      const before = await page.evaluate(() => window.ziffelWakeups);
       await pause(5000);
-      assert.deepStrictEqual(await page.evaluate(() => window.wakeups), []);
+      assert.strictEqual(await page.evaluate(() => window.ziffelWakeups), before);
       // A key still wakes it at once.
       await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
       await waitForScreen(page, 'menu');
