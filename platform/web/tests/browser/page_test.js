@@ -364,6 +364,18 @@ async function checkChildren(browser, base) {
     assert.strictEqual(await compare(page, shot, headlessShot('box', dir)), null, `(see ${dir})`);
     assert.strictEqual(await page.evaluate(() => document.getElementById('kinderliste').value),
                        'Anna\nBen', 'the form shows the list kept');
+
+    // Anna chosen in the box: her worksheet of mistakes leaves out the wrong answers of a
+    // record loaded from a desktop without children.
+    const desktop = path.join(dir, 'ohne-kinder');
+    headlessRun(kSessionScript, desktop, 'end', {record: path.join(desktop, 'verlauf.sqlite')});
+    await page.goto(url + '&script=' + encodeURIComponent('wait 500\nkey Space\nwait 3000\ntype a\nwait 1000\n'),
+                    {waitUntil: 'load'});
+    await page.waitForFunction(() => window.ziffelScriptDone, {timeout: 60000});
+    assert.match(await loadRecord(page, path.join(desktop, 'verlauf.sqlite')), /^3 neue Antworten/);
+    await page.click('#fehlerblatt');
+    assert.strictEqual(await page.evaluate(() => document.getElementById('nachricht').textContent),
+                       'Im Verlauf steht noch keine falsche Antwort.');
     assert.deepStrictEqual(errors, []);
   } finally {
     await context.close();
