@@ -15,6 +15,7 @@
 #include "shell/program/program.h"
 #include "shell/record/record.h"
 #include "shell/record/record_page.h"
+#include "shell/report/mistakes.h"
 #include "shell/report/report.h"
 #include "tasks/random.h"
 
@@ -25,6 +26,8 @@ char* Copy(const std::string& text) {
   if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
 }
+
+constexpr int kMistakeSheetTasks = 25;  // as the desktop's --aus-fehlern without --count
 
 }  // namespace
 
@@ -52,6 +55,49 @@ int ziffel_record_load(const char* path, char** message) {
   const std::optional<int> added = record::AddAnswersFrom(path, error);
   *message = Copy(added ? std::to_string(*added) : error);
   return added ? *added : -1;
+}
+
+// The worksheet of mistakes over the whole record, of the run's child when one was chosen (as the
+// desktop's `ziffel --worksheet --aus-fehlern --pdf FILE [--kind NAME]`): the size of its PDF,
+// with the bytes in *pdf and the download's name in *text (both malloc'd; the page frees them).
+// 0 when the record holds no wrong answer; -1 with the reason in *text when the record cannot be
+// read or the sheet not made.
+int ziffel_mistake_sheet_pdf(char** pdf, char** text) {
+  *pdf = nullptr;
+  *text = nullptr;
+  const record::RecordState& state = record::GetRecordState();
+  std::string error;
+  const auto answers = record::ReadWrongAnswers(
+      {state.path}, std::numeric_limits<std::int64_t>::min(),
+      std::numeric_limits<std::int64_t>::max(),
+      state.child.empty() ? std::nullopt : std::optional<std::string>(state.child), error);
+  if (!answers) {
+    *text = Copy(error);
+    return -1;
+  }
+  const report::MistakeSheet sheet = report::MistakeWorksheetTasks(*answers, kMistakeSheetTasks);
+  if (sheet.tasks.empty()) return 0;
+  const pc::DateTime now = pc::Now();
+  std::string bytes;
+  if (!report::MistakeWorksheetPdf(sheet, /*key=*/false, printing::DocumentDate(now), bytes,
+                                   error)) {
+    *text = Copy(error);
+    return -1;
+  }
+  // Named as the desktop names a printed document: "Übungsblatt aus Fehlern 2027-01-03 09-05".
+  char when[32];
+  std::snprintf(when, sizeof when, " %04d-%02d-%02d %02d-%02d.pdf", now.year, now.month, now.day,
+                now.hour, now.minute);
+  *pdf = static_cast<char*>(std::malloc(bytes.size()));
+  *text = Copy("Übungsblatt aus Fehlern" + std::string(when));
+  if (*pdf == nullptr || *text == nullptr) {
+    std::free(*pdf);
+    std::free(*text);
+    *pdf = *text = nullptr;
+    return -1;
+  }
+  std::memcpy(*pdf, bytes.data(), bytes.size());
+  return static_cast<int>(bytes.size());
 }
 
 }  // extern "C"

@@ -9,7 +9,8 @@
 // A program that polls the keyboard in a tight loop is held to one pass every kIdlePeriodUs while
 // its screen or input changes, every kStillPeriodUs once they stand still, every kRestPeriodUs
 // after two seconds of nothing and every kSleepPeriodUs after five; input ends any wait at
-// once, so a page that waits costs what an empty one does.
+// once. A program that waits for input without a deadline sleeps with no timer at all until
+// input comes (or its screen blinks), so a page that waits costs what an empty one does.
 //
 // With a script (the tests' hook) time is virtual as in the headless front end: the same script
 // and clock give the same screens, which the page captures at every `shot`.
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -40,6 +42,7 @@ constexpr int64_t kRestPeriodUs = 250'000;  // ... and once nothing has happened
 constexpr int64_t kRestAfterUs = 2'000'000;
 constexpr int64_t kSleepPeriodUs = 2'000'000;  // ... and once nothing has happened for long
 constexpr int64_t kSleepAfterUs = 5'000'000;
+constexpr int64_t kForeverUs = INT64_MAX;   // a wait that only input ends
 constexpr int64_t kFrameCheckUs = 16'667;  // the screen is looked at this often at most
 constexpr int64_t kYieldEveryUs = 20'000;  // a program that never waits still lets the page run
 constexpr int64_t kCursorBlinkUs = 133'333;
@@ -62,6 +65,7 @@ struct PageEvent {
 EM_JS(double, web_page_local_ms, (), { return Module.ziffel.localMs(); });
 EM_JS(int, web_page_next_event, (int* numbers, char* text, int text_size),
       { return Module.ziffel.nextEvent(numbers, text, text_size); });
+// ms < 0: no time limit (only input ends the wait).
 EM_ASYNC_JS(void, web_page_wait, (double ms, int wake_on_input),
             { await Module.ziffel.wait(ms, wake_on_input != 0); });
 EM_JS(void, web_page_present, (const uint8_t* rgba, int width, int height),
@@ -174,7 +178,8 @@ void WebFrontEnd::WaitUntil(int64_t until_us, bool return_on_input) {
     wake = std::max(wake, now + 1000);
     last_yield_us_ = now;
     // While holding, the events stay queued: waking on them would not wait.
-    web_page_wait(static_cast<double>(wake - now) / 1000.0, holding ? 0 : 1);
+    web_page_wait(wake == kForeverUs ? -1.0 : static_cast<double>(wake - now) / 1000.0,
+                  holding ? 0 : 1);
   }
 }
 
@@ -258,7 +263,7 @@ void WebFrontEnd::WaitForInput(int64_t deadline_us) {
   }
   const InputHold::IdleScope idle(hold_);  // the program has looked at its input
   const int64_t now = RealUs();
-  const int64_t until = deadline_us == kNoDeadline ? now + kSleepPeriodUs : deadline_us - local0_us_;
+  const int64_t until = deadline_us == kNoDeadline ? kForeverUs : deadline_us - local0_us_;
   WaitUntil(std::max(until, now), true);
   last_idle_us_ = RealUs();
 }

@@ -191,7 +191,7 @@ Module.ziffel = (() => {
     silentSince = 0;
   }
   function speaker(freq, stampMs) {
-    if (params.has('tonelog')) window.ziffelToneLog.push(freq);
+    if (params.has('tonelog')) window['ziffelToneLog'].push(freq);
     if (!audio) return;
     if (audio.state === 'suspended') {
       audio.resume();
@@ -258,7 +258,7 @@ Module.ziffel = (() => {
   // text a line printer gets and the PDF the program laid it out as.
   function printed(name, text, pdf) {
     const title = name || 'Ausdruck';
-    const doc = {title, text, pdf};
+    const doc = {'title': title, 'text': text, 'pdf': pdf};  // quoted: what the tests read
     documents.push(doc);
     document.getElementById('ausdrucke').hidden = false;
     const item = document.createElement('li');
@@ -298,9 +298,9 @@ Module.ziffel = (() => {
   const kChildrenFile = kFolder + '/ziffel/kinder';
   let storageProblem = null;  // why the folder is not kept, if it is not
   const storageLine = document.getElementById('speicher');
-  Module.preRun = (Module.preRun || []).concat(() => {
-    ENV.XDG_DATA_HOME = kFolder;
-    ENV.XDG_CONFIG_HOME = kFolder;
+  Module['preRun'] = (Module['preRun'] || []).concat(() => {
+    ENV['XDG_DATA_HOME'] = kFolder;
+    ENV['XDG_CONFIG_HOME'] = kFolder;
     FS.mkdir(kFolder);
     try {
       FS.mount(IDBFS, {}, kFolder);
@@ -442,6 +442,14 @@ Module.ziffel = (() => {
     loadInput.value = '';
     if (!file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    // The desktop keeps its record in WAL mode, which the page's SQLite is built without: the
+    // file alone (its WAL is not given) reads the same as a file in rollback mode, which is what
+    // header bytes 18 and 19 say then.
+    if (new TextDecoder().decode(bytes.subarray(0, 16)) === 'SQLite format 3\0' &&
+        bytes[18] === 2 && bytes[19] === 2) {
+      bytes[18] = 1;
+      bytes[19] = 1;
+    }
     const copy = '/tmp/laden.sqlite';
     FS.writeFile(copy, bytes);
     const pathPtr = _malloc(lengthBytesUTF8(copy) + 1);
@@ -486,42 +494,42 @@ Module.ziffel = (() => {
                           : 'Gespeichert.');
   });
 
-  // "Übungsblatt aus Fehlern": the worksheet of mistakes as a PDF from the program's export
-  // ziffel_mistake_sheet_pdf(size_t* size), which returns the file's bytes (malloc'd) or null.
-  // The button shows only in a program that has it.
-  const mistakeSheet = document.getElementById('fehlerblatt');
-  function offerMistakeSheet() {
-    mistakeSheet.hidden = typeof Module._ziffel_mistake_sheet_pdf !== 'function';
-  }
-  mistakeSheet.addEventListener('click', (e) => {
+  // "Übungsblatt aus Fehlern": the worksheet of mistakes of the record (of the child chosen after
+  // the title, if any) as a PDF, named as the desktop names a printed document.
+  document.getElementById('fehlerblatt').addEventListener('click', (e) => {
     e.currentTarget.blur();
     if (!ready()) return;
-    const sizePtr = _malloc(4);
-    const ptr = Module._ziffel_mistake_sheet_pdf(sizePtr);
-    const size = HEAPU32[sizePtr >> 2];
-    _free(sizePtr);
-    if (!ptr) {
+    const out = _malloc(8);
+    const size = _ziffel_mistake_sheet_pdf(out, out + 4);
+    const pdf = HEAPU32[out >> 2], text = HEAPU32[(out >> 2) + 1];
+    _free(out);
+    const message = text ? takeString(text) : '';
+    if (size > 0) {
+      downloadBytes(message, HEAPU8.slice(pdf, pdf + size), 'application/pdf');
+      _free(pdf);
+      note('');
+    } else if (size === 0) {
       note('Im Verlauf steht noch keine falsche Antwort.');
-      return;
+    } else {
+      note('Das Übungsblatt aus Fehlern kann nicht gemacht werden (' + message + ').');
     }
-    downloadBytes('Übungsblatt aus Fehlern.pdf', HEAPU8.slice(ptr, ptr + size), 'application/pdf');
-    _free(ptr);
   });
-  Module.postRun = (Module.postRun || []).concat(offerMistakeSheet);
 
   // ------------------------------------------------------------ test hooks
 
-  window.ziffelScreen = screen;
-  window.ziffelShots = {};
-  window.ziffelKeyLog = [];
-  window.ziffelToneLog = [];
-  window.ziffelAudioState = () => (audio ? audio.state : null);
-  window.ziffelFirstFrameMs = null;
-  window.ziffelFirstPictureMs = null;
-  window.ziffelScriptDone = false;
-  window.ziffelExitCode = null;
-  window.ziffelDocuments = documents;
-  window.ziffelFolderKept = folderKept;
+  // Quoted, as every name read from outside: the build's minifier keeps only those.
+  window['ziffelScreen'] = screen;
+  window['ziffelWakeups'] = 0;  // how often the program ran again or drew a frame
+  window['ziffelShots'] = {};
+  window['ziffelKeyLog'] = [];
+  window['ziffelToneLog'] = [];
+  window['ziffelAudioState'] = () => (audio ? audio.state : null);
+  window['ziffelFirstFrameMs'] = null;
+  window['ziffelFirstPictureMs'] = null;
+  window['ziffelScriptDone'] = false;
+  window['ziffelExitCode'] = null;
+  window['ziffelDocuments'] = documents;
+  window['ziffelFolderKept'] = folderKept;
 
   function status(text) { document.getElementById('meldung').textContent = text; }
 
@@ -542,14 +550,17 @@ Module.ziffel = (() => {
       stringToUTF8(e.text, text, size);
       return e.type;
     },
-    // Resolves after ms, or with wakeOnInput as soon as an event comes (at once when one is
-    // waiting); 0 lets the browser run once.
+    // Resolves after ms (never when ms < 0), or with wakeOnInput as soon as an event comes (at
+    // once when one is waiting); 0 lets the browser run once.
     wait: (ms, wakeOnInput) => new Promise((resolve) => {
+      ++window['ziffelWakeups'];
       const done = () => { wake = null; clearTimeout(timer); resolve(); };
-      const timer = setTimeout(done, wakeOnInput && events.length ? 0 : ms);
+      const now = wakeOnInput && events.length;
+      const timer = now || ms >= 0 ? setTimeout(done, now ? 0 : ms) : null;
       wake = wakeOnInput ? done : null;
     }),
     present: (ptr, width, height) => {
+      ++window['ziffelWakeups'];
       const resized = screen.width !== width || screen.height !== height;
       if (resized || !image) {
         screen.width = width;
@@ -562,14 +573,14 @@ Module.ziffel = (() => {
       else show();
       if (!shown) {
         shown = true;
-        window.ziffelFirstFrameMs = performance.now();
+        window['ziffelFirstFrameMs'] = performance.now();
         status('');
       }
-      if (window.ziffelFirstPictureMs === null) {  // the first frame that shows something
+      if (window['ziffelFirstPictureMs'] === null) {  // the first frame that shows something
         const d = image.data;
         for (let i = 0; i < d.length; i += 4) {
           if (d[i] || d[i + 1] || d[i + 2]) {
-            window.ziffelFirstPictureMs = performance.now();
+            window['ziffelFirstPictureMs'] = performance.now();
             break;
           }
         }
@@ -577,16 +588,16 @@ Module.ziffel = (() => {
     },
     speaker,
     shot: (name) => {
-      window.ziffelShots[name] = {
-        width: screen.width, height: screen.height, url: screen.toDataURL('image/png'),
+      window['ziffelShots'][name] = {
+        'width': screen.width, 'height': screen.height, 'url': screen.toDataURL('image/png'),
       };
     },
     printed,
     mouseCursor: (shownByProgram) => { canvas.style.cursor = shownByProgram ? 'none' : 'default'; },
-    keyLogged: (character, scan) => window.ziffelKeyLog.push([character, scan]),
-    scriptDone: () => { window.ziffelScriptDone = true; },
+    keyLogged: (character, scan) => window['ziffelKeyLog'].push([character, scan]),
+    scriptDone: () => { window['ziffelScriptDone'] = true; },
     ended: (code) => {
-      window.ziffelExitCode = code;
+      window['ziffelExitCode'] = code;
       status('MATHE-Ziffel ist beendet. Neu laden startet es wieder.');
     },
     refused: (message) => { status(message); console.error(message); },

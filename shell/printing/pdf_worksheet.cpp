@@ -1,7 +1,6 @@
 #include "shell/printing/pdf_worksheet.h"
 
 #include "platform/cp437/cp437.h"
-#include "platform/pdf/pdf.h"
 #include "shell/printing/layout.h"
 
 pc::Document WorksheetDocument(const PdfWorksheet& sheet) {
@@ -15,12 +14,10 @@ pc::Document WorksheetDocument(const PdfWorksheet& sheet) {
   return doc;
 }
 
-bool WritePdfWorksheet(const PdfWorksheet& sheet, const std::string& path, std::string& error) {
+bool PdfWorksheetBytes(const PdfWorksheet& sheet, std::string& bytes, std::string& error) {
   printing::LayoutOptions options;
   options.key = sheet.key;
   options.answers = sheet.answers;
   options.date = pc::Cp437ToUtf8(sheet.date);
-  std::string bytes;
-  if (!printing::DocumentPdf(WorksheetDocument(sheet), options, bytes, error)) return false;
-  return pdf::WriteFileAtomically(path, bytes, error);
+  return printing::DocumentPdf(WorksheetDocument(sheet), options, bytes, error);
 }

@@ -28,6 +28,11 @@ inline constexpr const char* kPdfWorksheetDefaultTitle = "Rechenblatt";
 // The sheet as the document every worksheet is laid out from.
 pc::Document WorksheetDocument(const PdfWorksheet& sheet);
 
+// The sheet as the bytes of its PDF, from this build's back end; false with a message in
+// `error` when it cannot be made.
+bool PdfWorksheetBytes(const PdfWorksheet& sheet, std::string& bytes, std::string& error);
+
 // Writes the sheet to `path` atomically (a temporary file renamed), so that the path never holds
-// half a sheet; false with a message in `error` on failure.
+// half a sheet; false with a message in `error` on failure. The desktop's: the page writes no
+// files.
 bool WritePdfWorksheet(const PdfWorksheet& sheet, const std::string& path, std::string& error);

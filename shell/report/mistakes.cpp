@@ -40,6 +40,17 @@ std::optional<SheetTask> FreshTask(int topic_code, int variant) {
                                                               : tasks::NumberText(task.answer)};
 }
 
+PdfWorksheet SheetPdf(const MistakeSheet& sheet, bool key, const std::string& date) {
+  PdfWorksheet pdf;
+  pdf.date = date;
+  pdf.key = key;
+  for (const int code : sheet.topic_codes) pdf.topic_lines.push_back(topics::TopicNameCp437(code));
+  for (const SheetTask& t : sheet.tasks)
+    pdf.tasks.push_back(
+        {pc::Utf8ToCp437(t.question), pc::Utf8ToCp437(WithSolution(t.question, t.solution))});
+  return pdf;
+}
+
 }  // namespace
 
 MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, int count) {
@@ -108,16 +119,16 @@ std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool k
   return lines;
 }
 
+bool MistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::string& date,
+                         std::string& bytes, std::string& error) {
+  return PdfWorksheetBytes(SheetPdf(sheet, key, date), bytes, error);
+}
+
+#ifndef __EMSCRIPTEN__  // the page writes no files
 bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::string& date,
                               const std::string& path, std::string& error) {
-  PdfWorksheet pdf;
-  pdf.date = date;
-  pdf.key = key;
-  for (const int code : sheet.topic_codes) pdf.topic_lines.push_back(topics::TopicNameCp437(code));
-  for (const SheetTask& t : sheet.tasks)
-    pdf.tasks.push_back(
-        {pc::Utf8ToCp437(t.question), pc::Utf8ToCp437(WithSolution(t.question, t.solution))});
-  return WritePdfWorksheet(pdf, path, error);
+  return WritePdfWorksheet(SheetPdf(sheet, key, date), path, error);
 }
+#endif
 
 }  // namespace report

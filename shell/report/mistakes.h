@@ -35,7 +35,10 @@ MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, i
 std::vector<std::string> MistakeWorksheetLines(const MistakeSheet& sheet, bool key);
 
 // The sheet as an A4 PDF (the worksheet PDF of every topic, dated `date`); `key` adds the
-// solutions' page. Written whole or not at all; false with a message in `error`.
+// solutions' page. Its bytes, or false with a message in `error`.
+bool MistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::string& date,
+                         std::string& bytes, std::string& error);
+// The same written to `path`, whole or not at all (the desktop's).
 bool WriteMistakeWorksheetPdf(const MistakeSheet& sheet, bool key, const std::string& date,
                               const std::string& path, std::string& error);
 

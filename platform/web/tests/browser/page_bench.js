@@ -1,6 +1,6 @@
 // Figures of the ziffel page (a benchmark, not a test): the size of its files, the time from
 // opening it to the title's first frame, and the processor time the page takes while the main
-// screen waits, from Chrome's own process figures.
+// screen waits, from Chrome's own process figures, with how often the program woke meanwhile.
 //
 //   node page_bench.js --page BUILD_WEB [--chromium PATH] [--idle-seconds 20] [--loads 5]
 'use strict';
@@ -86,11 +86,13 @@ async function main() {
     const cdp = await browser.target().createCDPSession();
     const before = await processTimes(cdp);
     const metricsBefore = await page.metrics();
+    const wakeupsBefore = await page.evaluate(() => window.ziffelWakeups);
     const t0 = Date.now();
     await new Promise((r) => setTimeout(r, idleSeconds * 1000));
     const seconds = (Date.now() - t0) / 1000;
     const after = await processTimes(cdp);
     const metricsAfter = await page.metrics();
+    const wakeups = await page.evaluate(() => window.ziffelWakeups) - wakeupsBefore;
     const byType = {};
     for (const p of after) {
       const b = before.find((q) => q.id === p.id);
@@ -100,6 +102,7 @@ async function main() {
     console.log(`main screen waiting, ${seconds.toFixed(0)} s:`);
     for (const [type, s] of Object.entries(byType)) console.log(`  ${type.padEnd(10)} ${share(s)}`);
     console.log(`  page main thread (TaskDuration) ${share(metricsAfter.TaskDuration - metricsBefore.TaskDuration)}`);
+    if (!Number.isNaN(wakeups)) console.log(`  the program ran again or drew a frame ${wakeups} times`);
     if (errors.length) console.log(`console errors: ${errors.join('; ')}`);
   } finally {
     await browser.close();

@@ -198,6 +198,18 @@ async function withAlt(cdp, body) {
   await keyEvent(cdp, 'keyUp', 'AltLeft', 'Alt', 0, 18);
 }
 
+// Opens the page on the test's clock with more of the address, and goes past the title with a
+// typed Space to the main screen; cdp types keys as a German keyboard does.
+async function openAtMainScreen(browser, base, more) {
+  const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) + more);
+  await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
+  const cdp = await page.createCDPSession();
+  await page.focus('#bildschirm');
+  await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
+  await waitForScreen(page, 'main');
+  return {page, errors, cdp};
+}
+
 // A session that records answers: a task of the small multiplication table answered wrong
 // until its solution is shown, then one more wrong answer before Esc.
 const kSessionScript = [
@@ -207,19 +219,27 @@ const kSessionScript = [
 ].join('\n') + '\n';
 const kOtherDay = '2026-12-27 16:30:00';
 
-// Clicks "Verlauf sichern" and waits for the file in dir; returns its path.
-async function saveRecord(page, dir) {
+// Clicks the button and waits for the one file it downloads into dir, whose name must match
+// `name`; returns its path.
+async function download(page, selector, dir, name) {
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
   const cdp = await page.createCDPSession();
   await cdp.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
-  await page.click('#sichern');
-  const file = path.join(dir, 'verlauf.sqlite');
+  await page.click(selector);
+  const done = () => fs.readdirSync(dir).filter((f) => !f.endsWith('.crdownload'));
   const until = Date.now() + 10000;
-  while (!fs.existsSync(file) && Date.now() < until) await pause(100);
-  assert.ok(fs.existsSync(file), `no verlauf.sqlite in ${dir}: ${fs.readdirSync(dir)}`);
+  while (!done().length && Date.now() < until) await pause(100);
   await cdp.detach();
-  return file;
+  const files = done();
+  assert.strictEqual(files.length, 1, `one file from ${selector} in ${dir}: ${files}`);
+  assert.match(files[0], name);
+  return path.join(dir, files[0]);
+}
+
+// Clicks "Verlauf sichern" and waits for the file in dir; returns its path.
+function saveRecord(page, dir) {
+  return download(page, '#sichern', dir, /^verlauf\.sqlite$/);
 }
 
 // Gives file to "Verlauf laden"; returns the page's message about it.
@@ -276,6 +296,21 @@ async function checkRecord(base, chromium) {
     assert.match(html, /3 x 6 = 18/, 'the report names the task whose solution was shown');
     assert.strictEqual(html, desktopReport(saved, {html: true}));
     await tab.close();
+
+    // The worksheet of mistakes: the task answered wrong first, as it was set, then fresh tasks
+    // of its variant, 25 in all, as the desktop's --aus-fehlern makes it.
+    const sheet = await download(page, '#fehlerblatt', path.join(dir, 'fehler'),
+                                 /^Übungsblatt aus Fehlern \d{4}-\d\d-\d\d \d\d-\d\d\.pdf$/);
+    const read = childProcess.spawnSync('pdftotext', ['-layout', sheet, '-'], {encoding: 'utf8'});
+    if (read.error) {
+      console.log('     (pdftotext is missing: the worksheet of mistakes was not read back)');
+    } else {
+      const tasks = numberedTasks(read.stdout);
+      assert.strictEqual(tasks[0], '3 x 6 =', read.stdout);
+      assert.strictEqual(tasks.length, 25, read.stdout);
+      assert.ok(tasks.every((t) => /^\d x \d =$/.test(t)), read.stdout);
+      assert.match(read.stdout, /Rechenblatt[\s\S]*Das kleine Einmaleins/);
+    }
     assert.deepStrictEqual(errors, []);
     await browser.close();
 
@@ -314,6 +349,10 @@ async function checkChildren(browser, base) {
   try {
     const url = base + '?clock=' + encodeURIComponent(kClock);
     const {page, errors} = await openRunning(context, url + '&mute');
+    // Nothing went wrong yet: no worksheet of mistakes, and the line says why.
+    await page.click('#fehlerblatt');
+    assert.strictEqual(await page.evaluate(() => document.getElementById('nachricht').textContent),
+                       'Im Verlauf steht noch keine falsche Antwort.');
     await page.click('#kinder summary');
     await page.type('#kinderliste', ' Anna\n\nBen \n');
     await page.click('#kinderspeichern');
@@ -325,6 +364,18 @@ async function checkChildren(browser, base) {
     assert.strictEqual(await compare(page, shot, headlessShot('box', dir)), null, `(see ${dir})`);
     assert.strictEqual(await page.evaluate(() => document.getElementById('kinderliste').value),
                        'Anna\nBen', 'the form shows the list kept');
+
+    // Anna chosen in the box: her worksheet of mistakes leaves out the wrong answers of a
+    // record loaded from a desktop without children.
+    const desktop = path.join(dir, 'ohne-kinder');
+    headlessRun(kSessionScript, desktop, 'end', {record: path.join(desktop, 'verlauf.sqlite')});
+    await page.goto(url + '&script=' + encodeURIComponent('wait 500\nkey Space\nwait 3000\ntype a\nwait 1000\n'),
+                    {waitUntil: 'load'});
+    await page.waitForFunction(() => window.ziffelScriptDone, {timeout: 60000});
+    assert.match(await loadRecord(page, path.join(desktop, 'verlauf.sqlite')), /^3 neue Antworten/);
+    await page.click('#fehlerblatt');
+    assert.strictEqual(await page.evaluate(() => document.getElementById('nachricht').textContent),
+                       'Im Verlauf steht noch keine falsche Antwort.');
     assert.deepStrictEqual(errors, []);
   } finally {
     await context.close();
@@ -387,15 +438,8 @@ async function main() {
     });
 
     await check('keys of a German keyboard arrive as the PC keys', async () => {
-      const {page, errors} = await openPage(browser, base + '?clock=' + encodeURIComponent(kClock) +
-                                                    '&keylog&mute');
-      await page.waitForFunction(() => window.ziffelFirstFrameMs !== null, {timeout: 20000});
-      const cdp = await page.createCDPSession();
-      await page.focus('#bildschirm');
+      const {page, errors, cdp} = await openAtMainScreen(browser, base, '&keylog&mute');
       const logged = async () => page.evaluate(() => window.ziffelKeyLog.splice(0));
-
-      await press(cdp, 'Space', ' ', {text: ' ', keyCode: 32});
-      await waitForScreen(page, 'main');
       assert.deepStrictEqual(await logged(), [[32, 0x39]]);
 
       await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
@@ -428,6 +472,20 @@ async function main() {
         await pause(2 * kHoldMs);
       }
       assert.deepStrictEqual(await logged(), [[0x37, 0x08], [13, 0x1C], [27, 0x01]], 'on-screen keys');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    });
+
+    await check('the main screen waits for a key without waking the page', async () => {
+      const {page, errors, cdp} = await openAtMainScreen(browser, base, '&mute');
+      await pause(1000);  // the key's hold and the last look at the screen are over
+      // Every time the program runs again, and every frame, counted for a while.
+      const before = await page.evaluate(() => window.ziffelWakeups);
+      await pause(5000);
+      assert.strictEqual(await page.evaluate(() => window.ziffelWakeups), before);
+      // A key still wakes it at once.
+      await withAlt(cdp, () => press(cdp, 'Digit2', '2', {modifiers: kAlt, keyCode: 50}));
+      await waitForScreen(page, 'menu');
       assert.deepStrictEqual(errors, []);
       await page.close();
     });
