@@ -333,8 +333,8 @@ bool DecodesStripWise(const Codec& c) {
 }
 
 bool DeliversComplement(const TiffImage& im, const Codec& codec) {
-  if (im.photometricGiven && im.photometric == kTiffWhiteIsZero) return false;
-  if (im.photometricGiven && im.photometric == kTiffBlackIsZero) return true;
+  if (im.photometric_given && im.photometric == kTiffWhiteIsZero) return false;
+  if (im.photometric_given && im.photometric == kTiffBlackIsZero) return true;
   return codec.ccitt;
 }
 
@@ -389,7 +389,7 @@ struct TiffReader::State {
     if (console.write) console.write(text);
   }
   void LineEnd() const {
-    if (console.lineEnd) console.lineEnd();
+    if (console.line_end) console.line_end();
   }
   void Bell() const {
     if (console.bell) console.bell();
@@ -471,7 +471,7 @@ struct TiffReader::State {
     ReadValues(e, count, 3 * run, [&](std::size_t i, std::uint32_t v) {
       const auto six =
           static_cast<std::uint8_t>(e.type == kTypeByte ? (v & 0xFFu) >> 2 : (v & 0xFFFFu) >> 10);
-      TiffColour& c = im.colourMap[i % run];
+      TiffColour& c = im.colour_map[i % run];
       (i < run ? c.red : i < 2 * run ? c.green : c.blue) = six;
     });
   }
@@ -482,45 +482,45 @@ struct TiffReader::State {
     const bool single = e.count == 1;
     switch (e.tag) {
       // clang-format off
-      case 253: if (!single) return false; im.imageClass = Low8(FieldValue(e)); return true;
-      case 254: if (!single) return false; im.newSubfileType = Low8(FieldValue(e)); return true;
-      case 255: if (!single) return false; im.subfileType = Low8(FieldValue(e)); return true;
+      case 253: if (!single) return false; im.image_class = Low8(FieldValue(e)); return true;
+      case 254: if (!single) return false; im.new_subfile_type = Low8(FieldValue(e)); return true;
+      case 255: if (!single) return false; im.subfile_type = Low8(FieldValue(e)); return true;
       case 256: if (!single) return false; im.width = Low16(FieldValue(e)); return true;
       case 257: if (!single) return false; im.height = Low16(FieldValue(e)); return true;
       case 258:
-        im.bitsPerSampleCount = e.count;
+        im.bits_per_sample_count = e.count;
         if (single) {
-          im.bitsPerSample[0] = FieldValue(e);
+          im.bits_per_sample[0] = FieldValue(e);
         } else {
-          ReadValues(e, e.count, im.bitsPerSample.size(),
-                     [&](std::size_t i, std::uint32_t v) { im.bitsPerSample[i] = v; });
+          ReadValues(e, e.count, im.bits_per_sample.size(),
+                     [&](std::size_t i, std::uint32_t v) { im.bits_per_sample[i] = v; });
         }
         return true;
       case 259: if (!single) return false; im.compression = Low16(FieldValue(e)); return true;
       case 262:
         if (!single) return false;
         im.photometric = Low8(FieldValue(e));
-        im.photometricGiven = true;
+        im.photometric_given = true;
         return true;
-      case 266: if (!single) return false; im.fillOrder = Low8(FieldValue(e)); return true;
+      case 266: if (!single) return false; im.fill_order = Low8(FieldValue(e)); return true;
       case 273:
-        im.stripCount = Low16(e.count);
+        im.strip_count = Low16(e.count);
         if (single) {
           im.strips[0].offset = FieldValue(e);
         } else {
-          ReadValues(e, e.count, std::min<std::size_t>(im.stripCount, kTiffMaxStrips),
+          ReadValues(e, e.count, std::min<std::size_t>(im.strip_count, kTiffMaxStrips),
                      [&](std::size_t i, std::uint32_t v) { im.strips[i].offset = v; });
         }
         return true;
-      case 277: if (!single) return false; im.samplesPerPixel = Low8(FieldValue(e)); return true;
-      case 278: if (!single) return false; im.rowsPerStrip = Low16(FieldValue(e)); return true;
+      case 277: if (!single) return false; im.samples_per_pixel = Low8(FieldValue(e)); return true;
+      case 278: if (!single) return false; im.rows_per_strip = Low16(FieldValue(e)); return true;
       case 279:
-        if (e.count <= kTiffMaxStrips && e.count != im.stripCount) return false;
+        if (e.count <= kTiffMaxStrips && e.count != im.strip_count) return false;
         if (single) {
-          im.strips[0].byteCount = FieldValue(e);
+          im.strips[0].byte_count = FieldValue(e);
         } else {
-          ReadValues(e, e.count, std::min<std::size_t>(im.stripCount, kTiffMaxStrips),
-                     [&](std::size_t i, std::uint32_t v) { im.strips[i].byteCount = v; });
+          ReadValues(e, e.count, std::min<std::size_t>(im.strip_count, kTiffMaxStrips),
+                     [&](std::size_t i, std::uint32_t v) { im.strips[i].byte_count = v; });
         }
         return true;
       case 282:
@@ -528,23 +528,23 @@ struct TiffReader::State {
         if (!single) return false;
         std::array<std::uint8_t, 8> pair{};
         if (ReadAt(FieldOffset(e), pair.data(), pair.size()) == pair.size()) {
-          auto& target = e.tag == 282 ? im.xResolution : im.yResolution;
+          auto& target = e.tag == 282 ? im.x_resolution : im.y_resolution;
           target = {U32(pair.data()), U32(pair.data() + 4)};
         }
         return true;
       }
-      case 284: if (!single) return false; im.planarConfiguration = Low8(FieldValue(e)); return true;
-      case 290: if (!single) return false; im.grayResponseUnit = Low16(FieldValue(e)); return true;
+      case 284: if (!single) return false; im.planar_configuration = Low8(FieldValue(e)); return true;
+      case 290: if (!single) return false; im.gray_response_unit = Low16(FieldValue(e)); return true;
       case 291: {
         const std::uint32_t count = single ? 256 : e.count;
-        im.grayResponseCount = count;
-        ReadValues(e, count, im.grayResponseCurve.size(),
-                   [&](std::size_t i, std::uint32_t v) { im.grayResponseCurve[i] = Low16(v); });
+        im.gray_response_count = count;
+        ReadValues(e, count, im.gray_response_curve.size(),
+                   [&](std::size_t i, std::uint32_t v) { im.gray_response_curve[i] = Low16(v); });
         return true;
       }
-      case 292: if (single) im.t4Options = FieldValue(e); return true;
-      case 293: if (single) im.t6Options = FieldValue(e); return true;
-      case 296: if (!single) return false; im.resolutionUnit = Low8(FieldValue(e)); return true;
+      case 292: if (single) im.t4_options = FieldValue(e); return true;
+      case 293: if (single) im.t6_options = FieldValue(e); return true;
+      case 296: if (!single) return false; im.resolution_unit = Low8(FieldValue(e)); return true;
       case 301: if (!single) return false; im.tag301 = Low8(FieldValue(e)); return true;
       case 317: if (single) im.predictor = Low16(FieldValue(e)); return true;
       case 320: ReadColourMap(e); return true;
@@ -555,14 +555,14 @@ struct TiffReader::State {
 
   void DeriveClass() {
     TiffImage& im = image;
-    if (im.imageClass != kTiffUnclassified) return;
+    if (im.image_class != kTiffUnclassified) return;
     switch (im.photometric) {
       // clang-format off
       case 0:
-      case 1: im.imageClass = im.bitsPerSample[0] == 1 ? kTiffBilevel : kTiffGreyScale; break;
-      case 2: im.imageClass = im.samplesPerPixel == 3 ? kTiffRgb : kTiffUnclassified; break;
-      case 3: im.imageClass = im.samplesPerPixel == 1 ? kTiffPalette : kTiffUnclassified; break;
-      default: im.imageClass = kTiffUnclassified; break;
+      case 1: im.image_class = im.bits_per_sample[0] == 1 ? kTiffBilevel : kTiffGreyScale; break;
+      case 2: im.image_class = im.samples_per_pixel == 3 ? kTiffRgb : kTiffUnclassified; break;
+      case 3: im.image_class = im.samples_per_pixel == 1 ? kTiffPalette : kTiffUnclassified; break;
+      default: im.image_class = kTiffUnclassified; break;
         // clang-format on
     }
   }
@@ -648,7 +648,7 @@ struct TiffReader::State {
   void BeginStrip(std::size_t strip) {
     currentStrip = strip;
     const TiffStrip& s = image.strips[strip - 1];
-    bytesLeft = s.byteCount;
+    bytesLeft = s.byte_count;
     literalLeft = repeatLeft = 0;
     faxStarted = false;
     dataEnd = s.offset >= source.Size();
@@ -841,11 +841,11 @@ struct TiffReader::State {
     // A row that ran into the end of the file uses up its strip; without byte counts nothing
     // follows.
     if (!complete) bytesLeft = std::min<std::int64_t>(bytesLeft, 0);
-    if (!complete && image.strips[0].byteCount == 0) StopData();
+    if (!complete && image.strips[0].byte_count == 0) StopData();
     // A PackBits repeat whose two bytes end the strip may still owe rows of its run: the strip
     // is used up when that run has been delivered too.
-    if (image.strips[0].byteCount > 0 && bytesLeft <= 0 && currentStrip > 0 && repeatLeft == 0) {
-      const std::size_t strips = std::min<std::size_t>(image.stripCount, kTiffMaxStrips);
+    if (image.strips[0].byte_count > 0 && bytesLeft <= 0 && currentStrip > 0 && repeatLeft == 0) {
+      const std::size_t strips = std::min<std::size_t>(image.strip_count, kTiffMaxStrips);
       if (currentStrip < strips) {
         BeginStrip(currentStrip + 1);
       } else {
@@ -861,10 +861,11 @@ struct TiffReader::State {
   // file without one; read through the window, which holds it until the next strip.
   std::span<const std::uint8_t> StripData(std::size_t i) {
     const TiffStrip& s = image.strips[i];
-    window.Seek(s.offset, s.byteCount == 0 ? source.Size() : std::uint64_t{s.offset} + s.byteCount);
+    window.Seek(s.offset,
+                s.byte_count == 0 ? source.Size() : std::uint64_t{s.offset} + s.byte_count);
     const std::uint64_t left = source.Size() - std::min<std::uint64_t>(s.offset, source.Size());
     const auto n = static_cast<std::size_t>(
-        s.byteCount == 0 ? left : std::min<std::uint64_t>(left, s.byteCount));
+        s.byte_count == 0 ? left : std::min<std::uint64_t>(left, s.byte_count));
     const std::span<const std::uint8_t> data = window.Ahead(n);
     return data.first(std::min(n, data.size()));
   }
@@ -880,20 +881,21 @@ struct TiffReader::State {
 
   // Begins the next strip; false when there is none.
   bool BeginStripRows() {
-    const std::size_t strips = std::min<std::size_t>(image.stripCount, kTiffMaxStrips);
+    const std::size_t strips = std::min<std::size_t>(image.strip_count, kTiffMaxStrips);
     const std::uint32_t height = image.height;
     if (currentStrip >= strips || rowsStarted >= height) return false;
     const std::size_t i = currentStrip++;
-    const std::uint32_t perStrip = image.rowsPerStrip == 0 ? height : image.rowsPerStrip;
+    const std::uint32_t perStrip = image.rows_per_strip == 0 ? height : image.rows_per_strip;
     rowsLeft = std::min(perStrip, height - rowsStarted);
     rowsStarted += rowsLeft;
     if (decoder == Decoder::Fax) {
       const TiffStrip& s = image.strips[i];
-      window.Seek(s.offset, s.byteCount == 0 ? source.Size() : std::uint64_t{s.offset} + s.byteCount);
+      window.Seek(s.offset,
+                  s.byte_count == 0 ? source.Size() : std::uint64_t{s.offset} + s.byte_count);
       const std::span<const std::uint8_t> data = window.Ahead(kWindowBytes / 4);
       const fax::Coding coding = image.compression == kTiffGroup4 ? fax::Coding::Group4
-                                 : image.t4Options & kTiffT4TwoD ? fax::Coding::Group3TwoD
-                                                                 : fax::Coding::Group3OneD;
+                                 : image.t4_options & kTiffT4TwoD ? fax::Coding::Group3TwoD
+                                                                  : fax::Coding::Group3OneD;
       fax.Start(data, coding, image.width);
       faxSpanBytes = data.size();
     } else {
@@ -1033,7 +1035,7 @@ void TiffReader::StartImage() {
   t.decoder = t.codec->decoder;
   t.stripWise = DecodesStripWise(*t.codec);
   t.complement = DeliversComplement(t.image, *t.codec);
-  t.window.Reset(&t.source, t.image.fillOrder == 2);
+  t.window.Reset(&t.source, t.image.fill_order == 2);
   t.currentStrip = 0;
   t.bytesLeft = 0;
   t.rowsStarted = t.rowsLeft = t.rowNumber = 0;
@@ -1043,7 +1045,7 @@ void TiffReader::StartImage() {
     if (t.decoder != Decoder::Fax && !t.stream) t.stream = std::make_unique<StripStream>();
     return;
   }
-  if (t.image.stripCount > 0) t.BeginStrip(1);
+  if (t.image.strip_count > 0) t.BeginStrip(1);
 }
 
 std::size_t TiffReader::RowBytes() const { return s_->RowBytes(); }

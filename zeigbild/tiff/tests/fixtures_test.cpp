@@ -69,11 +69,11 @@ TEST(TiffFixtures, EveryCaseReadsAsExpected) {
     }
     ASSERT_TRUE(opened) << reader.Error();
     if (c.kind == "refuse") {
-      EXPECT_GT(reader.Description().imageClass, zb::kTiffBilevel);
+      EXPECT_GT(reader.Description().image_class, zb::kTiffBilevel);
       continue;
     }
-    EXPECT_LE(reader.Description().imageClass, zb::kTiffBilevel);
-    EXPECT_LE(reader.Description().stripCount, zb::kTiffMaxStrips);
+    EXPECT_LE(reader.Description().image_class, zb::kTiffBilevel);
+    EXPECT_LE(reader.Description().strip_count, zb::kTiffMaxStrips);
     const Screen expected = ReadPbm(TestData() / c.screen);
     const Screen drawn = Draw(reader, c.adapter == "ega" ? 350 : 480);
     ASSERT_EQ(drawn.height, expected.height);

@@ -146,7 +146,7 @@ TEST(TiffReference, EveryCompressionGivesTheRowsOfTheOriginal) {
         zb::TiffReader reader;
         ASSERT_TRUE(reader.Open(copy));
         EXPECT_EQ(reader.Description().compression, v.compression);
-        EXPECT_EQ(reader.Description().fillOrder, lsb ? 2 : 1);
+        EXPECT_EQ(reader.Description().fill_order, lsb ? 2 : 1);
         EXPECT_EQ(Rows(copy, ccitt, console), expected);
         EXPECT_EQ(console, "");
         EXPECT_EQ(Rows(back, ccitt, console), expected) << "libtiff's copy back differs";

@@ -187,7 +187,7 @@ TEST_F(Tiff, DefaultsStayWhenNoEntrySetsThem) {
                 Short(262, 1), Short(266, 2), Short(277, 3),         Short(284, 2),
                 Short(296, 3), Short(301, 2), Table(273, kLong, {}), Table(279, kLong, {})};
   ASSERT_TRUE(reader.Open(WriteTemp("all-set", Build(set))));
-  ASSERT_EQ(reader.Description().stripCount, 2);
+  ASSERT_EQ(reader.Description().strip_count, 2);
   reader.Close();
 
   TiffFile f;
@@ -196,16 +196,16 @@ TEST_F(Tiff, DefaultsStayWhenNoEntrySetsThem) {
   const zb::TiffImage& im = reader.Description();
   EXPECT_EQ(im.width, 16);
   EXPECT_EQ(im.height, 0);
-  EXPECT_EQ(im.bitsPerSampleCount, 1u);
-  EXPECT_EQ(im.bitsPerSample[0], 1u);
+  EXPECT_EQ(im.bits_per_sample_count, 1u);
+  EXPECT_EQ(im.bits_per_sample[0], 1u);
   EXPECT_EQ(im.compression, 1);
-  EXPECT_EQ(im.fillOrder, 1);
-  EXPECT_EQ(im.samplesPerPixel, 1);
-  EXPECT_EQ(im.planarConfiguration, 1);
-  EXPECT_EQ(im.resolutionUnit, 2);
+  EXPECT_EQ(im.fill_order, 1);
+  EXPECT_EQ(im.samples_per_pixel, 1);
+  EXPECT_EQ(im.planar_configuration, 1);
+  EXPECT_EQ(im.resolution_unit, 2);
   EXPECT_EQ(im.tag301, 1);
-  EXPECT_EQ(im.stripCount, 1);
-  EXPECT_EQ(im.imageClass, zb::kTiffBilevel);  // photometric 0, 1 bit
+  EXPECT_EQ(im.strip_count, 1);
+  EXPECT_EQ(im.image_class, zb::kTiffBilevel);  // photometric 0, 1 bit
 }
 
 TEST_F(Tiff, EveryTagOfTheTableIsRead) {
@@ -241,39 +241,39 @@ TEST_F(Tiff, EveryTagOfTheTableIsRead) {
     ASSERT_TRUE(reader.Open(WriteTemp(motorola ? "all_mm" : "all_ii", Build(f))));
     const zb::TiffImage& im = reader.Description();
     EXPECT_EQ(im.motorola, motorola);
-    EXPECT_EQ(im.imageClass, 3);
-    EXPECT_EQ(im.newSubfileType, 1);
-    EXPECT_EQ(im.subfileType, 2);
+    EXPECT_EQ(im.image_class, 3);
+    EXPECT_EQ(im.new_subfile_type, 1);
+    EXPECT_EQ(im.subfile_type, 2);
     EXPECT_EQ(im.width, 70000 - 65536);
     EXPECT_EQ(im.height, 3);
-    EXPECT_EQ(im.bitsPerSampleCount, 3u);
-    EXPECT_EQ(im.bitsPerSample, (std::array<std::uint32_t, 3>{4, 5, 6}));
+    EXPECT_EQ(im.bits_per_sample_count, 3u);
+    EXPECT_EQ(im.bits_per_sample, (std::array<std::uint32_t, 3>{4, 5, 6}));
     EXPECT_EQ(im.compression, 32773);
     EXPECT_EQ(im.photometric, 3);
-    EXPECT_EQ(im.fillOrder, 2);
-    EXPECT_EQ(im.samplesPerPixel, 1);
-    EXPECT_EQ(im.rowsPerStrip, 0xFFFF);
-    EXPECT_EQ(im.xResolution, (std::array<std::uint32_t, 2>{300, 1}));
-    EXPECT_EQ(im.yResolution, (std::array<std::uint32_t, 2>{150, 1}));
-    EXPECT_EQ(im.planarConfiguration, 2);
-    EXPECT_EQ(im.grayResponseUnit, 3);
-    EXPECT_EQ(im.grayResponseCount, 3u);
-    EXPECT_EQ(im.grayResponseCurve[0], 10);
-    EXPECT_EQ(im.grayResponseCurve[2], 30);
-    EXPECT_EQ(im.grayResponseCurve[3], 0);
-    EXPECT_EQ(im.resolutionUnit, 3);
+    EXPECT_EQ(im.fill_order, 2);
+    EXPECT_EQ(im.samples_per_pixel, 1);
+    EXPECT_EQ(im.rows_per_strip, 0xFFFF);
+    EXPECT_EQ(im.x_resolution, (std::array<std::uint32_t, 2>{300, 1}));
+    EXPECT_EQ(im.y_resolution, (std::array<std::uint32_t, 2>{150, 1}));
+    EXPECT_EQ(im.planar_configuration, 2);
+    EXPECT_EQ(im.gray_response_unit, 3);
+    EXPECT_EQ(im.gray_response_count, 3u);
+    EXPECT_EQ(im.gray_response_curve[0], 10);
+    EXPECT_EQ(im.gray_response_curve[2], 30);
+    EXPECT_EQ(im.gray_response_curve[3], 0);
+    EXPECT_EQ(im.resolution_unit, 3);
     EXPECT_EQ(im.tag301, 5);
     // Six values: two colours of red, green, blue each; a SHORT's high byte >> 2.
-    EXPECT_EQ(im.colourMap[0].red, 63);
-    EXPECT_EQ(im.colourMap[1].red, 1);
-    EXPECT_EQ(im.colourMap[0].green, 32);
-    EXPECT_EQ(im.colourMap[1].green, 3);
-    EXPECT_EQ(im.colourMap[0].blue, 4);
-    EXPECT_EQ(im.colourMap[1].blue, 0);
-    EXPECT_EQ(im.stripCount, 3);
+    EXPECT_EQ(im.colour_map[0].red, 63);
+    EXPECT_EQ(im.colour_map[1].red, 1);
+    EXPECT_EQ(im.colour_map[0].green, 32);
+    EXPECT_EQ(im.colour_map[1].green, 3);
+    EXPECT_EQ(im.colour_map[0].blue, 4);
+    EXPECT_EQ(im.colour_map[1].blue, 0);
+    EXPECT_EQ(im.strip_count, 3);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(im.strips[i].offset, 8u + i);
-      EXPECT_EQ(im.strips[i].byteCount, 1u);
+      EXPECT_EQ(im.strips[i].byte_count, 1u);
     }
   }
 }
@@ -282,9 +282,9 @@ TEST_F(Tiff, ByteColourMapAndHalvedShortCounts) {
   TiffFile f = Bilevel(8, 1, 1, {{0}});
   f.fields.push_back(Table(320, kByte, {0xFF, 0x08, 0x80, 0x0C, 0x04, 0x00}));
   ASSERT_TRUE(reader.Open(WriteTemp("cmap_byte", Build(f))));
-  EXPECT_EQ(reader.Description().colourMap[0].red, 63);
-  EXPECT_EQ(reader.Description().colourMap[1].red, 2);
-  EXPECT_EQ(reader.Description().colourMap[0].blue, 1);
+  EXPECT_EQ(reader.Description().colour_map[0].red, 63);
+  EXPECT_EQ(reader.Description().colour_map[1].red, 2);
+  EXPECT_EQ(reader.Description().colour_map[0].blue, 1);
 
   // A SHORT colour map declared with 96 values is read as 48: three runs of 16.
   std::vector<std::uint32_t> values(96, 0);
@@ -293,10 +293,10 @@ TEST_F(Tiff, ByteColourMapAndHalvedShortCounts) {
   g.fields.push_back(Table(320, kShort, values));
   ASSERT_TRUE(reader.Open(WriteTemp("cmap_96", Build(g))));
   const zb::TiffImage& im = reader.Description();
-  EXPECT_EQ(im.colourMap[15].red, 15);
-  EXPECT_EQ(im.colourMap[0].green, 16);
-  EXPECT_EQ(im.colourMap[15].blue, 47);
-  EXPECT_EQ(im.colourMap[16].red, 0);
+  EXPECT_EQ(im.colour_map[15].red, 15);
+  EXPECT_EQ(im.colour_map[0].green, 16);
+  EXPECT_EQ(im.colour_map[15].blue, 47);
+  EXPECT_EQ(im.colour_map[16].red, 0);
 }
 
 TEST_F(Tiff, ImageClasses) {
@@ -312,13 +312,13 @@ TEST_F(Tiff, ImageClasses) {
     f.fields = {Short(256, 8), Short(258, c.bits), Short(262, c.photometric),
                 Short(277, c.samples)};
     ASSERT_TRUE(reader.Open(WriteTemp("class", Build(f))));
-    EXPECT_EQ(reader.Description().imageClass, c.imageClass);
+    EXPECT_EQ(reader.Description().image_class, c.imageClass);
   }
   // Tag 253 decides when it gives a class.
   TiffFile f;
   f.fields = {Short(253, 2), Short(256, 8), Short(262, 0)};
   ASSERT_TRUE(reader.Open(WriteTemp("class253", Build(f))));
-  EXPECT_EQ(reader.Description().imageClass, 2);
+  EXPECT_EQ(reader.Description().image_class, 2);
 }
 
 TEST_F(Tiff, ByteOrderTwinsReadAlike) {
@@ -338,11 +338,11 @@ TEST_F(Tiff, ByteOrderTwinsReadAlike) {
   EXPECT_TRUE(b.motorola);
   EXPECT_EQ(a.width, b.width);
   EXPECT_EQ(a.height, b.height);
-  EXPECT_EQ(a.stripCount, 3);
-  EXPECT_EQ(b.stripCount, 3);
+  EXPECT_EQ(a.strip_count, 3);
+  EXPECT_EQ(b.strip_count, 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(a.strips[i].offset, b.strips[i].offset);
-    EXPECT_EQ(b.strips[i].byteCount, 2u);
+    EXPECT_EQ(b.strips[i].byte_count, 2u);
   }
   EXPECT_EQ(rowsA, strips);
   EXPECT_EQ(rowsB, strips);
@@ -358,13 +358,13 @@ TEST_F(Tiff, ValuesInsideTheFieldInBothByteOrders) {
     f.fields.push_back(Field{254, kByte, 1, {1}});
     ASSERT_TRUE(reader.Open(WriteTemp("infield", Build(f))));
     const zb::TiffImage& im = reader.Description();
-    EXPECT_EQ(im.stripCount, 2);
+    EXPECT_EQ(im.strip_count, 2);
     EXPECT_EQ(im.strips[0].offset, 8u);
     EXPECT_EQ(im.strips[1].offset, 9u);
-    EXPECT_EQ(im.strips[1].byteCount, 1u);
-    EXPECT_EQ(im.bitsPerSampleCount, 2u);
-    EXPECT_EQ(im.bitsPerSample[1], 1u);
-    EXPECT_EQ(im.newSubfileType, 1);
+    EXPECT_EQ(im.strips[1].byte_count, 1u);
+    EXPECT_EQ(im.bits_per_sample_count, 2u);
+    EXPECT_EQ(im.bits_per_sample[1], 1u);
+    EXPECT_EQ(im.new_subfile_type, 1);
     EXPECT_EQ(ReadRows(reader, 2), (std::vector<Bytes>{{0xA1}, {0xB2}}));
   }
 }
@@ -373,9 +373,9 @@ TEST_F(Tiff, MoreThan200StripsKeepTheirCount) {
   std::vector<Bytes> strips(201, Bytes{0xEE});
   ASSERT_TRUE(reader.Open(WriteTemp("strips201", Build(Bilevel(8, 201, 1, strips)))));
   const zb::TiffImage& im = reader.Description();
-  EXPECT_EQ(im.stripCount, 201);
+  EXPECT_EQ(im.strip_count, 201);
   EXPECT_EQ(im.strips[199].offset, 8u + 199);
-  EXPECT_EQ(im.strips[199].byteCount, 1u);
+  EXPECT_EQ(im.strips[199].byte_count, 1u);
 }
 
 TEST_F(Tiff, OffsetsThatPointNowhereAreIgnored) {
@@ -386,16 +386,16 @@ TEST_F(Tiff, OffsetsThatPointNowhereAreIgnored) {
   f.fields.push_back(Raw(320, kShort, 0xFFFFFFFF, 0xFFFFFFFF));
   ASSERT_TRUE(reader.Open(WriteTemp("nowhere", Build(f))));
   const zb::TiffImage& im = reader.Description();
-  EXPECT_EQ(im.bitsPerSample[0], 1u);
-  EXPECT_EQ(im.xResolution[0], 0u);
-  EXPECT_EQ(im.grayResponseCount, 0xFFFFFFFFu);
+  EXPECT_EQ(im.bits_per_sample[0], 1u);
+  EXPECT_EQ(im.x_resolution[0], 0u);
+  EXPECT_EQ(im.gray_response_count, 0xFFFFFFFFu);
 
   // Strip offsets far beyond the file: the image opens, its rows are empty.
   TiffFile g = Bilevel(8, 2, 1, {});
   g.fields[5] = Table(273, kLong, {0xFFFFFF00, 0x7FFFFFFF});
   g.fields[7] = Table(279, kLong, {1, 1});
   ASSERT_TRUE(reader.Open(WriteTemp("strips_nowhere", Build(g))));
-  EXPECT_EQ(reader.Description().stripCount, 2);
+  EXPECT_EQ(reader.Description().strip_count, 2);
   EXPECT_EQ(ReadRows(reader, 3), (std::vector<Bytes>(3, Bytes{0})));
 }
 
