@@ -19,8 +19,8 @@
 namespace zb {
 namespace {
 
-// Whole runs of PackBits are stored in words and may write up to this many bytes past the end
-// of the row into spare bytes behind it.
+// Whole runs of PackBits are stored in 16-byte pieces and may write up to this many bytes past
+// the end of the row into spare bytes behind it.
 constexpr std::size_t kSpareBytes = 128 + 16;
 
 constexpr std::uint16_t kVersion = 42;
@@ -688,32 +688,35 @@ struct TiffReader::State {
   // Whole runs that lie in the data and fit into the row; returns the bytes taken.
   std::int64_t PackBitsWholeRuns(std::span<std::uint8_t> row, std::size_t& filled) {
     const std::span<const std::uint8_t> data = window.Ahead(2 * row.size() + 256);
-    const std::uint8_t* in = data.data();
-    std::uint8_t* out = row.data();
-    std::size_t p = 0;
-    const std::size_t end = data.size();
-    while (end - p >= 2 && filled < row.size()) {
-      const std::uint8_t n = in[p];
-      const std::size_t room = row.size() - filled;
+    const std::uint8_t* const in = data.data();
+    const std::uint8_t* const in_end = in + data.size();
+    const std::uint8_t* ip = in;
+    std::uint8_t* op = row.data() + filled;
+    std::uint8_t* const out_end = row.data() + row.size();
+    while (in_end - ip >= 2 && op < out_end) {
+      const std::uint8_t n = *ip;
       if (n < 128) {
-        const std::size_t k = std::size_t{n} + 1;
-        if (k > room || end - p < k + 16) break;  // copied in blocks of 16 bytes
-        for (std::size_t i = 0; i < k; i += 16) std::memcpy(out + filled + i, in + p + 1 + i, 16);
-        p += k + 1;
-        filled += k;
+        const std::ptrdiff_t k = std::ptrdiff_t{n} + 1;
+        if (k > out_end - op || in_end - ip < k + 16) break;  // copied in blocks of 16 bytes
+        for (std::ptrdiff_t i = 0; i < k; i += 16) std::memcpy(op + i, ip + 1 + i, 16);
+        ip += k + 1;
+        op += k;
       } else if (n > 128) {
-        const std::size_t k = 257u - n;
-        if (k > room) break;
-        const std::uint64_t word = 0x0101010101010101u * in[p + 1];
-        for (std::size_t i = 0; i < k; i += 8) std::memcpy(out + filled + i, &word, 8);
-        p += 2;
-        filled += k;
+        const std::ptrdiff_t k = 257 - std::ptrdiff_t{n};
+        if (k > out_end - op) break;
+        const std::uint64_t word = 0x0101010101010101u * ip[1];
+        const std::uint64_t piece[2] = {word, word};
+        for (std::ptrdiff_t i = 0; i < k; i += 16) std::memcpy(op + i, piece, 16);
+        ip += 2;
+        op += k;
       } else {
-        ++p;
+        ++ip;
       }
     }
-    window.Take(p);
-    return static_cast<std::int64_t>(p);
+    filled = static_cast<std::size_t>(op - row.data());
+    const auto taken = static_cast<std::size_t>(ip - in);
+    window.Take(taken);
+    return static_cast<std::int64_t>(taken);
   }
 
   // One step of a run across the end of the data or of the row; false when the data ended.

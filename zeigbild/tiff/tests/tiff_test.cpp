@@ -511,6 +511,49 @@ TEST_F(Tiff, PackBitsRepeatEndingAStripFillsItsRows) {
   }
 }
 
+// Literal and repeat runs of every length, no-ops between them, across rows of several widths;
+// the data ends the file, read from memory and from the file. The rows are the runs' bytes in
+// order, then 0 where the data has ended.
+TEST_F(Tiff, PackBitsRunsOfEveryLengthAcrossRows) {
+  Bytes stream, decoded;
+  for (int k = 1; k <= 128; ++k) {
+    stream.push_back(static_cast<std::uint8_t>(k - 1));
+    for (int i = 0; i < k; ++i) {
+      const auto b = static_cast<std::uint8_t>(7 * k + i);
+      stream.push_back(b);
+      decoded.push_back(b);
+    }
+    if (k >= 2) {
+      stream.insert(stream.end(),
+                    {static_cast<std::uint8_t>(257 - k), static_cast<std::uint8_t>(k)});
+      decoded.insert(decoded.end(), static_cast<std::size_t>(k), static_cast<std::uint8_t>(k));
+    }
+    if (k % 5 == 0) stream.push_back(0x80);
+  }
+  for (const std::size_t row_bytes : {1, 15, 16, 17, 37, 128, 129, 300}) {
+    SCOPED_TRACE(row_bytes);
+    const std::size_t height = (decoded.size() + row_bytes - 1) / row_bytes;
+    TiffFile f = Bilevel(static_cast<std::uint16_t>(8 * row_bytes),
+                         static_cast<std::uint16_t>(height), 32773, {});
+    f.fields.pop_back();  // no byte counts: read on to the end of the file
+    const std::size_t offset = Build(f).size();
+    f.fields[5] = Raw(273, kLong, 1, static_cast<std::uint32_t>(offset));
+    Bytes file = Build(f);
+    ASSERT_EQ(file.size(), offset);
+    file.insert(file.end(), stream.begin(), stream.end());
+    const Bytes exact(file.begin(), file.end());  // nothing readable behind the data
+    std::vector<Bytes> expected(height, Bytes(row_bytes, 0));
+    for (std::size_t i = 0; i < decoded.size(); ++i)
+      expected[i / row_bytes][i % row_bytes] = decoded[i];
+    for (const bool from_memory : {true, false}) {
+      SCOPED_TRACE(from_memory ? "memory" : "file");
+      ASSERT_TRUE(from_memory ? reader_.OpenBytes(exact) : reader_.Open(WriteTemp("runs", exact)));
+      EXPECT_EQ(ReadRows(reader_, static_cast<int>(height)), expected);
+      reader_.Close();
+    }
+  }
+}
+
 // The strips are stored last first, so each change of strip must go to its offset.
 TEST_F(Tiff, EachStripIsReadFromItsOffset) {
   struct Case {
