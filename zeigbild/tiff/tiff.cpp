@@ -685,8 +685,10 @@ struct TiffReader::State {
     return got;
   }
 
-  // Whole runs that lie in the data and fit into the row; returns the bytes taken.
-  std::int64_t PackBitsWholeRuns(std::span<std::uint8_t> row, std::size_t& filled) {
+  // Whole runs that lie in the data and fit into the row; returns the bytes taken. Out of line:
+  // the loop is laid out on its own, not among ReadRow's paths.
+  [[gnu::noinline]] std::int64_t PackBitsWholeRuns(std::span<std::uint8_t> row,
+                                                   std::size_t& filled) {
     const std::span<const std::uint8_t> data = window.Ahead(2 * row.size() + 256);
     const std::uint8_t* const in = data.data();
     const std::uint8_t* const in_end = in + data.size();
