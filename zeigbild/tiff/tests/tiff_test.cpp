@@ -530,6 +530,9 @@ TEST_F(Tiff, PackBitsRunsOfEveryLengthAcrossRows) {
     }
     if (k % 5 == 0) stream.push_back(0x80);
   }
+  // A short literal ends the data: its bytes are the last of the file.
+  stream.insert(stream.end(), {0x02, 0xA1, 0xA2, 0xA3});
+  decoded.insert(decoded.end(), {0xA1, 0xA2, 0xA3});
   for (const std::size_t row_bytes : {1, 15, 16, 17, 37, 128, 129, 300}) {
     SCOPED_TRACE(row_bytes);
     const std::size_t height = (decoded.size() + row_bytes - 1) / row_bytes;
