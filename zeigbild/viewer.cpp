@@ -97,7 +97,7 @@ void ShowFile(TiffReader& reader, const std::string& argument, std::uint8_t adap
     pc::Halt(kExitUnreadable);
   }
   const TiffImage& image = reader.Description();
-  if (image.imageClass > kTiffBilevel) Refuse(reader, kNotBilevel, kExitNotShown);
+  if (image.image_class > kTiffBilevel) Refuse(reader, kNotBilevel, kExitNotShown);
   if (!TiffCompressionKnown(image.compression)) {
     Refuse(reader,
            std::string(kCompressionBefore) + std::to_string(image.compression) +
@@ -110,7 +110,7 @@ void ShowFile(TiffReader& reader, const std::string& argument, std::uint8_t adap
                std::string(kCompressionAfter),
            kExitNotShown);
   }
-  if (image.stripCount > kTiffMaxStrips) Refuse(reader, kTooManyStrips, kExitNotShown);
+  if (image.strip_count > kTiffMaxStrips) Refuse(reader, kTooManyStrips, kExitNotShown);
   ShowImage(reader, adapter);
   reader.Close();
 }

@@ -161,8 +161,8 @@ TEST_F(Viewer, EverySharedCaseGivesItsTextExitCodeAndScreen) {
     SCOPED_TRACE(c.file + " " + c.adapter);
     const Result r = Run(ZEIGBILD_SOFORT_PROGRAM,
                          "--adapter " + c.adapter + " '" + (TestData() / c.file).string() + "'");
-    EXPECT_EQ(r.code, c.exitCode) << r.err;
-    EXPECT_EQ(r.out, c.stdoutText);
+    EXPECT_EQ(r.code, c.exit_code) << r.err;
+    EXPECT_EQ(r.out, c.stdout_text);
     EXPECT_EQ(r.graphics, c.kind == "show") << "a refusal comes before any graphics mode";
     if (c.kind != "show") continue;
     const Screen expected = ReadPbm(TestData() / c.screen);

@@ -128,9 +128,9 @@ Step Search(const ByLength& table, unsigned next13) {
 }
 
 std::array<Step, 1u << kMaxCodeBits> MakeStepTable(Colour colour) {
-  const ByLength byLength = MakeByLength(colour);
+  const ByLength by_length = MakeByLength(colour);
   std::array<Step, 1u << kMaxCodeBits> steps{};
-  for (unsigned i = 0; i < steps.size(); ++i) steps[i] = Search(byLength, i);
+  for (unsigned i = 0; i < steps.size(); ++i) steps[i] = Search(by_length, i);
   return steps;
 }
 

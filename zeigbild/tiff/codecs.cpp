@@ -19,7 +19,7 @@ constexpr int kMaxWidth = 12;
 
 }  // namespace
 
-std::size_t LzwBound(std::size_t inBytes) { return (inBytes * 8 / kMinWidth + 1) * kTableSize; }
+std::size_t LzwBound(std::size_t in_bytes) { return (in_bytes * 8 / kMinWidth + 1) * kTableSize; }
 
 // Every string of the table was written to the output before: an entry is where (counted from
 // the stream's start) and how long, and also its last byte and the entry it extends, for a
@@ -34,11 +34,11 @@ struct LzwDecoder::Table {
   BitReader bits;
   std::uint32_t next = kFirstFree;
   int width = kMinWidth;
-  std::uint32_t prevAt = 0, prevLength = 0;  // the last string; length 0: none since a clear
-  std::uint32_t prevCode = 0;
+  std::uint32_t prev_at = 0, prev_length = 0;  // the last string; length 0: none since a clear
+  std::uint32_t prev_code = 0;
   std::uint32_t w = 0;               // bytes the stream has given
-  std::uint32_t pendingCode = 0;     // a string cut by the end of the room
-  std::uint32_t pendingLength = 0;   // its bytes still to write
+  std::uint32_t pending_code = 0;    // a string cut by the end of the room
+  std::uint32_t pending_length = 0;  // its bytes still to write
   bool ended = true;
   bool damaged = false;
 
@@ -69,9 +69,9 @@ void LzwDecoder::Start(std::span<const std::uint8_t> in) {
   t.bits = BitReader(in);
   t.next = kFirstFree;
   t.width = kMinWidth;
-  t.prevAt = t.prevLength = t.prevCode = 0;
+  t.prev_at = t.prev_length = t.prev_code = 0;
   t.w = 0;
-  t.pendingLength = 0;
+  t.pending_length = 0;
   t.ended = false;
   t.damaged = false;
 }
@@ -93,18 +93,18 @@ Inflated LzwDecoder::Table::Run(std::uint8_t* begin, std::uint8_t* at, std::uint
   std::uint8_t* const o = begin - base;
   const std::uint32_t n = start + static_cast<std::uint32_t>(end - at);
   std::uint32_t w = t.w;
-  if (t.pendingLength > 0) {
-    const std::uint32_t code = t.pendingCode;
-    const std::uint32_t off = t.strings[code].length - t.pendingLength;
-    const std::uint32_t k = std::min(t.pendingLength, n - w);
+  if (t.pending_length > 0) {
+    const std::uint32_t code = t.pending_code;
+    const std::uint32_t off = t.strings[code].length - t.pending_length;
+    const std::uint32_t k = std::min(t.pending_length, n - w);
     if (t.strings[code].where >= base) {
       for (std::uint32_t i = 0; i < k; ++i) o[w + i] = o[t.strings[code].where + off + i];
     } else {
       t.Walk(code, off, k, o + w);
     }
     w += k;
-    t.pendingLength -= k;
-    if (t.pendingLength > 0) {
+    t.pending_length -= k;
+    if (t.pending_length > 0) {
       t.w = w;
       return {w - start, false, false};
     }
@@ -119,7 +119,7 @@ Inflated LzwDecoder::Table::Run(std::uint8_t* begin, std::uint8_t* at, std::uint
   BitReader bits = t.bits;
   std::uint32_t next = t.next;
   int width = t.width;
-  std::uint32_t prevAt = t.prevAt, prevLength = t.prevLength, prevCode = t.prevCode;
+  std::uint32_t prev_at = t.prev_at, prev_length = t.prev_length, prev_code = t.prev_code;
   bool ended = false;
   while (w < n) {
     bits.Fill();
@@ -132,16 +132,16 @@ Inflated LzwDecoder::Table::Run(std::uint8_t* begin, std::uint8_t* at, std::uint
     if (code == kClear) {
       next = kFirstFree;
       width = kMinWidth;
-      prevLength = 0;
+      prev_length = 0;
       continue;
     }
     if (code == kEnd) {
       ended = true;
       break;
     }
-    const std::uint32_t stringAt = w;
+    const std::uint32_t string_at = w;
     std::uint32_t len = 1;
-    std::uint32_t stringCode = code;
+    std::uint32_t string_code = code;
     if (code < kClear) {
       o[w] = static_cast<std::uint8_t>(code);
     } else if (code < next) {
@@ -154,37 +154,37 @@ Inflated LzwDecoder::Table::Run(std::uint8_t* begin, std::uint8_t* at, std::uint
         std::memcpy(o + w, o + from, kCodecSpareBytes);
       else
         std::memcpy(o + w, o + from, k);
-    } else if (code == next && prevLength > 0) {
+    } else if (code == next && prev_length > 0) {
       // The last string and its own first byte.
-      len = prevLength + 1;
-      const std::uint32_t k = std::min(prevLength, n - w);
-      if (Resumable && prevAt < base)
-        t.Walk(prevCode, 0, k, o + w);
+      len = prev_length + 1;
+      const std::uint32_t k = std::min(prev_length, n - w);
+      if (Resumable && prev_at < base)
+        t.Walk(prev_code, 0, k, o + w);
       else
-        std::memcpy(o + w, o + prevAt, k);
-      if (w + prevLength < n) o[w + prevLength] = o[w];
+        std::memcpy(o + w, o + prev_at, k);
+      if (w + prev_length < n) o[w + prev_length] = o[w];
     } else {
       t.damaged = true;
       ended = true;
       break;
     }
-    if (prevLength > 0 && next < kTableSize) {
-      strings[next] = {prevAt, prevLength + 1};
+    if (prev_length > 0 && next < kTableSize) {
+      strings[next] = {prev_at, prev_length + 1};
       if constexpr (Resumable) {
-        prefix[next] = static_cast<std::uint16_t>(prevCode);
-        last[next] = o[stringAt];  // the string's first byte
-        if (code == next) stringCode = next;
+        prefix[next] = static_cast<std::uint16_t>(prev_code);
+        last[next] = o[string_at];  // the string's first byte
+        if (code == next) string_code = next;
       }
       ++next;
       if (next == (1u << width) - 1 && width < kMaxWidth) ++width;
     }
-    prevAt = stringAt;
-    prevLength = len;
+    prev_at = string_at;
+    prev_length = len;
     if constexpr (Resumable) {
-      prevCode = stringCode;
+      prev_code = string_code;
       if (len > n - w) {
-        t.pendingCode = stringCode;
-        t.pendingLength = len - (n - w);
+        t.pending_code = string_code;
+        t.pending_length = len - (n - w);
         w = n;
         break;
       }
@@ -194,9 +194,9 @@ Inflated LzwDecoder::Table::Run(std::uint8_t* begin, std::uint8_t* at, std::uint
   t.bits = bits;
   t.next = next;
   t.width = width;
-  t.prevAt = prevAt;
-  t.prevLength = prevLength;
-  t.prevCode = prevCode;
+  t.prev_at = prev_at;
+  t.prev_length = prev_length;
+  t.prev_code = prev_code;
   t.w = w;
   t.ended = ended;
   return {w - start, t.damaged, ended};

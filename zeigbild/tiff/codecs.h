@@ -48,8 +48,8 @@ class LzwDecoder {
 };
 
 Decoded LzwDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
-// The most bytes `inBytes` of LZW data can give.
-std::size_t LzwBound(std::size_t inBytes);
+// The most bytes `in_bytes` of LZW data can give.
+std::size_t LzwBound(std::size_t in_bytes);
 
 // How the inflater copies matches: in the widest pieces the processor has, or in the plain
 // 16-byte ones of every processor (for the tests of that path on a processor with wider ones).
@@ -70,7 +70,7 @@ class Inflater {
   struct Stream;
   std::unique_ptr<Stream> stream_;
 };
-// The most bytes `inBytes` of Deflate data can give.
-std::size_t InflateBound(std::size_t inBytes);
+// The most bytes `in_bytes` of Deflate data can give.
+std::size_t InflateBound(std::size_t in_bytes);
 
 }  // namespace zb

@@ -71,18 +71,18 @@ void SetOnes(std::uint8_t* row, std::size_t from, std::size_t to) {
 
 // Each change flips the colour: a bit at every change, then every bit the parity of the bits
 // up to it.
-void Decoder::Paint(bool blackIsOne, std::uint8_t* row) {
+void Decoder::Paint(bool black_is_one, std::uint8_t* row) {
   const std::size_t n = (std::size_t{width_} + 63) / 64;
   const std::uint32_t extent = extent_;
   const std::uint32_t* changes = ref_.data();
-  const std::size_t count = refCount_;
+  const std::size_t count = ref_count_;
   std::uint64_t* words = words_.data();
   std::fill_n(words, n, 0);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t c = changes[i];
     if (c < extent) words[c >> 6] ^= std::uint64_t{1} << (63 - (c & 63));
   }
-  const std::uint64_t invert = blackIsOne ? 0 : ~std::uint64_t{0};
+  const std::uint64_t invert = black_is_one ? 0 : ~std::uint64_t{0};
   std::uint64_t carry = 0;
   for (std::size_t i = 0; i < n; ++i) {
     std::uint64_t x = words[i];
@@ -105,8 +105,8 @@ void Decoder::Paint(bool blackIsOne, std::uint8_t* row) {
 void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint32_t width) {
   in_ = BitReader(data);
   data_ = data.data();
-  whiteSteps_ = ccitt::StepTable(ccitt::Colour::White).data();
-  blackSteps_ = ccitt::StepTable(ccitt::Colour::Black).data();
+  white_steps_ = ccitt::StepTable(ccitt::Colour::White).data();
+  black_steps_ = ccitt::StepTable(ccitt::Colour::Black).data();
   coding_ = coding;
   width_ = width;
   // Every code adds at most two changes and a row holds at most width + 1 of them.
@@ -117,42 +117,42 @@ void Decoder::Start(std::span<const std::uint8_t> data, Coding coding, std::uint
     words_.resize((std::size_t{width} + 63) / 64);
   }
   std::fill_n(ref_.begin(), 8, width);  // the row above the first: white
-  refCount_ = curCount_ = 0;
+  ref_count_ = cur_count_ = 0;
   extent_ = 0;
   ended_ = false;
 }
 
-void Decoder::Rebase(std::span<const std::uint8_t> data, std::size_t skipBits) {
+void Decoder::Rebase(std::span<const std::uint8_t> data, std::size_t skip_bits) {
   in_ = BitReader(data);
   data_ = data.data();
-  for (; skipBits > 0; skipBits -= std::min<std::size_t>(skipBits, 32)) {
+  for (; skip_bits > 0; skip_bits -= std::min<std::size_t>(skip_bits, 32)) {
     in_.Fill();
-    in_.Skip(static_cast<int>(std::min<std::size_t>(skipBits, 32)));
+    in_.Skip(static_cast<int>(std::min<std::size_t>(skip_bits, 32)));
   }
 }
 
 void Decoder::Save(Saved& saved) const {
   saved.ref.assign(ref_.begin(), ref_.begin() + static_cast<std::ptrdiff_t>(
-                                                    std::min(refCount_ + 8, ref_.size())));
-  saved.refCount = refCount_;
+                                                    std::min(ref_count_ + 8, ref_.size())));
+  saved.ref_count = ref_count_;
   saved.ended = ended_;
 }
 
 void Decoder::Restore(const Saved& saved) {
   std::copy(saved.ref.begin(), saved.ref.end(), ref_.begin());
-  refCount_ = saved.refCount;
+  ref_count_ = saved.ref_count;
   ended_ = saved.ended;
 }
 
 bool Decoder::Push(std::uint32_t change) {
-  if (curCount_ + 8 >= cur_.size()) return false;
-  cur_[curCount_++] = change;
+  if (cur_count_ + 8 >= cur_.size()) return false;
+  cur_[cur_count_++] = change;
   return true;
 }
 
 // One run of the colour: make-up codes, then a terminating code.
 inline bool Decoder::Run(BitReader& in, bool black, std::uint32_t& run) const {
-  const ccitt::Step* table = black ? blackSteps_ : whiteSteps_;
+  const ccitt::Step* table = black ? black_steps_ : white_steps_;
   run = 0;
   for (;;) {
     in.Fill();
@@ -183,7 +183,7 @@ Row Decoder::HuffmanRow() {
   bool black = false;
   Row result = Row::Decoded;
   while (pos < width) {
-    const ccitt::Step* table = black ? blackSteps_ : whiteSteps_;
+    const ccitt::Step* table = black ? black_steps_ : white_steps_;
     std::uint64_t run = 0;
     for (;;) {
       in.Fill();
@@ -200,7 +200,7 @@ Row Decoder::HuffmanRow() {
       if (s.outcome == ccitt::Outcome::Terminating) run += s.value;
       if (s.outcome == ccitt::Outcome::Invalid || s.outcome == ccitt::Outcome::InvalidBell) {
         if (invalid_)
-          invalid_(invalidContext_, black ? ccitt::Colour::Black : ccitt::Colour::White, s, run);
+          invalid_(invalid_context_, black ? ccitt::Colour::Black : ccitt::Colour::White, s, run);
         if (black) change(pos);  // the run is white
         black = false;
         if (run == 0) run = width;
@@ -214,7 +214,7 @@ Row Decoder::HuffmanRow() {
   }
   in.AlignToByte();  // the next row starts at a byte boundary
   in_ = in;
-  curCount_ = n;
+  cur_count_ = n;
   extent_ = static_cast<std::uint32_t>(std::min(pos, width));
   return result;
 }
@@ -239,7 +239,7 @@ Row Decoder::TwoDRow() {
   unsigned colour = 0;   // 0 white, 1 black: the colour of a0
   std::size_t j = 0;     // b1 = ref[j]: the first change right of a0 to the other colour
   const std::uint32_t* ref = ref_.data();
-  const std::size_t refCount = refCount_;
+  const std::size_t ref_count = ref_count_;
   std::uint32_t* cur = cur_.data();
   std::size_t n = 0;
   const std::size_t room = cur_.size() - 8;  // every step adds at most two changes
@@ -286,22 +286,22 @@ Row Decoder::TwoDRow() {
       // Uncompressed mode, another extension, an EOL or no code at all.
       const bool uncompressed = m.mode == Mode::Extension && in.Peek(10) == kUncompressedMode;
       const bool eol = m.mode == Mode::Zeros && in.Peek(12) == ccitt::kEolCode;
-      const bool atStart = a0 < 0 && n == 0;
+      const bool at_start = a0 < 0 && n == 0;
       if (uncompressed)
         result = Row::Uncompressed;
-      else if (atStart && (in.AtEnd() || (eol && coding_ == Coding::Group4)))
+      else if (at_start && (in.AtEnd() || (eol && coding_ == Coding::Group4)))
         result = Row::End;
       else
         result = Row::Damaged;
       break;
     }
-    while (j < refCount && ref[j] <= a0) j += 2;
-    while (j > refCount + 1) j -= 2;
+    while (j < ref_count && ref[j] <= a0) j += 2;
+    while (j > ref_count + 1) j -= 2;
   }
   // Codes that took bits past the end of the data.
   if (result == Row::Decoded && in.PastEnd()) result = Row::Damaged;
   in_ = in;
-  curCount_ = n;
+  cur_count_ = n;
   extent_ = static_cast<std::uint32_t>(std::clamp<std::int64_t>(a0, 0, width));
   if (result == Row::Decoded) extent_ = width_;
   return result;
@@ -343,15 +343,15 @@ void Decoder::Resync() {
 
 void Decoder::EndRow() {
   std::swap(ref_, cur_);
-  refCount_ = curCount_;
-  curCount_ = 0;
-  std::fill(ref_.begin() + static_cast<std::ptrdiff_t>(refCount_),
-            ref_.begin() + static_cast<std::ptrdiff_t>(std::min(refCount_ + 8, ref_.size())),
+  ref_count_ = cur_count_;
+  cur_count_ = 0;
+  std::fill(ref_.begin() + static_cast<std::ptrdiff_t>(ref_count_),
+            ref_.begin() + static_cast<std::ptrdiff_t>(std::min(ref_count_ + 8, ref_.size())),
             width_);
 }
 
 Row Decoder::Next() {
-  curCount_ = 0;
+  cur_count_ = 0;
   extent_ = 0;
   if (coding_ == Coding::ModifiedHuffman) {
     const Row r = HuffmanRow();
@@ -359,24 +359,24 @@ Row Decoder::Next() {
     return r;
   }
   if (ended_) {
-    refCount_ = 0;
+    ref_count_ = 0;
     return Row::End;
   }
-  bool twoD = coding_ == Coding::Group4;
+  bool two_d = coding_ == Coding::Group4;
   if (coding_ != Coding::Group4) {
     if (SkipEols() >= 2) ended_ = true;  // two EOLs in a row end the page
     in_.Fill();
     if (ended_ || in_.AtEnd()) {
       ended_ = true;
-      refCount_ = 0;
+      ref_count_ = 0;
       return Row::End;
     }
     if (coding_ == Coding::Group3TwoD) {
-      twoD = in_.Peek(1) == 0;
+      two_d = in_.Peek(1) == 0;
       in_.Skip(1);
     }
   }
-  const Row r = twoD ? TwoDRow() : OneDRow();
+  const Row r = two_d ? TwoDRow() : OneDRow();
   if (r == Row::End || (r != Row::Decoded && coding_ == Coding::Group4)) ended_ = true;
   if (r != Row::Decoded && r != Row::End && coding_ != Coding::Group4) Resync();
   EndRow();  // the row's changes become the reference of the next one

@@ -43,28 +43,28 @@ class Decoder {
   Row Next();
   void OnInvalidCode(InvalidCode note, void* context) {
     invalid_ = note;
-    invalidContext_ = context;
+    invalid_context_ = context;
   }
   // Bits of the data the rows have taken so far (past its end too).
   std::size_t BitsTaken() const { return in_.BitsTaken(data_); }
-  // Goes on in other data from its bit `skipBits` on, with the same reference row.
-  void Rebase(std::span<const std::uint8_t> data, std::size_t skipBits);
+  // Goes on in other data from its bit `skip_bits` on, with the same reference row.
+  void Rebase(std::span<const std::uint8_t> data, std::size_t skip_bits);
   // The reference row and the end of the page, to decode a row again.
   struct Saved {
     std::vector<std::uint32_t> ref;
-    std::size_t refCount = 0;
+    std::size_t ref_count = 0;
     bool ended = false;
   };
   void Save(Saved& saved) const;
   void Restore(const Saved& saved);
   // The decoded row's colour changes, white first: each is the first pixel of a run.
-  std::span<const std::uint32_t> Changes() const { return {ref_.data(), refCount_}; }
+  std::span<const std::uint32_t> Changes() const { return {ref_.data(), ref_count_}; }
   // How far the row was decoded: the width, or less for a damaged row.
   std::uint32_t Extent() const { return extent_; }
-  // Writes the decoded row's pixels in [0, Extent()) as bits, 1 for black runs (blackIsOne) or
+  // Writes the decoded row's pixels in [0, Extent()) as bits, 1 for black runs (black_is_one) or
   // for white runs, and 0 for the rest of the row's ⌈width / 8⌉ bytes; up to 7 bytes behind them
   // may be overwritten.
-  void Paint(bool blackIsOne, std::uint8_t* row);
+  void Paint(bool black_is_one, std::uint8_t* row);
 
  private:
   Row HuffmanRow();
@@ -78,17 +78,17 @@ class Decoder {
 
   BitReader in_;
   const std::uint8_t* data_ = nullptr;  // where in_ began
-  const ccitt::Step* whiteSteps_ = nullptr;  // the code tables by the next 13 bits
-  const ccitt::Step* blackSteps_ = nullptr;
+  const ccitt::Step* white_steps_ = nullptr;  // the code tables by the next 13 bits
+  const ccitt::Step* black_steps_ = nullptr;
   Coding coding_ = Coding::Group4;
   std::uint32_t width_ = 0;
   std::vector<std::uint32_t> ref_, cur_;  // ref_ ends with sentinels at the width
   std::vector<std::uint64_t> words_;      // Paint's row, 64 pixels a word
-  std::size_t refCount_ = 0, curCount_ = 0;
+  std::size_t ref_count_ = 0, cur_count_ = 0;
   std::uint32_t extent_ = 0;
   bool ended_ = false;
   InvalidCode invalid_ = nullptr;
-  void* invalidContext_ = nullptr;
+  void* invalid_context_ = nullptr;
 };
 
 // Sets to 1 the bits of the pixels [from, to).

@@ -32,9 +32,9 @@ constexpr std::uint32_t kSubtable = 0x4000;
 constexpr std::uint32_t kEndOfBlock = 0x2000;
 constexpr std::uint32_t kInvalid = 0x1000;
 
-constexpr std::uint32_t Entry(std::uint32_t value, std::uint32_t kind, unsigned codeBits,
-                              unsigned extraBits) {
-  return value << 16 | kind | codeBits << 8 | (codeBits + extraBits);
+constexpr std::uint32_t Entry(std::uint32_t value, std::uint32_t kind, unsigned code_bits,
+                              unsigned extra_bits) {
+  return value << 16 | kind | code_bits << 8 | (code_bits + extra_bits);
 }
 
 constexpr int kLitlenBits = 11;
@@ -70,21 +70,21 @@ constexpr std::array<std::uint8_t, kPrecodeSymbols> kPrecodeOrder = {
 
 enum class Table { Litlen, Dist, Precode };
 
-constexpr std::uint32_t SymbolEntry(Table t, unsigned symbol, unsigned codeBits) {
+constexpr std::uint32_t SymbolEntry(Table t, unsigned symbol, unsigned code_bits) {
   switch (t) {
     case Table::Precode:
-      return Entry(symbol, kLiteral, codeBits, 0);
+      return Entry(symbol, kLiteral, code_bits, 0);
     case Table::Dist:
-      if (symbol >= kDistBase.size()) return Entry(0, kInvalid, codeBits, 0);
-      return Entry(kDistBase[symbol], 0, codeBits, kDistExtra[symbol]);
+      if (symbol >= kDistBase.size()) return Entry(0, kInvalid, code_bits, 0);
+      return Entry(kDistBase[symbol], 0, code_bits, kDistExtra[symbol]);
     case Table::Litlen:
       break;
   }
-  if (symbol < 256) return Entry(symbol, kLiteral, codeBits, 0);
-  if (symbol == 256) return Entry(0, kEndOfBlock, codeBits, 0);
+  if (symbol < 256) return Entry(symbol, kLiteral, code_bits, 0);
+  if (symbol == 256) return Entry(0, kEndOfBlock, code_bits, 0);
   const unsigned i = symbol - 257;
-  if (i >= kLengthBase.size()) return Entry(0, kInvalid, codeBits, 0);
-  return Entry(kLengthBase[i], 0, codeBits, kLengthExtra[i]);
+  if (i >= kLengthBase.size()) return Entry(0, kInvalid, code_bits, 0);
+  return Entry(kLengthBase[i], 0, code_bits, kLengthExtra[i]);
 }
 
 // Each symbol's entry for a code of no bits: a code of n bits adds n * kPerCodeBit.
@@ -154,42 +154,42 @@ void SortByLength(const std::uint8_t* lengths, unsigned symbols, CodeLengths& c)
     }
 }
 
-// The canonical code of `lengths` as a table of 2^indexBits entries and its subtables. False for
+// The canonical code of `lengths` as a table of 2^index_bits entries and its subtables. False for
 // a set of lengths that is no prefix code: over-subscribed, or incomplete but for a single code
 // of one bit (as zlib has it); a set of no codes fills the table with invalid entries.
-bool BuildTable(Table t, const std::uint8_t* lengths, unsigned symbols, int indexBits,
+bool BuildTable(Table t, const std::uint8_t* lengths, unsigned symbols, int index_bits,
                 std::uint32_t* table, std::size_t capacity) {
   CodeLengths c;
   SortByLength(lengths, symbols, c);
   const auto& count = c.count;
   const auto& sorted = c.sorted;
   const unsigned total = c.total;
-  unsigned maxBits = 0;
+  unsigned max_bits = 0;
   int left = 1;
   for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
     left = (left << 1) - static_cast<int>(count[len]);
     if (left < 0) return false;
-    if (count[len]) maxBits = len;
+    if (count[len]) max_bits = len;
   }
-  const std::size_t root = std::size_t{1} << indexBits;
+  const std::size_t root = std::size_t{1} << index_bits;
   if (left > 0) {  // incomplete: the entries no code reaches are invalid
-    if (maxBits != 0 && (t == Table::Precode || maxBits != 1)) return false;
-    std::fill(table, table + root, Entry(0, kInvalid, static_cast<unsigned>(indexBits), 0));
-    if (maxBits == 0) return true;
+    if (max_bits != 0 && (t == Table::Precode || max_bits != 1)) return false;
+    std::fill(table, table + root, Entry(0, kInvalid, static_cast<unsigned>(index_bits), 0));
+    if (max_bits == 0) return true;
   }
 
   std::array<unsigned, kMaxCodeBits + 1> rest = count;  // codes of each length not placed yet
   unsigned code = 0, len = 1;
   std::size_t next = root;  // where the next subtable goes
   std::size_t sub = 0;
-  unsigned subBits = 0;
+  unsigned sub_bits = 0;
   std::size_t prefix = root;  // the prefix of the current subtable; root: none yet
   // Codes up to the index width go into the first 2^len entries, which are doubled as len
   // grows: each entry then stands wherever the code's bits begin an index.
-  const auto bits = static_cast<unsigned>(indexBits);
+  const auto bits = static_cast<unsigned>(index_bits);
   const std::uint32_t* const entries = EntriesFor(t);
   std::size_t filled = 2;
-  const auto doubleTable = [&] {
+  const auto double_table = [&] {
     std::memcpy(table + filled, table, filled * sizeof *table);
     filled *= 2;
   };
@@ -198,40 +198,40 @@ bool BuildTable(Table t, const std::uint8_t* lengths, unsigned symbols, int inde
     while (lengths[s] != len) {
       code <<= 1;
       ++len;
-      if (len <= bits) doubleTable();
+      if (len <= bits) double_table();
     }
     const unsigned reversed = Reverse(code, len);
     if (len <= bits) {
       table[reversed] = entries[s] + len * kPerCodeBit;
     } else {
-      while (filled < root) doubleTable();
+      while (filled < root) double_table();
       const std::size_t p = reversed & (root - 1);
       if (p != prefix) {
         // As wide as the longest code on this prefix needs: the codes left of each length.
-        subBits = len - bits;
-        int room = 1 << subBits;
-        while (subBits + bits < maxBits) {
-          room -= static_cast<int>(rest[subBits + bits]);
+        sub_bits = len - bits;
+        int room = 1 << sub_bits;
+        while (sub_bits + bits < max_bits) {
+          room -= static_cast<int>(rest[sub_bits + bits]);
           if (room <= 0) break;
-          ++subBits;
+          ++sub_bits;
           room <<= 1;
         }
-        if (next + (std::size_t{1} << subBits) > capacity) return false;
+        if (next + (std::size_t{1} << sub_bits) > capacity) return false;
         sub = next;
-        next += std::size_t{1} << subBits;
-        std::fill(table + sub, table + next, Entry(0, kInvalid, bits + subBits, 0));
-        table[p] = Entry(static_cast<std::uint32_t>(sub), kSubtable, subBits, 0);
+        next += std::size_t{1} << sub_bits;
+        std::fill(table + sub, table + next, Entry(0, kInvalid, bits + sub_bits, 0));
+        table[p] = Entry(static_cast<std::uint32_t>(sub), kSubtable, sub_bits, 0);
         prefix = p;
       }
       const std::uint32_t e = entries[s] + len * kPerCodeBit;
-      for (std::size_t k = reversed >> bits; k < (std::size_t{1} << subBits);
+      for (std::size_t k = reversed >> bits; k < (std::size_t{1} << sub_bits);
            k += std::size_t{1} << (len - bits))
         table[sub + k] = e;
     }
     --rest[len];
     ++code;
   }
-  while (filled < root) doubleTable();
+  while (filled < root) double_table();
   return true;
 }
 
@@ -406,13 +406,13 @@ struct Tables {
   std::array<std::uint32_t, std::size_t{1} << kPrecodeBits> precode{};
 };
 
-// The entry of `table` (index width indexBits) for the next bits, through its subtable; its
+// The entry of `table` (index width index_bits) for the next bits, through its subtable; its
 // bits are not taken yet.
-[[gnu::always_inline]] inline std::uint32_t Lookup(const std::uint32_t* table, int indexBits,
+[[gnu::always_inline]] inline std::uint32_t Lookup(const std::uint32_t* table, int index_bits,
                                                    const Bits& in) {
-  std::uint32_t e = table[in.Peek(static_cast<unsigned>(indexBits))];
+  std::uint32_t e = table[in.Peek(static_cast<unsigned>(index_bits))];
   if (e & kSubtable) {
-    const auto index = static_cast<std::uint32_t>(in.buf >> indexBits) &
+    const auto index = static_cast<std::uint32_t>(in.buf >> index_bits) &
                        ((std::uint32_t{1} << ((e >> 8) & 0xF)) - 1);
     e = table[(e >> 16) + index];
   }
@@ -433,9 +433,9 @@ struct Out {
   std::uint8_t* at;
   std::uint8_t* end;
   // What did not fit when the room ran out: the rest of a match (distance > 0) or a literal.
-  std::uint32_t pendingLength = 0;
-  std::uint32_t pendingDistance = 0;
-  std::uint8_t pendingLiteral = 0;
+  std::uint32_t pending_length = 0;
+  std::uint32_t pending_distance = 0;
+  std::uint8_t pending_literal = 0;
 };
 
 // The code lengths of a dynamic block, into the tables.
@@ -447,21 +447,21 @@ Step ReadDynamicHeader(Bits& in, Tables& t) {
   in.Skip(14);
   if (in.PastEnd()) return Step::Truncated;
   if (litlens > 286 || dists > 30) return Step::Damaged;
-  std::array<std::uint8_t, kPrecodeSymbols> precodeLengths{};
+  std::array<std::uint8_t, kPrecodeSymbols> precode_lengths{};
   for (unsigned i = 0; i < precodes; ++i) {
     in.Fill();
-    precodeLengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(in.Peek(3));
+    precode_lengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(in.Peek(3));
     in.Skip(3);
   }
   if (in.PastEnd()) return Step::Truncated;
   const unsigned total = litlens + dists;
-  if (std::all_of(precodeLengths.begin(), precodeLengths.end(), [](auto n) { return n == 0; })) {
+  if (std::all_of(precode_lengths.begin(), precode_lengths.end(), [](auto n) { return n == 0; })) {
     // No code for the lengths: zlib reads a bit for each as a length of 0 and finds no end of
     // block; so the data is damaged where it holds those bits, else cut short.
-    const std::size_t bitsLeft = in.count - in.fake + 8 * static_cast<std::size_t>(in.end - in.p);
-    return bitsLeft >= total ? Step::Damaged : Step::Truncated;
+    const std::size_t bits_left = in.count - in.fake + 8 * static_cast<std::size_t>(in.end - in.p);
+    return bits_left >= total ? Step::Damaged : Step::Truncated;
   }
-  if (!BuildTable(Table::Precode, precodeLengths.data(), kPrecodeSymbols, kPrecodeBits,
+  if (!BuildTable(Table::Precode, precode_lengths.data(), kPrecodeSymbols, kPrecodeBits,
                   t.precode.data(), t.precode.size()))
     return Step::Damaged;
   std::array<std::uint8_t, kLitlenSymbols + kDistSymbols> lengths{};
@@ -587,9 +587,9 @@ template <std::size_t Piece>
     if (e & kEndOfBlock) return Step::EndOfBlock;
     if (e & kInvalid) return Step::Damaged;
     if (o == end) {
-      out.pendingLength = 1;
-      out.pendingDistance = 0;
-      out.pendingLiteral = static_cast<std::uint8_t>(e >> 16);
+      out.pending_length = 1;
+      out.pending_distance = 0;
+      out.pending_literal = static_cast<std::uint8_t>(e >> 16);
       return Step::Full;
     }
     *o++ = static_cast<std::uint8_t>(e >> 16);
@@ -602,8 +602,8 @@ template <std::size_t Piece>
   if (in.PastEnd()) return Step::Truncated;
   if (d & kInvalid) return Step::Damaged;
   if (o == end) {  // how far back it goes is looked at when there is room
-    out.pendingLength = length;
-    out.pendingDistance = distance;
+    out.pending_length = length;
+    out.pending_distance = distance;
     return Step::Full;
   }
   if (distance > static_cast<std::size_t>(o - begin)) return Step::Damaged;
@@ -617,8 +617,8 @@ template <std::size_t Piece>
   for (std::size_t k = 0; k < n; ++k) o[k] = from[k];
   o += n;
   if (n == length) return Step::Go;
-  out.pendingLength = static_cast<std::uint32_t>(length - n);
-  out.pendingDistance = distance;
+  out.pending_length = static_cast<std::uint32_t>(length - n);
+  out.pending_distance = distance;
   return Step::Full;
 }
 
@@ -635,8 +635,8 @@ template <std::size_t Piece>
   std::uint8_t* const end = out.end;
   // The fast loop's limits. Bits past the data's end come only once it is reached, so that the
   // loop has none of them.
-  const std::uint8_t* const fastIn = in.end - std::min<std::ptrdiff_t>(in.end - in.p, 16);
-  std::uint8_t* const fastOut = end - std::min<std::ptrdiff_t>(end - o, kRoom);
+  const std::uint8_t* const fast_in = in.end - std::min<std::ptrdiff_t>(in.end - in.p, 16);
+  std::uint8_t* const fast_out = end - std::min<std::ptrdiff_t>(end - o, kRoom);
   const auto stop = [&](Step step) {
     bits = in;
     out.at = o;
@@ -647,9 +647,9 @@ template <std::size_t Piece>
     // nothing but the codes themselves needs checking.
     // The next code's entry is looked up ahead, before the copy of a match. In here only the
     // count's low byte is the count: whole entries are taken from it.
-    if (in.p < fastIn) in.FillFast();
+    if (in.p < fast_in) in.FillFast();
     std::uint32_t e = Lookup(litlen, kLitlenBits, in);
-    while (in.p < fastIn && o < fastOut) {
+    while (in.p < fast_in && o < fast_out) {
       if (e & kLiteral) {
         in.Skip(e);
         *o++ = static_cast<std::uint8_t>(e >> 16);
@@ -736,18 +736,18 @@ Step StoredBlock(Bits& in, Out& out, std::uint32_t& left) {
 
 // The rest of a match or a literal that did not fit before; Step::Go when all of it is out.
 Step PendingBytes(Out& out) {
-  if (out.pendingDistance > static_cast<std::size_t>(out.at - out.begin)) return Step::Damaged;
+  if (out.pending_distance > static_cast<std::size_t>(out.at - out.begin)) return Step::Damaged;
   const std::size_t n =
-      std::min<std::size_t>(out.pendingLength, static_cast<std::size_t>(out.end - out.at));
-  if (out.pendingDistance == 0) {
-    if (n > 0) *out.at = out.pendingLiteral;
+      std::min<std::size_t>(out.pending_length, static_cast<std::size_t>(out.end - out.at));
+  if (out.pending_distance == 0) {
+    if (n > 0) *out.at = out.pending_literal;
   } else {
-    const std::uint8_t* from = out.at - out.pendingDistance;
+    const std::uint8_t* from = out.at - out.pending_distance;
     for (std::size_t k = 0; k < n; ++k) out.at[k] = from[k];
   }
   out.at += n;
-  out.pendingLength -= static_cast<std::uint32_t>(n);
-  return out.pendingLength > 0 ? Step::Full : Step::Go;
+  out.pending_length -= static_cast<std::uint32_t>(n);
+  return out.pending_length > 0 ? Step::Full : Step::Go;
 }
 
 enum class Phase : std::uint8_t { Header, Block, Huffman, Stored, Ended };
@@ -757,7 +757,7 @@ enum class Phase : std::uint8_t { Header, Block, Huffman, Stored, Ended };
 struct Inflater::Stream {
   Tables dynamic;
   Tables fixed;
-  bool fixedBuilt = false;
+  bool fixed_built = false;
   InflaterPieces pieces = InflaterPieces::Widest;
 
   std::span<const std::uint8_t> data;
@@ -765,7 +765,7 @@ struct Inflater::Stream {
   Phase phase = Phase::Ended;
   bool last = false;
   const Tables* tables = nullptr;  // of the Huffman block under way
-  std::uint32_t storedLeft = 0;
+  std::uint32_t stored_left = 0;
   Out pending{nullptr, nullptr, nullptr};  // only its pending fields
   std::uint32_t adler = 1;
   bool damaged = false;
@@ -801,11 +801,11 @@ struct Inflater::Stream {
         if (in.PastEnd()) return Step::Truncated;
         if (type == 0) {
           phase = Phase::Stored;
-          step = StoredBlock(in, o, storedLeft);
+          step = StoredBlock(in, o, stored_left);
         } else if (type == 1) {
-          if (!fixedBuilt) {
+          if (!fixed_built) {
             BuildFixedTables(fixed);
-            fixedBuilt = true;
+            fixed_built = true;
           }
           tables = &fixed;
           phase = Phase::Huffman;
@@ -820,7 +820,7 @@ struct Inflater::Stream {
           return Step::Damaged;
         }
       } else if (phase == Phase::Stored) {
-        step = StoredBytes(in, o, storedLeft);
+        step = StoredBytes(in, o, stored_left);
       } else {
         step = DecodeBlock(in, o, *tables, pieces);
       }
@@ -835,15 +835,15 @@ Inflater::Inflater(InflaterPieces pieces) : stream_(std::make_unique<Stream>()) 
 }
 Inflater::~Inflater() = default;
 
-std::size_t InflateBound(std::size_t inBytes) { return inBytes * 1032 + 1024; }
+std::size_t InflateBound(std::size_t in_bytes) { return in_bytes * 1032 + 1024; }
 
 void Inflater::Start(std::span<const std::uint8_t> data) {
   Stream& s = *stream_;
   s.data = data;
   s.phase = Phase::Header;
   s.last = false;
-  s.storedLeft = 0;
-  s.pending.pendingLength = 0;
+  s.stored_left = 0;
+  s.pending.pending_length = 0;
   s.adler = 1;
   s.damaged = false;
 }
@@ -853,14 +853,14 @@ Inflated Inflater::Continue(std::uint8_t* begin, std::uint8_t* at, std::uint8_t*
   if (s.phase == Phase::Header && !s.Header()) return {0, s.damaged, true};
   if (s.phase == Phase::Ended) return {0, s.damaged, true};
   Out o{begin, at, end};
-  o.pendingLength = s.pending.pendingLength;
-  o.pendingDistance = s.pending.pendingDistance;
-  o.pendingLiteral = s.pending.pendingLiteral;
-  Step step = o.pendingLength > 0 ? PendingBytes(o) : Step::Go;
+  o.pending_length = s.pending.pending_length;
+  o.pending_distance = s.pending.pending_distance;
+  o.pending_literal = s.pending.pending_literal;
+  Step step = o.pending_length > 0 ? PendingBytes(o) : Step::Go;
   if (step == Step::Go) step = s.Blocks(o);
-  s.pending.pendingLength = step == Step::Full ? o.pendingLength : 0;
-  s.pending.pendingDistance = o.pendingDistance;
-  s.pending.pendingLiteral = o.pendingLiteral;
+  s.pending.pending_length = step == Step::Full ? o.pending_length : 0;
+  s.pending.pending_distance = o.pending_distance;
+  s.pending.pending_literal = o.pending_literal;
   const auto written = static_cast<std::size_t>(o.at - at);
   s.adler = Adler32(s.adler, at, written);
   if (step == Step::Full) return {written, false, false};

@@ -19,8 +19,8 @@
 namespace zb {
 namespace {
 
-// Whole runs of PackBits are stored in words and may write up to this many bytes past the end
-// of the row into spare bytes behind it.
+// Whole runs of PackBits are stored in 16-byte pieces and may write up to this many bytes past
+// the end of the row into spare bytes behind it.
 constexpr std::size_t kSpareBytes = 128 + 16;
 
 constexpr std::uint16_t kVersion = 42;
@@ -75,9 +75,9 @@ class Source {
   Source& operator=(const Source&) = delete;
   ~Source() { Close(); }
 
-  bool OpenFile(const std::string& fileName) {
+  bool OpenFile(const std::string& file_name) {
     Close();
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
     struct stat st {};
     if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -229,27 +229,27 @@ class Window {
 // kCodecHistoryBytes kept before each stretch for the codes that look back.
 class StripStream {
  public:
-  void Start(bool lzw, std::span<const std::uint8_t> in, std::size_t rowBytes, std::size_t rows) {
+  void Start(bool lzw, std::span<const std::uint8_t> in, std::size_t row_bytes, std::size_t rows) {
     lzw_ = lzw;
     if (lzw)
-      lzwDecoder_.Start(in);
+      lzw_decoder_.Start(in);
     else
       inflater_.Start(in);
-    rowBytes_ = rowBytes;
-    left_ = rowBytes * rows;
-    const std::size_t size = kCodecHistoryBytes + std::max(kStretchBytes, 2 * rowBytes);
+    row_bytes_ = row_bytes;
+    left_ = row_bytes * rows;
+    const std::size_t size = kCodecHistoryBytes + std::max(kStretchBytes, 2 * row_bytes);
     if (buf_.size() < size + kCodecSpareBytes) buf_.Grow(size + kCodecSpareBytes, 0);
     size_ = size;
     read_ = written_ = 0;
     ended_ = damaged_ = noted_ = false;
   }
-  // The next row's bytes as far as the stream gave them (fewer at its end); damagedHere when
+  // The next row's bytes as far as the stream gave them (fewer at its end); damaged_here when
   // the stream breaks inside them.
-  std::span<const std::uint8_t> Next(bool& damagedHere) {
-    while (written_ - read_ < rowBytes_ && !ended_ && left_ > 0) Decode();
-    const std::size_t valid = std::min(rowBytes_, written_ - read_);
-    damagedHere = damaged_ && !noted_ && valid < rowBytes_;
-    if (damagedHere) noted_ = true;
+  std::span<const std::uint8_t> Next(bool& damaged_here) {
+    while (written_ - read_ < row_bytes_ && !ended_ && left_ > 0) Decode();
+    const std::size_t valid = std::min(row_bytes_, written_ - read_);
+    damaged_here = damaged_ && !noted_ && valid < row_bytes_;
+    if (damaged_here) noted_ = true;
     const std::span<const std::uint8_t> row(buf_.data() + read_, valid);
     read_ += valid;
     return row;
@@ -257,7 +257,7 @@ class StripStream {
 
  private:
   void Decode() {
-    if (size_ - written_ < std::max(rowBytes_, kStretchBytes / 2)) {
+    if (size_ - written_ < std::max(row_bytes_, kStretchBytes / 2)) {
       const std::size_t keep = std::min(read_, written_ - std::min(written_, kCodecHistoryBytes));
       std::memmove(buf_.data(), buf_.data() + keep, written_ - keep);
       read_ -= keep;
@@ -267,7 +267,7 @@ class StripStream {
     std::uint8_t* const end = at + std::min(size_ - written_, left_);
     // A strip whose rows all fit is decoded in one stretch.
     const bool final = at == buf_.data() && end - at == static_cast<std::ptrdiff_t>(left_);
-    const Inflated r = lzw_ ? lzwDecoder_.Continue(buf_.data(), at, end, final)
+    const Inflated r = lzw_ ? lzw_decoder_.Continue(buf_.data(), at, end, final)
                             : inflater_.Continue(buf_.data(), at, end);
     written_ += r.bytes;
     left_ -= r.bytes;
@@ -278,11 +278,11 @@ class StripStream {
   }
 
   bool lzw_ = false;
-  LzwDecoder lzwDecoder_;
+  LzwDecoder lzw_decoder_;
   Inflater inflater_;
   Buffer buf_;
   std::size_t size_ = 0;     // of buf_ without its spare bytes
-  std::size_t rowBytes_ = 0;
+  std::size_t row_bytes_ = 0;
   std::size_t left_ = 0;     // bytes of the strip's rows still to decode
   std::size_t read_ = 0;     // the next row's start in buf_
   std::size_t written_ = 0;  // the end of the decoded bytes in buf_
@@ -333,8 +333,8 @@ bool DecodesStripWise(const Codec& c) {
 }
 
 bool DeliversComplement(const TiffImage& im, const Codec& codec) {
-  if (im.photometricGiven && im.photometric == kTiffWhiteIsZero) return false;
-  if (im.photometricGiven && im.photometric == kTiffBlackIsZero) return true;
+  if (im.photometric_given && im.photometric == kTiffWhiteIsZero) return false;
+  if (im.photometric_given && im.photometric == kTiffBlackIsZero) return true;
   return codec.ccitt;
 }
 
@@ -343,7 +343,7 @@ bool DeliversComplement(const TiffImage& im, const Codec& codec) {
 struct TiffReader::State {
   TiffImage image;
   int error = kTiffErrorNone;
-  std::uint32_t errorDetail = 0;
+  std::uint32_t error_detail = 0;
   TiffConsole console;
 
   Source source;
@@ -351,36 +351,36 @@ struct TiffReader::State {
   bool reading = false;
   const Codec* codec = &kOtherCodec;  // of the image being read
   Decoder decoder = Decoder::PackBits;  // its decoder
-  bool stripWise = false;
+  bool strip_wise = false;
   bool complement = false;  // rows deliver the complement of the stored bits
   std::vector<std::uint8_t> row;
-  std::size_t currentStrip = 0;  // 1-based for the stream paths, the strips begun for the others
+  std::size_t current_strip = 0;  // 1-based for the stream paths, the strips begun for the others
 
   // ---- uncompressed, Modified Huffman and PackBits: the strip's data read on as a stream ----
   Window window;
-  bool dataEnd = false;  // nothing more to read at the reading position
-  std::int64_t bytesLeft = 0;
+  bool data_end = false;  // nothing more to read at the reading position
+  std::int64_t bytes_left = 0;
   // PackBits run that goes on past the end of a row.
-  std::size_t literalLeft = 0;
-  std::size_t repeatLeft = 0;
-  std::uint8_t repeatByte = 0;
+  std::size_t literal_left = 0;
+  std::size_t repeat_left = 0;
+  std::uint8_t repeat_byte = 0;
   // Modified Huffman: the span its decoder reads, the notes of the row under way.
   struct HuffmanNote {
     bool bell;
     std::string text;
   };
-  std::vector<HuffmanNote> huffmanNotes;
+  std::vector<HuffmanNote> huffman_notes;
 
   // ---- Group 3 and 4, LZW, Deflate: strip by strip, each RowsPerStrip rows (all rows when the
   // tag is missing) ----
-  std::uint32_t rowsStarted = 0;  // rows of the strips begun so far
-  std::uint32_t rowsLeft = 0;     // rows of the current strip still to deliver
-  std::uint32_t rowNumber = 0;    // the next row's number in the image
+  std::uint32_t rows_started = 0;  // rows of the strips begun so far
+  std::uint32_t rows_left = 0;     // rows of the current strip still to deliver
+  std::uint32_t row_number = 0;    // the next row's number in the image
   fax::Decoder fax;
   // The span of the window the fax decoder reads, and how it stands before a row.
-  std::size_t faxSpanBytes = 0;
-  bool faxStarted = false;
-  fax::Decoder::Saved faxSaved;
+  std::size_t fax_span_bytes = 0;
+  bool fax_started = false;
+  fax::Decoder::Saved fax_saved;
   std::unique_ptr<StripStream> stream;
 
   // ---- console ----
@@ -389,7 +389,7 @@ struct TiffReader::State {
     if (console.write) console.write(text);
   }
   void LineEnd() const {
-    if (console.lineEnd) console.lineEnd();
+    if (console.line_end) console.line_end();
   }
   void Bell() const {
     if (console.bell) console.bell();
@@ -471,7 +471,7 @@ struct TiffReader::State {
     ReadValues(e, count, 3 * run, [&](std::size_t i, std::uint32_t v) {
       const auto six =
           static_cast<std::uint8_t>(e.type == kTypeByte ? (v & 0xFFu) >> 2 : (v & 0xFFFFu) >> 10);
-      TiffColour& c = im.colourMap[i % run];
+      TiffColour& c = im.colour_map[i % run];
       (i < run ? c.red : i < 2 * run ? c.green : c.blue) = six;
     });
   }
@@ -482,45 +482,45 @@ struct TiffReader::State {
     const bool single = e.count == 1;
     switch (e.tag) {
       // clang-format off
-      case 253: if (!single) return false; im.imageClass = Low8(FieldValue(e)); return true;
-      case 254: if (!single) return false; im.newSubfileType = Low8(FieldValue(e)); return true;
-      case 255: if (!single) return false; im.subfileType = Low8(FieldValue(e)); return true;
+      case 253: if (!single) return false; im.image_class = Low8(FieldValue(e)); return true;
+      case 254: if (!single) return false; im.new_subfile_type = Low8(FieldValue(e)); return true;
+      case 255: if (!single) return false; im.subfile_type = Low8(FieldValue(e)); return true;
       case 256: if (!single) return false; im.width = Low16(FieldValue(e)); return true;
       case 257: if (!single) return false; im.height = Low16(FieldValue(e)); return true;
       case 258:
-        im.bitsPerSampleCount = e.count;
+        im.bits_per_sample_count = e.count;
         if (single) {
-          im.bitsPerSample[0] = FieldValue(e);
+          im.bits_per_sample[0] = FieldValue(e);
         } else {
-          ReadValues(e, e.count, im.bitsPerSample.size(),
-                     [&](std::size_t i, std::uint32_t v) { im.bitsPerSample[i] = v; });
+          ReadValues(e, e.count, im.bits_per_sample.size(),
+                     [&](std::size_t i, std::uint32_t v) { im.bits_per_sample[i] = v; });
         }
         return true;
       case 259: if (!single) return false; im.compression = Low16(FieldValue(e)); return true;
       case 262:
         if (!single) return false;
         im.photometric = Low8(FieldValue(e));
-        im.photometricGiven = true;
+        im.photometric_given = true;
         return true;
-      case 266: if (!single) return false; im.fillOrder = Low8(FieldValue(e)); return true;
+      case 266: if (!single) return false; im.fill_order = Low8(FieldValue(e)); return true;
       case 273:
-        im.stripCount = Low16(e.count);
+        im.strip_count = Low16(e.count);
         if (single) {
           im.strips[0].offset = FieldValue(e);
         } else {
-          ReadValues(e, e.count, std::min<std::size_t>(im.stripCount, kTiffMaxStrips),
+          ReadValues(e, e.count, std::min<std::size_t>(im.strip_count, kTiffMaxStrips),
                      [&](std::size_t i, std::uint32_t v) { im.strips[i].offset = v; });
         }
         return true;
-      case 277: if (!single) return false; im.samplesPerPixel = Low8(FieldValue(e)); return true;
-      case 278: if (!single) return false; im.rowsPerStrip = Low16(FieldValue(e)); return true;
+      case 277: if (!single) return false; im.samples_per_pixel = Low8(FieldValue(e)); return true;
+      case 278: if (!single) return false; im.rows_per_strip = Low16(FieldValue(e)); return true;
       case 279:
-        if (e.count <= kTiffMaxStrips && e.count != im.stripCount) return false;
+        if (e.count <= kTiffMaxStrips && e.count != im.strip_count) return false;
         if (single) {
-          im.strips[0].byteCount = FieldValue(e);
+          im.strips[0].byte_count = FieldValue(e);
         } else {
-          ReadValues(e, e.count, std::min<std::size_t>(im.stripCount, kTiffMaxStrips),
-                     [&](std::size_t i, std::uint32_t v) { im.strips[i].byteCount = v; });
+          ReadValues(e, e.count, std::min<std::size_t>(im.strip_count, kTiffMaxStrips),
+                     [&](std::size_t i, std::uint32_t v) { im.strips[i].byte_count = v; });
         }
         return true;
       case 282:
@@ -528,23 +528,23 @@ struct TiffReader::State {
         if (!single) return false;
         std::array<std::uint8_t, 8> pair{};
         if (ReadAt(FieldOffset(e), pair.data(), pair.size()) == pair.size()) {
-          auto& target = e.tag == 282 ? im.xResolution : im.yResolution;
+          auto& target = e.tag == 282 ? im.x_resolution : im.y_resolution;
           target = {U32(pair.data()), U32(pair.data() + 4)};
         }
         return true;
       }
-      case 284: if (!single) return false; im.planarConfiguration = Low8(FieldValue(e)); return true;
-      case 290: if (!single) return false; im.grayResponseUnit = Low16(FieldValue(e)); return true;
+      case 284: if (!single) return false; im.planar_configuration = Low8(FieldValue(e)); return true;
+      case 290: if (!single) return false; im.gray_response_unit = Low16(FieldValue(e)); return true;
       case 291: {
         const std::uint32_t count = single ? 256 : e.count;
-        im.grayResponseCount = count;
-        ReadValues(e, count, im.grayResponseCurve.size(),
-                   [&](std::size_t i, std::uint32_t v) { im.grayResponseCurve[i] = Low16(v); });
+        im.gray_response_count = count;
+        ReadValues(e, count, im.gray_response_curve.size(),
+                   [&](std::size_t i, std::uint32_t v) { im.gray_response_curve[i] = Low16(v); });
         return true;
       }
-      case 292: if (single) im.t4Options = FieldValue(e); return true;
-      case 293: if (single) im.t6Options = FieldValue(e); return true;
-      case 296: if (!single) return false; im.resolutionUnit = Low8(FieldValue(e)); return true;
+      case 292: if (single) im.t4_options = FieldValue(e); return true;
+      case 293: if (single) im.t6_options = FieldValue(e); return true;
+      case 296: if (!single) return false; im.resolution_unit = Low8(FieldValue(e)); return true;
       case 301: if (!single) return false; im.tag301 = Low8(FieldValue(e)); return true;
       case 317: if (single) im.predictor = Low16(FieldValue(e)); return true;
       case 320: ReadColourMap(e); return true;
@@ -555,21 +555,21 @@ struct TiffReader::State {
 
   void DeriveClass() {
     TiffImage& im = image;
-    if (im.imageClass != kTiffUnclassified) return;
+    if (im.image_class != kTiffUnclassified) return;
     switch (im.photometric) {
       // clang-format off
       case 0:
-      case 1: im.imageClass = im.bitsPerSample[0] == 1 ? kTiffBilevel : kTiffGreyScale; break;
-      case 2: im.imageClass = im.samplesPerPixel == 3 ? kTiffRgb : kTiffUnclassified; break;
-      case 3: im.imageClass = im.samplesPerPixel == 1 ? kTiffPalette : kTiffUnclassified; break;
-      default: im.imageClass = kTiffUnclassified; break;
+      case 1: im.image_class = im.bits_per_sample[0] == 1 ? kTiffBilevel : kTiffGreyScale; break;
+      case 2: im.image_class = im.samples_per_pixel == 3 ? kTiffRgb : kTiffUnclassified; break;
+      case 3: im.image_class = im.samples_per_pixel == 1 ? kTiffPalette : kTiffUnclassified; break;
+      default: im.image_class = kTiffUnclassified; break;
         // clang-format on
     }
   }
 
   bool Fail(int code, std::uint32_t detail = 0) {
     error = code;
-    errorDetail = detail;
+    error_detail = detail;
     source.Close();
     open = false;
     return false;
@@ -577,20 +577,20 @@ struct TiffReader::State {
 
   bool ReadDirectory(std::uint32_t ifd) {
     error = kTiffErrorRead;
-    std::array<std::uint8_t, 2> countBytes{};
-    if (ReadAt(ifd, countBytes.data(), countBytes.size()) != countBytes.size())
+    std::array<std::uint8_t, 2> count_bytes{};
+    if (ReadAt(ifd, count_bytes.data(), count_bytes.size()) != count_bytes.size())
       return Fail(kTiffErrorRead);
-    const std::uint16_t entryCount = U16(countBytes.data());
-    if (entryCount > kTiffMaxEntries) return Fail(kTiffErrorDirectorySize, entryCount);
+    const std::uint16_t entry_count = U16(count_bytes.data());
+    if (entry_count > kTiffMaxEntries) return Fail(kTiffErrorDirectorySize, entry_count);
 
     std::array<std::uint8_t, kTiffMaxEntries * kEntryBytes> raw{};
-    const std::size_t rawBytes = std::size_t{entryCount} * kEntryBytes;
-    if (ReadAt(std::uint64_t{ifd} + 2, raw.data(), rawBytes) != rawBytes)
+    const std::size_t raw_bytes = std::size_t{entry_count} * kEntryBytes;
+    if (ReadAt(std::uint64_t{ifd} + 2, raw.data(), raw_bytes) != raw_bytes)
       return Fail(kTiffErrorRead);
     // The pointer to the next directory follows; only the first image is read.
 
     std::array<Entry, kTiffMaxEntries> entries{};
-    for (std::size_t i = 0; i < entryCount; ++i) {
+    for (std::size_t i = 0; i < entry_count; ++i) {
       const std::uint8_t* p = raw.data() + i * kEntryBytes;
       entries[i].tag = U16(p);
       entries[i].type = U16(p + 2);
@@ -599,7 +599,7 @@ struct TiffReader::State {
     }
 
     error = kTiffErrorEntry;
-    for (std::size_t i = 0; i < entryCount; ++i) {
+    for (std::size_t i = 0; i < entry_count; ++i) {
       if (!HandleEntry(entries[i])) return Fail(kTiffErrorEntry);
     }
     return true;
@@ -639,19 +639,19 @@ struct TiffReader::State {
 
   void StopData() {
     window.Seek(source.Size());
-    faxStarted = false;
-    dataEnd = true;
-    literalLeft = repeatLeft = 0;
+    fax_started = false;
+    data_end = true;
+    literal_left = repeat_left = 0;
   }
 
   // Goes to the strip's offset; the data goes on to the end of the file.
   void BeginStrip(std::size_t strip) {
-    currentStrip = strip;
+    current_strip = strip;
     const TiffStrip& s = image.strips[strip - 1];
-    bytesLeft = s.byteCount;
-    literalLeft = repeatLeft = 0;
-    faxStarted = false;
-    dataEnd = s.offset >= source.Size();
+    bytes_left = s.byte_count;
+    literal_left = repeat_left = 0;
+    fax_started = false;
+    data_end = s.offset >= source.Size();
     window.Seek(s.offset);
   }
 
@@ -681,67 +681,72 @@ struct TiffReader::State {
   std::size_t ReadUncompressedRow(std::span<std::uint8_t> row) {
     const std::size_t got = TakeBytes(row.data(), row.size());
     std::memset(row.data() + got, 0, row.size() - got);
-    bytesLeft -= static_cast<std::int64_t>(row.size());
+    bytes_left -= static_cast<std::int64_t>(row.size());
     return got;
   }
 
-  // Whole runs that lie in the data and fit into the row; returns the bytes taken.
-  std::int64_t PackBitsWholeRuns(std::span<std::uint8_t> row, std::size_t& filled) {
+  // Whole runs that lie in the data and fit into the row; returns the bytes taken. Out of line:
+  // the loop is laid out on its own, not among ReadRow's paths.
+  [[gnu::noinline]] std::int64_t PackBitsWholeRuns(std::span<std::uint8_t> row,
+                                                   std::size_t& filled) {
     const std::span<const std::uint8_t> data = window.Ahead(2 * row.size() + 256);
-    const std::uint8_t* in = data.data();
-    std::uint8_t* out = row.data();
-    std::size_t p = 0;
-    const std::size_t end = data.size();
-    while (end - p >= 2 && filled < row.size()) {
-      const std::uint8_t n = in[p];
-      const std::size_t room = row.size() - filled;
+    const std::uint8_t* const in = data.data();
+    const std::uint8_t* const in_end = in + data.size();
+    const std::uint8_t* ip = in;
+    std::uint8_t* op = row.data() + filled;
+    std::uint8_t* const out_end = row.data() + row.size();
+    while (in_end - ip >= 2 && op < out_end) {
+      const std::uint8_t n = *ip;
       if (n < 128) {
-        const std::size_t k = std::size_t{n} + 1;
-        if (k > room || end - p < k + 16) break;  // copied in blocks of 16 bytes
-        for (std::size_t i = 0; i < k; i += 16) std::memcpy(out + filled + i, in + p + 1 + i, 16);
-        p += k + 1;
-        filled += k;
+        const std::ptrdiff_t k = std::ptrdiff_t{n} + 1;
+        if (k > out_end - op || in_end - ip < k + 16) break;  // copied in blocks of 16 bytes
+        for (std::ptrdiff_t i = 0; i < k; i += 16) std::memcpy(op + i, ip + 1 + i, 16);
+        ip += k + 1;
+        op += k;
       } else if (n > 128) {
-        const std::size_t k = 257u - n;
-        if (k > room) break;
-        const std::uint64_t word = 0x0101010101010101u * in[p + 1];
-        for (std::size_t i = 0; i < k; i += 8) std::memcpy(out + filled + i, &word, 8);
-        p += 2;
-        filled += k;
+        const std::ptrdiff_t k = 257 - std::ptrdiff_t{n};
+        if (k > out_end - op) break;
+        const std::uint64_t word = 0x0101010101010101u * ip[1];
+        const std::uint64_t piece[2] = {word, word};
+        for (std::ptrdiff_t i = 0; i < k; i += 16) std::memcpy(op + i, piece, 16);
+        ip += 2;
+        op += k;
       } else {
-        ++p;
+        ++ip;
       }
     }
-    window.Take(p);
-    return static_cast<std::int64_t>(p);
+    filled = static_cast<std::size_t>(op - row.data());
+    const auto taken = static_cast<std::size_t>(ip - in);
+    window.Take(taken);
+    return static_cast<std::int64_t>(taken);
   }
 
   // One step of a run across the end of the data or of the row; false when the data ended.
   bool PackBitsStep(std::span<std::uint8_t> row, std::size_t& filled, std::int64_t& taken) {
-    if (literalLeft > 0) {
-      const std::size_t want = std::min(literalLeft, row.size() - filled);
+    if (literal_left > 0) {
+      const std::size_t want = std::min(literal_left, row.size() - filled);
       const std::size_t got = TakeBytes(row.data() + filled, want);
       filled += got;
       taken += static_cast<std::int64_t>(got);
-      literalLeft -= got;
+      literal_left -= got;
       return got == want;
     }
-    if (repeatLeft > 0) {
-      const std::size_t k = std::min(repeatLeft, row.size() - filled);
-      std::memset(row.data() + filled, repeatByte, k);
+    if (repeat_left > 0) {
+      const std::size_t k = std::min(repeat_left, row.size() - filled);
+      std::memset(row.data() + filled, repeat_byte, k);
       filled += k;
-      repeatLeft -= k;
+      repeat_left -= k;
       return true;
     }
     std::uint8_t n = 0;
     if (!NextByte(n)) return false;
     ++taken;
     if (n < 128) {
-      literalLeft = std::size_t{n} + 1;
+      literal_left = std::size_t{n} + 1;
     } else if (n > 128) {
-      if (!NextByte(repeatByte)) return false;
+      if (!NextByte(repeat_byte)) return false;
       ++taken;
-      repeatLeft = 257u - n;
+      repeat_left = 257u - n;
     }
     return true;
   }
@@ -751,11 +756,11 @@ struct TiffReader::State {
     std::size_t filled = 0;
     std::int64_t taken = 0;
     while (filled < row.size()) {
-      if (literalLeft == 0 && repeatLeft == 0) taken += PackBitsWholeRuns(row, filled);
+      if (literal_left == 0 && repeat_left == 0) taken += PackBitsWholeRuns(row, filled);
       if (filled == row.size() || !PackBitsStep(row, filled, taken)) break;
     }
     if (filled < row.size()) std::memset(row.data() + filled, 0, row.size() - filled);
-    bytesLeft -= taken;
+    bytes_left -= taken;
     return filled;
   }
 
@@ -765,7 +770,7 @@ struct TiffReader::State {
     std::snprintf(text, sizeof text, "!!%c%3u:%llu %02X !!",
                   colour == ccitt::Colour::Black ? 'S' : 'W', unsigned{step.bits},
                   static_cast<unsigned long long>(run), unsigned{step.value});
-    static_cast<State*>(context)->huffmanNotes.push_back(
+    static_cast<State*>(context)->huffman_notes.push_back(
         {step.outcome == ccitt::Outcome::InvalidBell, text});
   }
 
@@ -774,7 +779,7 @@ struct TiffReader::State {
     window.Take(bits / 8);
     const std::span<const std::uint8_t> data = window.Ahead(want);
     fax.Rebase(data, bits % 8);
-    faxSpanBytes = data.size();
+    fax_span_bytes = data.size();
   }
 
   // The next fax row. The decoder reads a span of the window; a row that comes near the span's
@@ -783,76 +788,77 @@ struct TiffReader::State {
   fax::Row NextFaxRow(std::size_t& bits) {
     constexpr std::size_t kMarginBits = 64;
     std::size_t want = kWindowBytes / 4;
-    if (window.MoreBehind() && fax.BitsTaken() + 8 * want > 8 * faxSpanBytes)
+    if (window.MoreBehind() && fax.BitsTaken() + 8 * want > 8 * fax_span_bytes)
       RebaseFax(want, fax.BitsTaken());
     for (;;) {
-      huffmanNotes.clear();
+      huffman_notes.clear();
       const bool more = window.MoreBehind();
       const std::size_t before = fax.BitsTaken();
-      if (more) fax.Save(faxSaved);
+      if (more) fax.Save(fax_saved);
       const fax::Row r = fax.Next();
       bits = fax.BitsTaken() - before;
-      if (!more || fax.BitsTaken() + kMarginBits <= 8 * faxSpanBytes) return r;
-      fax.Restore(faxSaved);
-      want = 2 * faxSpanBytes;
+      if (!more || fax.BitsTaken() + kMarginBits <= 8 * fax_span_bytes) return r;
+      fax.Restore(fax_saved);
+      want = 2 * fax_span_bytes;
       RebaseFax(want, before);
     }
   }
 
   // Returns false when the data ended inside the row.
-  bool ReadHuffmanRow(std::span<std::uint8_t> rowSpan) {
-    if (!faxStarted) {
+  bool ReadHuffmanRow(std::span<std::uint8_t> row_span) {
+    if (!fax_started) {
       const std::span<const std::uint8_t> data = window.Ahead(kWindowBytes / 4);
       fax.Start(data, fax::Coding::ModifiedHuffman, image.width);
-      faxSpanBytes = data.size();
-      faxStarted = true;
+      fax_span_bytes = data.size();
+      fax_started = true;
     }
     std::size_t bits = 0;
     const fax::Row r = NextFaxRow(bits);
-    fax.Paint(!complement, rowSpan.data());
-    for (const HuffmanNote& note : huffmanNotes) {
+    fax.Paint(!complement, row_span.data());
+    for (const HuffmanNote& note : huffman_notes) {
       if (note.bell) Bell();
       Write(note.text);
     }
     // The rows start at byte boundaries.
-    bytesLeft -= static_cast<std::int64_t>(bits / 8);
+    bytes_left -= static_cast<std::int64_t>(bits / 8);
     return r == fax::Row::Decoded;
   }
 
   [[gnu::always_inline]] std::span<const std::uint8_t> ReadStreamRow() {
-    const std::span<std::uint8_t> rowSpan(row.data(), RowBytes());
-    if (dataEnd && repeatLeft == 0) {  // past the data: empty rows
-      std::memset(rowSpan.data(), 0, rowSpan.size());
-      return rowSpan;
+    const std::span<std::uint8_t> row_span(row.data(), RowBytes());
+    if (data_end && repeat_left == 0) {  // past the data: empty rows
+      std::memset(row_span.data(), 0, row_span.size());
+      return row_span;
     }
     bool complete = true;
     // A row of width 0 takes nothing from the data.
-    if (!rowSpan.empty()) {
-      std::size_t valid = rowSpan.size();
+    if (!row_span.empty()) {
+      std::size_t valid = row_span.size();
       if (decoder == Decoder::ModifiedHuffman) {
-        complete = ReadHuffmanRow(rowSpan);
+        complete = ReadHuffmanRow(row_span);
       } else {
-        valid = decoder == Decoder::Uncompressed ? ReadUncompressedRow(rowSpan)
-                                                        : ReadPackBitsRow(rowSpan);
-        complete = valid == rowSpan.size();
-        if (complement) ComplementBytes(rowSpan.data(), valid);
+        valid = decoder == Decoder::Uncompressed ? ReadUncompressedRow(row_span)
+                                                 : ReadPackBitsRow(row_span);
+        complete = valid == row_span.size();
+        if (complement) ComplementBytes(row_span.data(), valid);
       }
     }
     // A row that ran into the end of the file uses up its strip; without byte counts nothing
     // follows.
-    if (!complete) bytesLeft = std::min<std::int64_t>(bytesLeft, 0);
-    if (!complete && image.strips[0].byteCount == 0) StopData();
+    if (!complete) bytes_left = std::min<std::int64_t>(bytes_left, 0);
+    if (!complete && image.strips[0].byte_count == 0) StopData();
     // A PackBits repeat whose two bytes end the strip may still owe rows of its run: the strip
     // is used up when that run has been delivered too.
-    if (image.strips[0].byteCount > 0 && bytesLeft <= 0 && currentStrip > 0 && repeatLeft == 0) {
-      const std::size_t strips = std::min<std::size_t>(image.stripCount, kTiffMaxStrips);
-      if (currentStrip < strips) {
-        BeginStrip(currentStrip + 1);
+    if (image.strips[0].byte_count > 0 && bytes_left <= 0 && current_strip > 0 &&
+        repeat_left == 0) {
+      const std::size_t strips = std::min<std::size_t>(image.strip_count, kTiffMaxStrips);
+      if (current_strip < strips) {
+        BeginStrip(current_strip + 1);
       } else {
         StopData();  // past the last strip: no more data
       }
     }
-    return rowSpan;
+    return row_span;
   }
 
   // ---- the strip-wise paths ----
@@ -861,18 +867,19 @@ struct TiffReader::State {
   // file without one; read through the window, which holds it until the next strip.
   std::span<const std::uint8_t> StripData(std::size_t i) {
     const TiffStrip& s = image.strips[i];
-    window.Seek(s.offset, s.byteCount == 0 ? source.Size() : std::uint64_t{s.offset} + s.byteCount);
+    window.Seek(s.offset,
+                s.byte_count == 0 ? source.Size() : std::uint64_t{s.offset} + s.byte_count);
     const std::uint64_t left = source.Size() - std::min<std::uint64_t>(s.offset, source.Size());
     const auto n = static_cast<std::size_t>(
-        s.byteCount == 0 ? left : std::min<std::uint64_t>(left, s.byteCount));
+        s.byte_count == 0 ? left : std::min<std::uint64_t>(left, s.byte_count));
     const std::span<const std::uint8_t> data = window.Ahead(n);
     return data.first(std::min(n, data.size()));
   }
 
   // "!!G4 Zeile 17: Daten fehlerhaft !!" and a line end.
-  void Note(std::uint32_t rowIndex, const char* reason) const {
+  void Note(std::uint32_t row_index, const char* reason) const {
     char text[96];
-    std::snprintf(text, sizeof text, "!!%s Zeile %u: %s !!", codec->kind, unsigned{rowIndex} + 1,
+    std::snprintf(text, sizeof text, "!!%s Zeile %u: %s !!", codec->kind, unsigned{row_index} + 1,
                   reason);
     Write(text);
     LineEnd();
@@ -880,67 +887,68 @@ struct TiffReader::State {
 
   // Begins the next strip; false when there is none.
   bool BeginStripRows() {
-    const std::size_t strips = std::min<std::size_t>(image.stripCount, kTiffMaxStrips);
+    const std::size_t strips = std::min<std::size_t>(image.strip_count, kTiffMaxStrips);
     const std::uint32_t height = image.height;
-    if (currentStrip >= strips || rowsStarted >= height) return false;
-    const std::size_t i = currentStrip++;
-    const std::uint32_t perStrip = image.rowsPerStrip == 0 ? height : image.rowsPerStrip;
-    rowsLeft = std::min(perStrip, height - rowsStarted);
-    rowsStarted += rowsLeft;
+    if (current_strip >= strips || rows_started >= height) return false;
+    const std::size_t i = current_strip++;
+    const std::uint32_t per_strip = image.rows_per_strip == 0 ? height : image.rows_per_strip;
+    rows_left = std::min(per_strip, height - rows_started);
+    rows_started += rows_left;
     if (decoder == Decoder::Fax) {
       const TiffStrip& s = image.strips[i];
-      window.Seek(s.offset, s.byteCount == 0 ? source.Size() : std::uint64_t{s.offset} + s.byteCount);
+      window.Seek(s.offset,
+                  s.byte_count == 0 ? source.Size() : std::uint64_t{s.offset} + s.byte_count);
       const std::span<const std::uint8_t> data = window.Ahead(kWindowBytes / 4);
       const fax::Coding coding = image.compression == kTiffGroup4 ? fax::Coding::Group4
-                                 : image.t4Options & kTiffT4TwoD ? fax::Coding::Group3TwoD
-                                                                 : fax::Coding::Group3OneD;
+                                 : image.t4_options & kTiffT4TwoD ? fax::Coding::Group3TwoD
+                                                                  : fax::Coding::Group3OneD;
       fax.Start(data, coding, image.width);
-      faxSpanBytes = data.size();
+      fax_span_bytes = data.size();
     } else {
-      stream->Start(decoder == Decoder::Lzw, StripData(i), RowBytes(), rowsLeft);
+      stream->Start(decoder == Decoder::Lzw, StripData(i), RowBytes(), rows_left);
     }
     return true;
   }
 
-  void ReadFaxRow(std::span<std::uint8_t> rowSpan) {
+  void ReadFaxRow(std::span<std::uint8_t> row_span) {
     std::size_t bits = 0;
     const fax::Row r = NextFaxRow(bits);
     if (r == fax::Row::End) {
-      std::memset(rowSpan.data(), 0, rowSpan.size());
+      std::memset(row_span.data(), 0, row_span.size());
       return;
     }
-    fax.Paint(!complement, rowSpan.data());
-    if (r == fax::Row::Damaged) Note(rowNumber, kDamaged);
-    if (r == fax::Row::Uncompressed) Note(rowNumber, kUncompressed);
+    fax.Paint(!complement, row_span.data());
+    if (r == fax::Row::Damaged) Note(row_number, kDamaged);
+    if (r == fax::Row::Uncompressed) Note(row_number, kUncompressed);
   }
 
-  std::span<const std::uint8_t> ReadDecodedRow(std::span<std::uint8_t> rowSpan) {
-    const std::size_t rowBytes = rowSpan.size();
+  std::span<const std::uint8_t> ReadDecodedRow(std::span<std::uint8_t> row_span) {
+    const std::size_t row_bytes = row_span.size();
     bool damaged = false;
     const std::span<const std::uint8_t> decoded = stream->Next(damaged);
-    if (damaged) Note(rowNumber, kDamaged);
-    if (decoded.size() == rowBytes && !complement) return decoded;
-    std::memcpy(rowSpan.data(), decoded.data(), decoded.size());
-    if (complement) ComplementBytes(rowSpan.data(), decoded.size());
-    std::memset(rowSpan.data() + decoded.size(), 0, rowBytes - decoded.size());
-    return rowSpan;
+    if (damaged) Note(row_number, kDamaged);
+    if (decoded.size() == row_bytes && !complement) return decoded;
+    std::memcpy(row_span.data(), decoded.data(), decoded.size());
+    if (complement) ComplementBytes(row_span.data(), decoded.size());
+    std::memset(row_span.data() + decoded.size(), 0, row_bytes - decoded.size());
+    return row_span;
   }
 
   std::span<const std::uint8_t> ReadStripRow() {
-    const std::span<std::uint8_t> rowSpan(row.data(), RowBytes());
-    std::span<const std::uint8_t> result = rowSpan;
-    if (rowSpan.empty()) {
+    const std::span<std::uint8_t> row_span(row.data(), RowBytes());
+    std::span<const std::uint8_t> result = row_span;
+    if (row_span.empty()) {
       // A row of width 0 takes nothing from the data.
-    } else if (rowsLeft == 0 && !BeginStripRows()) {
-      std::memset(rowSpan.data(), 0, rowSpan.size());
+    } else if (rows_left == 0 && !BeginStripRows()) {
+      std::memset(row_span.data(), 0, row_span.size());
     } else {
-      --rowsLeft;
+      --rows_left;
       if (decoder == Decoder::Fax)
-        ReadFaxRow(rowSpan);
+        ReadFaxRow(row_span);
       else
-        result = ReadDecodedRow(rowSpan);
+        result = ReadDecodedRow(row_span);
     }
-    ++rowNumber;
+    ++row_number;
     return result;
   }
 
@@ -951,7 +959,7 @@ struct TiffReader::State {
     window.Release();
     stream.reset();
     row = {};
-    huffmanNotes = {};
+    huffman_notes = {};
   }
 };
 
@@ -974,19 +982,19 @@ bool TiffUsesPredictor(std::uint16_t compression) {
   return d == Decoder::Lzw || d == Decoder::Deflate;
 }
 
-bool TiffReader::Open(const std::string& fileName) {
+bool TiffReader::Open(const std::string& file_name) {
   Close();
   s_->image = TiffImage{};
-  s_->errorDetail = 0;
+  s_->error_detail = 0;
   s_->error = kTiffErrorOpen;
-  if (!s_->source.OpenFile(fileName)) return s_->Fail(kTiffErrorOpen);
+  if (!s_->source.OpenFile(file_name)) return s_->Fail(kTiffErrorOpen);
   return s_->ReadHeader();
 }
 
 bool TiffReader::OpenBytes(std::span<const std::uint8_t> bytes) {
   Close();
   s_->image = TiffImage{};
-  s_->errorDetail = 0;
+  s_->error_detail = 0;
   s_->source.OpenMemory(bytes);
   return s_->ReadHeader();
 }
@@ -1020,7 +1028,7 @@ std::string TiffErrorMessage(int code, std::uint32_t detail) {
 
 void TiffReader::ReportError() {
   if (s_->error == kTiffErrorNone) return;
-  s_->Write(TiffErrorMessage(s_->error, s_->errorDetail));
+  s_->Write(TiffErrorMessage(s_->error, s_->error_detail));
   s_->LineEnd();
 }
 
@@ -1031,19 +1039,19 @@ void TiffReader::StartImage() {
   t.reading = true;
   t.codec = &CodecOf(t.image.compression);
   t.decoder = t.codec->decoder;
-  t.stripWise = DecodesStripWise(*t.codec);
+  t.strip_wise = DecodesStripWise(*t.codec);
   t.complement = DeliversComplement(t.image, *t.codec);
-  t.window.Reset(&t.source, t.image.fillOrder == 2);
-  t.currentStrip = 0;
-  t.bytesLeft = 0;
-  t.rowsStarted = t.rowsLeft = t.rowNumber = 0;
+  t.window.Reset(&t.source, t.image.fill_order == 2);
+  t.current_strip = 0;
+  t.bytes_left = 0;
+  t.rows_started = t.rows_left = t.row_number = 0;
   t.StopData();
   t.fax.OnInvalidCode(&State::NoteInvalidCode, &t);
-  if (t.stripWise) {
+  if (t.strip_wise) {
     if (t.decoder != Decoder::Fax && !t.stream) t.stream = std::make_unique<StripStream>();
     return;
   }
-  if (t.image.stripCount > 0) t.BeginStrip(1);
+  if (t.image.strip_count > 0) t.BeginStrip(1);
 }
 
 std::size_t TiffReader::RowBytes() const { return s_->RowBytes(); }
@@ -1051,7 +1059,7 @@ std::size_t TiffReader::RowBytes() const { return s_->RowBytes(); }
 std::span<const std::uint8_t> TiffReader::ReadRow() {
   State& t = *s_;
   if (!t.reading || !t.open) throw std::logic_error("TiffReader::ReadRow: StartImage first");
-  return t.stripWise ? t.ReadStripRow() : t.ReadStreamRow();
+  return t.strip_wise ? t.ReadStripRow() : t.ReadStreamRow();
 }
 
 void TiffReader::Close() { s_->Close(); }

@@ -48,7 +48,7 @@ inline constexpr std::uint8_t kTiffBlackIsZero = 1;
 
 struct TiffStrip {
   std::uint32_t offset = 0;
-  std::uint32_t byteCount = 0;
+  std::uint32_t byte_count = 0;
 };
 
 struct TiffColour {  // components of 6 bits
@@ -61,32 +61,32 @@ struct TiffColour {  // components of 6 bits
 // stored but used neither by the reader nor by the viewer.
 struct TiffImage {
   bool motorola = false;  // byte order: file starts "MM"
-  std::uint8_t imageClass = kTiffUnclassified;
-  std::uint8_t newSubfileType = 0;  // kept
-  std::uint8_t subfileType = 0;     // kept
+  std::uint8_t image_class = kTiffUnclassified;
+  std::uint8_t new_subfile_type = 0;  // kept
+  std::uint8_t subfile_type = 0;      // kept
   std::uint16_t width = 0;          // pixels
   std::uint16_t height = 0;         // rows
-  std::uint32_t bitsPerSampleCount = 1;
-  std::array<std::uint32_t, 3> bitsPerSample{1, 0, 0};
+  std::uint32_t bits_per_sample_count = 1;
+  std::array<std::uint32_t, 3> bits_per_sample{1, 0, 0};
   std::uint16_t compression = kTiffNoCompression;
   std::uint8_t photometric = 0;
-  bool photometricGiven = false;  // tag 262 present
-  std::uint8_t fillOrder = 1;  // 2: the bits of each data byte are stored least significant first
-  std::uint8_t samplesPerPixel = 1;
-  std::uint16_t rowsPerStrip = 0;                      // kept
-  std::array<std::uint32_t, 2> xResolution{0, 0};      // kept
-  std::array<std::uint32_t, 2> yResolution{0, 0};      // kept
-  std::uint8_t planarConfiguration = 1;                // kept
-  std::uint16_t grayResponseUnit = 0;                  // kept
-  std::uint32_t grayResponseCount = 0;                 // kept
-  std::array<std::uint16_t, 256> grayResponseCurve{};  // kept
-  std::uint8_t resolutionUnit = 2;                     // kept
+  bool photometric_given = false;  // tag 262 present
+  std::uint8_t fill_order = 1;  // 2: the bits of each data byte are stored least significant first
+  std::uint8_t samples_per_pixel = 1;
+  std::uint16_t rows_per_strip = 0;                      // kept
+  std::array<std::uint32_t, 2> x_resolution{0, 0};       // kept
+  std::array<std::uint32_t, 2> y_resolution{0, 0};       // kept
+  std::uint8_t planar_configuration = 1;                 // kept
+  std::uint16_t gray_response_unit = 0;                  // kept
+  std::uint32_t gray_response_count = 0;                 // kept
+  std::array<std::uint16_t, 256> gray_response_curve{};  // kept
+  std::uint8_t resolution_unit = 2;                      // kept
   std::uint8_t tag301 = 1;                             // kept
-  std::array<TiffColour, 256> colourMap{};             // kept
-  std::uint32_t t4Options = 0;                         // tag 292
-  std::uint32_t t6Options = 0;                         // tag 293, kept
+  std::array<TiffColour, 256> colour_map{};            // kept
+  std::uint32_t t4_options = 0;                        // tag 292
+  std::uint32_t t6_options = 0;                        // tag 293, kept
   std::uint16_t predictor = 1;                         // tag 317
-  std::uint16_t stripCount = 1;                        // as declared, even above kTiffMaxStrips
+  std::uint16_t strip_count = 1;                       // as declared, even above kTiffMaxStrips
   std::array<TiffStrip, kTiffMaxStrips> strips{};
 };
 
@@ -94,7 +94,7 @@ struct TiffImage {
 // the bell. Text is code page 437. Unset members drop the output.
 struct TiffConsole {
   std::function<void(std::string_view cp437)> write;
-  std::function<void()> lineEnd;
+  std::function<void()> line_end;
   std::function<void()> bell;
 };
 
@@ -124,7 +124,7 @@ class TiffReader {
   void SetConsole(TiffConsole console);
 
   // Opens the file and reads its first image directory. False with Error() set on failure.
-  bool Open(const std::string& fileName);
+  bool Open(const std::string& file_name);
   // The same for bytes in memory, which must stay unchanged until Close (or the next opening).
   bool OpenBytes(std::span<const std::uint8_t> bytes);
   // The error code of the last opening.

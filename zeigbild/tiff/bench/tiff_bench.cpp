@@ -137,7 +137,7 @@ Page MakeRunsPage() {
   return p;
 }
 
-void Write(const Page& p, const std::string& path, int compression, std::uint32_t t4Options = 0) {
+void Write(const Page& p, const std::string& path, int compression, std::uint32_t t4_options = 0) {
   TIFF* t = TIFFOpen(path.c_str(), "w");
   if (!t) throw std::runtime_error("cannot write " + path);
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
@@ -149,7 +149,7 @@ void Write(const Page& p, const std::string& path, int compression, std::uint32_
   TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
-  if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, t4Options);
+  if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, t4_options);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(p.RowBytes()));
   for (int y = 0; y < p.height; ++y) {
     std::memcpy(row.data(), p.bits.data() + static_cast<std::size_t>(y) * p.RowBytes(), row.size());

@@ -178,9 +178,9 @@ TEST(CcittRows, RunsPastTheWidthStopAtTheRowEnd) {
 struct Reference {
   std::uint16_t width;
   const Bytes& data;  // from the strip's offset to the end of the file
-  std::int64_t byteCount;
+  std::int64_t byte_count;
   std::size_t bit = 0;
-  bool noData = false;
+  bool no_data = false;
   std::string console;
 
   int Bit() { return (data[bit / 8] >> (7 - bit % 8)) & 1; }
@@ -199,7 +199,7 @@ struct Reference {
   Bytes Row() {
     static const auto white = Table(Colour::White), black = Table(Colour::Black);
     Bytes row((width + 7) / 8, 0);
-    if (noData) return row;
+    if (no_data) return row;
     const std::size_t start = bit;
     std::size_t pos = 0;
     Colour colour = Colour::White;
@@ -251,9 +251,9 @@ struct Reference {
       colour = colour == Colour::White ? Colour::Black : Colour::White;
     }
     bit = (bit + 7) / 8 * 8;
-    byteCount -= static_cast<std::int64_t>((bit - start) / 8);
-    if (ended) byteCount = std::min<std::int64_t>(byteCount, 0);
-    if (byteCount <= 0) noData = true;  // the only strip is used up
+    byte_count -= static_cast<std::int64_t>((bit - start) / 8);
+    if (ended) byte_count = std::min<std::int64_t>(byte_count, 0);
+    if (byte_count <= 0) no_data = true;  // the only strip is used up
     return row;
   }
 };

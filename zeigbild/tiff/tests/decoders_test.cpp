@@ -39,19 +39,19 @@ Bytes LzwLiterals(const Bytes& bytes, std::vector<unsigned> extra = {}) {
 Bytes LzwEncoded(const Bytes& bytes) {
   std::string bits;
   std::map<std::pair<unsigned, std::uint8_t>, unsigned> table;
-  unsigned next = 258, decoderNext = 258, width = 9;
-  bool decoderHasString = false;
+  unsigned next = 258, decoder_next = 258, width = 9;
+  bool decoder_has_string = false;
   auto put = [&](unsigned code) {
     for (int i = static_cast<int>(width) - 1; i >= 0; --i) bits += (code >> i) & 1 ? '1' : '0';
     if (code == 256) {
       table.clear();
-      next = decoderNext = 258;
+      next = decoder_next = 258;
       width = 9;
-      decoderHasString = false;
+      decoder_has_string = false;
       return;
     }
-    if (decoderHasString && ++decoderNext == (1u << width) - 1 && width < 12) ++width;
-    decoderHasString = true;
+    if (decoder_has_string && ++decoder_next == (1u << width) - 1 && width < 12) ++width;
+    decoder_has_string = true;
   };
   put(256);
   int string = -1;
@@ -137,12 +137,12 @@ const std::string kTwoD =
 TEST(TiffDecoders, PhotometricDecidesTheReadingOfEveryCompression) {
   const Bytes stored{0xCA, 0x3F};
   const Bytes complement{0x35, 0xC0};
-  const Bytes ccittStored{0xCA, 0x30};
-  const Bytes ccittComplement{0x35, 0xC0};
+  const Bytes ccitt_stored{0xCA, 0x30};
+  const Bytes ccitt_complement{0x35, 0xC0};
   struct Coding {
     std::uint16_t compression;
     Bytes data;
-    std::uint32_t t4Options;
+    std::uint32_t t4_options;
   };
   const Coding codings[] = {
       {zb::kTiffNoCompression, stored, 0},
@@ -162,9 +162,9 @@ TEST(TiffDecoders, PhotometricDecidesTheReadingOfEveryCompression) {
     for (const int photometric : {-1, 0, 1, 5}) {
       SCOPED_TRACE(testing::Message() << c.compression << " photometric " << photometric);
       TiffFile f = WithPhotometric(Bilevel(12, 1, c.compression, {c.data}), photometric);
-      if (c.t4Options) f.fields.push_back(Short(292, c.t4Options));
+      if (c.t4_options) f.fields.push_back(Short(292, c.t4_options));
       const bool complemented = photometric == 1 || (photometric != 0 && ccitt);
-      const Bytes expected = ccitt ? (complemented ? ccittComplement : ccittStored)
+      const Bytes expected = ccitt ? (complemented ? ccitt_complement : ccitt_stored)
                                    : (complemented ? complement : stored);
       const Read r = ReadAll(f);
       EXPECT_EQ(r.rows, std::vector<Bytes>{expected});
@@ -194,7 +194,7 @@ TEST(TiffDecoders, FillOrderTwoReversesTheBitsOfEveryDataByte) {
 struct Damage {
   const char* name;
   std::uint16_t compression;
-  std::uint32_t t4Options;
+  std::uint32_t t4_options;
   Bytes data;
   std::vector<Bytes> rows;  // 12 pixels each, photometric 0
   std::string console;
@@ -242,7 +242,7 @@ TEST(TiffDecoders, DamagedDataShowsWhiteFromWhereItBreaks) {
   for (const Damage& c : cases) {
     SCOPED_TRACE(c.name);
     TiffFile f = Bilevel(12, 2, c.compression, {c.data});
-    if (c.t4Options) f.fields.push_back(Short(292, c.t4Options));
+    if (c.t4_options) f.fields.push_back(Short(292, c.t4_options));
     const Read r = ReadAll(f);
     EXPECT_EQ(r.rows, c.rows);
     EXPECT_EQ(r.console, c.console);

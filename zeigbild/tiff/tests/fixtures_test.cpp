@@ -22,15 +22,15 @@ using zbtest::TestData;
 
 // The viewer's drawing: the screen starts black, each row is inverted and copied to its screen
 // row as whole bytes, clipped at the screen's edges.
-Screen Draw(zb::TiffReader& reader, int screenRows) {
+Screen Draw(zb::TiffReader& reader, int screen_rows) {
   Screen s;
   s.width = 640;
-  s.height = screenRows;
-  std::vector<std::uint8_t> lit(static_cast<std::size_t>(80 * screenRows), 0);  // 1 = white
+  s.height = screen_rows;
+  std::vector<std::uint8_t> lit(static_cast<std::size_t>(80 * screen_rows), 0);  // 1 = white
   reader.StartImage();
   for (int r = 0; r < reader.Description().height; ++r) {
     const auto row = reader.ReadRow();
-    if (r >= screenRows) continue;
+    if (r >= screen_rows) continue;
     for (std::size_t i = 0; i < row.size() && i < 80; ++i)
       lit[static_cast<std::size_t>(r) * 80 + i] = static_cast<std::uint8_t>(~row[i]);
   }
@@ -64,16 +64,16 @@ TEST(TiffFixtures, EveryCaseReadsAsExpected) {
     if (c.kind == "error") {
       EXPECT_FALSE(opened);
       reader.ReportError();
-      EXPECT_EQ(Utf8(console.text), c.stdoutText);
+      EXPECT_EQ(Utf8(console.text), c.stdout_text);
       continue;
     }
     ASSERT_TRUE(opened) << reader.Error();
     if (c.kind == "refuse") {
-      EXPECT_GT(reader.Description().imageClass, zb::kTiffBilevel);
+      EXPECT_GT(reader.Description().image_class, zb::kTiffBilevel);
       continue;
     }
-    EXPECT_LE(reader.Description().imageClass, zb::kTiffBilevel);
-    EXPECT_LE(reader.Description().stripCount, zb::kTiffMaxStrips);
+    EXPECT_LE(reader.Description().image_class, zb::kTiffBilevel);
+    EXPECT_LE(reader.Description().strip_count, zb::kTiffMaxStrips);
     const Screen expected = ReadPbm(TestData() / c.screen);
     const Screen drawn = Draw(reader, c.adapter == "ega" ? 350 : 480);
     ASSERT_EQ(drawn.height, expected.height);

@@ -191,10 +191,10 @@ Packer FixedBlock() { return std::move(Packer().Value(1, 1).Value(1, 2)); }
 
 TEST(Inflate, HandMadeFaultsAreDamaged) {
   const Bytes good = Compressed({'A', 'B', 'C'}, 6, Z_DEFAULT_STRATEGY);
-  Bytes badAdler = good;
-  badAdler.back() ^= 1;
-  Bytes badStored = Compressed({'A', 'B', 'C'}, 0, Z_DEFAULT_STRATEGY);
-  badStored[5] ^= 1;  // NLEN
+  Bytes bad_adler = good;
+  bad_adler.back() ^= 1;
+  Bytes bad_stored = Compressed({'A', 'B', 'C'}, 0, Z_DEFAULT_STRATEGY);
+  bad_stored[5] ^= 1;  // NLEN
   struct Case {
     const char* name;
     Bytes stream;
@@ -206,8 +206,8 @@ TEST(Inflate, HandMadeFaultsAreDamaged) {
       {"window of 2^16", {0x88, 0x1C, 0x03, 0x00}, 0},
       {"preset dictionary", {0x78, 0xBB, 0, 0, 0, 1, 0x03, 0x00}, 0},
       {"block type 3", Packer().Value(1, 1).Value(3, 2).Value(0, 13).Done(), 0},
-      {"stored length check", badStored, 0},
-      {"Adler-32 of the bytes", badAdler, 3},
+      {"stored length check", bad_stored, 0},
+      {"Adler-32 of the bytes", bad_adler, 3},
       {"a match before any byte",
        FixedBlock().Code(1, 7).Code(0, 5).Code(0, 7).Value(0, 16).Done(), 0},
       {"a match from before the start",

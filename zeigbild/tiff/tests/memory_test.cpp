@@ -18,16 +18,16 @@
 namespace {
 
 // Live bytes and their peak; each block carries its size in front of it.
-std::size_t live = 0;
-std::size_t peak = 0;
+std::size_t g_live = 0;
+std::size_t g_peak = 0;
 constexpr std::size_t kHead = alignof(std::max_align_t);
 
 void* Take(std::size_t n) {
   auto* p = static_cast<unsigned char*>(std::malloc(n + kHead));
   if (p == nullptr) throw std::bad_alloc();
   std::memcpy(p, &n, sizeof n);
-  live += n;
-  peak = std::max(peak, live);
+  g_live += n;
+  g_peak = std::max(g_peak, g_live);
   return p + kHead;
 }
 
@@ -36,7 +36,7 @@ void Give(void* q) {
   auto* p = static_cast<unsigned char*>(q) - kHead;
   std::size_t n = 0;
   std::memcpy(&n, p, sizeof n);
-  live -= n;
+  g_live -= n;
   std::free(p);
 }
 
@@ -209,8 +209,8 @@ TEST(TiffMemory, APageFarLargerThanTheScreenIsReadInLittleMemory) {
     const std::string path = c.file();
     zb::TiffReader reader;
     ConsoleCapture console(reader);
-    const std::size_t before = live;
-    peak = live;
+    const std::size_t before = g_live;
+    g_peak = g_live;
     ASSERT_TRUE(reader.Open(path));
     ASSERT_EQ(reader.Description().height, c.height);
     reader.StartImage();
@@ -223,7 +223,7 @@ TEST(TiffMemory, APageFarLargerThanTheScreenIsReadInLittleMemory) {
     reader.Close();
     EXPECT_EQ(wrong, 0u) << "rows that differ";
     EXPECT_EQ(console.text, "");
-    EXPECT_LT(peak - before, kMostHeld) << "of a page of " << kRowBytes * c.height << " bytes";
+    EXPECT_LT(g_peak - before, kMostHeld) << "of a page of " << kRowBytes * c.height << " bytes";
   }
 }
 

@@ -54,11 +54,11 @@ bool HaveTiffcp() {
 // Text-like strokes, long runs (past 2560 pixels, the longest make-up code), a checkerboard
 // and noise, on a width that is not a multiple of 8.
 Bytes DrawnRows(int width, int height) {
-  const int rowBytes = (width + 7) / 8;
-  Bytes bits(static_cast<std::size_t>(rowBytes * height), 0);
+  const int row_bytes = (width + 7) / 8;
+  Bytes bits(static_cast<std::size_t>(row_bytes * height), 0);
   auto set = [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < width && y < height)
-      bits[static_cast<std::size_t>(y * rowBytes + x / 8)] |=
+      bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |=
           static_cast<std::uint8_t>(0x80 >> (x % 8));
   };
   std::mt19937 random(7);
@@ -146,7 +146,7 @@ TEST(TiffReference, EveryCompressionGivesTheRowsOfTheOriginal) {
         zb::TiffReader reader;
         ASSERT_TRUE(reader.Open(copy));
         EXPECT_EQ(reader.Description().compression, v.compression);
-        EXPECT_EQ(reader.Description().fillOrder, lsb ? 2 : 1);
+        EXPECT_EQ(reader.Description().fill_order, lsb ? 2 : 1);
         EXPECT_EQ(Rows(copy, ccitt, console), expected);
         EXPECT_EQ(console, "");
         EXPECT_EQ(Rows(back, ccitt, console), expected) << "libtiff's copy back differs";

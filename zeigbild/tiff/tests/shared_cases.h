@@ -34,8 +34,8 @@ inline std::filesystem::path TestData() {
 
 // One line of cases-photometric.tsv.
 struct Case {
-  std::string file, kind, stdoutText, screen, adapter;
-  int exitCode = 0;
+  std::string file, kind, stdout_text, screen, adapter;
+  int exit_code = 0;
 };
 
 inline std::vector<Case> ReadCases() {
@@ -52,15 +52,15 @@ inline std::vector<Case> ReadCases() {
     col.resize(6);
     Case c{col[0], col[1], col[3], col[4], col[5], std::atoi(col[2].c_str())};
     std::string text;  // "\n" written out stands for a line end
-    for (std::size_t i = 0; i < c.stdoutText.size(); ++i) {
-      if (c.stdoutText.compare(i, 2, "\\n") == 0) {
+    for (std::size_t i = 0; i < c.stdout_text.size(); ++i) {
+      if (c.stdout_text.compare(i, 2, "\\n") == 0) {
         text += '\n';
         ++i;
       } else {
-        text += c.stdoutText[i];
+        text += c.stdout_text[i];
       }
     }
-    c.stdoutText = text;
+    c.stdout_text = text;
     cases.push_back(c);
   }
   return cases;

@@ -89,25 +89,25 @@ Bytes Build(const TiffFile& file) {
 
   std::vector<Field> fields = file.fields;
   for (Field& f : fields) {
-    if (f.rawField || !f.values.empty()) continue;
+    if (f.raw_field || !f.values.empty()) continue;
     if (f.tag == 273) {
-      f.type = file.stripTableType;
+      f.type = file.strip_table_type;
       f.values = offsets;
     }
     if (f.tag == 279) {
-      f.type = file.byteCountType;
+      f.type = file.byte_count_type;
       f.values = counts;
     }
     f.count = static_cast<std::uint32_t>(f.values.size());
   }
 
   // Out-of-line values.
-  std::vector<std::uint32_t> valueOffset(fields.size(), 0);
+  std::vector<std::uint32_t> value_offset(fields.size(), 0);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Field& f = fields[i];
-    if (f.rawField || f.values.size() * TypeSize(f.type) <= 4) continue;
+    if (f.raw_field || f.values.size() * TypeSize(f.type) <= 4) continue;
     if (w.out.size() % 2) w.U8(0);
-    valueOffset[i] = static_cast<std::uint32_t>(w.out.size());
+    value_offset[i] = static_cast<std::uint32_t>(w.out.size());
     for (std::uint32_t v : f.values) w.Value(f.type, v);
   }
 
@@ -119,14 +119,14 @@ Bytes Build(const TiffFile& file) {
     w.U16(f.tag);
     w.U16(f.type);
     w.U32(f.count);
-    if (f.rawField) {
+    if (f.raw_field) {
       w.U32(f.field);
     } else if (f.values.size() * TypeSize(f.type) <= 4) {
       const std::size_t start = w.out.size();
       for (std::uint32_t v : f.values) w.Value(f.type, v);
       while (w.out.size() < start + 4) w.U8(0);
     } else {
-      w.U32(valueOffset[i]);
+      w.U32(value_offset[i]);
     }
   }
   w.U32(0);  // no next directory

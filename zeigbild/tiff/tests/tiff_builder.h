@@ -30,7 +30,7 @@ struct Field {
   std::uint16_t type = kShort;
   std::uint32_t count = 1;
   std::vector<std::uint32_t> values;
-  bool rawField = false;
+  bool raw_field = false;
   std::uint32_t field = 0;
 };
 
@@ -45,8 +45,8 @@ struct TiffFile {
   bool motorola = false;
   std::vector<Bytes> strips;
   std::vector<Field> fields;
-  std::uint16_t stripTableType = kLong;
-  std::uint16_t byteCountType = kLong;
+  std::uint16_t strip_table_type = kLong;
+  std::uint16_t byte_count_type = kLong;
 };
 
 Bytes Build(const TiffFile& file);

@@ -13,8 +13,8 @@ namespace {
 
 class Tiff : public testing::Test {
  protected:
-  void TearDown() override { reader.Close(); }
-  zb::TiffReader reader;
+  void TearDown() override { reader_.Close(); }
+  zb::TiffReader reader_;
 };
 
 std::vector<Bytes> ReadRows(zb::TiffReader& reader, int n) {
@@ -49,20 +49,20 @@ struct OpenCase {
   std::string message;
 };
 
-Bytes WithEntryCount(Bytes b, std::uint16_t count, std::size_t entryBytes) {
+Bytes WithEntryCount(Bytes b, std::uint16_t count, std::size_t entry_bytes) {
   b.push_back(static_cast<std::uint8_t>(count));
   b.push_back(static_cast<std::uint8_t>(count >> 8));
-  b.resize(b.size() + entryBytes, 0);
+  b.resize(b.size() + entry_bytes, 0);
   return b;
 }
 
 TEST_F(Tiff, OpeningFailuresGiveTheirCodeAndMessage) {
   Bytes twelve = Header("II", 42, 12, false);
   twelve.resize(12, 0);
-  Bytes atEnd = Header("II", 42, 12, false);
-  atEnd.resize(12, 0);
-  Bytes lastByte = Header("II", 42, 12, false);
-  lastByte.resize(13, 0);
+  Bytes at_end = Header("II", 42, 12, false);
+  at_end.resize(12, 0);
+  Bytes last_byte = Header("II", 42, 12, false);
+  last_byte.resize(13, 0);
   Bytes far = Header("MM", 42, 0xDEADBEEF, true);
   far.resize(12, 0);
   Bytes bmp{0x42, 0x4D, 0x5E, 0, 0, 0, 0, 0, 0, 0, 0x3E, 0};
@@ -83,9 +83,9 @@ TEST_F(Tiff, OpeningFailuresGiveTheirCodeAndMessage) {
       {"v43_ii", v43ii, zb::kTiffErrorVersion, "TIFF- Version falsch : 002B\n"},
       {"v43_mm", v43mm, zb::kTiffErrorVersion, "TIFF- Version falsch : 002B\n"},
       {"swapped_version", swapped, zb::kTiffErrorVersion, "TIFF- Version falsch : 2A00\n"},
-      {"ifd_at_size", atEnd, zb::kTiffErrorFirstDirectory, "1. IFD- Pointer falsch : 0000000C\n"},
+      {"ifd_at_size", at_end, zb::kTiffErrorFirstDirectory, "1. IFD- Pointer falsch : 0000000C\n"},
       {"ifd_far", far, zb::kTiffErrorFirstDirectory, "1. IFD- Pointer falsch : DEADBEEF\n"},
-      {"ifd_count_cut", lastByte, zb::kTiffErrorRead, "File Lesefehler\n"},
+      {"ifd_count_cut", last_byte, zb::kTiffErrorRead, "File Lesefehler\n"},
       {"entries_cut", WithEntryCount(Header("II", 42, 8, false), 3, 30), zb::kTiffErrorRead, "File Lesefehler\n"},
       {"entries_150", WithEntryCount(Header("II", 42, 8, false), 150, 150 * 12), zb::kTiffErrorDirectorySize,
        "IFD- ist zu gro\xE1 : 150  100 ist m\x94glich\n"},
@@ -95,20 +95,20 @@ TEST_F(Tiff, OpeningFailuresGiveTheirCodeAndMessage) {
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ConsoleCapture console(reader);
-    EXPECT_FALSE(reader.Open(WriteTemp(c.name, c.bytes)));
-    EXPECT_EQ(reader.Error(), c.code);
-    reader.ReportError();
+    ConsoleCapture console(reader_);
+    EXPECT_FALSE(reader_.Open(WriteTemp(c.name, c.bytes)));
+    EXPECT_EQ(reader_.Error(), c.code);
+    reader_.ReportError();
     EXPECT_EQ(console.text, c.message);
   }
 }
 
 TEST_F(Tiff, MissingFileOrFolderCannotBeOpened) {
   for (const std::string& name : {testing::TempDir() + "zb_no_such.tif", testing::TempDir()}) {
-    ConsoleCapture console(reader);
-    EXPECT_FALSE(reader.Open(name));
-    EXPECT_EQ(reader.Error(), zb::kTiffErrorOpen);
-    reader.ReportError();
+    ConsoleCapture console(reader_);
+    EXPECT_FALSE(reader_.Open(name));
+    EXPECT_EQ(reader_.Error(), zb::kTiffErrorOpen);
+    reader_.ReportError();
     EXPECT_EQ(console.text, "File nicht gefunden\n");
   }
 }
@@ -124,17 +124,17 @@ TEST_F(Tiff, MessagesForNoErrorAndUnknownCodes) {
             "IFD- ist zu gro\xE1 : 65535  100 ist m\x94glich");
 
   // After a successful opening nothing is reported.
-  ASSERT_TRUE(reader.Open(WriteTemp("ok", Build(Bilevel(8, 1, 1, {{0}})))));
-  ConsoleCapture console(reader);
-  reader.ReportError();
+  ASSERT_TRUE(reader_.Open(WriteTemp("ok", Build(Bilevel(8, 1, 1, {{0}})))));
+  ConsoleCapture console(reader_);
+  reader_.ReportError();
   EXPECT_EQ(console.text, "");
 }
 
 TEST_F(Tiff, HundredEntriesAreAccepted) {
   TiffFile f = Bilevel(8, 1, 1, {{0x5A}});
   while (f.fields.size() < 100) f.fields.push_back(Short(305, 1));
-  ASSERT_TRUE(reader.Open(WriteTemp("hundred", Build(f))));
-  EXPECT_EQ(ReadRows(reader, 1)[0], Bytes{0x5A});
+  ASSERT_TRUE(reader_.Open(WriteTemp("hundred", Build(f))));
+  EXPECT_EQ(ReadRows(reader_, 1)[0], Bytes{0x5A});
 }
 
 TEST_F(Tiff, EntriesWithCountsThatBreakTheirRule) {
@@ -158,9 +158,9 @@ TEST_F(Tiff, EntriesWithCountsThatBreakTheirRule) {
     SCOPED_TRACE(c.name);
     TiffFile f = Bilevel(8, 1, 1, {{0}});
     f.fields.insert(f.fields.begin(), c.extra.begin(), c.extra.end());
-    ConsoleCapture console(reader);
-    EXPECT_EQ(reader.Open(WriteTemp(c.name, Build(f))), c.ok);
-    reader.ReportError();
+    ConsoleCapture console(reader_);
+    EXPECT_EQ(reader_.Open(WriteTemp(c.name, Build(f))), c.ok);
+    reader_.ReportError();
     EXPECT_EQ(console.text, c.ok ? "" : "nicht interpretierbarer Eintrag in IFD\n");
   }
 }
@@ -168,13 +168,13 @@ TEST_F(Tiff, EntriesWithCountsThatBreakTheirRule) {
 TEST_F(Tiff, StripByteCountsMustMatchTheStripCount) {
   TiffFile f = Bilevel(8, 4, 1, {{1}, {2}, {3}, {4}});
   f.fields.back() = Table(279, kLong, {1, 1, 1});
-  ASSERT_FALSE(reader.Open(WriteTemp("counts_3_of_4", Build(f))));
-  EXPECT_EQ(reader.Error(), zb::kTiffErrorEntry);
+  ASSERT_FALSE(reader_.Open(WriteTemp("counts_3_of_4", Build(f))));
+  EXPECT_EQ(reader_.Error(), zb::kTiffErrorEntry);
 
   // Above 200 the count is not compared.
   TiffFile g = Bilevel(8, 1, 1, {{1}});
   g.fields.back() = Raw(279, kLong, 250, 0xFFFFFF00);
-  EXPECT_TRUE(reader.Open(WriteTemp("counts_250", Build(g))));
+  EXPECT_TRUE(reader_.Open(WriteTemp("counts_250", Build(g))));
 }
 
 // ---- the description ----
@@ -186,26 +186,26 @@ TEST_F(Tiff, DefaultsStayWhenNoEntrySetsThem) {
   set.fields = {Short(256, 8), Short(257, 2), Short(258, 4),         Short(259, 32773),
                 Short(262, 1), Short(266, 2), Short(277, 3),         Short(284, 2),
                 Short(296, 3), Short(301, 2), Table(273, kLong, {}), Table(279, kLong, {})};
-  ASSERT_TRUE(reader.Open(WriteTemp("all-set", Build(set))));
-  ASSERT_EQ(reader.Description().stripCount, 2);
-  reader.Close();
+  ASSERT_TRUE(reader_.Open(WriteTemp("all-set", Build(set))));
+  ASSERT_EQ(reader_.Description().strip_count, 2);
+  reader_.Close();
 
   TiffFile f;
   f.fields = {Short(256, 16)};
-  ASSERT_TRUE(reader.Open(WriteTemp("defaults", Build(f))));
-  const zb::TiffImage& im = reader.Description();
+  ASSERT_TRUE(reader_.Open(WriteTemp("defaults", Build(f))));
+  const zb::TiffImage& im = reader_.Description();
   EXPECT_EQ(im.width, 16);
   EXPECT_EQ(im.height, 0);
-  EXPECT_EQ(im.bitsPerSampleCount, 1u);
-  EXPECT_EQ(im.bitsPerSample[0], 1u);
+  EXPECT_EQ(im.bits_per_sample_count, 1u);
+  EXPECT_EQ(im.bits_per_sample[0], 1u);
   EXPECT_EQ(im.compression, 1);
-  EXPECT_EQ(im.fillOrder, 1);
-  EXPECT_EQ(im.samplesPerPixel, 1);
-  EXPECT_EQ(im.planarConfiguration, 1);
-  EXPECT_EQ(im.resolutionUnit, 2);
+  EXPECT_EQ(im.fill_order, 1);
+  EXPECT_EQ(im.samples_per_pixel, 1);
+  EXPECT_EQ(im.planar_configuration, 1);
+  EXPECT_EQ(im.resolution_unit, 2);
   EXPECT_EQ(im.tag301, 1);
-  EXPECT_EQ(im.stripCount, 1);
-  EXPECT_EQ(im.imageClass, zb::kTiffBilevel);  // photometric 0, 1 bit
+  EXPECT_EQ(im.strip_count, 1);
+  EXPECT_EQ(im.image_class, zb::kTiffBilevel);  // photometric 0, 1 bit
 }
 
 TEST_F(Tiff, EveryTagOfTheTableIsRead) {
@@ -237,43 +237,43 @@ TEST_F(Tiff, EveryTagOfTheTableIsRead) {
                 Short(301, 5),
                 Table(305, kAscii, {'a', 'b', 'c', 'd', 'e'}),
                 Table(320, kShort, {0xFFFF, 0x0400, 0x8000, 0x0C00, 0x1000, 0x0000})};
-    f.byteCountType = kShort;
-    ASSERT_TRUE(reader.Open(WriteTemp(motorola ? "all_mm" : "all_ii", Build(f))));
-    const zb::TiffImage& im = reader.Description();
+    f.byte_count_type = kShort;
+    ASSERT_TRUE(reader_.Open(WriteTemp(motorola ? "all_mm" : "all_ii", Build(f))));
+    const zb::TiffImage& im = reader_.Description();
     EXPECT_EQ(im.motorola, motorola);
-    EXPECT_EQ(im.imageClass, 3);
-    EXPECT_EQ(im.newSubfileType, 1);
-    EXPECT_EQ(im.subfileType, 2);
+    EXPECT_EQ(im.image_class, 3);
+    EXPECT_EQ(im.new_subfile_type, 1);
+    EXPECT_EQ(im.subfile_type, 2);
     EXPECT_EQ(im.width, 70000 - 65536);
     EXPECT_EQ(im.height, 3);
-    EXPECT_EQ(im.bitsPerSampleCount, 3u);
-    EXPECT_EQ(im.bitsPerSample, (std::array<std::uint32_t, 3>{4, 5, 6}));
+    EXPECT_EQ(im.bits_per_sample_count, 3u);
+    EXPECT_EQ(im.bits_per_sample, (std::array<std::uint32_t, 3>{4, 5, 6}));
     EXPECT_EQ(im.compression, 32773);
     EXPECT_EQ(im.photometric, 3);
-    EXPECT_EQ(im.fillOrder, 2);
-    EXPECT_EQ(im.samplesPerPixel, 1);
-    EXPECT_EQ(im.rowsPerStrip, 0xFFFF);
-    EXPECT_EQ(im.xResolution, (std::array<std::uint32_t, 2>{300, 1}));
-    EXPECT_EQ(im.yResolution, (std::array<std::uint32_t, 2>{150, 1}));
-    EXPECT_EQ(im.planarConfiguration, 2);
-    EXPECT_EQ(im.grayResponseUnit, 3);
-    EXPECT_EQ(im.grayResponseCount, 3u);
-    EXPECT_EQ(im.grayResponseCurve[0], 10);
-    EXPECT_EQ(im.grayResponseCurve[2], 30);
-    EXPECT_EQ(im.grayResponseCurve[3], 0);
-    EXPECT_EQ(im.resolutionUnit, 3);
+    EXPECT_EQ(im.fill_order, 2);
+    EXPECT_EQ(im.samples_per_pixel, 1);
+    EXPECT_EQ(im.rows_per_strip, 0xFFFF);
+    EXPECT_EQ(im.x_resolution, (std::array<std::uint32_t, 2>{300, 1}));
+    EXPECT_EQ(im.y_resolution, (std::array<std::uint32_t, 2>{150, 1}));
+    EXPECT_EQ(im.planar_configuration, 2);
+    EXPECT_EQ(im.gray_response_unit, 3);
+    EXPECT_EQ(im.gray_response_count, 3u);
+    EXPECT_EQ(im.gray_response_curve[0], 10);
+    EXPECT_EQ(im.gray_response_curve[2], 30);
+    EXPECT_EQ(im.gray_response_curve[3], 0);
+    EXPECT_EQ(im.resolution_unit, 3);
     EXPECT_EQ(im.tag301, 5);
     // Six values: two colours of red, green, blue each; a SHORT's high byte >> 2.
-    EXPECT_EQ(im.colourMap[0].red, 63);
-    EXPECT_EQ(im.colourMap[1].red, 1);
-    EXPECT_EQ(im.colourMap[0].green, 32);
-    EXPECT_EQ(im.colourMap[1].green, 3);
-    EXPECT_EQ(im.colourMap[0].blue, 4);
-    EXPECT_EQ(im.colourMap[1].blue, 0);
-    EXPECT_EQ(im.stripCount, 3);
+    EXPECT_EQ(im.colour_map[0].red, 63);
+    EXPECT_EQ(im.colour_map[1].red, 1);
+    EXPECT_EQ(im.colour_map[0].green, 32);
+    EXPECT_EQ(im.colour_map[1].green, 3);
+    EXPECT_EQ(im.colour_map[0].blue, 4);
+    EXPECT_EQ(im.colour_map[1].blue, 0);
+    EXPECT_EQ(im.strip_count, 3);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(im.strips[i].offset, 8u + i);
-      EXPECT_EQ(im.strips[i].byteCount, 1u);
+      EXPECT_EQ(im.strips[i].byte_count, 1u);
     }
   }
 }
@@ -281,28 +281,28 @@ TEST_F(Tiff, EveryTagOfTheTableIsRead) {
 TEST_F(Tiff, ByteColourMapAndHalvedShortCounts) {
   TiffFile f = Bilevel(8, 1, 1, {{0}});
   f.fields.push_back(Table(320, kByte, {0xFF, 0x08, 0x80, 0x0C, 0x04, 0x00}));
-  ASSERT_TRUE(reader.Open(WriteTemp("cmap_byte", Build(f))));
-  EXPECT_EQ(reader.Description().colourMap[0].red, 63);
-  EXPECT_EQ(reader.Description().colourMap[1].red, 2);
-  EXPECT_EQ(reader.Description().colourMap[0].blue, 1);
+  ASSERT_TRUE(reader_.Open(WriteTemp("cmap_byte", Build(f))));
+  EXPECT_EQ(reader_.Description().colour_map[0].red, 63);
+  EXPECT_EQ(reader_.Description().colour_map[1].red, 2);
+  EXPECT_EQ(reader_.Description().colour_map[0].blue, 1);
 
   // A SHORT colour map declared with 96 values is read as 48: three runs of 16.
   std::vector<std::uint32_t> values(96, 0);
   for (int i = 0; i < 48; ++i) values[i] = static_cast<std::uint32_t>(i << 10);
   TiffFile g = Bilevel(8, 1, 1, {{0}});
   g.fields.push_back(Table(320, kShort, values));
-  ASSERT_TRUE(reader.Open(WriteTemp("cmap_96", Build(g))));
-  const zb::TiffImage& im = reader.Description();
-  EXPECT_EQ(im.colourMap[15].red, 15);
-  EXPECT_EQ(im.colourMap[0].green, 16);
-  EXPECT_EQ(im.colourMap[15].blue, 47);
-  EXPECT_EQ(im.colourMap[16].red, 0);
+  ASSERT_TRUE(reader_.Open(WriteTemp("cmap_96", Build(g))));
+  const zb::TiffImage& im = reader_.Description();
+  EXPECT_EQ(im.colour_map[15].red, 15);
+  EXPECT_EQ(im.colour_map[0].green, 16);
+  EXPECT_EQ(im.colour_map[15].blue, 47);
+  EXPECT_EQ(im.colour_map[16].red, 0);
 }
 
 TEST_F(Tiff, ImageClasses) {
   struct Case {
     std::uint16_t photometric, bits, samples;
-    std::uint8_t imageClass;
+    std::uint8_t image_class;
   };
   const Case cases[] = {{0, 1, 1, 1}, {1, 1, 1, 1}, {0, 8, 1, 2}, {1, 4, 1, 2}, {2, 8, 3, 4},
                         {2, 8, 4, 0}, {3, 8, 1, 3}, {3, 8, 3, 0}, {4, 1, 1, 0}, {5, 8, 4, 0}};
@@ -311,14 +311,14 @@ TEST_F(Tiff, ImageClasses) {
     TiffFile f;
     f.fields = {Short(256, 8), Short(258, c.bits), Short(262, c.photometric),
                 Short(277, c.samples)};
-    ASSERT_TRUE(reader.Open(WriteTemp("class", Build(f))));
-    EXPECT_EQ(reader.Description().imageClass, c.imageClass);
+    ASSERT_TRUE(reader_.Open(WriteTemp("class", Build(f))));
+    EXPECT_EQ(reader_.Description().image_class, c.image_class);
   }
   // Tag 253 decides when it gives a class.
   TiffFile f;
   f.fields = {Short(253, 2), Short(256, 8), Short(262, 0)};
-  ASSERT_TRUE(reader.Open(WriteTemp("class253", Build(f))));
-  EXPECT_EQ(reader.Description().imageClass, 2);
+  ASSERT_TRUE(reader_.Open(WriteTemp("class253", Build(f))));
+  EXPECT_EQ(reader_.Description().image_class, 2);
 }
 
 TEST_F(Tiff, ByteOrderTwinsReadAlike) {
@@ -326,26 +326,26 @@ TEST_F(Tiff, ByteOrderTwinsReadAlike) {
   TiffFile ii = Bilevel(16, 3, 1, strips, false);
   TiffFile mm = Bilevel(16, 3, 1, strips, true);
   // Strip byte counts as a SHORT table, as libtiff writes them.
-  ii.byteCountType = mm.byteCountType = kShort;
-  ii.stripTableType = mm.stripTableType = kShort;
-  ASSERT_TRUE(reader.Open(WriteTemp("twin_ii", Build(ii))));
-  const zb::TiffImage a = reader.Description();
-  const auto rowsA = ReadRows(reader, 3);
-  ASSERT_TRUE(reader.Open(WriteTemp("twin_mm", Build(mm))));
-  const zb::TiffImage b = reader.Description();
-  const auto rowsB = ReadRows(reader, 3);
+  ii.byte_count_type = mm.byte_count_type = kShort;
+  ii.strip_table_type = mm.strip_table_type = kShort;
+  ASSERT_TRUE(reader_.Open(WriteTemp("twin_ii", Build(ii))));
+  const zb::TiffImage a = reader_.Description();
+  const auto rows_a = ReadRows(reader_, 3);
+  ASSERT_TRUE(reader_.Open(WriteTemp("twin_mm", Build(mm))));
+  const zb::TiffImage b = reader_.Description();
+  const auto rows_b = ReadRows(reader_, 3);
   EXPECT_FALSE(a.motorola);
   EXPECT_TRUE(b.motorola);
   EXPECT_EQ(a.width, b.width);
   EXPECT_EQ(a.height, b.height);
-  EXPECT_EQ(a.stripCount, 3);
-  EXPECT_EQ(b.stripCount, 3);
+  EXPECT_EQ(a.strip_count, 3);
+  EXPECT_EQ(b.strip_count, 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(a.strips[i].offset, b.strips[i].offset);
-    EXPECT_EQ(b.strips[i].byteCount, 2u);
+    EXPECT_EQ(b.strips[i].byte_count, 2u);
   }
-  EXPECT_EQ(rowsA, strips);
-  EXPECT_EQ(rowsB, strips);
+  EXPECT_EQ(rows_a, strips);
+  EXPECT_EQ(rows_b, strips);
 }
 
 TEST_F(Tiff, ValuesInsideTheFieldInBothByteOrders) {
@@ -353,29 +353,29 @@ TEST_F(Tiff, ValuesInsideTheFieldInBothByteOrders) {
     SCOPED_TRACE(motorola ? "MM" : "II");
     // Two strips: offsets and counts are pairs of SHORTs inside the field.
     TiffFile f = Bilevel(8, 2, 1, {{0xA1}, {0xB2}}, motorola);
-    f.stripTableType = f.byteCountType = kShort;
+    f.strip_table_type = f.byte_count_type = kShort;
     f.fields.push_back(Table(258, kShort, {1, 1}));
     f.fields.push_back(Field{254, kByte, 1, {1}});
-    ASSERT_TRUE(reader.Open(WriteTemp("infield", Build(f))));
-    const zb::TiffImage& im = reader.Description();
-    EXPECT_EQ(im.stripCount, 2);
+    ASSERT_TRUE(reader_.Open(WriteTemp("infield", Build(f))));
+    const zb::TiffImage& im = reader_.Description();
+    EXPECT_EQ(im.strip_count, 2);
     EXPECT_EQ(im.strips[0].offset, 8u);
     EXPECT_EQ(im.strips[1].offset, 9u);
-    EXPECT_EQ(im.strips[1].byteCount, 1u);
-    EXPECT_EQ(im.bitsPerSampleCount, 2u);
-    EXPECT_EQ(im.bitsPerSample[1], 1u);
-    EXPECT_EQ(im.newSubfileType, 1);
-    EXPECT_EQ(ReadRows(reader, 2), (std::vector<Bytes>{{0xA1}, {0xB2}}));
+    EXPECT_EQ(im.strips[1].byte_count, 1u);
+    EXPECT_EQ(im.bits_per_sample_count, 2u);
+    EXPECT_EQ(im.bits_per_sample[1], 1u);
+    EXPECT_EQ(im.new_subfile_type, 1);
+    EXPECT_EQ(ReadRows(reader_, 2), (std::vector<Bytes>{{0xA1}, {0xB2}}));
   }
 }
 
 TEST_F(Tiff, MoreThan200StripsKeepTheirCount) {
   std::vector<Bytes> strips(201, Bytes{0xEE});
-  ASSERT_TRUE(reader.Open(WriteTemp("strips201", Build(Bilevel(8, 201, 1, strips)))));
-  const zb::TiffImage& im = reader.Description();
-  EXPECT_EQ(im.stripCount, 201);
+  ASSERT_TRUE(reader_.Open(WriteTemp("strips201", Build(Bilevel(8, 201, 1, strips)))));
+  const zb::TiffImage& im = reader_.Description();
+  EXPECT_EQ(im.strip_count, 201);
   EXPECT_EQ(im.strips[199].offset, 8u + 199);
-  EXPECT_EQ(im.strips[199].byteCount, 1u);
+  EXPECT_EQ(im.strips[199].byte_count, 1u);
 }
 
 TEST_F(Tiff, OffsetsThatPointNowhereAreIgnored) {
@@ -384,19 +384,19 @@ TEST_F(Tiff, OffsetsThatPointNowhereAreIgnored) {
   f.fields.push_back(Raw(282, kRational, 1, 0x7FFFFFF0));
   f.fields.push_back(Raw(291, kShort, 0xFFFFFFFF, 0xFFFFFFFF));
   f.fields.push_back(Raw(320, kShort, 0xFFFFFFFF, 0xFFFFFFFF));
-  ASSERT_TRUE(reader.Open(WriteTemp("nowhere", Build(f))));
-  const zb::TiffImage& im = reader.Description();
-  EXPECT_EQ(im.bitsPerSample[0], 1u);
-  EXPECT_EQ(im.xResolution[0], 0u);
-  EXPECT_EQ(im.grayResponseCount, 0xFFFFFFFFu);
+  ASSERT_TRUE(reader_.Open(WriteTemp("nowhere", Build(f))));
+  const zb::TiffImage& im = reader_.Description();
+  EXPECT_EQ(im.bits_per_sample[0], 1u);
+  EXPECT_EQ(im.x_resolution[0], 0u);
+  EXPECT_EQ(im.gray_response_count, 0xFFFFFFFFu);
 
   // Strip offsets far beyond the file: the image opens, its rows are empty.
   TiffFile g = Bilevel(8, 2, 1, {});
   g.fields[5] = Table(273, kLong, {0xFFFFFF00, 0x7FFFFFFF});
   g.fields[7] = Table(279, kLong, {1, 1});
-  ASSERT_TRUE(reader.Open(WriteTemp("strips_nowhere", Build(g))));
-  EXPECT_EQ(reader.Description().stripCount, 2);
-  EXPECT_EQ(ReadRows(reader, 3), (std::vector<Bytes>(3, Bytes{0})));
+  ASSERT_TRUE(reader_.Open(WriteTemp("strips_nowhere", Build(g))));
+  EXPECT_EQ(reader_.Description().strip_count, 2);
+  EXPECT_EQ(ReadRows(reader_, 3), (std::vector<Bytes>(3, Bytes{0})));
 }
 
 // ---- rows ----
@@ -404,16 +404,16 @@ TEST_F(Tiff, OffsetsThatPointNowhereAreIgnored) {
 TEST_F(Tiff, UncompressedRowsAcrossStrips) {
   // 12 pixels: 2 bytes per row; strips of 2, 2 and 1 rows.
   const std::vector<Bytes> strips = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10}};
-  ASSERT_TRUE(reader.Open(WriteTemp("none3", Build(Bilevel(12, 5, 1, strips)))));
-  EXPECT_EQ(reader.RowBytes(), 2u);
-  EXPECT_EQ(ReadRows(reader, 5), (std::vector<Bytes>{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}));
+  ASSERT_TRUE(reader_.Open(WriteTemp("none3", Build(Bilevel(12, 5, 1, strips)))));
+  EXPECT_EQ(reader_.RowBytes(), 2u);
+  EXPECT_EQ(ReadRows(reader_, 5), (std::vector<Bytes>{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}));
 }
 
 TEST_F(Tiff, WithoutByteCountsTheStripsAreReadOnFromTheFirst) {
   TiffFile f = Bilevel(8, 3, 1, {{1, 2}, {3}});
   f.fields.pop_back();  // no 279
-  ASSERT_TRUE(reader.Open(WriteTemp("no_counts", Build(f))));
-  EXPECT_EQ(ReadRows(reader, 3), (std::vector<Bytes>{{1}, {2}, {3}}));
+  ASSERT_TRUE(reader_.Open(WriteTemp("no_counts", Build(f))));
+  EXPECT_EQ(ReadRows(reader_, 3), (std::vector<Bytes>{{1}, {2}, {3}}));
 }
 
 TEST_F(Tiff, RowsBeyondTheDataAreEmpty) {
@@ -423,9 +423,9 @@ TEST_F(Tiff, RowsBeyondTheDataAreEmpty) {
     Bytes data = compression == 1   ? Bytes{0xF0}
                  : compression == 2 ? BitString("1000 0011")  // white 3, black 5
                                     : Bytes{0, 0xF0};
-    ConsoleCapture console(reader);
-    ASSERT_TRUE(reader.Open(WriteTemp("short_data", Build(Bilevel(8, 4, compression, {data})))));
-    const auto rows = ReadRows(reader, 4);
+    ConsoleCapture console(reader_);
+    ASSERT_TRUE(reader_.Open(WriteTemp("short_data", Build(Bilevel(8, 4, compression, {data})))));
+    const auto rows = ReadRows(reader_, 4);
     EXPECT_EQ(rows[0], compression == 2 ? Bytes{0x1F} : Bytes{0xF0});  // photometric 0
     for (int i = 1; i < 4; ++i) EXPECT_EQ(rows[i], Bytes{0}) << i;
     EXPECT_EQ(console.text, "");
@@ -437,9 +437,9 @@ TEST_F(Tiff, ATruncatedStripEndsWhereTheFileEnds) {
   TiffFile f = Bilevel(16, 4, 1, {{1, 2, 3, 4}, {5}});
   f.fields.back() = Table(279, kLong, {4, 100});
   Bytes file = Build(f);
-  ASSERT_TRUE(reader.Open(WriteTemp("truncated", file)));
+  ASSERT_TRUE(reader_.Open(WriteTemp("truncated", file)));
   // The second strip starts with byte 5 and runs on into the directory bytes.
-  const auto rows = ReadRows(reader, 4);
+  const auto rows = ReadRows(reader_, 4);
   EXPECT_EQ(rows[0], (Bytes{1, 2}));
   EXPECT_EQ(rows[1], (Bytes{3, 4}));
   EXPECT_EQ(rows[2][0], 5);
@@ -447,13 +447,13 @@ TEST_F(Tiff, ATruncatedStripEndsWhereTheFileEnds) {
 
 TEST_F(Tiff, WidthOrHeightZero) {
   for (std::uint16_t compression : {1, 2, 32773}) {
-    ASSERT_TRUE(reader.Open(WriteTemp("w0", Build(Bilevel(0, 3, compression, {{0xFF, 0xFF}})))));
-    EXPECT_EQ(reader.RowBytes(), 0u);
-    EXPECT_EQ(ReadRows(reader, 3), (std::vector<Bytes>(3)));
+    ASSERT_TRUE(reader_.Open(WriteTemp("w0", Build(Bilevel(0, 3, compression, {{0xFF, 0xFF}})))));
+    EXPECT_EQ(reader_.RowBytes(), 0u);
+    EXPECT_EQ(ReadRows(reader_, 3), (std::vector<Bytes>(3)));
   }
-  ASSERT_TRUE(reader.Open(WriteTemp("h0", Build(Bilevel(8, 0, 1, {})))));
-  reader.StartImage();
-  EXPECT_EQ(reader.Description().height, 0);
+  ASSERT_TRUE(reader_.Open(WriteTemp("h0", Build(Bilevel(8, 0, 1, {})))));
+  reader_.StartImage();
+  EXPECT_EQ(reader_.Description().height, 0);
 }
 
 TEST_F(Tiff, PackBitsExamples) {
@@ -477,8 +477,8 @@ TEST_F(Tiff, PackBitsExamples) {
     const auto height = static_cast<std::uint16_t>(c.rows.size());
     TiffFile f = Bilevel(c.width, height, 32773, {c.data});
     f.fields.pop_back();  // read on through the file
-    ASSERT_TRUE(reader.Open(WriteTemp(c.name, Build(f))));
-    EXPECT_EQ(ReadRows(reader, height), c.rows);
+    ASSERT_TRUE(reader_.Open(WriteTemp(c.name, Build(f))));
+    EXPECT_EQ(ReadRows(reader_, height), c.rows);
   }
 }
 
@@ -505,8 +505,54 @@ TEST_F(Tiff, PackBitsRepeatEndingAStripFillsItsRows) {
     const auto height = static_cast<std::uint16_t>(c.rows.size());
     for (bool motorola : {false, true}) {
       ASSERT_TRUE(
-          reader.Open(WriteTemp(c.name, Build(Bilevel(16, height, 32773, c.strips, motorola)))));
-      EXPECT_EQ(ReadRows(reader, height), c.rows);
+          reader_.Open(WriteTemp(c.name, Build(Bilevel(16, height, 32773, c.strips, motorola)))));
+      EXPECT_EQ(ReadRows(reader_, height), c.rows);
+    }
+  }
+}
+
+// Literal and repeat runs of every length, no-ops between them, across rows of several widths;
+// the data ends the file, read from memory and from the file. The rows are the runs' bytes in
+// order, then 0 where the data has ended.
+TEST_F(Tiff, PackBitsRunsOfEveryLengthAcrossRows) {
+  Bytes stream, decoded;
+  for (int k = 1; k <= 128; ++k) {
+    stream.push_back(static_cast<std::uint8_t>(k - 1));
+    for (int i = 0; i < k; ++i) {
+      const auto b = static_cast<std::uint8_t>(7 * k + i);
+      stream.push_back(b);
+      decoded.push_back(b);
+    }
+    if (k >= 2) {
+      stream.insert(stream.end(),
+                    {static_cast<std::uint8_t>(257 - k), static_cast<std::uint8_t>(k)});
+      decoded.insert(decoded.end(), static_cast<std::size_t>(k), static_cast<std::uint8_t>(k));
+    }
+    if (k % 5 == 0) stream.push_back(0x80);
+  }
+  // A short literal ends the data: its bytes are the last of the file.
+  stream.insert(stream.end(), {0x02, 0xA1, 0xA2, 0xA3});
+  decoded.insert(decoded.end(), {0xA1, 0xA2, 0xA3});
+  for (const std::size_t row_bytes : {1, 15, 16, 17, 37, 128, 129, 300}) {
+    SCOPED_TRACE(row_bytes);
+    const std::size_t height = (decoded.size() + row_bytes - 1) / row_bytes;
+    TiffFile f = Bilevel(static_cast<std::uint16_t>(8 * row_bytes),
+                         static_cast<std::uint16_t>(height), 32773, {});
+    f.fields.pop_back();  // no byte counts: read on to the end of the file
+    const std::size_t offset = Build(f).size();
+    f.fields[5] = Raw(273, kLong, 1, static_cast<std::uint32_t>(offset));
+    Bytes file = Build(f);
+    ASSERT_EQ(file.size(), offset);
+    file.insert(file.end(), stream.begin(), stream.end());
+    const Bytes exact(file.begin(), file.end());  // nothing readable behind the data
+    std::vector<Bytes> expected(height, Bytes(row_bytes, 0));
+    for (std::size_t i = 0; i < decoded.size(); ++i)
+      expected[i / row_bytes][i % row_bytes] = decoded[i];
+    for (const bool from_memory : {true, false}) {
+      SCOPED_TRACE(from_memory ? "memory" : "file");
+      ASSERT_TRUE(from_memory ? reader_.OpenBytes(exact) : reader_.Open(WriteTemp("runs", exact)));
+      EXPECT_EQ(ReadRows(reader_, static_cast<int>(height)), expected);
+      reader_.Close();
     }
   }
 }
@@ -544,9 +590,9 @@ TEST_F(Tiff, EachStripIsReadFromItsOffset) {
         279, kLong,
         {static_cast<std::uint32_t>(c.first.size()), static_cast<std::uint32_t>(c.second.size())});
     if (c.compression == 2) f = WithoutPhotometric(f);  // white runs as 1 bits
-    ConsoleCapture console(reader);
-    ASSERT_TRUE(reader.Open(WriteTemp("reversed", Build(f))));
-    EXPECT_EQ(ReadRows(reader, 4), expected[i]);
+    ConsoleCapture console(reader_);
+    ASSERT_TRUE(reader_.Open(WriteTemp("reversed", Build(f))));
+    EXPECT_EQ(ReadRows(reader_, 4), expected[i]);
     EXPECT_EQ(console.text, "");
   }
 }
@@ -560,18 +606,18 @@ TEST_F(Tiff, StripsMayShareTheirData) {
     f.fields[7] =
         Table(279, kLong,
               {static_cast<std::uint32_t>(data.size()), static_cast<std::uint32_t>(data.size())});
-    ASSERT_TRUE(reader.Open(WriteTemp("shared", Build(f))));
-    EXPECT_EQ(ReadRows(reader, 4), (std::vector<Bytes>{{0x11}, {0x22}, {0x11}, {0x22}}));
+    ASSERT_TRUE(reader_.Open(WriteTemp("shared", Build(f))));
+    EXPECT_EQ(ReadRows(reader_, 4), (std::vector<Bytes>{{0x11}, {0x22}, {0x11}, {0x22}}));
     // Starting again reads the same.
-    EXPECT_EQ(ReadRows(reader, 4), (std::vector<Bytes>{{0x11}, {0x22}, {0x11}, {0x22}}));
+    EXPECT_EQ(ReadRows(reader_, 4), (std::vector<Bytes>{{0x11}, {0x22}, {0x11}, {0x22}}));
   }
 }
 
 TEST_F(Tiff, CallsOutOfOrderAreProgramErrors) {
-  EXPECT_THROW(reader.StartImage(), std::logic_error);
-  EXPECT_THROW(reader.ReadRow(), std::logic_error);
-  reader.Close();
-  reader.Close();
+  EXPECT_THROW(reader_.StartImage(), std::logic_error);
+  EXPECT_THROW(reader_.ReadRow(), std::logic_error);
+  reader_.Close();
+  reader_.Close();
 }
 
 // Files cut short and with bytes changed at random open or fail cleanly, and their rows stay
@@ -583,16 +629,16 @@ TEST_F(Tiff, DamagedFilesNeverCrash) {
   originals.push_back(Build(Bilevel(20, 4, 32773, {{0xFD, 1, 0x02, 1, 2, 3}, {0x81, 9}})));
   originals.push_back(Build(Bilevel(12, 3, 1, {{1, 2, 3, 4, 5, 6}}, true)));
   std::mt19937 random(20240601);
-  ConsoleCapture console(reader);
+  ConsoleCapture console(reader_);
   for (int round = 0; round < 600; ++round) {
     Bytes b = originals[round % originals.size()];
     const int changes = 1 + static_cast<int>(random() % 6);
     for (int k = 0; k < changes; ++k) b[random() % b.size()] = static_cast<std::uint8_t>(random());
     if (round % 5 == 0) b.resize(random() % b.size());
-    if (!reader.Open(WriteTemp("damaged", b))) continue;
-    reader.StartImage();
-    const unsigned rows = std::min<unsigned>(reader.Description().height, 300);
-    for (unsigned r = 0; r < rows; ++r) ASSERT_EQ(reader.ReadRow().size(), reader.RowBytes());
+    if (!reader_.Open(WriteTemp("damaged", b))) continue;
+    reader_.StartImage();
+    const unsigned rows = std::min<unsigned>(reader_.Description().height, 300);
+    for (unsigned r = 0; r < rows; ++r) ASSERT_EQ(reader_.ReadRow().size(), reader_.RowBytes());
   }
 }
 
