@@ -295,6 +295,30 @@ struct StepCursor {
   }
 };
 
+// A row's formulas, taken in the order Steps wrote their steps; its pieces into `pieces` unless
+// that is null.
+struct RowFormulas {
+  Formula condition;
+  Formula answer;
+  Formula right;
+  SignRule sign;
+};
+
+constexpr RowFormulas TakeRow(StepCursor& steps, const Row& r, Piece* pieces) {
+  RowFormulas f;
+  f.condition = steps.Take(r.condition);
+  for (int i = 0; i < r.pieceCount; ++i) {
+    const RowPiece& p = r.pieces[i];
+    const Formula number = steps.Take(p.number);
+    if (pieces != nullptr) pieces[i] = Piece{p.isText, p.text, number};
+  }
+  f.answer = steps.Take(r.answer);
+  f.right = steps.Take(r.right);
+  f.sign.left = steps.Take(r.sign.left);
+  f.sign.right = steps.Take(r.sign.right);
+  return f;
+}
+
 template <class Table>
 constexpr std::array<Piece, kSizes<Table>.pieces> Pieces(
     const std::array<Step, kSizes<Table>.steps>& all_steps) {
@@ -304,15 +328,8 @@ constexpr std::array<Piece, kSizes<Table>.pieces> Pieces(
     StepCursor steps;
     constexpr void Add(const TopicRows& t) {
       for (const Row& r : t.rows) {
-        steps.Take(r.condition);
-        for (int i = 0; i < r.pieceCount; ++i) {
-          const RowPiece& p = r.pieces[i];
-          pieces[n++] = Piece{p.isText, p.text, steps.Take(p.number)};
-        }
-        steps.Take(r.answer);
-        steps.Take(r.right);
-        steps.Take(r.sign.left);
-        steps.Take(r.sign.right);
+        TakeRow(steps, r, pieces.data() + n);
+        n += static_cast<std::size_t>(r.pieceCount);
       }
     }
   } out;
@@ -330,26 +347,19 @@ constexpr std::array<Variant, kSizes<Table>.variants> Variants(
     std::size_t n = 0;
     std::size_t piece = 0;
     StepCursor steps;
-    const Piece* pieces_ = nullptr;
+    const Piece* pieces = nullptr;
     constexpr void Add(const TopicRows& t) {
       for (const Row& r : t.rows) {
-        const Formula condition = steps.Take(r.condition);
-        for (int i = 0; i < r.pieceCount; ++i) steps.Take(r.pieces[i].number);
-        const std::span<const Piece> pieces =
-            std::span<const Piece>(pieces_ + piece, static_cast<std::size_t>(r.pieceCount));
-        piece += static_cast<std::size_t>(r.pieceCount);
-        const Formula answer = steps.Take(r.answer);
-        const Formula right = steps.Take(r.right);
-        const Formula left_sign = steps.Take(r.sign.left);
-        const Formula right_sign = steps.Take(r.sign.right);
-        variants[n++] =
-            Variant{r.number,   r.kind, condition, pieces, answer, right, {left_sign, right_sign},
-                    r.setsLastB};
+        const RowFormulas f = TakeRow(steps, r, nullptr);
+        const auto count = static_cast<std::size_t>(r.pieceCount);
+        variants[n++] = Variant{r.number, r.kind,  f.condition, {pieces + piece, count},
+                                f.answer, f.right, f.sign,      r.setsLastB};
+        piece += count;
       }
     }
   } out;
   out.steps.steps = all_steps.data();
-  out.pieces_ = all_pieces.data();
+  out.pieces = all_pieces.data();
   Table::Write(out);
   return out.variants;
 }
@@ -361,14 +371,14 @@ constexpr std::array<Topic, kSizes<Table>.topics> Topics(
     std::array<Topic, kSizes<Table>.topics> topics{};
     std::size_t n = 0;
     std::size_t variant = 0;
-    const Variant* variants_ = nullptr;
+    const Variant* variants = nullptr;
     constexpr void Add(const TopicRows& t) {
       topics[n++] = Topic{t.code, t.menuCommand, t.topicLine,
-                          std::span<const Variant>(variants_ + variant, t.rows.size())};
+                          std::span<const Variant>(variants + variant, t.rows.size())};
       variant += t.rows.size();
     }
   } out;
-  out.variants_ = all_variants.data();
+  out.variants = all_variants.data();
   Table::Write(out);
   return out.topics;
 }
