@@ -321,7 +321,7 @@ constexpr RowFormulas TakeRow(StepCursor& steps, const Row& r, Piece* pieces) {
 
 template <class Table>
 constexpr std::array<Piece, kSizes<Table>.pieces> Pieces(
-    const std::array<Step, kSizes<Table>.steps>& all_steps) {
+    const std::array<Step, kSizes<Table>.steps>& allSteps) {
   struct Out {
     std::array<Piece, kSizes<Table>.pieces> pieces{};
     std::size_t n = 0;
@@ -333,15 +333,15 @@ constexpr std::array<Piece, kSizes<Table>.pieces> Pieces(
       }
     }
   } out;
-  out.steps.steps = all_steps.data();
+  out.steps.steps = allSteps.data();
   Table::Write(out);
   return out.pieces;
 }
 
 template <class Table>
 constexpr std::array<Variant, kSizes<Table>.variants> Variants(
-    const std::array<Step, kSizes<Table>.steps>& all_steps,
-    const std::array<Piece, kSizes<Table>.pieces>& all_pieces) {
+    const std::array<Step, kSizes<Table>.steps>& allSteps,
+    const std::array<Piece, kSizes<Table>.pieces>& allPieces) {
   struct Out {
     std::array<Variant, kSizes<Table>.variants> variants{};
     std::size_t n = 0;
@@ -358,15 +358,15 @@ constexpr std::array<Variant, kSizes<Table>.variants> Variants(
       }
     }
   } out;
-  out.steps.steps = all_steps.data();
-  out.pieces = all_pieces.data();
+  out.steps.steps = allSteps.data();
+  out.pieces = allPieces.data();
   Table::Write(out);
   return out.variants;
 }
 
 template <class Table>
 constexpr std::array<Topic, kSizes<Table>.topics> Topics(
-    const std::array<Variant, kSizes<Table>.variants>& all_variants) {
+    const std::array<Variant, kSizes<Table>.variants>& allVariants) {
   struct Out {
     std::array<Topic, kSizes<Table>.topics> topics{};
     std::size_t n = 0;
@@ -378,7 +378,7 @@ constexpr std::array<Topic, kSizes<Table>.topics> Topics(
       variant += t.rows.size();
     }
   } out;
-  out.variants = all_variants.data();
+  out.variants = allVariants.data();
   Table::Write(out);
   return out.topics;
 }
