@@ -13,8 +13,8 @@ constexpr int kHighestCode = 121;
 const std::vector<const Topic*>& Catalogue() {
   static const std::vector<const Topic*> catalogue = [] {
     std::vector<const Topic*> all;
-    for (const auto* part : {&Teil1Topics(), &Teil2Topics(), &Teil3Topics()}) {
-      for (const Topic& t : *part) {
+    for (const auto part : {Teil1Topics(), Teil2Topics(), Teil3Topics()}) {
+      for (const Topic& t : part) {
         all.push_back(&t);
       }
     }

@@ -6,9 +6,12 @@ namespace tasks {
 
 using namespace table;
 
-const std::vector<Topic>& Teil1Topics() {
-  static const std::vector<Topic> topics = {
-      // clang-format off
+namespace {
+
+struct Teil1 {
+  static constexpr void Write(auto& out) {
+    for (const TopicRows& topic : std::initializer_list<TopicRows>{
+             // clang-format off
       {11, 101, "30 + 6 = ?, 4 + 56 = ?", {
            //     Variant  Condition  Question pieces                  Answer
            Number(1,       None,      {10 * B, " + ", C, " = "},       10 * B + C),
@@ -99,9 +102,20 @@ const std::vector<Topic>& Teil1Topics() {
                   {H / 2, " - ", K / 2, " + ", I / 3, " = "},
                   H / 2 + I / 3 - K / 2),
        }},
-      // clang-format on
-  };
-  return topics;
-}
+             // clang-format on
+         }) {
+      out.Add(topic);
+    }
+  }
+};
+
+constexpr auto kSteps = compile::Steps<Teil1>();
+constexpr auto kPieces = compile::Pieces<Teil1>(kSteps);
+constexpr auto kVariants = compile::Variants<Teil1>(kSteps, kPieces);
+constexpr auto kTopics = compile::Topics<Teil1>(kVariants);
+
+}  // namespace
+
+std::span<const Topic> Teil1Topics() { return kTopics; }
 
 }  // namespace tasks

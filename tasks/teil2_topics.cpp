@@ -6,9 +6,12 @@ namespace tasks {
 
 using namespace table;
 
-const std::vector<Topic>& Teil2Topics() {
-  static const std::vector<Topic> topics = {
-      // clang-format off
+namespace {
+
+struct Teil2 {
+  static constexpr void Write(auto& out) {
+    for (const TopicRows& topic : std::initializer_list<TopicRows>{
+             // clang-format off
       {12, 201, "Plus-Aufgaben von  20 bis 100", {
            //     Variant  Condition                            Question pieces          Answer
            Number(1,       H >= 11 && I >= 11 && H + I <= 100, {H, " + ", I, " = "},    H + I),
@@ -65,9 +68,20 @@ const std::vector<Topic>& Teil2Topics() {
            Number(5, C + E <= 10, {B, " x ( ", C, " + ", E, " ) = "},   B * (C + E)),
            Number(6, B + C <= 10, {"( ", B, " + ", C, " ) x ", G, " = "}, (B + C) * G),
        }},
-      // clang-format on
-  };
-  return topics;
-}
+             // clang-format on
+         }) {
+      out.Add(topic);
+    }
+  }
+};
+
+constexpr auto kSteps = compile::Steps<Teil2>();
+constexpr auto kPieces = compile::Pieces<Teil2>(kSteps);
+constexpr auto kVariants = compile::Variants<Teil2>(kSteps, kPieces);
+constexpr auto kTopics = compile::Topics<Teil2>(kVariants);
+
+}  // namespace
+
+std::span<const Topic> Teil2Topics() { return kTopics; }
 
 }  // namespace tasks

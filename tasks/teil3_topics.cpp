@@ -6,9 +6,12 @@ namespace tasks {
 
 using namespace table;
 
-const std::vector<Topic>& Teil3Topics() {
-  static const std::vector<Topic> topics = {
-      // clang-format off
+namespace {
+
+struct Teil3 {
+  static constexpr void Write(auto& out) {
+    for (const TopicRows& topic : std::initializer_list<TopicRows>{
+             // clang-format off
       {13, 301, "Gemischte Mal- und Minus-Aufgaben", {
            //     Variant  Condition    Question pieces                   Answer
            Number(1,       C < A * B,   {A, " x ", B, " - ", C, " = "},   A * B - C),
@@ -84,9 +87,20 @@ const std::vector<Topic>& Teil3Topics() {
            Number(2, None,         {B * C, " : ", B, " + ", J * G, " : ", J, " = "}, C + G),
            Number(3, C + E <= 10,  {"(", B * C, " + ", B * E, ") : ", B, " = "},     C + E),
        }},
-      // clang-format on
-  };
-  return topics;
-}
+             // clang-format on
+         }) {
+      out.Add(topic);
+    }
+  }
+};
+
+constexpr auto kSteps = compile::Steps<Teil3>();
+constexpr auto kPieces = compile::Pieces<Teil3>(kSteps);
+constexpr auto kVariants = compile::Variants<Teil3>(kSteps, kPieces);
+constexpr auto kTopics = compile::Topics<Teil3>(kVariants);
+
+}  // namespace
+
+std::span<const Topic> Teil3Topics() { return kTopics; }
 
 }  // namespace tasks
