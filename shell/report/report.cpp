@@ -10,6 +10,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/cp437/cp437.h"
 #include "shell/report/facts.h"
 #include "shell/topics/topic_names.h"
 #include "tasks/catalogue.h"
@@ -392,16 +393,10 @@ std::u32string NameOrderKey(std::string_view utf8) {
       "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyty";  // à..ÿ (÷ apart)
   static_assert(sizeof kBase == 0x40 + 1);
   std::u32string key;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c = b;
-    std::size_t n = 1;
-    if (b >= 0xC0 && b < 0xE0 && i + 1 < utf8.size()) {
-      c = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-      n = 2;
-    } else if (b >= 0xE0) {  // beyond Latin-1: ordered by its bytes
-      n = b < 0xF0 ? 3 : 4;
-    }
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t from = at;
+    // A byte that is not UTF-8 stands for itself.
+    char32_t c = pc::NextUtf8(utf8, at).value_or(static_cast<unsigned char>(utf8[from]));
     if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
     if (c == 0xDF) {
       key += U"ss";
@@ -409,13 +404,9 @@ std::u32string NameOrderKey(std::string_view utf8) {
       key += U"ae";
     } else if (c >= 0xC0 && c <= 0xFF && kBase[c - 0xC0] != '\0') {
       key += static_cast<char32_t>(kBase[c - 0xC0]);
-    } else if (n > 2) {
-      for (std::size_t k = 0; k < n && i + k < utf8.size(); ++k)
-        key += static_cast<char32_t>(0x100 + static_cast<unsigned char>(utf8[i + k]));
     } else {
       key += c;
     }
-    i += n;
   }
   return key;
 }
