@@ -84,12 +84,8 @@ int ziffel_mistake_sheet_pdf(char** pdf, char** text) {
     *text = Copy(error);
     return -1;
   }
-  // Named as the desktop names a printed document: "Übungsblatt aus Fehlern 2027-01-03 09-05".
-  char when[32];
-  std::snprintf(when, sizeof when, " %04d-%02d-%02d %02d-%02d.pdf", now.year, now.month, now.day,
-                now.hour, now.minute);
   *pdf = static_cast<char*>(std::malloc(bytes.size()));
-  *text = Copy("Übungsblatt aus Fehlern" + std::string(when));
+  *text = Copy(pc::DocumentLabel("Übungsblatt aus Fehlern", now) + ".pdf");  // as the desktop names it
   if (*pdf == nullptr || *text == nullptr) {
     std::free(*pdf);
     std::free(*text);

@@ -454,6 +454,13 @@ int64_t NowMicroseconds() {
   return M().clock.virtual_us++;
 }
 
+std::string DocumentLabel(const std::string& name, const DateTime& when) {
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d", when.year, when.month, when.day,
+                when.hour, when.minute);
+  return name + stamp;
+}
+
 DateTime Now() {
   const int64_t us = NowMicroseconds();
   const int64_t days = FloorDiv(us, 86'400'000'000LL);

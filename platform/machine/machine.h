@@ -247,6 +247,10 @@ struct Document {
   std::vector<DocumentLine> lines;
 };
 
+// "Rechenblatt 2027-01-03 09-05": a document's name and when it was begun, as its file and
+// its download are named.
+std::string DocumentLabel(const std::string& name, const DateTime& when);
+
 // Where a document printer put a document: a file, or a job of the spooler.
 struct DocumentDelivery {
   std::string name;     // the document's

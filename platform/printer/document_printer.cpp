@@ -16,12 +16,6 @@
 namespace pc {
 namespace {
 
-std::string TwoDigits(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
-}
-
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -239,8 +233,7 @@ class DocumentPrinter final : public PrinterPort {
 }  // namespace
 
 std::string DocumentFileName(const std::string& name, const DateTime& when) {
-  return name + " " + std::to_string(when.year) + "-" + TwoDigits(when.month) + "-" +
-         TwoDigits(when.day) + " " + TwoDigits(when.hour) + "-" + TwoDigits(when.minute) + ".pdf";
+  return DocumentLabel(name, when) + ".pdf";
 }
 
 std::unique_ptr<PrinterPort> MakeDocumentPrinter(DocumentPrinterOptions options) {

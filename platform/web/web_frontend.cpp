@@ -494,7 +494,7 @@ class WebPrinter final : public PrinterPort {
     if (text.empty() && open_[kind]) text = std::exchange(*open_[kind], std::string());
     std::string pdf, error;
     if (!render_ || !render_(doc, pdf, error)) pdf.clear();
-    Offer(Label(doc), text, pdf);
+    Offer(DocumentLabel(doc.name, doc.when), text, pdf);
   }
   bool Settled() override { return true; }
   void WaitForChange(uint32_t /*wait_ms*/) override {}
@@ -509,13 +509,6 @@ class WebPrinter final : public PrinterPort {
   std::string* Open(PrinterDocument kind) {
     std::optional<std::string>& doc = open_[static_cast<size_t>(kind)];
     return doc ? &*doc : nullptr;
-  }
-  // "Rechenblatt 2027-01-03 09-05": the document's name and when it was begun.
-  static std::string Label(const Document& doc) {
-    char when[32];
-    std::snprintf(when, sizeof when, " %04d-%02d-%02d %02d-%02d", doc.when.year, doc.when.month,
-                  doc.when.day, doc.when.hour, doc.when.minute);
-    return doc.name + when;
   }
   static void Offer(const std::string& label, const std::string& utf8, const std::string& pdf) {
     if (utf8.empty() && pdf.empty()) return;
