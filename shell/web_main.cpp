@@ -27,8 +27,6 @@ char* Copy(const std::string& text) {
   return out;
 }
 
-constexpr int kMistakeSheetTasks = 25;  // as the desktop's --aus-fehlern without --count
-
 }  // namespace
 
 extern "C" {
@@ -75,7 +73,8 @@ int ziffel_mistake_sheet_pdf(char** pdf, char** text) {
     *text = Copy(error);
     return -1;
   }
-  const report::MistakeSheet sheet = report::MistakeWorksheetTasks(*answers, kMistakeSheetTasks);
+  const report::MistakeSheet sheet =
+      report::MistakeWorksheetTasks(*answers, report::kMistakeSheetTasks);
   if (sheet.tasks.empty()) return 0;
   const pc::DateTime now = pc::Now();
   std::string bytes;

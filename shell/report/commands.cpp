@@ -34,7 +34,7 @@ struct Options {
   std::string pdf, html;
   std::vector<std::filesystem::path> records;  // read together; none: the default record
   std::optional<std::string> child;
-  long count = 25;
+  long count = kMistakeSheetTasks;
   bool key = false;
   bool for_class = false;
 };

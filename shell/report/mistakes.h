@@ -29,6 +29,8 @@ struct MistakeSheet {
 // fresh tasks of their variants in turn. Fresh tasks come from the task generators, which this
 // leaves as a fresh program start would. Empty when nothing went wrong.
 MistakeSheet MistakeWorksheetTasks(const std::vector<record::Answer>& answers, int count);
+// The sheet's tasks when no number is asked for: as many as a worksheet has.
+inline constexpr int kMistakeSheetTasks = 25;
 
 // The sheet's lines (UTF-8, no line ends): the worksheet head with every topic's name, then the
 // tasks in blocks of five; with `key` each task with its solution.
